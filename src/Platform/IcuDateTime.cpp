@@ -1,0 +1,268 @@
+#include "Platform/IcuDateTime.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+icu::UnicodeString toUnicode(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
+}
+
+QString fromUnicode(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+icu::Locale localeFor(const QString &localeId)
+{
+    const QString id = localeId.isEmpty() ? IcuDateTime::currentLocaleId() : localeId;
+    return icu::Locale(id.toUtf8().constData());
+}
+
+icu::TimeZone *createZone(const QString &zoneId)
+{
+    return zoneId.isEmpty() ? icu::TimeZone::createDefault()
+                            : icu::TimeZone::createTimeZone(toUnicode(zoneId));
+}
+
+UDate toUDate(const QDateTime &instant)
+{
+    return static_cast<UDate>(instant.toMSecsSinceEpoch());
+}
+
+QDateTime fromUDate(UDate date)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date), Qt::UTC);
+}
+
+using FormatterCache = std::unordered_map<QString, std::unique_ptr<icu::DateFormat>>;
+
+// ICU formatters are not safe to share between threads; each thread keeps its own.
+FormatterCache &formatterCache()
+{
+    thread_local FormatterCache cache;
+    return cache;
+}
+
+icu::DateFormat *patternFormatter(const QString &pattern, const QString &localeId,
+                                  const QString &zoneId)
+{
+    const QString key = pattern + QChar(0x1f) + localeId + QChar(0x1f) + zoneId;
+    auto &cache = formatterCache();
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second.get();
+
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter =
+        std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), localeFor(localeId), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    formatter->adoptTimeZone(createZone(zoneId));
+    formatter->setLenient(false);
+    for (const auto attribute : {UDAT_PARSE_ALLOW_WHITESPACE, UDAT_PARSE_ALLOW_NUMERIC,
+                                 UDAT_PARSE_PARTIAL_LITERAL_MATCH,
+                                 UDAT_PARSE_MULTIPLE_PATTERNS_FOR_MATCH}) {
+        formatter->setBooleanAttribute(attribute, false, status);
+    }
+    auto *raw = formatter.get();
+    cache.emplace(key, std::move(formatter));
+    return raw;
+}
+
+icu::DateFormat::EStyle icuStyle(IcuDateTime::Style style)
+{
+    switch (style) {
+    case IcuDateTime::Style::None:
+        return icu::DateFormat::kNone;
+    case IcuDateTime::Style::Short:
+        return icu::DateFormat::kShort;
+    case IcuDateTime::Style::Medium:
+        return icu::DateFormat::kMedium;
+    case IcuDateTime::Style::Long:
+        return icu::DateFormat::kLong;
+    case IcuDateTime::Style::Full:
+        return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
+icu::DateFormat *styleFormatter(IcuDateTime::Style dateStyle, IcuDateTime::Style timeStyle,
+                                const QString &localeId, const QString &zoneId)
+{
+    const QString key = QStringLiteral("\x1estyle") + QString::number(int(dateStyle)) +
+                        QString::number(int(timeStyle)) + QChar(0x1f) + localeId + QChar(0x1f) +
+                        zoneId;
+    auto &cache = formatterCache();
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second.get();
+
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        icuStyle(dateStyle), icuStyle(timeStyle), localeFor(localeId)));
+    if (!formatter)
+        return nullptr;
+    formatter->adoptTimeZone(createZone(zoneId));
+    auto *raw = formatter.get();
+    cache.emplace(key, std::move(formatter));
+    return raw;
+}
+
+std::unique_ptr<icu::Calendar> calendarIn(const QString &zoneId)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(
+        createZone(zoneId), icu::Locale(IcuDateTime::posixLocale.toUtf8().constData()), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return calendar;
+}
+
+} // namespace
+
+QString IcuDateTime::format(const QDateTime &instant, const QString &pattern,
+                            const QString &localeId, const QString &zoneId)
+{
+    auto *formatter = patternFormatter(pattern, localeId, zoneId);
+    if (!formatter || !instant.isValid())
+        return {};
+    icu::UnicodeString result;
+    formatter->format(toUDate(instant), result);
+    return fromUnicode(result);
+}
+
+std::optional<QDateTime> IcuDateTime::parse(const QString &text, const QString &pattern,
+                                            const QString &localeId, const QString &zoneId)
+{
+    auto *formatter = patternFormatter(pattern, localeId, zoneId);
+    if (!formatter)
+        return std::nullopt;
+    const icu::UnicodeString input = toUnicode(text);
+    icu::ParsePosition position(0);
+    const UDate date = formatter->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+        return std::nullopt;
+    return fromUDate(date);
+}
+
+QString IcuDateTime::formatStyle(const QDateTime &instant, Style dateStyle, Style timeStyle,
+                                 const QString &localeId, const QString &zoneId)
+{
+    auto *formatter = styleFormatter(dateStyle, timeStyle, localeId, zoneId);
+    if (!formatter || !instant.isValid())
+        return {};
+    icu::UnicodeString result;
+    formatter->format(toUDate(instant), result);
+    return fromUnicode(result);
+}
+
+bool IcuDateTime::isValidZone(const QString &zoneId)
+{
+    if (zoneId.isEmpty())
+        return false;
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toUnicode(zoneId)));
+    icu::UnicodeString id;
+    zone->getID(id);
+    return id != icu::UnicodeString(u"Etc/Unknown");
+}
+
+QString IcuDateTime::systemZoneId()
+{
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    zone->getID(id);
+    return fromUnicode(id);
+}
+
+QString IcuDateTime::currentLocaleId()
+{
+    return QLocale::system().name();
+}
+
+IcuDateTime::Components IcuDateTime::components(const QDateTime &instant, const QString &zoneId)
+{
+    const auto calendar = calendarIn(zoneId);
+    if (!calendar)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(instant), status);
+    const auto field = [&](UCalendarDateFields name) { return calendar->get(name, status); };
+    Components result;
+    result.year = field(UCAL_EXTENDED_YEAR);
+    result.month = field(UCAL_MONTH) + 1;
+    result.day = field(UCAL_DATE);
+    result.hour = field(UCAL_HOUR_OF_DAY);
+    result.minute = field(UCAL_MINUTE);
+    result.second = field(UCAL_SECOND);
+    result.millisecond = field(UCAL_MILLISECOND);
+    result.weekday = field(UCAL_DAY_OF_WEEK);
+    return U_SUCCESS(status) ? result : Components{};
+}
+
+std::optional<QDateTime> IcuDateTime::instant(const Components &components, const QString &zoneId)
+{
+    const auto calendar = calendarIn(zoneId);
+    if (!calendar)
+        return std::nullopt;
+    calendar->clear();
+    calendar->setLenient(true);
+    calendar->set(UCAL_EXTENDED_YEAR, components.year);
+    calendar->set(UCAL_MONTH, components.month - 1);
+    calendar->set(UCAL_DATE, components.day);
+    calendar->set(UCAL_HOUR_OF_DAY, components.hour);
+    calendar->set(UCAL_MINUTE, components.minute);
+    calendar->set(UCAL_SECOND, components.second);
+    calendar->set(UCAL_MILLISECOND, components.millisecond);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate date = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromUDate(date);
+}
+
+QDateTime IcuDateTime::startOfDay(const QDateTime &instant, const QString &zoneId)
+{
+    Components day = components(instant, zoneId);
+    day.hour = 0;
+    day.minute = 0;
+    day.second = 0;
+    day.millisecond = 0;
+    return IcuDateTime::instant(day, zoneId).value_or(instant);
+}
+
+QDateTime IcuDateTime::addingDays(const QDateTime &instant, int days, const QString &zoneId)
+{
+    Components moved = components(instant, zoneId);
+    moved.day += days;
+    return IcuDateTime::instant(moved, zoneId).value_or(instant);
+}
+
+QString IcuDateTime::iso8601(const QDateTime &instant)
+{
+    return format(instant, QStringLiteral("yyyy-MM-dd'T'HH:mm:ssXXXXX"), posixLocale,
+                  QStringLiteral("UTC"));
+}
+
+std::optional<QDateTime> IcuDateTime::parseIso8601(const QString &text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}

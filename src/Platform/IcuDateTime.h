@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The one place that talks to ICU for dates: fixed-pattern formatting and strict parsing (UTS #35
+// patterns used exactly as written), locale styles, zone validity, Gregorian components and
+// ISO 8601. Every function is safe to call from any thread; formatters are cached per thread.
+class IcuDateTime
+{
+public:
+    // A locale or zone id left empty means the user's current locale or the system's zone.
+    static inline const QString posixLocale = QStringLiteral("en_US_POSIX");
+
+    enum class Style { None, Short, Medium, Long, Full };
+
+    struct Components
+    {
+        int year = 0;
+        int month = 0;   // 1…12
+        int day = 0;     // 1…31
+        int hour = 0;    // 0…23
+        int minute = 0;
+        int second = 0;
+        int millisecond = 0;
+        int weekday = 0; // 1 = Sunday … 7 = Saturday
+
+        bool operator==(const Components &) const = default;
+    };
+
+    static QString format(const QDateTime &instant, const QString &pattern,
+                          const QString &localeId = posixLocale, const QString &zoneId = {});
+    // Strict: the whole text must match the pattern.
+    static std::optional<QDateTime> parse(const QString &text, const QString &pattern,
+                                          const QString &localeId = posixLocale,
+                                          const QString &zoneId = {});
+    static QString formatStyle(const QDateTime &instant, Style dateStyle, Style timeStyle,
+                               const QString &localeId = {}, const QString &zoneId = {});
+
+    static bool isValidZone(const QString &zoneId);
+    static QString systemZoneId();
+    static QString currentLocaleId();
+
+    static Components components(const QDateTime &instant, const QString &zoneId = {});
+    // Fields out of range roll over as in Gregorian calendar arithmetic; the weekday is ignored.
+    static std::optional<QDateTime> instant(const Components &components,
+                                            const QString &zoneId = {});
+    static QDateTime startOfDay(const QDateTime &instant, const QString &zoneId = {});
+    static QDateTime addingDays(const QDateTime &instant, int days, const QString &zoneId = {});
+
+    // "2024-05-01T11:45:12Z"; parsing also takes fractional seconds and numeric offsets.
+    static QString iso8601(const QDateTime &instant);
+    static std::optional<QDateTime> parseIso8601(const QString &text);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where secrets live, addressed by service and account.
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+
+    virtual std::optional<QString> read(const QString &service, const QString &account) = 0;
+    virtual bool save(const QString &service, const QString &account, const QString &value) = 0;
+    // True when no item is left under that name, also when there was none.
+    virtual bool remove(const QString &service, const QString &account) = 0;
+};

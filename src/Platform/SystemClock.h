@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Platform/Clock.h"
+
+class SystemClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+
+    static SystemClock &shared()
+    {
+        static SystemClock clock;
+        return clock;
+    }
+};

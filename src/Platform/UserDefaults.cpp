@@ -1,0 +1,164 @@
+#include "Platform/UserDefaults.h"
+
+#include "Platform/AppPaths.h"
+#include "Platform/AtomicFile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+
+// Bytes are kept apart from text by wrapping them in an object with this one key.
+const QString dataMarker = QStringLiteral("$data");
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+{
+    load();
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults defaults(AppPaths::configDirectory() + QStringLiteral("/defaults.json"));
+    return defaults;
+}
+
+void UserDefaults::load()
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    m_values = document.object();
+}
+
+bool UserDefaults::store()
+{
+    return AtomicFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+}
+
+std::optional<bool> UserDefaults::boolean(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isBool())
+        return std::nullopt;
+    return stored.toBool();
+}
+
+std::optional<qint64> UserDefaults::integer(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isDouble())
+        return std::nullopt;
+    const double number = stored.toDouble();
+    if (std::trunc(number) != number || std::abs(number) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<double> UserDefaults::real(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isDouble())
+        return std::nullopt;
+    return stored.toDouble();
+}
+
+std::optional<QString> UserDefaults::string(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isString())
+        return std::nullopt;
+    return stored.toString();
+}
+
+std::optional<QStringList> UserDefaults::stringList(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isArray())
+        return std::nullopt;
+    QStringList result;
+    for (const QJsonValue &item : stored.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        result.append(item.toString());
+    }
+    return result;
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    const QJsonObject wrapper = stored.toObject();
+    if (!stored.isObject() || wrapper.size() != 1 || !wrapper.value(dataMarker).isString())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(
+        wrapper.value(dataMarker).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+std::optional<QJsonObject> UserDefaults::object(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isObject() || data(key))
+        return std::nullopt;
+    return stored.toObject();
+}
+
+bool UserDefaults::setBoolean(const QString &key, bool value)
+{
+    return setValue(key, value);
+}
+
+bool UserDefaults::setInteger(const QString &key, qint64 value)
+{
+    return setValue(key, static_cast<double>(value));
+}
+
+bool UserDefaults::setReal(const QString &key, double value)
+{
+    return setValue(key, value);
+}
+
+bool UserDefaults::setString(const QString &key, const QString &value)
+{
+    return setValue(key, value);
+}
+
+bool UserDefaults::setStringList(const QString &key, const QStringList &value)
+{
+    return setValue(key, QJsonArray::fromStringList(value));
+}
+
+bool UserDefaults::setData(const QString &key, const QByteArray &value)
+{
+    return setValue(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}});
+}
+
+bool UserDefaults::setValue(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return remove(key);
+    m_values.insert(key, value);
+    const bool stored = store();
+    Q_EMIT valueChanged(key);
+    return stored;
+}
+
+bool UserDefaults::remove(const QString &key)
+{
+    if (!m_values.contains(key))
+        return true;
+    m_values.remove(key);
+    const bool stored = store();
+    Q_EMIT valueChanged(key);
+    return stored;
+}

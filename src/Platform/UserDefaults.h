@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Small typed preferences kept as one JSON object in a file, rewritten atomically on every set.
+// A getter gives no value when the key is missing or holds a value of another type.
+class UserDefaults : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UserDefaults(QString filePath, QObject *parent = nullptr);
+
+    // $XDG_CONFIG_HOME/Ondrel/defaults.json
+    static UserDefaults &standard();
+
+    const QString &filePath() const { return m_filePath; }
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    std::optional<bool> boolean(const QString &key) const;
+    std::optional<qint64> integer(const QString &key) const;
+    std::optional<double> real(const QString &key) const;
+    std::optional<QString> string(const QString &key) const;
+    std::optional<QStringList> stringList(const QString &key) const;
+    std::optional<QByteArray> data(const QString &key) const;
+    std::optional<QJsonObject> object(const QString &key) const;
+    QJsonValue value(const QString &key) const { return m_values.value(key); }
+
+    bool setBoolean(const QString &key, bool value);
+    bool setInteger(const QString &key, qint64 value);
+    bool setReal(const QString &key, double value);
+    bool setString(const QString &key, const QString &value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool setData(const QString &key, const QByteArray &value);
+    bool setValue(const QString &key, const QJsonValue &value);
+    bool remove(const QString &key);
+
+Q_SIGNALS:
+    void valueChanged(const QString &key);
+
+private:
+    void load();
+    bool store();
+
+    QString m_filePath;
+    QJsonObject m_values;
+};

@@ -1,0 +1,111 @@
+#include "Platform/IcuDateTime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 2024-05-01 11:45:12.345 UTC
+const QDateTime sample = QDateTime::fromMSecsSinceEpoch(1'714'563'912'345, Qt::UTC);
+
+struct FormatCase
+{
+    const char *pattern;
+    const char *locale;
+    const char *zone;
+    const char *expected;
+};
+
+class IcuFormatTest : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(IcuFormatTest, FormatsPatternInZone)
+{
+    const FormatCase &c = GetParam();
+    EXPECT_EQ(IcuDateTime::format(sample, QString::fromUtf8(c.pattern), QString::fromUtf8(c.locale),
+                                  QString::fromUtf8(c.zone))
+                  .toStdString(),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, IcuFormatTest,
+    ::testing::Values(
+        FormatCase{"yyyy-MM-dd HH:mm:ss.SSS Z", "en_US_POSIX", "Europe/Berlin",
+                   "2024-05-01 13:45:12.345 +0200"},
+        FormatCase{"yyyy-MM-dd HH:mm:ss.SSS Z", "en_US_POSIX", "America/Los_Angeles",
+                   "2024-05-01 04:45:12.345 -0700"},
+        FormatCase{"EEE MMM d", "en_US_POSIX", "America/New_York", "Wed May 1"},
+        FormatCase{"h:mm a", "en_US_POSIX", "America/Chicago", "6:45 AM"},
+        FormatCase{"M/d/yyyy", "en_US", "Pacific/Honolulu", "5/1/2024"},
+        FormatCase{"EEEE", "de_DE", "Europe/Berlin", "Mittwoch"}),
+    [](const ::testing::TestParamInfo<FormatCase> &param) {
+        return "Case" + std::to_string(param.index);
+    });
+
+TEST(IcuDateTime, StrictParseNeedsTheWholeText)
+{
+    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z");
+    const auto parsed = IcuDateTime::parse(QStringLiteral("2024-05-01 13:45:12.345 +0200"), pattern);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->toMSecsSinceEpoch(), sample.toMSecsSinceEpoch());
+
+    EXPECT_FALSE(IcuDateTime::parse(QStringLiteral("2024-05-01 13:45:12.345 +0200x"), pattern));
+    EXPECT_FALSE(IcuDateTime::parse(QStringLiteral("2024-13-01 13:45:12.345 +0200"), pattern));
+    EXPECT_FALSE(IcuDateTime::parse(QStringLiteral("not a date"), pattern));
+    EXPECT_FALSE(IcuDateTime::parse(QString(), pattern));
+}
+
+TEST(IcuDateTime, ZoneValidity)
+{
+    EXPECT_TRUE(IcuDateTime::isValidZone(QStringLiteral("America/Denver")));
+    EXPECT_TRUE(IcuDateTime::isValidZone(QStringLiteral("UTC")));
+    EXPECT_FALSE(IcuDateTime::isValidZone(QStringLiteral("Mars/Olympus_Mons")));
+    EXPECT_FALSE(IcuDateTime::isValidZone(QString()));
+}
+
+TEST(IcuDateTime, ComponentsRoundTripInZone)
+{
+    const auto parts = IcuDateTime::components(sample, QStringLiteral("America/New_York"));
+    EXPECT_EQ(parts.year, 2024);
+    EXPECT_EQ(parts.month, 5);
+    EXPECT_EQ(parts.day, 1);
+    EXPECT_EQ(parts.hour, 7);
+    EXPECT_EQ(parts.minute, 45);
+    EXPECT_EQ(parts.weekday, 4);
+    const auto back = IcuDateTime::instant(parts, QStringLiteral("America/New_York"));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->toMSecsSinceEpoch(), sample.toMSecsSinceEpoch());
+}
+
+TEST(IcuDateTime, AddingDaysKeepsWallClockAcrossDaylightSaving)
+{
+    const QString zone = QStringLiteral("America/New_York");
+    const auto beforeChange = IcuDateTime::instant({2024, 3, 9, 9, 0, 0, 0, 0}, zone);
+    ASSERT_TRUE(beforeChange.has_value());
+    const QDateTime nextDay = IcuDateTime::addingDays(*beforeChange, 1, zone);
+    EXPECT_EQ(beforeChange->secsTo(nextDay), 23 * 3600);
+    EXPECT_EQ(IcuDateTime::components(nextDay, zone).hour, 9);
+    EXPECT_EQ(IcuDateTime::components(IcuDateTime::startOfDay(nextDay, zone), zone).hour, 0);
+}
+
+TEST(IcuDateTime, Iso8601)
+{
+    EXPECT_EQ(IcuDateTime::iso8601(sample), QStringLiteral("2024-05-01T11:45:12Z"));
+    struct Case
+    {
+        const char *text;
+        qint64 expectedMs;
+    };
+    for (const Case &c : {Case{"2024-05-01T11:45:12Z", 1'714'563'912'000},
+                          Case{"2024-05-01T11:45:12.345Z", 1'714'563'912'345},
+                          Case{"2024-05-01T13:45:12+02:00", 1'714'563'912'000}}) {
+        const auto parsed = IcuDateTime::parseIso8601(QString::fromUtf8(c.text));
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(parsed->toMSecsSinceEpoch(), c.expectedMs) << c.text;
+    }
+    for (const char *bad : {"2024-05-01T11:45:12", "2024-05-01", "yesterday", ""})
+        EXPECT_FALSE(IcuDateTime::parseIso8601(QString::fromUtf8(bad))) << bad;
+}
+
+} // namespace

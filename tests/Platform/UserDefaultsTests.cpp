@@ -1,0 +1,80 @@
+#include "Platform/UserDefaults.h"
+#include "support/TemporaryHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    QString path = home.filePath(QStringLiteral("prefs/defaults.json"));
+};
+
+TEST_F(UserDefaultsTest, ValuesKeepTheirTypesAcrossReload)
+{
+    {
+        UserDefaults defaults(path);
+        defaults.setBoolean(QStringLiteral("flag"), true);
+        defaults.setInteger(QStringLiteral("count"), 42);
+        defaults.setReal(QStringLiteral("ratio"), 0.25);
+        defaults.setString(QStringLiteral("name"), QStringLiteral("Ana"));
+        defaults.setStringList(QStringLiteral("kinds"), {QStringLiteral("a"), QStringLiteral("b")});
+        defaults.setData(QStringLiteral("blob"), QByteArray("\x00\x01[]", 4));
+    }
+    const UserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.boolean(QStringLiteral("flag")), true);
+    EXPECT_EQ(reloaded.integer(QStringLiteral("count")), 42);
+    EXPECT_EQ(reloaded.real(QStringLiteral("ratio")), 0.25);
+    EXPECT_EQ(reloaded.string(QStringLiteral("name")), QStringLiteral("Ana"));
+    EXPECT_EQ(reloaded.stringList(QStringLiteral("kinds")),
+              QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(reloaded.data(QStringLiteral("blob")), QByteArray("\x00\x01[]", 4));
+}
+
+TEST_F(UserDefaultsTest, AValueOfAnotherTypeReadsAsMissing)
+{
+    UserDefaults defaults(path);
+    defaults.setString(QStringLiteral("flag"), QStringLiteral("true"));
+    defaults.setReal(QStringLiteral("count"), 1.5);
+    defaults.setString(QStringLiteral("blob"), QStringLiteral("AAEC"));
+    EXPECT_FALSE(defaults.boolean(QStringLiteral("flag")));
+    EXPECT_FALSE(defaults.integer(QStringLiteral("count")));
+    EXPECT_EQ(defaults.real(QStringLiteral("count")), 1.5);
+    EXPECT_FALSE(defaults.data(QStringLiteral("blob")));
+    EXPECT_FALSE(defaults.string(QStringLiteral("absent")));
+}
+
+TEST_F(UserDefaultsTest, RemoveAndChangeSignal)
+{
+    UserDefaults defaults(path);
+    QSignalSpy changes(&defaults, &UserDefaults::valueChanged);
+    defaults.setInteger(QStringLiteral("count"), 1);
+    defaults.remove(QStringLiteral("count"));
+    defaults.remove(QStringLiteral("count"));
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("count"));
+    EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("count")));
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnSet)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"truncated\": ");
+    file.close();
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("truncated")));
+    defaults.setBoolean(QStringLiteral("flag"), false);
+    EXPECT_EQ(UserDefaults(path).boolean(QStringLiteral("flag")), false);
+}
+
+} // namespace
