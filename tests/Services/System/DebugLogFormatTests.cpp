@@ -57,6 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+TEST(DebugLogFormat, TimestampsOfNeighbouringInstantsReadBackExactly)
+{
+    const qint64 base = 1'714'563'912'000;
+    for (const qint64 milliseconds : {base, base + 7, base + 999, base + 1000, base + 1, qint64(-1),
+                                      qint64(-1000), qint64(-1001), base + 86'400'000 + 45}) {
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        const QString line = DebugLogService::format(date, Level::info, std::nullopt,
+                                                     QStringLiteral("x"), QStringLiteral("y"));
+        EXPECT_EQ(IcuDateTime::parse(line.left(29), QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z")),
+                  date)
+            << line.toStdString();
+        EXPECT_EQ(line.left(29),
+                  IcuDateTime::format(date, QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z")));
+    }
+}
+
 TEST(DebugLogFormat, LevelsPrintTheirRawValues)
 {
     EXPECT_EQ(DebugLogService::rawValue(Level::debug), QStringLiteral("DEBUG"));
