@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Level = DebugLogService::Level;
@@ -17,6 +19,8 @@ struct FormatCase
     const char *category;
     const char *message;
     const char *afterTimestamp;
+
+    friend void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DebugLogFormatTest : public ::testing::TestWithParam<FormatCase>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const QString fileName = QStringLiteral("debug-2024-05-01.log");
@@ -49,6 +51,8 @@ struct AgeCase
     bool unknownLevel;
     qint64 ageSeconds;
     bool kept;
+
+    friend void PrintTo(const AgeCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DebugLogAgeTest : public DebugLogRetentionTest, public ::testing::WithParamInterface<AgeCase>
