@@ -27,8 +27,8 @@ QIcon drawnTrayIcon()
     painter.drawEllipse(QRectF(4, 4, 56, 56));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x2e, 0x7d, 0x32));
-    for (const QPointF &hole : {QPointF(22, 22), QPointF(42, 22), QPointF(32, 32), QPointF(22, 42),
-                                QPointF(42, 42)})
+    for (const QPointF &hole :
+         {QPointF(22, 22), QPointF(42, 22), QPointF(32, 32), QPointF(22, 42), QPointF(42, 42)})
         painter.drawEllipse(hole, 4, 4);
     return QIcon(pixmap);
 }

@@ -10,9 +10,8 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds duration, CancellationToken tok
     timer.setSingleShot(true);
     timer.setInterval(duration);
     // Cancellation ends the wait at once by firing the timer early.
-    QObject::connect(token.signal(), &CancellationSignal::cancelled, &timer, [&timer] {
-        timer.start(0);
-    });
+    QObject::connect(token.signal(), &CancellationSignal::cancelled, &timer,
+                     [&timer] { timer.start(0); });
     timer.start();
     co_await timer;
     token.throwIfCancelled();

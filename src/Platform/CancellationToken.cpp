@@ -10,8 +10,7 @@ void CancellationSignal::cancel()
 
 CancellationToken::CancellationToken()
     : m_signal(std::make_shared<CancellationSignal>())
-{
-}
+{}
 
 void CancellationToken::throwIfCancelled() const
 {

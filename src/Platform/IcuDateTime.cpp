@@ -73,9 +73,9 @@ icu::DateFormat *patternFormatter(const QString &pattern, const QString &localeI
         return nullptr;
     formatter->adoptTimeZone(createZone(zoneId));
     formatter->setLenient(false);
-    for (const auto attribute : {UDAT_PARSE_ALLOW_WHITESPACE, UDAT_PARSE_ALLOW_NUMERIC,
-                                 UDAT_PARSE_PARTIAL_LITERAL_MATCH,
-                                 UDAT_PARSE_MULTIPLE_PATTERNS_FOR_MATCH}) {
+    for (const auto attribute :
+         {UDAT_PARSE_ALLOW_WHITESPACE, UDAT_PARSE_ALLOW_NUMERIC, UDAT_PARSE_PARTIAL_LITERAL_MATCH,
+          UDAT_PARSE_MULTIPLE_PATTERNS_FOR_MATCH}) {
         formatter->setBooleanAttribute(attribute, false, status);
     }
     auto *raw = formatter.get();

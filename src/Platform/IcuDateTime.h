@@ -14,14 +14,21 @@ public:
     // A locale or zone id left empty means the user's current locale or the system's zone.
     static inline const QString posixLocale = QStringLiteral("en_US_POSIX");
 
-    enum class Style { None, Short, Medium, Long, Full };
+    enum class Style
+    {
+        None,
+        Short,
+        Medium,
+        Long,
+        Full
+    };
 
     struct Components
     {
         int year = 0;
-        int month = 0;   // 1…12
-        int day = 0;     // 1…31
-        int hour = 0;    // 0…23
+        int month = 0; // 1…12
+        int day = 0;   // 1…31
+        int hour = 0;  // 0…23
         int minute = 0;
         int second = 0;
         int millisecond = 0;

@@ -8,8 +8,7 @@ std::optional<QString> InMemorySecretStore::read(const QString &service, const Q
     return *found;
 }
 
-bool InMemorySecretStore::save(const QString &service, const QString &account,
-                               const QString &value)
+bool InMemorySecretStore::save(const QString &service, const QString &account, const QString &value)
 {
     if (!m_available)
         return false;

@@ -8,15 +8,21 @@ namespace {
 
 const SecretSchema *ondrelSchema()
 {
-    static const SecretSchema schema = {
-        "app.ondrel.Ondrel.Secret",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"app.ondrel.Ondrel.Secret",
+                                        SECRET_SCHEMA_NONE,
+                                        {
+                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -44,10 +50,9 @@ std::optional<QString> LibsecretSecretStore::read(const QString &service, const 
     GError *rawError = nullptr;
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
-    PasswordHolder password(secret_password_lookup_sync(ondrelSchema(), nullptr, &rawError,
-                                                        "service", serviceText.constData(),
-                                                        "account", accountText.constData(),
-                                                        nullptr));
+    PasswordHolder password(secret_password_lookup_sync(
+        ondrelSchema(), nullptr, &rawError, "service", serviceText.constData(), "account",
+        accountText.constData(), nullptr));
     const ErrorHolder error(rawError);
     m_lastError = messageOf(error.get());
     if (error || !password)
@@ -65,8 +70,7 @@ bool LibsecretSecretStore::save(const QString &service, const QString &account,
     const QByteArray secret = value.toUtf8();
     const gboolean stored = secret_password_store_sync(
         ondrelSchema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr,
-        &rawError, "service", serviceText.constData(), "account", accountText.constData(),
-        nullptr);
+        &rawError, "service", serviceText.constData(), "account", accountText.constData(), nullptr);
     const ErrorHolder error(rawError);
     m_lastError = messageOf(error.get());
     return stored && !error;

@@ -5,4 +5,8 @@
 #include <optional>
 
 // Which slot pool of the request gate a request draws from.
-enum class RequestLane { foreground, background };
+enum class RequestLane
+{
+    foreground,
+    background
+};

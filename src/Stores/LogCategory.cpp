@@ -1,11 +1,12 @@
 #include "Stores/LogCategory.h"
 
-QList<LogCategory> LogCategories::allCases()
+template<>
+QList<LogCategory> allCases<LogCategory>()
 {
     return {LogCategory::sync, LogCategory::booking, LogCategory::settings};
 }
 
-QString LogCategories::rawValue(LogCategory category)
+QString rawValue(LogCategory category)
 {
     switch (category) {
     case LogCategory::sync:
@@ -18,16 +19,7 @@ QString LogCategories::rawValue(LogCategory category)
     Q_UNREACHABLE();
 }
 
-std::optional<LogCategory> LogCategories::fromRawValue(const QString &text)
-{
-    for (const LogCategory category : allCases()) {
-        if (rawValue(category) == text)
-            return category;
-    }
-    return std::nullopt;
-}
-
-QString LogCategories::mirrorCategory(LogCategory category)
+QString mirrorCategory(LogCategory category)
 {
     return QStringLiteral("log:") + rawValue(category).toLower();
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "SessionClassifier/RawValue.h"
+
 #include <QList>
 #include <QString>
 
-#include <optional>
-
-enum class LogCategory { sync, booking, settings };
-
-class LogCategories
+enum class LogCategory
 {
-public:
-    static QList<LogCategory> allCases();
-    static QString rawValue(LogCategory category);
-    static std::optional<LogCategory> fromRawValue(const QString &text);
-    // "log:" + the raw value in lower case: the diagnostic-log category of the mirror.
-    static QString mirrorCategory(LogCategory category);
+    sync,
+    booking,
+    settings
 };
+
+template<>
+QList<LogCategory> allCases<LogCategory>();
+
+QString rawValue(LogCategory category);
+// "log:" + the raw value in lower case: the diagnostic-log category of the activity-log mirror.
+QString mirrorCategory(LogCategory category);

@@ -40,7 +40,7 @@ bool readCategory(const QJsonObject &json, LogCategory &out)
     QString text;
     if (!JsonCoding::readString(json, categoryKey, text))
         return false;
-    const auto category = LogCategories::fromRawValue(text);
+    const auto category = fromRawValue<LogCategory>(text);
     if (!category)
         return false;
     out = *category;
@@ -83,7 +83,7 @@ QJsonObject LogEntry::toJson() const
         reverts.append(JsonCoding::uuidText(reverted));
     QJsonObject json{{idKey, JsonCoding::uuidText(id)},
                      {dateKey, JsonCoding::secondsSinceReferenceDate(date)},
-                     {categoryKey, LogCategories::rawValue(category)},
+                     {categoryKey, rawValue(category)},
                      {summaryKey, summary},
                      {outputKey, output},
                      {successKey, success},
@@ -107,7 +107,8 @@ std::optional<LogEntry> LogEntry::fromJson(const QJsonObject &json)
         JsonCoding::readDate(json, dateKey, entry.date) && readCategory(json, entry.category) &&
         JsonCoding::readString(json, summaryKey, entry.summary) &&
         JsonCoding::readString(json, outputKey, entry.output) &&
-        JsonCoding::readBool(json, successKey, entry.success) && readPayload(json, entry.undoPayload) &&
+        JsonCoding::readBool(json, successKey, entry.success) &&
+        readPayload(json, entry.undoPayload) &&
         JsonCoding::readOptionalUuid(json, revertedByEntryIdKey, entry.revertedByEntryId) &&
         readUuidList(json, revertsEntryIdsKey, entry.revertsEntryIds) &&
         JsonCoding::readOptionalString(json, homeClubLabelKey, entry.homeClubLabel) &&

@@ -68,7 +68,7 @@ void LogStore::mirror(const LogEntry &entry, const std::optional<QString> &runId
         message += QLatin1Char('\n') + entry.output;
     const auto level =
         entry.success ? DebugLogService::Level::info : DebugLogService::Level::warning;
-    m_debugLog.log(level, LogCategories::mirrorCategory(entry.category), message, runId);
+    m_debugLog.log(level, mirrorCategory(entry.category), message, runId);
 }
 
 qsizetype LogStore::indexOf(const QUuid &id) const
@@ -111,7 +111,7 @@ QUuid LogStore::begin(LogCategory category, const QString &summary, const QStrin
                       const std::optional<QStringList> &otherClubLabels,
                       const std::optional<QString> &runId)
 {
-    m_debugLog.log(DebugLogService::Level::info, LogCategories::mirrorCategory(category),
+    m_debugLog.log(DebugLogService::Level::info, mirrorCategory(category),
                    QStringLiteral("started: ") + summary, runId);
     m_isBeginning = true;
     LogEntry entry = LogEntry::make(m_clock.now(), category, summary, output, true);
@@ -134,9 +134,8 @@ void LogStore::update(const QUuid &id, const QString &output, const std::optiona
         return;
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty() && lines.last().startsWith(QStringLiteral("⏳"))) {
-        m_debugLog.log(DebugLogService::Level::info,
-                       LogCategories::mirrorCategory(m_entries.at(index).category), lines.last(),
-                       runId);
+        m_debugLog.log(DebugLogService::Level::info, mirrorCategory(m_entries.at(index).category),
+                       lines.last(), runId);
     }
     m_entries[index].output = output;
     persist();
@@ -218,7 +217,8 @@ void LogStore::deleteMultiple(const QSet<QUuid> &ids)
             removedSyncEntries.append(entry);
     }
     setRecentlyDeleted(removedSyncEntries);
-    m_entries.removeIf([&deletable](const LogEntry &entry) { return deletable.contains(entry.id); });
+    m_entries.removeIf(
+        [&deletable](const LogEntry &entry) { return deletable.contains(entry.id); });
     persist();
     Q_EMIT entriesChanged();
 }

@@ -16,8 +16,7 @@ struct FormatCase
 };
 
 class IcuFormatTest : public ::testing::TestWithParam<FormatCase>
-{
-};
+{};
 
 TEST_P(IcuFormatTest, FormatsPatternInZone)
 {
@@ -30,15 +29,14 @@ TEST_P(IcuFormatTest, FormatsPatternInZone)
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, IcuFormatTest,
-    ::testing::Values(
-        FormatCase{"yyyy-MM-dd HH:mm:ss.SSS Z", "en_US_POSIX", "Europe/Berlin",
-                   "2024-05-01 13:45:12.345 +0200"},
-        FormatCase{"yyyy-MM-dd HH:mm:ss.SSS Z", "en_US_POSIX", "America/Los_Angeles",
-                   "2024-05-01 04:45:12.345 -0700"},
-        FormatCase{"EEE MMM d", "en_US_POSIX", "America/New_York", "Wed May 1"},
-        FormatCase{"h:mm a", "en_US_POSIX", "America/Chicago", "6:45 AM"},
-        FormatCase{"M/d/yyyy", "en_US", "Pacific/Honolulu", "5/1/2024"},
-        FormatCase{"EEEE", "de_DE", "Europe/Berlin", "Mittwoch"}),
+    ::testing::Values(FormatCase{"yyyy-MM-dd HH:mm:ss.SSS Z", "en_US_POSIX", "Europe/Berlin",
+                                 "2024-05-01 13:45:12.345 +0200"},
+                      FormatCase{"yyyy-MM-dd HH:mm:ss.SSS Z", "en_US_POSIX", "America/Los_Angeles",
+                                 "2024-05-01 04:45:12.345 -0700"},
+                      FormatCase{"EEE MMM d", "en_US_POSIX", "America/New_York", "Wed May 1"},
+                      FormatCase{"h:mm a", "en_US_POSIX", "America/Chicago", "6:45 AM"},
+                      FormatCase{"M/d/yyyy", "en_US", "Pacific/Honolulu", "5/1/2024"},
+                      FormatCase{"EEEE", "de_DE", "Europe/Berlin", "Mittwoch"}),
     [](const ::testing::TestParamInfo<FormatCase> &param) {
         return "Case" + std::to_string(param.index);
     });
@@ -46,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IcuDateTime, StrictParseNeedsTheWholeText)
 {
     const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z");
-    const auto parsed = IcuDateTime::parse(QStringLiteral("2024-05-01 13:45:12.345 +0200"), pattern);
+    const auto parsed =
+        IcuDateTime::parse(QStringLiteral("2024-05-01 13:45:12.345 +0200"), pattern);
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->toMSecsSinceEpoch(), sample.toMSecsSinceEpoch());
 

@@ -63,7 +63,7 @@ TEST_P(SecretStoreTest, ServicesAreKeptApart)
 INSTANTIATE_TEST_SUITE_P(Backends, SecretStoreTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &param) {
                              return param.param ? std::string("SecretService")
-                                               : std::string("InMemory");
+                                                : std::string("InMemory");
                          });
 
 TEST(InMemorySecretStore, UnavailableStoreReadsNothingAndFailsSaves)

@@ -20,9 +20,11 @@ LogEntry fullEntry()
                                   QStringLiteral("Open Play 3.0-3.5"), at(1'714'563'912'345),
                                   at(1'714'571'112'345), QStringLiteral("Court 2"),
                                   QStringLiteral("vc-session-id:123")}};
-    payload.reminderSnapshots = {{QStringLiteral("Book: Drills"), std::nullopt,
+    payload.reminderSnapshots = {{QStringLiteral("Book: Drills"),
+                                  std::nullopt,
                                   DateComponents{2024, 5, 1, 9, 30, std::nullopt, std::nullopt},
-                                  {at(1'714'563'900'000)}, QStringLiteral("Pickleball")}};
+                                  {at(1'714'563'900'000)},
+                                  QStringLiteral("Pickleball")}};
     payload.completedSessionIds = {QStringLiteral("s1")};
     payload.calendarItemIdsToDelete = {QStringLiteral("c1"), QStringLiteral("c2")};
     payload.reminderItemIdsToDelete = {QStringLiteral("r1")};
@@ -85,11 +87,11 @@ TEST(LogEntry, StoredFormUsesReferenceDatesUpperCaseIdsAndBase64)
 
 TEST(LogEntry, AbsentOptionalFieldsAreLeftOut)
 {
-    const LogEntry entry = LogEntry::make(at(0), LogCategory::sync, QStringLiteral("s"),
-                                          QString(), true, LogUndoPayload{});
+    const LogEntry entry = LogEntry::make(at(0), LogCategory::sync, QStringLiteral("s"), QString(),
+                                          true, LogUndoPayload{});
     const QJsonObject json = entry.toJson();
-    for (const char *key : {"undoPayload", "revertedByEntryId", "homeClubLabel", "otherClubLabels",
-                            "isRunning"})
+    for (const char *key :
+         {"undoPayload", "revertedByEntryId", "homeClubLabel", "otherClubLabels", "isRunning"})
         EXPECT_FALSE(json.contains(QLatin1String(key))) << key;
     EXPECT_TRUE(json.value(QLatin1String("revertsEntryIds")).isArray());
     const auto decoded = LogEntry::fromJson(json);

@@ -73,8 +73,8 @@ TEST_F(LogStoreTest, BeginMirrorsOnceAndStartsRunning)
     EXPECT_TRUE(entry.success);
     EXPECT_EQ(entry.homeClubLabel, QString());
     EXPECT_FALSE(entry.otherClubLabels.has_value());
-    EXPECT_EQ(mirroredLines(),
-              QStringList{QStringLiteral("[INFO] [sync#0A3F] [log:sync] started: Sync Now — Running…")});
+    EXPECT_EQ(mirroredLines(), QStringList{QStringLiteral(
+                                   "[INFO] [sync#0A3F] [log:sync] started: Sync Now — Running…")});
 }
 
 TEST_F(LogStoreTest, UpdateMirrorsOnlyNewStepLines)

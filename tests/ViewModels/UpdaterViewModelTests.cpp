@@ -43,8 +43,8 @@ TEST_F(RecordUpdateTest, OnlyAChangedVersionAddsAnEntry)
     EXPECT_EQ(defaults.string(UpdaterViewModel::lastRunVersionKey), QStringLiteral("1.2 (10)"));
 
     debugLog.flush();
-    EXPECT_TRUE(debugLog.combinedLog().contains(
-        QStringLiteral("[INFO] [log:settings] App Updated\n    Updated from 1.1 (9) to 1.2 (10).")));
+    EXPECT_TRUE(debugLog.combinedLog().contains(QStringLiteral(
+        "[INFO] [log:settings] App Updated\n    Updated from 1.1 (9) to 1.2 (10).")));
 }
 
 } // namespace

@@ -11,8 +11,7 @@ class InstantSleeper final : public Sleeper
 public:
     explicit InstantSleeper(ManualClock *clock = nullptr)
         : m_clock(clock)
-    {
-    }
+    {}
 
     QCoro::Task<> sleep(std::chrono::milliseconds duration, CancellationToken token) override;
 

@@ -8,8 +8,7 @@ class ManualClock final : public Clock
 public:
     explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'735'732'800, Qt::UTC))
         : m_now(std::move(start))
-    {
-    }
+    {}
 
     QDateTime now() const override { return m_now; }
     void set(QDateTime instant) { m_now = std::move(instant); }

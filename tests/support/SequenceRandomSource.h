@@ -10,8 +10,7 @@ class SequenceRandomSource final : public RandomSource
 public:
     explicit SequenceRandomSource(std::vector<double> fractions = {0.0})
         : m_fractions(std::move(fractions))
-    {
-    }
+    {}
 
     quint32 bounded(quint32 upper) override
     {
