@@ -1,5 +1,7 @@
 #include "Models/Club.h"
 
+#include "SessionClassifier/SessionTitleFormatter.h"
+
 QString Club::shortLabel() const
 {
     QString compactName = name;
@@ -13,6 +15,18 @@ std::optional<Club> Club::known(int id)
         if (club.id == id) {
             return club;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<Club> Club::matching(const QString &location)
+{
+    const QString wanted = SessionTitleFormatter::clubName(location).toLower();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const Club &club : known()) {
+        if (club.location.toLower() == wanted || club.name.toLower() == wanted)
+            return club;
     }
     return std::nullopt;
 }

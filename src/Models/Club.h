@@ -23,6 +23,8 @@ struct Club
     // The table in its own order; look-ups take the first match in that order.
     static const QList<Club> &known();
     static std::optional<Club> known(int id);
+    // The club a session's location label names, by its location label or its name, in any case.
+    static std::optional<Club> matching(const QString &location);
 };
 
 size_t qHash(const Club &club, size_t seed = 0) noexcept;

@@ -151,3 +151,35 @@ TEST(Club, EqualityAndHashCoverAllFields)
         EXPECT_NE(base, variant) << variant.name.toStdString();
     }
 }
+
+TEST(ClubLookup, MatchingReadsTheClubOutOfASessionLocation)
+{
+    const auto differing = std::find_if(table().cbegin(), table().cend(), [](const Club &club) {
+        return club.location != club.name;
+    });
+    ASSERT_NE(differing, table().cend());
+    const Club &first = table().first();
+
+    struct Case
+    {
+        QString location;
+        std::optional<int> expectedId;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Court 3, ") + first.location, first.id},
+        {QStringLiteral("Court 3, ") + first.location.toUpper(), first.id},
+        {QStringLiteral("Gym B, ") + first.location.toLower(), first.id},
+        {first.location, first.id},
+        {QStringLiteral("Court 1, ") + differing->location, differing->id},
+        {QStringLiteral("Court 1, ") + differing->name, differing->id},
+        {QStringLiteral("Court 1, Nowhere Special"), std::nullopt},
+        {QStringLiteral("Court 4"), std::nullopt},
+        {QStringLiteral("Court 4, "), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto club = Club::matching(c.location);
+        EXPECT_EQ(club ? std::optional<int>(club->id) : std::nullopt, c.expectedId)
+            << c.location.toStdString();
+    }
+}
