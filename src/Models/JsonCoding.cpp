@@ -15,10 +15,15 @@ double JsonCoding::secondsSinceReferenceDate(const QDateTime &date)
            static_cast<double>(referenceDateOffset);
 }
 
-QDateTime JsonCoding::dateFromReferenceSeconds(double seconds)
+std::optional<QDateTime> JsonCoding::decodeDate(const QJsonValue &value)
 {
-    const double milliseconds = (seconds + static_cast<double>(referenceDateOffset)) * 1000.0;
-    return QDateTime::fromMSecsSinceEpoch(std::llround(milliseconds), Qt::UTC);
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    const double milliseconds = std::round(value.toDouble() * 1000.0);
+    if (std::abs(milliseconds) > 8.0e15)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(milliseconds) + referenceDateOffset * 1000, Qt::UTC);
 }
 
 QString JsonCoding::uuidText(const QUuid &uuid)
@@ -46,10 +51,10 @@ bool JsonCoding::readBool(const QJsonObject &json, QLatin1String key, bool &out)
 
 bool JsonCoding::readDate(const QJsonObject &json, QLatin1String key, QDateTime &out)
 {
-    const QJsonValue value = json.value(key);
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+    const auto date = decodeDate(json.value(key));
+    if (!date)
         return false;
-    out = dateFromReferenceSeconds(value.toDouble());
+    out = *date;
     return true;
 }
 
@@ -85,9 +90,10 @@ bool JsonCoding::readDateList(const QJsonObject &json, QLatin1String key, QList<
         return false;
     QList<QDateTime> result;
     for (const QJsonValue &item : value.toArray()) {
-        if (!item.isDouble() || !std::isfinite(item.toDouble()))
+        const auto date = decodeDate(item);
+        if (!date)
             return false;
-        result.append(dateFromReferenceSeconds(item.toDouble()));
+        result.append(*date);
     }
     out = result;
     return true;

@@ -17,7 +17,8 @@ class JsonCoding
 {
 public:
     static double secondsSinceReferenceDate(const QDateTime &date);
-    static QDateTime dateFromReferenceSeconds(double seconds);
+    // Absent unless the value is a finite number within the range of dates.
+    static std::optional<QDateTime> decodeDate(const QJsonValue &value);
     static QString uuidText(const QUuid &uuid);
 
     // Required fields: false when missing or of another type.

@@ -6,12 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace {
-
-// 2001-01-01T00:00:00Z in milliseconds since 1970.
-constexpr qint64 referenceDateMSecs = 978'307'200'000;
 
 QString fileName(const QString &path)
 {
@@ -60,19 +55,4 @@ void CacheFile::warnUndecodable(const QString &path)
 {
     logWarning(fileName(path) +
                QStringLiteral(" holds data of an unexpected form; starting with an empty cache"));
-}
-
-QJsonValue CacheFile::encodeDate(const QDateTime &instant)
-{
-    return static_cast<double>(instant.toMSecsSinceEpoch() - referenceDateMSecs) / 1000.0;
-}
-
-std::optional<QDateTime> CacheFile::decodeDate(const QJsonValue &value)
-{
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
-        return std::nullopt;
-    const double msecs = std::round(value.toDouble() * 1000.0);
-    if (std::abs(msecs) > 8.0e15)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs) + referenceDateMSecs, Qt::UTC);
 }

@@ -20,8 +20,4 @@ public:
     static bool write(const QString &path, const QJsonDocument &document);
     // Logs that a readable JSON file did not have the expected shape.
     static void warnUndecodable(const QString &path);
-
-    // Instants as seconds since 1 January 2001, the coding the cache files have always used.
-    static QJsonValue encodeDate(const QDateTime &instant);
-    static std::optional<QDateTime> decodeDate(const QJsonValue &value);
 };

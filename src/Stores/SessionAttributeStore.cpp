@@ -1,5 +1,6 @@
 #include "Stores/SessionAttributeStore.h"
 
+#include "Models/JsonCoding.h"
 #include "Platform/AppPaths.h"
 #include "Stores/CacheFile.h"
 
@@ -51,11 +52,11 @@ void SessionAttributeStore::setMany(const QHash<QString, QString> &texts)
 
     QJsonObject object;
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        object.insert(it.key(),
-                      QJsonObject{
-                          {QStringLiteral("text"), it->text},
-                          {QStringLiteral("cachedAt"), CacheFile::encodeDate(it->cachedAt)},
-                      });
+        object.insert(it.key(), QJsonObject{
+                                    {QStringLiteral("text"), it->text},
+                                    {QStringLiteral("cachedAt"),
+                                     JsonCoding::secondsSinceReferenceDate(it->cachedAt)},
+                                });
     }
     CacheFile::write(m_cacheFilePath, QJsonDocument(object));
 }
@@ -75,7 +76,7 @@ void SessionAttributeStore::load()
         const QJsonObject fields = it.value().toObject();
         const QJsonValue text = fields.value(QStringLiteral("text"));
         const std::optional<QDateTime> cachedAt =
-            CacheFile::decodeDate(fields.value(QStringLiteral("cachedAt")));
+            JsonCoding::decodeDate(fields.value(QStringLiteral("cachedAt")));
         ok = it.value().isObject() && text.isString() && cachedAt.has_value();
         if (ok)
             decoded.insert(it.key(), Entry{text.toString(), *cachedAt});

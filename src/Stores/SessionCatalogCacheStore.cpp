@@ -1,5 +1,6 @@
 #include "Stores/SessionCatalogCacheStore.h"
 
+#include "Models/JsonCoding.h"
 #include "Platform/AppPaths.h"
 #include "Stores/CacheFile.h"
 
@@ -33,14 +34,15 @@ QHash<QString, double> SessionCatalogCacheStore::Entry::pricesByName() const
 QJsonObject SessionCatalogCacheStore::Entry::toJson() const
 {
     QJsonObject object{
-        {QStringLiteral("fetchedAt"), CacheFile::encodeDate(fetchedAt)},
+        {QStringLiteral("fetchedAt"), JsonCoding::secondsSinceReferenceDate(fetchedAt)},
         {QStringLiteral("sessions"), Session::toJsonArray(sessions)},
-        {QStringLiteral("headUntil"), CacheFile::encodeDate(headUntil)},
-        {QStringLiteral("coversUntil"), CacheFile::encodeDate(coversUntil)},
-        {QStringLiteral("tailFetchedAt"), CacheFile::encodeDate(tailFetchedAt)},
+        {QStringLiteral("headUntil"), JsonCoding::secondsSinceReferenceDate(headUntil)},
+        {QStringLiteral("coversUntil"), JsonCoding::secondsSinceReferenceDate(coversUntil)},
+        {QStringLiteral("tailFetchedAt"), JsonCoding::secondsSinceReferenceDate(tailFetchedAt)},
     };
     if (pricesCheckedAt)
-        object.insert(QStringLiteral("pricesCheckedAt"), CacheFile::encodeDate(*pricesCheckedAt));
+        object.insert(QStringLiteral("pricesCheckedAt"),
+                      JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
     return object;
 }
 
@@ -48,7 +50,7 @@ std::optional<SessionCatalogCacheStore::Entry>
 SessionCatalogCacheStore::Entry::fromJson(const QJsonObject &object)
 {
     const std::optional<QDateTime> fetchedAt =
-        CacheFile::decodeDate(object.value(QStringLiteral("fetchedAt")));
+        JsonCoding::decodeDate(object.value(QStringLiteral("fetchedAt")));
     std::optional<QList<Session>> sessions =
         Session::fromJsonArray(object.value(QStringLiteral("sessions")));
     if (!fetchedAt || !sessions)
@@ -60,7 +62,7 @@ SessionCatalogCacheStore::Entry::fromJson(const QJsonObject &object)
         const QJsonValue value = object.value(key);
         if (value.isUndefined() || value.isNull())
             return fallback;
-        const std::optional<QDateTime> decoded = CacheFile::decodeDate(value);
+        const std::optional<QDateTime> decoded = JsonCoding::decodeDate(value);
         ok = ok && decoded.has_value();
         return decoded.value_or(fallback);
     };
