@@ -28,7 +28,7 @@ void logFileTagged(DebugLogService &log, DebugLogService::Level level, const QSt
                    const std::optional<QString> &runId, const std::source_location &location)
 {
     const QFileInfo file(QString::fromUtf8(location.file_name()));
-    const auto consoleLine = [&](const char *tag) {
+    const auto consoleLine = [&](const char *tag) -> QString {
         return QString::fromUtf8(tag) + file.fileName() + QLatin1Char(':') +
                QString::number(location.line()) + QStringLiteral("  ") + log.redact(message);
     };
