@@ -173,8 +173,6 @@ BotConfigStore &BotConfigStore::shared()
     return store;
 }
 
-// MARK: published properties
-
 void BotConfigStore::setIsWoman(bool value)
 {
     assign(m_isWoman, value, &BotConfigStore::isWomanChanged);
@@ -429,8 +427,6 @@ void BotConfigStore::saveLogin(QString &member, const QString &value, const QStr
     m_keychain.save(trimmed, account);
 }
 
-// MARK: reading
-
 void BotConfigStore::load()
 {
     readFile();
@@ -666,8 +662,6 @@ void BotConfigStore::applyPriorities(const QJsonObject &config)
     setOtherClubPriorityItems(lists);
 }
 
-// MARK: writing
-
 QJsonObject BotConfigStore::configDictionary() const
 {
     QJsonObject config;
@@ -827,8 +821,6 @@ void BotConfigStore::resetToDefaults()
     setTitleFormat(TitleFormatConfig::defaultFormat());
     save(true);
 }
-
-// MARK: priority lists
 
 BotConfigStore::PriorityList BotConfigStore::buildPriorityItems(const QStringList &enabled,
                                                                 const QStringList &extraKeys)
@@ -1009,8 +1001,6 @@ QList<int> BotConfigStore::syncedOtherClubIds() const
         ids.append(club.id);
     return ids;
 }
-
-// MARK: settings entries
 
 void BotConfigStore::warnIfUnresolvedClubIds()
 {

@@ -33,7 +33,7 @@ QStringList keysOf(const PriorityList &items)
     return keys;
 }
 
-// A club of the table with a given slug position, and an id no club has.
+// A club of the built-in table, and an id no club has.
 const Club &club(int index)
 {
     return Club::known().at(index);
@@ -745,12 +745,11 @@ TEST_F(BotConfigStoreTest, LoginIsTrimmedAndWrittenToTheSecretStoreOnEveryAssign
 
 TEST_F(BotConfigStoreTest, ANewPasswordReplacesTheOldOneInTheLogRedaction)
 {
-    KeychainService shared(secrets, QStringLiteral("test.ondrel"));
-    BotConfigStore store(path, defaults, shared, logStore, clock);
+    const auto store = makeStore();
     DebugLogService &log = DebugLogService::shared();
-    store.setVelocourPassword(QStringLiteral("first-Secret-91"));
-    store.setVelocourPassword(QStringLiteral("second-Secret-92"));
-    store.setVelocourPassword(QString());
+    store->setVelocourPassword(QStringLiteral("first-Secret-91"));
+    store->setVelocourPassword(QStringLiteral("second-Secret-92"));
+    store->setVelocourPassword(QString());
     EXPECT_EQ(log.redact(QStringLiteral("x second-Secret-92 y")), QStringLiteral("x <redacted> y"));
     EXPECT_EQ(log.redact(QStringLiteral("x first-Secret-91 y")),
               QStringLiteral("x first-Secret-91 y"));
