@@ -1,5 +1,9 @@
 #include "Models/AppInfo.h"
+#include "Platform/SystemClock.h"
+#include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
+#include "Stores/LogStore.h"
+#include "ViewModels/UpdaterViewModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +43,8 @@ int main(int argc, char *argv[])
     // A tray program keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    UpdaterViewModel::recordUpdateIfNeeded(UserDefaults::standard(), LogStore::shared(),
+                                           AppInfo::versionDescription(), SystemClock::shared());
     DebugLogService &debugLog = DebugLogService::shared();
     debugLog.cleanUp();
     debugLog.log(DebugLogService::Level::info, QStringLiteral("app"),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct VersionCase
@@ -9,6 +11,8 @@ struct VersionCase
     const char *shortVersion;
     const char *build;
     const char *expected;
+
+    friend void PrintTo(const VersionCase &c, std::ostream *out) { *out << c.expected; }
 };
 
 class AppInfoVersionTest : public ::testing::TestWithParam<VersionCase>
@@ -40,6 +44,8 @@ struct OsCase
     const char *osRelease;
     const char *kernel;
     const char *expected;
+
+    friend void PrintTo(const OsCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class AppInfoOsTest : public ::testing::TestWithParam<OsCase>

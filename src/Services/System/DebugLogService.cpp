@@ -27,6 +27,44 @@ const std::array<DebugLogService::Level, 4> allLevels = {
     DebugLogService::Level::debug, DebugLogService::Level::info, DebugLogService::Level::warning,
     DebugLogService::Level::error};
 
+// Within one second every field but the milliseconds stays the same, and lines come in bursts,
+// so each thread keeps the text of the last second and fills in only the milliseconds.
+QString timestamp(const QDateTime &date)
+{
+    struct LastSecond
+    {
+        std::optional<qint64> second;
+        QString text;
+    };
+    thread_local LastSecond last;
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    const qint64 second = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    if (last.second != second) {
+        last.second = second;
+        last.text = IcuDateTime::format(QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::UTC),
+                                        timestampPattern, IcuDateTime::posixLocale);
+    }
+    constexpr qsizetype fraction = 20; // "yyyy-MM-dd HH:mm:ss." comes first
+    if (!date.isValid() || last.text.size() != timestampWidth ||
+        last.text.at(fraction - 1) != QLatin1Char('.'))
+        return IcuDateTime::format(date, timestampPattern, IcuDateTime::posixLocale);
+    QString text = last.text;
+    const int millisecond = static_cast<int>(milliseconds - second * 1000);
+    text[fraction] = QLatin1Char(static_cast<char>('0' + millisecond / 100));
+    text[fraction + 1] = QLatin1Char(static_cast<char>('0' + millisecond / 10 % 10));
+    text[fraction + 2] = QLatin1Char(static_cast<char>('0' + millisecond % 10));
+    return text;
+}
+
+// The day in the same zone as the timestamp, so a file's name always matches its lines.
+QString day(const QDateTime &date)
+{
+    const QString stamp = timestamp(date);
+    if (stamp.size() == timestampWidth)
+        return stamp.left(dayPattern.size());
+    return IcuDateTime::format(date, dayPattern, IcuDateTime::posixLocale);
+}
+
 struct RedactionPatterns
 {
     static QRegularExpression make(const char *pattern)
@@ -319,8 +357,7 @@ QString DebugLogService::format(const QDateTime &date, Level level,
                                 const std::optional<QString> &runId, const QString &category,
                                 const QString &message)
 {
-    QString line = IcuDateTime::format(date, timestampPattern, IcuDateTime::posixLocale) +
-                   QStringLiteral(" [") + rawValue(level) + QLatin1Char(']');
+    QString line = timestamp(date) + QStringLiteral(" [") + rawValue(level) + QLatin1Char(']');
     if (runId)
         line += QStringLiteral(" [") + *runId + QLatin1Char(']');
     line += QStringLiteral(" [") + category + QStringLiteral("] ");
@@ -332,8 +369,7 @@ QString DebugLogService::fileHeader(const QDateTime &date)
 {
     return QStringLiteral("# Ondrel ") + AppInfo::versionDescription() +
            QStringLiteral(" \u00B7 ") + AppInfo::osDescription() + QStringLiteral(" \u00B7 ") +
-           QStringLiteral("log for ") +
-           IcuDateTime::format(date, dayPattern, IcuDateTime::posixLocale) + QStringLiteral(" (") +
+           QStringLiteral("log for ") + day(date) + QStringLiteral(" (") +
            IcuDateTime::systemZoneId() + QLatin1Char(')');
 }
 
@@ -463,8 +499,7 @@ void DebugLogService::writePending(PendingWrite &pending) const
 
 QString DebugLogService::filePath(const QDateTime &date) const
 {
-    return m_directory + QStringLiteral("/debug-") +
-           IcuDateTime::format(date, dayPattern, IcuDateTime::posixLocale) + QStringLiteral(".log");
+    return m_directory + QStringLiteral("/debug-") + day(date) + QStringLiteral(".log");
 }
 
 void DebugLogService::cleanUpLocked(const QDateTime &now)

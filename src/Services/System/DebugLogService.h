@@ -57,8 +57,6 @@ public:
     static DebugLogService &shared();
     static QString defaultDirectory();
 
-    QString directory() const { return m_directory; }
-
     // Reads the clock and queues the line; returns at once.
     void log(Level level, const QString &category, const QString &message,
              const std::optional<QString> &runId = std::nullopt);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Level = DebugLogService::Level;
@@ -17,6 +19,8 @@ struct FormatCase
     const char *category;
     const char *message;
     const char *afterTimestamp;
+
+    friend void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class DebugLogFormatTest : public ::testing::TestWithParam<FormatCase>
@@ -56,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FormatCase> &param) {
         return std::string(param.param.name);
     });
+
+TEST(DebugLogFormat, TimestampsOfNeighbouringInstantsReadBackExactly)
+{
+    const qint64 base = 1'714'563'912'000;
+    for (const qint64 milliseconds : {base, base + 7, base + 999, base + 1000, base + 1, qint64(-1),
+                                      qint64(-1000), qint64(-1001), base + 86'400'000 + 45}) {
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        const QString line = DebugLogService::format(date, Level::info, std::nullopt,
+                                                     QStringLiteral("x"), QStringLiteral("y"));
+        EXPECT_EQ(IcuDateTime::parse(line.left(29), QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z")),
+                  date)
+            << line.toStdString();
+        EXPECT_EQ(line.left(29),
+                  IcuDateTime::format(date, QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z")));
+    }
+}
 
 TEST(DebugLogFormat, LevelsPrintTheirRawValues)
 {

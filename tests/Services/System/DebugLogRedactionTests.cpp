@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct TextCase
@@ -9,6 +11,8 @@ struct TextCase
     const char *name;
     std::string input;
     std::string expected;
+
+    friend void PrintTo(const TextCase &c, std::ostream *out) { *out << c.name; }
 };
 
 std::string nameOf(const ::testing::TestParamInfo<TextCase> &param)
