@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 // Reads back what the shared diagnostic log received during a test. The shared log keeps the
-// folder it was first made with, so it is made before main() in a folder that outlives every
-// test's temporary home.
+// folder it was first made with, so it is made before the first test, in a folder that outlives
+// every test's temporary home.
 class LogCapture
 {
 public:
@@ -42,4 +44,13 @@ public:
     }
 };
 
-inline DebugLogService &pinnedSharedLog = LogCapture::log();
+// Made when the tests start rather than during static initialisation, so the log is destroyed
+// before the statics its writer thread still uses at exit.
+class SharedLogPin : public ::testing::Environment
+{
+public:
+    void SetUp() override { LogCapture::log(); }
+};
+
+inline ::testing::Environment *const sharedLogPin =
+    ::testing::AddGlobalTestEnvironment(new SharedLogPin);
