@@ -1,0 +1,217 @@
+#include "Services/System/SettingsTransferService.h"
+
+#include "Models/AppInfo.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/IcuDateTime.h"
+#include "Platform/UserDefaults.h"
+#include "Services/System/DebugLogService.h"
+#include "Stores/BotConfigStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString notSet = QStringLiteral("not set");
+const QString set = QStringLiteral("set");
+
+// Export name and user-defaults key of each view preference.
+const QList<std::pair<QString, QString>> &preferenceKeys()
+{
+    static const QList<std::pair<QString, QString>> keys = {
+        {QStringLiteral("syncCalendar"), QStringLiteral("syncCalendar")},
+        {QStringLiteral("syncReminders"), QStringLiteral("syncReminders")},
+        {QStringLiteral("betaUpdates"), QStringLiteral("betaUpdates")},
+        {QStringLiteral("detailedReleaseNotes"), QStringLiteral("detailedReleaseNotes")},
+        {QStringLiteral("textSizeOffset"), QStringLiteral("appFontSizeOffset")},
+        {QStringLiteral("skippedConfirmations"), QStringLiteral("skippedConfirmations")},
+    };
+    return keys;
+}
+
+// Old key names of earlier backups and their new names; none so far.
+const QList<std::pair<QString, QString>> renamedConfigKeys;
+const QList<std::pair<QString, QString>> renamedPreferenceKeys;
+
+QJsonObject renamed(QJsonObject object, const QList<std::pair<QString, QString>> &renames)
+{
+    for (const auto &[oldKey, newKey] : renames) {
+        if (!object.contains(oldKey))
+            continue;
+        const QJsonValue value = object.take(oldKey);
+        if (!object.contains(newKey))
+            object.insert(newKey, value);
+    }
+    return object;
+}
+
+QString setOrNot(const QString &text)
+{
+    return text.isEmpty() ? notSet : set;
+}
+
+void maskText(QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isString())
+        object.insert(key, setOrNot(value.toString()));
+}
+
+bool isStorablePreference(const QJsonValue &value)
+{
+    if (value.isBool() || value.isDouble() || value.isString())
+        return true;
+    if (!value.isArray())
+        return false;
+    const QJsonArray list = value.toArray();
+    return std::all_of(list.begin(), list.end(),
+                       [](const QJsonValueConstRef &item) { return item.isString(); });
+}
+
+bool isMaskMarker(const QJsonValue &value)
+{
+    return value == QJsonValue(set) || value == QJsonValue(notSet);
+}
+
+} // namespace
+
+const char *SettingsTransferService::ImportError::what() const noexcept
+{
+    return "This file isn't an Ondrel settings backup.";
+}
+
+QString SettingsTransferService::ImportError::description()
+{
+    return QStringLiteral("This file isn't an Ondrel settings backup.");
+}
+
+QJsonObject SettingsTransferService::exportDictionary(const BotConfigStore &config,
+                                                      const UserDefaults &defaults,
+                                                      Credentials credentials, const QDateTime &now)
+{
+    QJsonObject preferences;
+    for (const auto &[exportName, defaultsKey] : preferenceKeys()) {
+        if (defaults.contains(defaultsKey))
+            preferences.insert(exportName, defaults.value(defaultsKey));
+    }
+    QJsonObject settings = config.configDictionary();
+    if (credentials == Credentials::masked) {
+        maskText(settings, QStringLiteral("duprPlayerInput"));
+        maskText(settings, QStringLiteral("duprPlayerName"));
+    }
+
+    QJsonObject backup{
+        {QStringLiteral("format"), format},
+        {QStringLiteral("formatVersion"), formatVersion},
+        {QStringLiteral("appVersion"), AppInfo::versionDescription()},
+        {QStringLiteral("exportedAt"), IcuDateTime::iso8601(now)},
+        {QStringLiteral("config"), settings},
+        {QStringLiteral("preferences"), preferences},
+    };
+    if (credentials == Credentials::included) {
+        backup.insert(QStringLiteral("credentials"),
+                      QJsonObject{{QStringLiteral("velocourEmail"), config.velocourEmail()},
+                                  {QStringLiteral("velocourPassword"), config.velocourPassword()}});
+    } else if (credentials == Credentials::masked) {
+        const QString email = config.velocourEmail();
+        backup.insert(
+            QStringLiteral("credentials"),
+            QJsonObject{{QStringLiteral("velocourEmail"),
+                         email.isEmpty() ? notSet : DebugLogService::maskEmail(email)},
+                        {QStringLiteral("velocourPassword"), setOrNot(config.velocourPassword())}});
+    }
+    return backup;
+}
+
+QString SettingsTransferService::snapshot(const BotConfigStore &config,
+                                          const UserDefaults &defaults, const QDateTime &now)
+{
+    const QJsonObject backup = exportDictionary(config, defaults, Credentials::masked, now);
+    return QString::fromUtf8(QJsonDocument(backup).toJson(QJsonDocument::Indented));
+}
+
+QString SettingsTransferService::suggestedFileName(const QDateTime &now)
+{
+    return QStringLiteral("Ondrel Settings ") +
+           IcuDateTime::format(now, QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".json");
+}
+
+bool SettingsTransferService::exportSettings(const QString &path, const BotConfigStore &config,
+                                             const UserDefaults &defaults, Credentials credentials,
+                                             const QDateTime &now)
+{
+    const QByteArray bytes = QJsonDocument(exportDictionary(config, defaults, credentials, now))
+                                 .toJson(QJsonDocument::Indented);
+    if (credentials == Credentials::included)
+        return AtomicFile::write(path, bytes, AtomicFile::ownerOnly);
+    return AtomicFile::write(path, bytes);
+}
+
+SettingsTransferService::ImportResult
+SettingsTransferService::importSettings(const QByteArray &data, BotConfigStore &config,
+                                        UserDefaults &defaults)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    const QJsonObject backup = document.object();
+    if (error.error != QJsonParseError::NoError || !document.isObject() ||
+        backup.value(QStringLiteral("format")) != QJsonValue(format) ||
+        !backup.value(QStringLiteral("config")).isObject())
+        throw ImportError();
+
+    config.apply(renamed(backup.value(QStringLiteral("config")).toObject(), renamedConfigKeys));
+    config.save(true);
+
+    const QJsonObject preferences =
+        renamed(backup.value(QStringLiteral("preferences")).toObject(), renamedPreferenceKeys);
+    for (const auto &[exportName, defaultsKey] : preferenceKeys()) {
+        const QJsonValue value = preferences.value(exportName);
+        if (isStorablePreference(value))
+            defaults.setValue(defaultsKey, value);
+    }
+
+    ImportResult result;
+    const QJsonValue credentials = backup.value(QStringLiteral("credentials"));
+    const QJsonObject login = credentials.toObject();
+    const bool masked = isMaskMarker(login.value(QStringLiteral("velocourPassword"))) ||
+                        isMaskMarker(login.value(QStringLiteral("duprPassword")));
+    if (credentials.isObject() && !masked) {
+        const QString email = login.value(QStringLiteral("velocourEmail")).toString();
+        const QString password = login.value(QStringLiteral("velocourPassword")).toString();
+        if (!email.isEmpty()) {
+            config.setVelocourEmail(email);
+            result.loginImported = true;
+        }
+        if (!password.isEmpty()) {
+            config.setVelocourPassword(password);
+            result.loginImported = true;
+        }
+    }
+
+    const QJsonValue appVersion = backup.value(QStringLiteral("appVersion"));
+    if (appVersion.isString())
+        result.appVersion = appVersion.toString();
+    const QJsonValue exportedAt = backup.value(QStringLiteral("exportedAt"));
+    if (exportedAt.isString())
+        result.exportedAt = exportedAt.toString();
+    const QJsonValue version = backup.value(QStringLiteral("formatVersion"));
+    result.isNewerFormat = version.isDouble() && version.toDouble() > formatVersion &&
+                           version.toDouble() == std::trunc(version.toDouble());
+    return result;
+}
+
+SettingsTransferService::ImportResult
+SettingsTransferService::importSettingsFile(const QString &path, BotConfigStore &config,
+                                            UserDefaults &defaults)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError();
+    return importSettings(file.readAll(), config, defaults);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class BotConfigStore;
+class UserDefaults;
+
+// Settings backups: the settings file's object, the view preferences and, when asked, the club
+// login, as one JSON object; and the import that puts such an object back.
+class SettingsTransferService
+{
+public:
+    SettingsTransferService() = delete;
+
+    // How the login goes into a backup: in clear, masked (the snapshot of log lines and bug
+    // reports), or not at all.
+    enum class Credentials
+    {
+        included,
+        masked,
+        omitted
+    };
+
+    class ImportError : public std::exception
+    {
+    public:
+        const char *what() const noexcept override;
+        static QString description();
+    };
+
+    struct ImportResult
+    {
+        std::optional<QString> appVersion;
+        std::optional<QString> exportedAt;
+        bool loginImported = false;
+        bool isNewerFormat = false;
+    };
+
+    static inline const QString format = QStringLiteral("OndrelSettings");
+    static constexpr int formatVersion = 1;
+
+    static QJsonObject exportDictionary(const BotConfigStore &config, const UserDefaults &defaults,
+                                        Credentials credentials, const QDateTime &now);
+    // The masked object as indented JSON with sorted keys.
+    static QString snapshot(const BotConfigStore &config, const UserDefaults &defaults,
+                            const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // "Ondrel Settings yyyy-MM-dd.json", the day in the local time zone.
+    static QString suggestedFileName(const QDateTime &now);
+    // Writes the backup atomically; a file that holds the login is readable by its owner only.
+    static bool exportSettings(const QString &path, const BotConfigStore &config,
+                               const UserDefaults &defaults, Credentials credentials,
+                               const QDateTime &now);
+    // Throws ImportError when the data is no settings backup; nothing has changed then.
+    static ImportResult importSettings(const QByteArray &data, BotConfigStore &config,
+                                       UserDefaults &defaults);
+    // An unreadable file counts as no settings backup.
+    static ImportResult importSettingsFile(const QString &path, BotConfigStore &config,
+                                           UserDefaults &defaults);
+};
