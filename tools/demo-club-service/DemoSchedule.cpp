@@ -186,8 +186,8 @@ QJsonArray instructorsFor(bool isClinic, quint32 hash)
 
 QList<Club> DemoSchedule::demoClubs()
 {
-    // Picked from the table so that every US zone is served and two of the clubs have a location
-    // label that differs from their name.
+    // Picked from the table so that every US time zone, Eastern to Hawaii, is served and some of
+    // the clubs have a location label that differs from their name.
     static const QList<int> ids{914, 2275, 1960, 861, 884, 268, 439, 1681, 1544, 1935, 615, 982};
     QList<Club> clubs;
     for (const int id : ids) {
