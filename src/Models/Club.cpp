@@ -21,12 +21,14 @@ std::optional<Club> Club::known(int id)
 
 std::optional<Club> Club::matching(const QString &location)
 {
-    const QString wanted = SessionTitleFormatter::clubName(location).toLower();
-    if (wanted.isEmpty())
+    const QString clubName = SessionTitleFormatter::clubName(location).toLower();
+    if (clubName.isEmpty()) {
         return std::nullopt;
+    }
     for (const Club &club : known()) {
-        if (club.location.toLower() == wanted || club.name.toLower() == wanted)
+        if (club.location.toLower() == clubName || club.name.toLower() == clubName) {
             return club;
+        }
     }
     return std::nullopt;
 }

@@ -152,34 +152,40 @@ TEST(Club, EqualityAndHashCoverAllFields)
     }
 }
 
-TEST(ClubLookup, MatchingReadsTheClubOutOfASessionLocation)
+TEST(ClubMatching, FindsTheClubOfASessionLocationInAnyCase)
+{
+    const Club &club = table().at(3);
+    ASSERT_EQ(club.location, club.name);
+    for (const QString &location :
+         QStringList{club.name, club.name.toUpper(), club.name.toLower(),
+                     QStringLiteral("Court 4, ") + club.name,
+                     QStringLiteral("Court 4,") + club.name.toUpper(),
+                     QStringLiteral("  ") + club.name + QStringLiteral("  ")}) {
+        EXPECT_EQ(Club::matching(location), club) << location.toStdString();
+    }
+}
+
+TEST(ClubMatching, FindsAClubWhoseLabelDiffersByEitherText)
 {
     const auto differing = std::find_if(table().cbegin(), table().cend(), [](const Club &club) {
         return club.location != club.name;
     });
     ASSERT_NE(differing, table().cend());
-    const Club &first = table().first();
+    EXPECT_EQ(Club::matching(QStringLiteral("Court 1, ") + differing->location), *differing);
+    EXPECT_EQ(Club::matching(QStringLiteral("Court 1, ") + differing->name.toLower()), *differing);
+}
 
-    struct Case
-    {
-        QString location;
-        std::optional<int> expectedId;
-    };
-    const Case cases[] = {
-        {QStringLiteral("Court 3, ") + first.location, first.id},
-        {QStringLiteral("Court 3, ") + first.location.toUpper(), first.id},
-        {QStringLiteral("Gym B, ") + first.location.toLower(), first.id},
-        {first.location, first.id},
-        {QStringLiteral("Court 1, ") + differing->location, differing->id},
-        {QStringLiteral("Court 1, ") + differing->name, differing->id},
-        {QStringLiteral("Court 1, Nowhere Special"), std::nullopt},
-        {QStringLiteral("Court 4"), std::nullopt},
-        {QStringLiteral("Court 4, "), std::nullopt},
-        {QString(), std::nullopt},
-    };
-    for (const Case &c : cases) {
-        const auto club = Club::matching(c.location);
-        EXPECT_EQ(club ? std::optional<int>(club->id) : std::nullopt, c.expectedId)
-            << c.location.toStdString();
+TEST(ClubMatching, GivesNoClubForAnEmptyOrUnknownName)
+{
+    for (const char *location : {"", "   ", "Court 3", "Center Court", "Court 3, ", "Nowhere Club",
+                                 "Court 2, Nowhere Club"}) {
+        EXPECT_FALSE(Club::matching(QString::fromUtf8(location)).has_value()) << location;
     }
+}
+
+TEST(ClubMatching, ComparesTheWholeName)
+{
+    const Club &club = table().first();
+    EXPECT_FALSE(Club::matching(club.name.left(club.name.size() - 1)).has_value());
+    EXPECT_FALSE(Club::matching(club.name + QStringLiteral(" East")).has_value());
 }
