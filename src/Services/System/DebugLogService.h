@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+
+// The diagnostic log: one plain-text file per local day, one timestamped entry per event. Every
+// file is written, rewritten and deleted by one writer thread that works through a queue, so
+// callers of log() never wait for the disk; the reads that must see every earlier line post a
+// task and wait for it.
+class DebugLogService
+{
+public:
+    enum class Level
+    {
+        debug,
+        info,
+        warning,
+        error
+    };
+    static QString rawValue(Level level);
+
+    // One entry read back from a file: a dated line with its continuation lines, or an undated
+    // line such as a header.
+    struct Entry
+    {
+        QString text;
+        std::optional<QDateTime> date;
+        std::optional<Level> level;
+
+        bool operator==(const Entry &) const = default;
+    };
+
+    static constexpr qint64 retentionIntervalSeconds = 21'600;
+    static constexpr qint64 routineAgeLimitSeconds = 259'200;
+    static constexpr qint64 problemAgeLimitSeconds = 604'800;
+    static constexpr qint64 sizeCap = 5'242'880;
+    static constexpr qint64 cutFileBudget = 2'621'440;
+
+    explicit DebugLogService(
+        QString directory,
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); });
+    ~DebugLogService();
+    DebugLogService(const DebugLogService &) = delete;
+    DebugLogService &operator=(const DebugLogService &) = delete;
+
+    static DebugLogService &shared();
+    static QString defaultDirectory();
+
+    QString directory() const { return m_directory; }
+
+    // Reads the clock and queues the line; returns at once.
+    void log(Level level, const QString &category, const QString &message,
+             const std::optional<QString> &runId = std::nullopt);
+    // Waits until everything queued before it has been done.
+    void flush();
+    QString combinedLog();
+    qint64 totalSize();
+    void clear();
+    QStringList logFiles() const;
+    void cleanUp();
+
+    QString redact(const QString &text);
+    // Values registered under one account replace each other (a changed password or token);
+    // without an account the first replacement registered for a value stays.
+    void registerSecret(const QString &value, const QString &replacement,
+                        const QString &account = {});
+    static QString redactPatterns(const QString &text);
+    static QString maskEmail(const QString &text);
+
+    static QString format(const QDateTime &date, Level level, const std::optional<QString> &runId,
+                          const QString &category, const QString &message);
+    static QString fileHeader(const QDateTime &date);
+    static QList<Entry> entries(const QString &text);
+
+private:
+    struct Secret
+    {
+        QString value;
+        QString replacement;
+        QString account;
+    };
+    // Longest value first; replaced whole so a registration never alters a list a line holds.
+    using Secrets = std::shared_ptr<const QList<Secret>>;
+
+    struct Line
+    {
+        QDateTime date;
+        Level level;
+        std::optional<QString> runId;
+        QString category;
+        QString message;
+        Secrets secrets;
+    };
+    using Task = std::variant<Line, std::function<void()>>;
+
+    // Lines bound for the same file, written with one open–append–close.
+    struct PendingWrite
+    {
+        QString path;
+        QDateTime firstDate;
+        QByteArray bytes;
+    };
+
+    static QString applySecrets(QString text, const QList<Secret> &secrets);
+    Secrets currentSecrets() const;
+
+    void post(Task task);
+    void perform(const std::function<void()> &work);
+    void run();
+    void writeLine(const Line &line, PendingWrite &pending);
+    void writePending(PendingWrite &pending) const;
+    QString filePath(const QDateTime &date) const;
+
+    void cleanUpLocked(const QDateTime &now);
+    void trimToSizeCap() const;
+
+    const QString m_directory;
+    const std::function<QDateTime()> m_now;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Task> m_queue;
+    bool m_stopping = false;
+    Secrets m_secrets;
+
+    // Touched only by the writer thread.
+    std::optional<QDateTime> m_lastCleanup;
+
+    std::thread m_writer;
+};

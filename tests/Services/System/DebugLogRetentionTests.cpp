@@ -1,0 +1,236 @@
+#include "DebugLogTestFixture.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString fileName = QStringLiteral("debug-2024-05-01.log");
+const QString notice = QStringLiteral("# Older entries removed to stay under 5 MB");
+
+class DebugLogRetentionTest : public DebugLogTest
+{
+protected:
+    QString header() const { return DebugLogService::fileHeader(now); }
+
+    QString line(qint64 ageSeconds, Level level, const QString &message) const
+    {
+        return DebugLogService::format(now.addSecs(-ageSeconds), level, std::nullopt,
+                                       QStringLiteral("x"), message);
+    }
+
+    // A header and lines of about 1 KiB, a minute old, up to at least the given size.
+    QStringList linesOfSize(qint64 minimumBytes, const QString &tag) const
+    {
+        QStringList lines{header()};
+        qint64 size = header().toUtf8().size() + 1;
+        for (int i = 0; size < minimumBytes; ++i) {
+            lines.append(line(60, Level::info,
+                              tag + QString::number(i) + QLatin1Char(' ') +
+                                  QString(1000, QLatin1Char('p'))));
+            size += lines.last().toUtf8().size() + 1;
+        }
+        return lines;
+    }
+
+    static QString joined(const QStringList &lines)
+    {
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+};
+
+using Level = DebugLogService::Level;
+
+struct AgeCase
+{
+    const char *name;
+    Level level;
+    bool unknownLevel;
+    qint64 ageSeconds;
+    bool kept;
+};
+
+class DebugLogAgeTest : public DebugLogRetentionTest, public ::testing::WithParamInterface<AgeCase>
+{};
+
+TEST_P(DebugLogAgeTest, DropsEntriesPastTheirLevelsAge)
+{
+    const AgeCase &c = GetParam();
+    QString tested = line(c.ageSeconds, c.level, QStringLiteral("tested"));
+    if (c.unknownLevel)
+        tested.replace(QStringLiteral("[INFO]"), QStringLiteral("[NOTE]"));
+    write(fileName, joined({header(), tested, line(0, Level::info, QStringLiteral("fresh"))}));
+
+    log->cleanUp();
+    const QString text = read(path(fileName));
+    EXPECT_EQ(text.contains(QStringLiteral("tested")), c.kept) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("fresh")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, DebugLogAgeTest,
+    ::testing::Values(AgeCase{"WarnSevenDays", Level::warning, false, 604'800, true},
+                      AgeCase{"WarnOlder", Level::warning, false, 604'801, false},
+                      AgeCase{"ErrorSevenDays", Level::error, false, 604'800, true},
+                      AgeCase{"ErrorOlder", Level::error, false, 604'801, false},
+                      AgeCase{"DebugThreeDays", Level::debug, false, 259'200, true},
+                      AgeCase{"DebugOlder", Level::debug, false, 259'201, false},
+                      AgeCase{"InfoThreeDays", Level::info, false, 259'200, true},
+                      AgeCase{"InfoOlder", Level::info, false, 259'201, false},
+                      AgeCase{"UnknownLevelThreeDays", Level::info, true, 259'200, true},
+                      AgeCase{"UnknownLevelOlder", Level::info, true, 259'201, false},
+                      AgeCase{"Future", Level::debug, false, -86'400, true}),
+    [](const ::testing::TestParamInfo<AgeCase> &param) { return std::string(param.param.name); });
+
+TEST_F(DebugLogRetentionTest, FileWithNothingDatedLeftIsDeletedElseRewritten)
+{
+    const QString oldWarning = line(4 * 86'400, Level::warning, QStringLiteral("kept warning"));
+    write(QStringLiteral("debug-2024-04-26.log"),
+          joined({header(), line(4 * 86'400, Level::debug, QStringLiteral("old")),
+                  line(5 * 86'400, Level::info, QStringLiteral("older"))}));
+    write(QStringLiteral("debug-2024-04-27.log"),
+          joined({header(), line(4 * 86'400, Level::debug, QStringLiteral("old")), oldWarning}));
+    write(QStringLiteral("debug-2024-04-28.log"),
+          QStringLiteral("no timestamp here at all, though long\nsecond line\n"));
+
+    log->cleanUp();
+    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("debug-2024-04-27.log")});
+    EXPECT_EQ(read(path(QStringLiteral("debug-2024-04-27.log"))), joined({header(), oldWarning}));
+}
+
+TEST_F(DebugLogRetentionTest, ContinuationLinesGoWithTheirEntryAndBlankLinesWithARewrite)
+{
+    const QString fresh = line(0, Level::info, QStringLiteral("fresh\nstill fresh"));
+    write(fileName,
+          joined({header(), QStringLiteral("    under the header"), QString(),
+                  line(4 * 86'400, Level::debug, QStringLiteral("old\nold detail")), fresh}));
+    log->cleanUp();
+    EXPECT_EQ(read(path(fileName)),
+              joined({header(), QStringLiteral("    under the header"), fresh}));
+}
+
+TEST_F(DebugLogRetentionTest, FileWithNothingToDropIsLeftByteForByte)
+{
+    const QString text =
+        joined({header(), QString(), line(60, Level::info, QStringLiteral("a")), QString()});
+    write(fileName, text);
+    log->cleanUp();
+    EXPECT_EQ(read(path(fileName)), text);
+}
+
+TEST_F(DebugLogRetentionTest, UnreadableFileIsLeftAlone)
+{
+    QDir().mkpath(folder());
+    QFile file(path(fileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xff\xfe not utf-8\n");
+    file.close();
+    log->cleanUp();
+    EXPECT_EQ(fileNames(), QStringList{fileName});
+}
+
+TEST_F(DebugLogRetentionTest, LoggingRunsRetentionOnlyAfterMoreThanSixHours)
+{
+    const QString stale = QStringLiteral("debug-2024-04-01.log");
+    const QString staleText =
+        joined({header(), line(30 * 86'400, Level::info, QStringLiteral("stale"))});
+    log->cleanUp();
+    write(stale, staleText);
+
+    now = now.addSecs(21'600);
+    log->log(Level::info, QStringLiteral("x"), QStringLiteral("at six hours"));
+    log->flush();
+    EXPECT_TRUE(QFileInfo::exists(path(stale)));
+
+    now = now.addMSecs(1);
+    log->log(Level::info, QStringLiteral("x"), QStringLiteral("just after"));
+    log->flush();
+    EXPECT_FALSE(QFileInfo::exists(path(stale)));
+    EXPECT_TRUE(log->combinedLog().contains(QStringLiteral("just after")));
+}
+
+TEST_F(DebugLogRetentionTest, FirstLoggedLineRunsRetentionAndKeepsItself)
+{
+    write(QStringLiteral("debug-2024-04-01.log"),
+          joined({header(), line(30 * 86'400, Level::error, QStringLiteral("stale"))}));
+    log->log(Level::info, QStringLiteral("x"), QStringLiteral("first"));
+    log->flush();
+    ASSERT_EQ(log->logFiles().size(), 1);
+    EXPECT_TRUE(log->combinedLog().contains(QStringLiteral("first")));
+}
+
+TEST_F(DebugLogRetentionTest, SizeCapDeletesOldestFilesFirst)
+{
+    write(QStringLiteral("debug-2024-04-29.log"),
+          joined(linesOfSize(3 * 1'048'576, QStringLiteral("a"))));
+    const QString newer = joined(linesOfSize(3 * 1'048'576, QStringLiteral("b")));
+    write(QStringLiteral("debug-2024-04-30.log"), newer);
+
+    log->cleanUp();
+    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("debug-2024-04-30.log")});
+    EXPECT_EQ(read(path(QStringLiteral("debug-2024-04-30.log"))), newer);
+}
+
+TEST_F(DebugLogRetentionTest, SizeCapCutsTheLastFileToItsNewestEntries)
+{
+    QStringList lines = linesOfSize(6 * 1'048'576, QStringLiteral("c"));
+    lines.insert(1, QStringLiteral("# second header"));
+    lines.insert(lines.size() - 2, QStringLiteral("stray undated line"));
+    lines.append(line(60, Level::warning, QStringLiteral("newest\nwith detail")));
+    write(fileName, joined(lines));
+
+    log->cleanUp();
+    const QString text = read(path(fileName));
+    EXPECT_LT(text.toUtf8().size(), DebugLogService::sizeCap);
+    const QStringList result = text.split(QLatin1Char('\n'));
+    ASSERT_GT(result.size(), 4);
+    EXPECT_EQ(result.mid(0, 3), (QStringList{header(), QStringLiteral("# second header"), notice}));
+    EXPECT_FALSE(text.contains(QStringLiteral("stray")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("newest\n    with detail\n")));
+
+    // Exactly the newest entries that fit the budget, one more would not.
+    QList<DebugLogService::Entry> original;
+    for (const auto &entry : DebugLogService::entries(joined(lines))) {
+        if (entry.date)
+            original.append(entry);
+    }
+    QList<DebugLogService::Entry> kept;
+    for (const auto &entry : DebugLogService::entries(text)) {
+        if (entry.date)
+            kept.append(entry);
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(kept, original.mid(original.size() - kept.size()));
+    qint64 budget = 0;
+    for (const auto &entry : kept)
+        budget += entry.text.toUtf8().size() + 1;
+    EXPECT_LE(budget, DebugLogService::cutFileBudget);
+    const auto &nextOlder = original.at(original.size() - kept.size() - 1);
+    EXPECT_GT(budget + nextOlder.text.toUtf8().size() + 1, DebugLogService::cutFileBudget);
+}
+
+TEST_F(DebugLogRetentionTest, CutFileCutAgainGainsAnotherNotice)
+{
+    write(fileName, joined(linesOfSize(6 * 1'048'576, QStringLiteral("d"))));
+    log->cleanUp();
+    QStringList again = read(path(fileName)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    again.append(linesOfSize(4 * 1'048'576, QStringLiteral("e")).mid(1));
+    write(fileName, joined(again));
+
+    log->cleanUp();
+    const QStringList result = read(path(fileName)).split(QLatin1Char('\n'));
+    EXPECT_EQ(result.mid(0, 3), (QStringList{header(), notice, notice}));
+}
+
+TEST_F(DebugLogRetentionTest, NewestEntryAboveTheBudgetLeavesOnlyHeaders)
+{
+    QStringList lines = linesOfSize(3 * 1'048'576, QStringLiteral("f"));
+    lines.append(line(60, Level::info, QString(2'700'000, QLatin1Char('h'))));
+    write(fileName, joined(lines));
+
+    log->cleanUp();
+    EXPECT_EQ(read(path(fileName)), joined({header(), notice}));
+}
+
+} // namespace
