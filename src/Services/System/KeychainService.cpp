@@ -1,0 +1,63 @@
+#include "Services/System/KeychainService.h"
+
+#include "Platform/LibsecretSecretStore.h"
+#include "Services/System/DebugLogService.h"
+#include "Services/System/FileTaggedLog.h"
+
+namespace {
+
+const QString redacted = QStringLiteral("<redacted>");
+const QString memberIdMask = QStringLiteral("<memberId>");
+
+std::optional<QString> replacementFor(const QString &account)
+{
+    if (account == QStringLiteral("cred_velocourPassword") ||
+        account == QStringLiteral("vc_token") || account == QStringLiteral("vc_ssoId"))
+        return redacted;
+    if (account == QStringLiteral("vc_memberId") || account == QStringLiteral("vc_partyId"))
+        return memberIdMask;
+    return std::nullopt;
+}
+
+} // namespace
+
+KeychainService::KeychainService(SecretStore &store, QString service)
+    : m_store(store)
+    , m_service(std::move(service))
+{}
+
+KeychainService &KeychainService::shared()
+{
+    static LibsecretSecretStore store;
+    static KeychainService service(store);
+    return service;
+}
+
+std::optional<QString> KeychainService::load(const QString &account)
+{
+    const std::optional<QString> value = m_store.read(m_service, account);
+    noteSecret(value, account);
+    return value;
+}
+
+bool KeychainService::save(const QString &value, const QString &account)
+{
+    noteSecret(value, account);
+    if (m_store.save(m_service, account, value))
+        return true;
+    logWarning(QStringLiteral("Couldn't save the secret-store item ") + account);
+    return false;
+}
+
+void KeychainService::remove(const QString &account)
+{
+    m_store.remove(m_service, account);
+}
+
+void KeychainService::noteSecret(const std::optional<QString> &value, const QString &account)
+{
+    if (!value || value->isEmpty())
+        return;
+    if (const std::optional<QString> replacement = replacementFor(account))
+        DebugLogService::shared().registerSecret(*value, *replacement, account);
+}

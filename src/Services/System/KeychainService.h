@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Models/AppConstants.h"
+
+#include <QString>
+
+#include <optional>
+
+class SecretStore;
+
+// Short secret texts (the club login record, the member's login), one secret-store item per
+// account. Every value read or written is first registered with the diagnostic log's redaction.
+class KeychainService
+{
+public:
+    explicit KeychainService(SecretStore &store, QString service = AppConstants::bundleIdentifier);
+
+    // Over the desktop's Secret Service.
+    static KeychainService &shared();
+
+    // Nothing when there is no item or the secret store can't be read.
+    std::optional<QString> load(const QString &account);
+    // Replaces the account's item. False (and a warning in the log) when the store refused it.
+    bool save(const QString &value, const QString &account);
+    void remove(const QString &account);
+
+private:
+    static void noteSecret(const std::optional<QString> &value, const QString &account);
+
+    SecretStore &m_store;
+    QString m_service;
+};

@@ -1,0 +1,218 @@
+#include "SessionClassifier/SessionClassifier.h"
+
+#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/SessionFamily.h"
+
+#include <array>
+
+namespace {
+
+// Swift-style number reading: the whole text must be the number.
+std::optional<double> readNumber(const QString &text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<RatingRange> explicitRange(const QString &title)
+{
+    static const QRegularExpression pattern =
+        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*-\s*(\d+\.\d+))"));
+    const auto match = pattern.match(title);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QStringList parts = match.captured(0).split(QLatin1Char('-'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const auto floor = readNumber(parts.at(0).trimmed());
+    const auto ceiling = readNumber(parts.at(1).trimmed());
+    if (!floor || !ceiling)
+        return std::nullopt;
+    return RatingRange{floor, ceiling};
+}
+
+std::optional<RatingRange> ceilingOnly(const QString &title)
+{
+    static const QRegularExpression pattern =
+        RulePattern::compiled(QStringLiteral(R"((?i)(NR|Not\s+Rated)\s*-\s*(\d+(\.\d+)?))"));
+    static const QRegularExpression number =
+        RulePattern::compiled(QStringLiteral(R"(\d+(\.\d+)?)"));
+    const auto match = pattern.match(title);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto ceiling = readNumber(RulePattern::firstMatch(match.captured(0), number));
+    if (!ceiling)
+        return std::nullopt;
+    return RatingRange{std::nullopt, ceiling};
+}
+
+std::optional<RatingRange> floorWithPlus(const QString &title)
+{
+    static const QRegularExpression pattern =
+        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*\+)"));
+    const auto match = pattern.match(title);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto floor = readNumber(RulePattern::trimmedCharacters(match.captured(0), u"+ "));
+    if (!floor)
+        return std::nullopt;
+    return RatingRange{floor, std::nullopt};
+}
+
+std::optional<RatingRange> loneRating(const QString &title)
+{
+    static const QRegularExpression pattern =
+        RulePattern::compiled(QStringLiteral(R"((?<![\d.$\-/])[1-8]\.\d{1,2}(?![\d.+\-/]))"));
+    const auto match = pattern.match(title);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto floor = readNumber(match.captured(0));
+    if (!floor)
+        return std::nullopt;
+    return RatingRange{floor, std::nullopt};
+}
+
+struct LevelRow
+{
+    QRegularExpression pattern;
+    RatingRange range;
+};
+
+const std::array<LevelRow, 5> &levelRows()
+{
+    static const std::array<LevelRow, 5> rows{{
+        {RulePattern::compiled(QStringLiteral(R"(adv(anced|\.)?\s+beginner)")), {2.5, 3.0}},
+        {RulePattern::compiled(QStringLiteral(R"(adv(anced|\.)?\s+intermediate)")), {3.5, 4.0}},
+        {RulePattern::compiled(QStringLiteral(R"(\bintermediate\b)")), {3.0, 3.5}},
+        {RulePattern::compiled(QStringLiteral(R"(\bbeginners?\b)")), {std::nullopt, 2.5}},
+        {RulePattern::compiled(QStringLiteral(R"(\badvanced\b)")), {4.0, std::nullopt}},
+    }};
+    return rows;
+}
+
+SessionType byGap(double gap, bool mandatory)
+{
+    if (gap <= 0.25)
+        return mandatory ? SessionType::mandatorySmall : SessionType::optionalSmall;
+    if (gap <= 0.50)
+        return mandatory ? SessionType::mandatoryMedium : SessionType::optionalMedium;
+    return mandatory ? SessionType::mandatoryLarge : SessionType::optionalLarge;
+}
+
+} // namespace
+
+RatingRange SessionClassifier::extractRange(const QString &from)
+{
+    QString title = from;
+    title.replace(QChar(0x2013), QLatin1Char('-')).replace(QChar(0x2014), QLatin1Char('-'));
+    for (const auto step : {explicitRange, ceilingOnly, floorWithPlus, loneRating}) {
+        if (const auto range = step(title))
+            return *range;
+    }
+    return {};
+}
+
+std::optional<RatingRange> SessionClassifier::levelRange(const QString &from)
+{
+    const QString lower = from.toLower();
+    for (const LevelRow &row : levelRows()) {
+        if (RulePattern::matches(lower, row.pattern))
+            return row.range;
+    }
+    return std::nullopt;
+}
+
+std::optional<SessionType> SessionClassifier::classify(const QString &name, double singlesRating,
+                                                       double doublesRating)
+{
+    const QString lower = name.toLower();
+    const bool mandatory = lower.contains(QLatin1String("mandatory"));
+    const bool single = lower.contains(QLatin1String("single"));
+    const bool drill = lower.contains(QLatin1String("drill"));
+    const double rating = single ? singlesRating : doublesRating;
+
+    RatingRange range = extractRange(name);
+    if (!range.floor && !range.ceiling)
+        range = levelRange(name).value_or(RatingRange{});
+
+    if (rating > 0) {
+        if (range.floor && *range.floor > rating)
+            return std::nullopt;
+        if (range.ceiling && rating > *range.ceiling)
+            return std::nullopt;
+    }
+    if (drill)
+        return SessionType::byopDrill;
+    if (single)
+        return mandatory ? SessionType::singleMandatory : SessionType::singleOptional;
+    if (!range.floor)
+        return SessionType::allLevels;
+    if (rating <= 0)
+        return SessionType::unknown;
+    return byGap(rating - *range.floor, mandatory);
+}
+
+std::optional<SessionType> SessionClassifier::isEligible(const QString &name, bool isWoman,
+                                                         double singlesRating, double doublesRating,
+                                                         const QSet<QString> &enabledTypes)
+{
+    if (!isWoman && isWomensTitle(name.toLower()))
+        return std::nullopt;
+    const auto type = classify(name, singlesRating, doublesRating);
+    if (!type)
+        return std::nullopt;
+    if (!enabledTypes.isEmpty() && !enabledTypes.contains(rawValue(*type)))
+        return std::nullopt;
+    return type;
+}
+
+bool SessionClassifier::isDuprRated(const QString &name)
+{
+    return name.toLower().contains(QLatin1String("mandatory"));
+}
+
+std::optional<QString> SessionClassifier::priorityKey(const QString &name,
+                                                      const std::optional<QString> &category,
+                                                      const QString &clubName, bool isWoman,
+                                                      double singlesRating, double doublesRating)
+{
+    static const QRegularExpression mens =
+        RulePattern::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
+    const QString lower = name.toLower();
+    const bool womens = isWomensTitle(lower);
+    if (womens && !isWoman)
+        return std::nullopt;
+    if (!womens && !lower.contains(QLatin1String("mixed")) && isWoman &&
+        RulePattern::matches(lower, mens)) {
+        return std::nullopt;
+    }
+    const auto type = classify(name, singlesRating, doublesRating);
+    if (!type)
+        return std::nullopt;
+    if (SessionFamily::isProgram(category, name))
+        return SessionFamily::programKey(clubName, SessionFamily::programName(name));
+    if (const auto distinctive = SessionFamily::distinctiveName(name))
+        return SessionFamily::specialKey(clubName, *distinctive);
+    return rawValue(*type);
+}
+
+std::optional<QString>
+SessionClassifier::eligiblePriorityKey(const QString &name, const std::optional<QString> &category,
+                                       const QString &clubName, bool isWoman, double singlesRating,
+                                       double doublesRating, const QSet<QString> &enabledKeys)
+{
+    auto key = priorityKey(name, category, clubName, isWoman, singlesRating, doublesRating);
+    if (key && !enabledKeys.isEmpty() && !enabledKeys.contains(*key))
+        return std::nullopt;
+    return key;
+}
+
+bool SessionClassifier::isWomensTitle(const QString &lowerTitle)
+{
+    return lowerTitle.contains(QLatin1String("women")) ||
+           lowerTitle.contains(QLatin1String("woman")) ||
+           lowerTitle.contains(QLatin1String("ladies"));
+}

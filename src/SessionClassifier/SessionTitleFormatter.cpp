@@ -1,0 +1,492 @@
+#include "SessionClassifier/SessionTitleFormatter.h"
+
+#include "Platform/IcuDateTime.h"
+#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/SessionClassifier.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QChar enDash(0x2013);
+
+// "%.2f" with one final "0" dropped: 3 → "3.0", 3.5 → "3.5", 3.75 → "3.75".
+QString ratingNumber(double value)
+{
+    QString text = QString::asprintf("%.2f", value);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+// Each word as a whole word; one pass removes what the words would remove one after another,
+// since every word is made of word characters only.
+const QRegularExpression &unusualWordsPattern()
+{
+    static const QRegularExpression pattern = [] {
+        const QStringList words{
+            QStringLiteral("DUPR"),     QStringLiteral("Mandatory"), QStringLiteral("Optional"),
+            QStringLiteral("Verified"), QStringLiteral("Required"),  QStringLiteral("Reliability"),
+            QStringLiteral("NR"),       QStringLiteral("Levels"),    QStringLiteral("All"),
+            QStringLiteral("Advanced"), QStringLiteral("Adv"),       QStringLiteral("Intermediate"),
+            QStringLiteral("Beginner"), QStringLiteral("Singles"),   QStringLiteral("Single"),
+            QStringLiteral("Drills"),   QStringLiteral("Drill"),     QStringLiteral("Session"),
+            QStringLiteral("Open"),     QStringLiteral("Play"),      QStringLiteral("Pickleball"),
+            QStringLiteral("Bring"),    QStringLiteral("Your"),      QStringLiteral("Own"),
+            QStringLiteral("Partner"),  QStringLiteral("BYOP"),      QStringLiteral("Mixed"),
+            QStringLiteral("Women"),    QStringLiteral("Woman"),     QStringLiteral("Ladies"),
+            QStringLiteral("1v1"),      QStringLiteral("Club"),      QStringLiteral("Submit"),
+            QStringLiteral("Avg"),      QStringLiteral("Not"),       QStringLiteral("Rated"),
+            QStringLiteral("Men"),      QStringLiteral("Mens"),      QStringLiteral("Sign"),
+            QStringLiteral("up"),       QStringLiteral("Doubles"),
+        };
+        QStringList alternatives;
+        for (const QString &word : words)
+            alternatives << QRegularExpression::escape(word);
+        return RulePattern::compiled(QStringLiteral("(?i)\\b(?:") +
+                                     alternatives.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
+    }();
+    return pattern;
+}
+
+int letterCount(const QString &text)
+{
+    const auto codePoints = text.toUcs4();
+    return int(std::count_if(codePoints.cbegin(), codePoints.cend(),
+                             [](char32_t codePoint) { return QChar::isLetter(codePoint); }));
+}
+
+QString trimmedSubtitleEnds(const QString &text)
+{
+    return RulePattern::trimmedCharacters(RulePattern::trimmedBlanks(text), u",:-)(");
+}
+
+struct ClockTime
+{
+    int hour = 0;
+    int minute = 0;
+};
+
+ClockTime clockTime(const QDateTime &date, const QString &timeZone)
+{
+    const QString text =
+        IcuDateTime::format(date, QStringLiteral("H:m"), IcuDateTime::posixLocale, timeZone);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return {text.left(colon).toInt(), text.mid(colon + 1).toInt()};
+}
+
+QString posixTime(const QDateTime &date, const QString &pattern, const QString &timeZone)
+{
+    return IcuDateTime::format(date, pattern, IcuDateTime::posixLocale, timeZone);
+}
+
+bool isMandatoryType(const QString &sessionType)
+{
+    return sessionType == QLatin1String("mandatorySmall") ||
+           sessionType == QLatin1String("mandatoryMedium") ||
+           sessionType == QLatin1String("mandatoryLarge");
+}
+
+bool isSinglesType(const QString &sessionType)
+{
+    return sessionType == QLatin1String("singleMandatory") ||
+           sessionType == QLatin1String("singleOptional");
+}
+
+bool isDrillType(const QString &sessionType)
+{
+    return sessionType == QLatin1String("byopDrill");
+}
+
+bool joinsWithComma(TitleSection a, TitleSection b)
+{
+    return (a == TitleSection::date && b == TitleSection::time) ||
+           (a == TitleSection::time && b == TitleSection::date);
+}
+
+bool joinsWithBlank(TitleSection a, TitleSection b)
+{
+    return (a == TitleSection::court && b == TitleSection::location) ||
+           (a == TitleSection::location && b == TitleSection::court) ||
+           a == TitleSection::waitlist || b == TitleSection::waitlist;
+}
+
+QString joinedWithBlanks(const QStringList &words)
+{
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString SessionTitleFormatter::compactTitle(
+    const QString &name, const QString &sessionType, const QString &location, const QString &clubId,
+    const QDateTime &startDate, const QDateTime &endDate, const QString &timeZone,
+    std::optional<int> waitlistPosition, std::optional<int> totalWaitlisted,
+    std::optional<int> remainingSpots, std::optional<int> totalSpots, bool forceShowLocation,
+    const TitleFormatConfig &titleFormat, const QString &localeId)
+{
+    QList<Piece> pieces;
+    for (const TitleSectionConfig &config : titleFormat.calendarSections) {
+        if (!config.visible && !(config.section == TitleSection::location && forceShowLocation))
+            continue;
+        QString text;
+        switch (config.section) {
+        case TitleSection::nameRating:
+            text = nameRatingSection(name, sessionType);
+            break;
+        case TitleSection::date:
+            text = format(titleFormat.dateFormat, startDate, timeZone, localeId);
+            break;
+        case TitleSection::time:
+            text = formatTimeRange(startDate, endDate, timeZone, titleFormat.timeFormat);
+            break;
+        case TitleSection::court:
+            text = extractCourtSection(location);
+            break;
+        case TitleSection::location: {
+            const QString fromLocation = clubName(location);
+            const QString label = formatClubName(fromLocation.isEmpty() ? clubId : fromLocation);
+            text = label.isEmpty() ? QString() : QLatin1Char('@') + label;
+            break;
+        }
+        case TitleSection::waitlist:
+            text = RulePattern::trimmedBlanks(appendWaitlistSuffix(
+                QString(), waitlistPosition, totalWaitlisted, remainingSpots, totalSpots));
+            break;
+        }
+        if (!text.isEmpty())
+            pieces.append({config.section, text});
+    }
+    return joinedPieces(pieces, titleFormat.separator);
+}
+
+QString SessionTitleFormatter::reminderCompactTitle(
+    const QString &name, const QString &sessionType, const QString &location, const QString &clubId,
+    const QDateTime &startDate, const QDateTime &endDate, const QString &timeZone,
+    std::optional<int> waitlistPosition, std::optional<int> totalWaitlisted,
+    std::optional<int> remainingSpots, std::optional<int> totalSpots, bool includeWaitlist,
+    bool forceShowLocation, const TitleFormatConfig &titleFormat, const QString &localeId)
+{
+    TitleFormatConfig reminderFormat = titleFormat;
+    if (!titleFormat.reminderMatchesCalendar)
+        reminderFormat.calendarSections = titleFormat.reminderSections;
+    const auto counted = [includeWaitlist](std::optional<int> count) {
+        return includeWaitlist ? count : std::nullopt;
+    };
+    return QStringLiteral("Book: ") + compactTitle(name, sessionType, location, clubId, startDate,
+                                                   endDate, timeZone, counted(waitlistPosition),
+                                                   counted(totalWaitlisted),
+                                                   counted(remainingSpots), counted(totalSpots),
+                                                   forceShowLocation, reminderFormat, localeId);
+}
+
+QString SessionTitleFormatter::formatDateTimeRange(const QDateTime &start, const QDateTime &end,
+                                                   const QString &timeZone,
+                                                   TitleDateFormat dateFormat,
+                                                   TitleTimeFormat timeFormat,
+                                                   const QString &localeId)
+{
+    return format(dateFormat, start, timeZone, localeId) + QStringLiteral(", ") +
+           formatTimeRange(start, end, timeZone, timeFormat);
+}
+
+QString SessionTitleFormatter::chipLabel(const QString &name, const QString &sessionType)
+{
+    const bool byop = byopKeywordPresent(name);
+    if (isDrillType(sessionType)) {
+        const bool drill = byop || name.toLower().contains(QLatin1String("drill"));
+        return ratingLabel(name) + (drill ? QStringLiteral(" BYOP") : QString());
+    }
+    QStringList words;
+    if (const auto gender = genderModifier(name))
+        words << *gender;
+    if (byop)
+        words << QStringLiteral("BYOP");
+    words << ratingLabel(name);
+    if (const auto subtitle = extractSubtitle(name))
+        words << *subtitle;
+    return joinedWithBlanks(words);
+}
+
+QString SessionTitleFormatter::clubName(const QString &fromLocation)
+{
+    const QString trimmed = RulePattern::trimmedBlanks(fromLocation);
+    const qsizetype lastComma = trimmed.lastIndexOf(QLatin1Char(','));
+    if (lastComma < 0)
+        return trimmed.toLower().contains(QLatin1String("court")) ? QString() : trimmed;
+    return RulePattern::trimmedBlanks(trimmed.mid(lastComma + 1));
+}
+
+QString SessionTitleFormatter::calendarTitle(const QString &name, const QString &sessionType,
+                                             const QString &location, const QString &clubId,
+                                             std::optional<int> waitlistPosition,
+                                             std::optional<int> totalWaitlisted,
+                                             std::optional<int> remainingSpots,
+                                             std::optional<int> totalSpots)
+{
+    const QString category = legacyCategoryLabel(sessionType);
+    QString title =
+        category.isEmpty() ? ratingLabel(name) : category + QLatin1Char(' ') + ratingLabel(name);
+    if (const auto subtitle = extractSubtitle(name))
+        title += QStringLiteral(" | ") + *subtitle;
+    if (const QString court = extractCourt(location); !court.isEmpty())
+        title += QStringLiteral(" \u00B7 ") + court;
+    if (const QString club = formatClubName(clubId); !club.isEmpty())
+        title += QStringLiteral(" @") + club;
+    return appendWaitlistSuffix(title, waitlistPosition, totalWaitlisted, remainingSpots,
+                                totalSpots);
+}
+
+QString SessionTitleFormatter::reminderTitle(const QString &name, const QString &sessionType)
+{
+    const QString category = legacyCategoryLabel(sessionType);
+    QString title = QStringLiteral("Book: ") +
+                    (category.isEmpty() ? ratingLabel(name)
+                                        : category + QStringLiteral(": ") + ratingLabel(name));
+    if (const auto subtitle = extractSubtitle(name))
+        title += QStringLiteral(" | ") + *subtitle;
+    return title;
+}
+
+QString SessionTitleFormatter::ratingLabel(const QString &from)
+{
+    static const QRegularExpression levelWords = RulePattern::compiled(
+        QStringLiteral(R"((?i)(adv(anced|\.)?\s+)?(beginners?|intermediate)|\badvanced\b)"));
+    const RatingRange range = SessionClassifier::extractRange(from);
+    if (range.floor && range.ceiling)
+        return ratingNumber(*range.floor) + QLatin1Char('-') + ratingNumber(*range.ceiling);
+    if (range.ceiling)
+        return QStringLiteral("NR-") + ratingNumber(*range.ceiling);
+    if (range.floor)
+        return ratingNumber(*range.floor) + QLatin1Char('+');
+    const QString level = RulePattern::firstMatch(from, levelWords);
+    return level.isEmpty() ? QStringLiteral("All Levels") : level;
+}
+
+std::optional<QString> SessionTitleFormatter::unusualNameSubtitle(const QString &from)
+{
+    static const QRegularExpression openPlayPrefix =
+        RulePattern::compiled(QStringLiteral(R"((?i)^Pickleball\s+Open\s+Play\s*[:\-]?\s*)"));
+    static const QRegularExpression range =
+        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*-\s*(\d+\.\d+))"));
+    static const QRegularExpression plus =
+        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*\+)"));
+    static const QRegularExpression bracketed =
+        RulePattern::compiled(QStringLiteral(R"(\([^)]*\))"));
+    static const QRegularExpression duprEnd =
+        RulePattern::compiled(QStringLiteral(R"((?i)^DUPR\s+|\s+DUPR$)"));
+
+    QString text = from;
+    if (const auto prefix = openPlayPrefix.match(text); prefix.hasMatch())
+        text = text.mid(prefix.capturedEnd());
+    if (text.isEmpty())
+        return std::nullopt;
+    text = range.match(text).hasMatch() ? RulePattern::withoutFirstMatch(text, range)
+                                        : RulePattern::withoutFirstMatch(text, plus);
+
+    const QString usualWordsRemoved = RulePattern::replaced(
+        RulePattern::replaced(text, bracketed, QString()), unusualWordsPattern(), QString());
+    if (letterCount(usualWordsRemoved) < 3)
+        return std::nullopt;
+
+    const QString subtitle =
+        trimmedSubtitleEnds(RulePattern::replaced(trimmedSubtitleEnds(text), duprEnd, QString()));
+    if (subtitle.isEmpty())
+        return std::nullopt;
+    return subtitle;
+}
+
+std::optional<QString> SessionTitleFormatter::genderModifier(const QString &from)
+{
+    static const QRegularExpression men =
+        RulePattern::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
+    const QString lower = from.toLower();
+    if (lower.contains(QLatin1String("mixed")))
+        return QStringLiteral("Mixed");
+    if (lower.contains(QLatin1String("women")) || lower.contains(QLatin1String("woman")) ||
+        lower.contains(QLatin1String("ladies"))) {
+        return QStringLiteral("Women");
+    }
+    if (RulePattern::matches(lower, men))
+        return QStringLiteral("Men");
+    return std::nullopt;
+}
+
+bool SessionTitleFormatter::byopKeywordPresent(const QString &in)
+{
+    static const QRegularExpression bringYourOwnPartner =
+        RulePattern::compiled(QStringLiteral(R"(bring\s+your\s+own\s+partner)"));
+    const QString lower = in.toLower();
+    return lower.contains(QLatin1String("byop")) ||
+           RulePattern::matches(lower, bringYourOwnPartner);
+}
+
+std::optional<QString> SessionTitleFormatter::extractSubtitle(const QString &from)
+{
+    static const QRegularExpression bracketed =
+        RulePattern::compiled(QStringLiteral(R"(\(([^)]+)\))"));
+    const QStringList noiseParenKeywords{QStringLiteral("byop"), QStringLiteral("bring"),
+                                         QStringLiteral("1v1")};
+    auto matches = bracketed.globalMatch(from);
+    while (matches.hasNext()) {
+        const QString inner = matches.next().captured(1);
+        const QString lower = inner.toLower();
+        const bool noisy = std::any_of(noiseParenKeywords.cbegin(), noiseParenKeywords.cend(),
+                                       [&](const QString &word) { return lower.contains(word); });
+        if (!noisy)
+            return QLatin1Char('(') + inner + QLatin1Char(')');
+    }
+    return std::nullopt;
+}
+
+QString SessionTitleFormatter::nameRatingSection(const QString &from, const QString &sessionType)
+{
+    if (const auto subtitle = unusualNameSubtitle(from))
+        return ratingLabel(from) + QStringLiteral(" | ") + *subtitle;
+
+    QStringList words;
+    if (from.toLower().contains(QLatin1String("mandatory")))
+        words << QStringLiteral("DUPR");
+    if (const auto gender = genderModifier(from))
+        words << *gender;
+    if (isSinglesType(sessionType))
+        words << QStringLiteral("Singles");
+    else if (isDrillType(sessionType))
+        words << QStringLiteral("Drills");
+    if (!isDrillType(sessionType) && byopKeywordPresent(from))
+        words << QStringLiteral("BYOP");
+    words << ratingLabel(from);
+    QString section = joinedWithBlanks(words);
+    if (const auto subtitle = extractSubtitle(from))
+        section += QLatin1Char(' ') + *subtitle;
+    return section;
+}
+
+QString SessionTitleFormatter::compactTimeStr(const QDateTime &date, bool showPeriod,
+                                              const QString &tz)
+{
+    const bool onTheHour = clockTime(date, tz).minute == 0;
+    if (!showPeriod)
+        return posixTime(date, onTheHour ? QStringLiteral("h") : QStringLiteral("h:mm"), tz);
+    QString text =
+        posixTime(date, onTheHour ? QStringLiteral("h a") : QStringLiteral("h:mm a"), tz);
+    return text.replace(QLatin1String(" AM"), QLatin1String("AM"))
+        .replace(QLatin1String(" PM"), QLatin1String("PM"));
+}
+
+QString SessionTitleFormatter::time12(const QDateTime &date, bool alwaysMinutes, const QString &tz)
+{
+    const bool minutes = alwaysMinutes || clockTime(date, tz).minute != 0;
+    return posixTime(date, minutes ? QStringLiteral("h:mma") : QStringLiteral("ha"), tz);
+}
+
+QString SessionTitleFormatter::formatTimeRange(const QDateTime &start, const QDateTime &end,
+                                               const QString &timeZone, TitleTimeFormat timeFormat)
+{
+    switch (timeFormat) {
+    case TitleTimeFormat::compact12Hour: {
+        const bool startMorning = clockTime(start, timeZone).hour < 12;
+        const bool endMorning = clockTime(end, timeZone).hour < 12;
+        return compactTimeStr(start, startMorning != endMorning, timeZone) + enDash +
+               compactTimeStr(end, true, timeZone);
+    }
+    case TitleTimeFormat::hour24Range:
+        return posixTime(start, QStringLiteral("HH:mm"), timeZone) + enDash +
+               posixTime(end, QStringLiteral("HH:mm"), timeZone);
+    case TitleTimeFormat::full12Hour:
+        return time12(start, true, timeZone) + enDash + time12(end, true, timeZone);
+    case TitleTimeFormat::mixed12Hour:
+        return time12(start, false, timeZone) + enDash + time12(end, false, timeZone);
+    }
+    return {};
+}
+
+QString SessionTitleFormatter::extractCourtSection(const QString &from)
+{
+    static const QRegularExpression court = RulePattern::compiled(QStringLiteral(R"(Court \d+)"));
+    return RulePattern::firstMatch(RulePattern::trimmedBlanks(from), court);
+}
+
+QString SessionTitleFormatter::formatClubName(const QString &name)
+{
+    QString label;
+    for (const QString &part : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString word = part.toLower();
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (i == 0 || word.at(i - 1).isSpace())
+                word[i] = word.at(i).toUpper();
+        }
+        label += word;
+    }
+    return label;
+}
+
+QString SessionTitleFormatter::appendWaitlistSuffix(const QString &to,
+                                                    std::optional<int> waitlistPosition,
+                                                    std::optional<int> totalWaitlisted,
+                                                    std::optional<int> remainingSpots,
+                                                    std::optional<int> totalSpots)
+{
+    const QString people = QStringLiteral(" (\U0001F465 ");
+    const int waitlisted = totalWaitlisted.value_or(0);
+    const QString waitlistedPart = QLatin1Char('+') + QString::number(waitlisted);
+    if (waitlistPosition) {
+        const QString total = waitlisted >= 1 ? QString::number(waitlisted) : QStringLiteral("?");
+        return to + QStringLiteral(" (\u23F3 ") + QString::number(*waitlistPosition) +
+               QLatin1Char('/') + total + QLatin1Char(')');
+    }
+    if (totalSpots && *totalSpots >= 1) {
+        const int size = *totalSpots;
+        if (remainingSpots) {
+            const int booked = std::clamp(size - *remainingSpots, 0, size);
+            return to + people + QString::number(booked) + QLatin1Char('/') +
+                   QString::number(size) +
+                   (waitlisted >= 1 ? QLatin1Char(' ') + waitlistedPart : QString()) +
+                   QLatin1Char(')');
+        }
+        return waitlisted >= 1 ? to + people + waitlistedPart + QLatin1Char(')') : to;
+    }
+    if (remainingSpots && *remainingSpots >= 1)
+        return to + people + QLatin1Char('-') + QString::number(*remainingSpots) + QLatin1Char(')');
+    return waitlisted >= 1 ? to + people + waitlistedPart + QLatin1Char(')') : to;
+}
+
+QString SessionTitleFormatter::legacyCategoryLabel(const QString &sessionType)
+{
+    if (isMandatoryType(sessionType))
+        return QStringLiteral("DUPR");
+    if (sessionType == QLatin1String("singleMandatory"))
+        return QStringLiteral("DUPR Singles");
+    if (sessionType == QLatin1String("singleOptional"))
+        return QStringLiteral("Singles");
+    if (isDrillType(sessionType))
+        return QStringLiteral("Drills");
+    return {};
+}
+
+QString SessionTitleFormatter::extractCourt(const QString &from)
+{
+    const QString court = extractCourtSection(from);
+    return court.isEmpty() ? RulePattern::trimmedBlanks(from) : court;
+}
+
+QString SessionTitleFormatter::joinedPieces(const QList<Piece> &pieces, TitleSeparator separator)
+{
+    QString title;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            const TitleSection before = pieces.at(i - 1).section;
+            const TitleSection current = pieces.at(i).section;
+            if (joinsWithComma(before, current))
+                title += QStringLiteral(", ");
+            else if (joinsWithBlank(before, current))
+                title += QLatin1Char(' ');
+            else
+                title += string(separator);
+        }
+        title += pieces.at(i).text;
+    }
+    return title;
+}

@@ -1,0 +1,88 @@
+#include "Stores/SessionAttributeStore.h"
+
+#include "Platform/AppPaths.h"
+#include "Stores/CacheFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+SessionAttributeStore::SessionAttributeStore(QString cacheFilePath, const Clock &clock,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_cacheFilePath(std::move(cacheFilePath))
+    , m_clock(clock)
+{
+    QDir().mkpath(QFileInfo(m_cacheFilePath).absolutePath());
+}
+
+SessionAttributeStore &SessionAttributeStore::shared()
+{
+    static SessionAttributeStore store(defaultCacheFilePath(), SystemClock::shared());
+    return store;
+}
+
+QString SessionAttributeStore::defaultCacheFilePath()
+{
+    return AppPaths::cacheDirectory() + QStringLiteral("/sessionAttributes.json");
+}
+
+QHash<QString, QString> SessionAttributeStore::getMany(const QStringList &keys)
+{
+    load();
+    QHash<QString, QString> result;
+    for (const QString &key : keys) {
+        if (const auto found = m_entries.constFind(key); found != m_entries.constEnd())
+            result.insert(key, found->text);
+    }
+    return result;
+}
+
+void SessionAttributeStore::setMany(const QHash<QString, QString> &texts)
+{
+    load();
+    const QDateTime now = m_clock.now();
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        m_entries.insert(it.key(), Entry{it.value(), now});
+
+    const QDateTime cutoff = m_clock.now().addSecs(-retentionSeconds);
+    m_entries.removeIf([&cutoff](const auto &entry) { return !(entry.value().cachedAt > cutoff); });
+
+    QJsonObject object;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
+        object.insert(it.key(),
+                      QJsonObject{
+                          {QStringLiteral("text"), it->text},
+                          {QStringLiteral("cachedAt"), CacheFile::encodeDate(it->cachedAt)},
+                      });
+    }
+    CacheFile::write(m_cacheFilePath, QJsonDocument(object));
+}
+
+void SessionAttributeStore::load()
+{
+    if (m_isLoaded)
+        return;
+    m_isLoaded = true;
+    const std::optional<QJsonDocument> document = CacheFile::read(m_cacheFilePath);
+    if (!document)
+        return;
+    QHash<QString, Entry> decoded;
+    bool ok = document->isObject();
+    const QJsonObject object = document->object();
+    for (auto it = object.constBegin(); ok && it != object.constEnd(); ++it) {
+        const QJsonObject fields = it.value().toObject();
+        const QJsonValue text = fields.value(QStringLiteral("text"));
+        const std::optional<QDateTime> cachedAt =
+            CacheFile::decodeDate(fields.value(QStringLiteral("cachedAt")));
+        ok = it.value().isObject() && text.isString() && cachedAt.has_value();
+        if (ok)
+            decoded.insert(it.key(), Entry{text.toString(), *cachedAt});
+    }
+    if (!ok) {
+        CacheFile::warnUndecodable(m_cacheFilePath);
+        return;
+    }
+    m_entries = std::move(decoded);
+}

@@ -1,0 +1,220 @@
+#include "Stores/SessionCatalogCacheStore.h"
+
+#include "Platform/AppPaths.h"
+#include "Stores/CacheFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+// How far an entry written before the window fields existed is taken to reach.
+constexpr qint64 legacyWindowSeconds = 7'776'000; // 90 days
+
+QDateTime startOf(const Session &session)
+{
+    return QDateTime::fromMSecsSinceEpoch(session.startTimestamp, Qt::UTC);
+}
+
+} // namespace
+
+QHash<QString, double> SessionCatalogCacheStore::Entry::pricesByName() const
+{
+    QHash<QString, double> prices;
+    for (const Session &session : sessions) {
+        if (session.price && !prices.contains(session.name))
+            prices.insert(session.name, *session.price);
+    }
+    return prices;
+}
+
+QJsonObject SessionCatalogCacheStore::Entry::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("fetchedAt"), CacheFile::encodeDate(fetchedAt)},
+        {QStringLiteral("sessions"), Session::toJsonArray(sessions)},
+        {QStringLiteral("headUntil"), CacheFile::encodeDate(headUntil)},
+        {QStringLiteral("coversUntil"), CacheFile::encodeDate(coversUntil)},
+        {QStringLiteral("tailFetchedAt"), CacheFile::encodeDate(tailFetchedAt)},
+    };
+    if (pricesCheckedAt)
+        object.insert(QStringLiteral("pricesCheckedAt"), CacheFile::encodeDate(*pricesCheckedAt));
+    return object;
+}
+
+std::optional<SessionCatalogCacheStore::Entry>
+SessionCatalogCacheStore::Entry::fromJson(const QJsonObject &object)
+{
+    const std::optional<QDateTime> fetchedAt =
+        CacheFile::decodeDate(object.value(QStringLiteral("fetchedAt")));
+    std::optional<QList<Session>> sessions =
+        Session::fromJsonArray(object.value(QStringLiteral("sessions")));
+    if (!fetchedAt || !sessions)
+        return std::nullopt;
+
+    // A missing key takes its default; a key holding something else spoils the entry.
+    bool ok = true;
+    const auto dateOr = [&object, &ok](const QString &key, const QDateTime &fallback) {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined() || value.isNull())
+            return fallback;
+        const std::optional<QDateTime> decoded = CacheFile::decodeDate(value);
+        ok = ok && decoded.has_value();
+        return decoded.value_or(fallback);
+    };
+    const QDateTime legacyReach = fetchedAt->addSecs(legacyWindowSeconds);
+    Entry entry{
+        *fetchedAt,
+        std::move(*sessions),
+        dateOr(QStringLiteral("headUntil"), legacyReach),
+        dateOr(QStringLiteral("coversUntil"), legacyReach),
+        dateOr(QStringLiteral("tailFetchedAt"), *fetchedAt),
+        dateOr(QStringLiteral("pricesCheckedAt"), *fetchedAt),
+    };
+    if (!ok)
+        return std::nullopt;
+    return entry;
+}
+
+SessionCatalogCacheStore::SessionCatalogCacheStore(QString cacheFilePath, QObject *parent)
+    : QObject(parent)
+    , m_cacheFilePath(std::move(cacheFilePath))
+{
+    QDir().mkpath(QFileInfo(m_cacheFilePath).absolutePath());
+}
+
+SessionCatalogCacheStore &SessionCatalogCacheStore::shared()
+{
+    static SessionCatalogCacheStore store(defaultCacheFilePath());
+    return store;
+}
+
+QString SessionCatalogCacheStore::defaultCacheFilePath()
+{
+    return AppPaths::cacheDirectory() + QStringLiteral("/sessionCatalogs.json");
+}
+
+std::optional<SessionCatalogCacheStore::Entry> SessionCatalogCacheStore::entry(int clubId)
+{
+    const QMap<int, Entry> &table = entries();
+    const auto found = table.constFind(clubId);
+    if (found == table.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void SessionCatalogCacheStore::saveHead(int clubId, const QList<Session> &sessions,
+                                        const QDateTime &until, const QDateTime &fetchedAt)
+{
+    const std::optional<Entry> old = entry(clubId);
+    const QHash<QString, double> prices = old ? old->pricesByName() : QHash<QString, double>();
+
+    Entry updated;
+    updated.fetchedAt = fetchedAt;
+    for (Session session : sessions) {
+        if (startOf(session) >= until)
+            continue;
+        if (!session.price) {
+            if (const auto price = prices.constFind(session.name); price != prices.constEnd())
+                session.price = *price;
+        }
+        updated.sessions.append(std::move(session));
+    }
+    if (old) {
+        for (const Session &session : old->sessions) {
+            if (startOf(session) >= until)
+                updated.sessions.append(session);
+        }
+    }
+    updated.headUntil = until;
+    updated.tailFetchedAt = old && old->coversUntil > until ? old->tailFetchedAt : fetchedAt;
+    updated.coversUntil = old ? std::max(until, old->coversUntil) : until;
+    updated.pricesCheckedAt = old ? old->pricesCheckedAt : std::nullopt;
+    store(clubId, updated);
+}
+
+void SessionCatalogCacheStore::saveTail(int clubId, const QList<Session> &sessions,
+                                        const QDateTime &through, const QDateTime &fetchedAt,
+                                        const std::optional<QDateTime> &pricesCheckedAt)
+{
+    const std::optional<Entry> old = entry(clubId);
+    if (!old) {
+        saveAll(clubId, sessions, through, fetchedAt, pricesCheckedAt);
+        return;
+    }
+
+    Entry updated;
+    QSet<QString> headIds;
+    for (const Session &session : old->sessions) {
+        if (startOf(session) < old->headUntil) {
+            updated.sessions.append(session);
+            headIds.insert(session.id);
+        }
+    }
+    for (const Session &session : sessions) {
+        if (startOf(session) >= old->headUntil && !headIds.contains(session.id))
+            updated.sessions.append(session);
+    }
+    updated.fetchedAt = old->fetchedAt;
+    updated.headUntil = old->headUntil;
+    updated.coversUntil = std::max(old->headUntil, through);
+    updated.tailFetchedAt = fetchedAt;
+    updated.pricesCheckedAt = pricesCheckedAt ? pricesCheckedAt : old->pricesCheckedAt;
+    store(clubId, updated);
+}
+
+void SessionCatalogCacheStore::saveAll(int clubId, const QList<Session> &sessions,
+                                       const QDateTime &through, const QDateTime &fetchedAt,
+                                       const std::optional<QDateTime> &pricesCheckedAt)
+{
+    const std::optional<Entry> old = entry(clubId);
+    store(clubId,
+          Entry{
+              fetchedAt,
+              sessions,
+              through,
+              through,
+              fetchedAt,
+              pricesCheckedAt ? pricesCheckedAt : (old ? old->pricesCheckedAt : std::nullopt),
+          });
+}
+
+QMap<int, SessionCatalogCacheStore::Entry> &SessionCatalogCacheStore::entries()
+{
+    if (m_entries)
+        return *m_entries;
+    m_entries.emplace();
+    const std::optional<QJsonDocument> document = CacheFile::read(m_cacheFilePath);
+    if (!document)
+        return *m_entries;
+    QMap<int, Entry> decoded;
+    bool ok = document->isObject();
+    const QJsonObject object = document->object();
+    for (auto it = object.constBegin(); ok && it != object.constEnd(); ++it) {
+        bool isNumber = false;
+        const int clubId = it.key().toInt(&isNumber);
+        std::optional<Entry> entry =
+            it.value().isObject() ? Entry::fromJson(it.value().toObject()) : std::nullopt;
+        ok = isNumber && entry.has_value();
+        if (ok)
+            decoded.insert(clubId, std::move(*entry));
+    }
+    if (!ok) {
+        CacheFile::warnUndecodable(m_cacheFilePath);
+        return *m_entries;
+    }
+    *m_entries = std::move(decoded);
+    return *m_entries;
+}
+
+void SessionCatalogCacheStore::store(int clubId, const Entry &entry)
+{
+    QMap<int, Entry> &table = entries();
+    table.insert(clubId, entry);
+    QJsonObject object;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        object.insert(QString::number(it.key()), it.value().toJson());
+    CacheFile::write(m_cacheFilePath, QJsonDocument(object));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Models/Session.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// Each club's last fetched schedule in sessionCatalogs.json, as two windows: the head that
+// every sync fetches again and the tail that the priorities page fetches on its own. Each save
+// replaces one window and keeps the other. Used from the main thread only.
+class SessionCatalogCacheStore : public QObject
+{
+    Q_OBJECT
+public:
+    struct Entry
+    {
+        QDateTime fetchedAt;
+        QList<Session> sessions; // head first, then tail
+        QDateTime headUntil;     // sessions starting before it belong to the head
+        QDateTime coversUntil;
+        QDateTime tailFetchedAt;
+        std::optional<QDateTime> pricesCheckedAt;
+
+        bool operator==(const Entry &) const = default;
+
+        // Session name → price; the first priced session of a name wins.
+        QHash<QString, double> pricesByName() const;
+
+        QJsonObject toJson() const;
+        static std::optional<Entry> fromJson(const QJsonObject &object);
+    };
+
+    explicit SessionCatalogCacheStore(QString cacheFilePath, QObject *parent = nullptr);
+
+    // $XDG_CACHE_HOME/Ondrel/sessionCatalogs.json
+    static SessionCatalogCacheStore &shared();
+    static QString defaultCacheFilePath();
+
+    std::optional<Entry> entry(int clubId);
+    void saveHead(int clubId, const QList<Session> &sessions, const QDateTime &until,
+                  const QDateTime &fetchedAt);
+    void saveTail(int clubId, const QList<Session> &sessions, const QDateTime &through,
+                  const QDateTime &fetchedAt,
+                  const std::optional<QDateTime> &pricesCheckedAt = std::nullopt);
+    // Starts the club over with every given session.
+    void saveAll(int clubId, const QList<Session> &sessions, const QDateTime &through,
+                 const QDateTime &fetchedAt,
+                 const std::optional<QDateTime> &pricesCheckedAt = std::nullopt);
+
+private:
+    QMap<int, Entry> &entries();
+    void store(int clubId, const Entry &entry);
+
+    QString m_cacheFilePath;
+    std::optional<QMap<int, Entry>> m_entries;
+};

@@ -1,0 +1,153 @@
+#include "Services/System/KeychainService.h"
+
+#include "Platform/InMemorySecretStore.h"
+#include "Platform/LibsecretSecretStore.h"
+#include "Services/System/DebugLogService.h"
+#include "Stores/LogCapture.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString uniqueValue(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QString redacted(const QString &text)
+{
+    return DebugLogService::shared().redact(text);
+}
+
+// The same behaviour over the in-memory store and the desktop's real Secret Service.
+class KeychainServiceTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            store = std::make_unique<LibsecretSecretStore>();
+            if (!store->save(service, QStringLiteral("probe"), QStringLiteral("probe-value"))) {
+                if (qEnvironmentVariableIsSet("ONDREL_REQUIRE_SECRET_SERVICE"))
+                    FAIL() << "no Secret Service available";
+                GTEST_SKIP() << "no Secret Service on this session bus";
+            }
+            store->remove(service, QStringLiteral("probe"));
+        } else {
+            store = std::make_unique<InMemorySecretStore>();
+        }
+        keychain = std::make_unique<KeychainService>(*store, service);
+    }
+
+    void TearDown() override
+    {
+        if (keychain) {
+            for (const char *account : {"cred_velocourPassword", "cred_velocourEmail", "vc_token",
+                                        "vc_ssoId", "vc_partyId", "vc_memberId"})
+                keychain->remove(QString::fromLatin1(account));
+        }
+    }
+
+    const QString service =
+        QStringLiteral("app.ondrel.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::unique_ptr<SecretStore> store;
+    std::unique_ptr<KeychainService> keychain;
+};
+
+TEST_P(KeychainServiceTest, SaveLoadReplaceAndDelete)
+{
+    const QString account = QStringLiteral("vc_token");
+    EXPECT_FALSE(keychain->load(account));
+
+    EXPECT_TRUE(keychain->save(QStringLiteral("first-token"), account));
+    EXPECT_EQ(keychain->load(account), QStringLiteral("first-token"));
+    EXPECT_TRUE(keychain->save(QStringLiteral("second-token"), account));
+    EXPECT_EQ(keychain->load(account), QStringLiteral("second-token"));
+    EXPECT_EQ(store->read(service, account), QStringLiteral("second-token"));
+
+    keychain->remove(account);
+    EXPECT_FALSE(keychain->load(account));
+    keychain->remove(account);
+    EXPECT_FALSE(keychain->load(account));
+}
+
+TEST_P(KeychainServiceTest, EmptyTextIsAnItemNotADeletion)
+{
+    const QString account = QStringLiteral("vc_partyId");
+    EXPECT_TRUE(keychain->save(QString(), account));
+    EXPECT_EQ(keychain->load(account), QString());
+}
+
+TEST_P(KeychainServiceTest, ValuesAreRegisteredForRedactionByAccount)
+{
+    struct Case
+    {
+        const char *account;
+        QString replacement; // empty: not registered
+    };
+    const Case cases[] = {
+        {"cred_velocourPassword", QStringLiteral("<redacted>")},
+        {"vc_token", QStringLiteral("<redacted>")},
+        {"vc_ssoId", QStringLiteral("<redacted>")},
+        {"vc_partyId", QStringLiteral("<memberId>")},
+        {"vc_memberId", QStringLiteral("<memberId>")},
+        {"cred_velocourEmail", QString()},
+    };
+    for (const Case &entry : cases) {
+        const QString account = QString::fromLatin1(entry.account);
+        const QString saved = uniqueValue("saved");
+        keychain->save(saved, account);
+        const QString expected = entry.replacement.isEmpty() ? saved : entry.replacement;
+        EXPECT_EQ(redacted(QStringLiteral("x ") + saved), QStringLiteral("x ") + expected)
+            << entry.account;
+
+        // A value put there by someone else is registered when it is loaded.
+        const QString found = uniqueValue("found");
+        ASSERT_TRUE(store->save(service, account, found));
+        EXPECT_EQ(redacted(found), found) << entry.account;
+        EXPECT_EQ(keychain->load(account), found);
+        EXPECT_EQ(redacted(found), entry.replacement.isEmpty() ? found : entry.replacement)
+            << entry.account;
+    }
+}
+
+TEST_P(KeychainServiceTest, NothingIsRegisteredForAbsentOrEmptyValues)
+{
+    const int before = static_cast<int>(redacted(QStringLiteral("<redacted>")).size());
+    keychain->save(QString(), QStringLiteral("vc_token"));
+    EXPECT_EQ(keychain->load(QStringLiteral("vc_ssoId")), std::nullopt);
+    // An empty registration would insert the replacement between every character.
+    EXPECT_EQ(redacted(QStringLiteral("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(static_cast<int>(redacted(QStringLiteral("<redacted>")).size()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeychainServiceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &param) {
+                             return param.param ? std::string("SecretService")
+                                                : std::string("InMemory");
+                         });
+
+TEST(KeychainService, RefusedSaveIsLoggedWithoutTheValueAndReadsNothing)
+{
+    LogCapture logs;
+    InMemorySecretStore store;
+    store.setAvailable(false);
+    KeychainService keychain(store, QStringLiteral("app.ondrel.tests"));
+    const QString password = uniqueValue("password");
+
+    EXPECT_FALSE(keychain.save(password, QStringLiteral("cred_velocourPassword")));
+    EXPECT_FALSE(keychain.load(QStringLiteral("cred_velocourPassword")));
+
+    const QStringList warnings = logs.warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("cred_velocourPassword")));
+    EXPECT_FALSE(warnings[0].contains(password));
+    // Registered all the same, so a later line that quotes it is still masked.
+    EXPECT_EQ(redacted(password), QStringLiteral("<redacted>"));
+}
+
+} // namespace

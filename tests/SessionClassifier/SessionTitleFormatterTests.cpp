@@ -1,0 +1,370 @@
+#include "ClubTime.h"
+#include "QtPrinting.h"
+
+#include "SessionClassifier/SessionTitleFormatter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const char *const newYork = "America/New_York";
+
+// One session at a club in New York on 1 August 2026, 8:00 to 9:30.
+struct Session
+{
+    QString name = QStringLiteral("Pickleball Open Play: 3.0-3.75 DUPR Mandatory");
+    QString sessionType = QStringLiteral("mandatorySmall");
+    QString location = QStringLiteral("Indoor Pickleball Court 3");
+    QString clubId = QStringLiteral("Elmstead 1");
+    QDateTime start = clubTime(newYork, 2026, 8, 1, 8, 0);
+    QDateTime end = clubTime(newYork, 2026, 8, 1, 9, 30);
+    QString zone = QString::fromUtf8(newYork);
+    std::optional<int> waitlistPosition;
+    std::optional<int> totalWaitlisted;
+    std::optional<int> remainingSpots;
+    std::optional<int> totalSpots;
+
+    QString calendar(const TitleFormatConfig &format = {}, bool forceShowLocation = false) const
+    {
+        return SessionTitleFormatter::compactTitle(name, sessionType, location, clubId, start, end,
+                                                   zone, waitlistPosition, totalWaitlisted,
+                                                   remainingSpots, totalSpots, forceShowLocation,
+                                                   format, QStringLiteral("en_US"));
+    }
+
+    QString reminder(const TitleFormatConfig &format = {}, bool includeWaitlist = false,
+                     bool forceShowLocation = false) const
+    {
+        return SessionTitleFormatter::reminderCompactTitle(
+            name, sessionType, location, clubId, start, end, zone, waitlistPosition,
+            totalWaitlisted, remainingSpots, totalSpots, includeWaitlist, forceShowLocation, format,
+            QStringLiteral("en_US"));
+    }
+};
+
+QList<TitleSectionConfig> sections(std::initializer_list<TitleSection> visible)
+{
+    QList<TitleSectionConfig> result;
+    for (const TitleSection section : visible)
+        result.append({section, true});
+    return result;
+}
+
+TEST(SessionTitleFormatter, DefaultCalendarAndReminderTitles)
+{
+    const Session session;
+    EXPECT_EQ(session.calendar(), text("DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1"));
+    EXPECT_EQ(session.reminder(),
+              text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1"));
+
+    Session counted = session;
+    counted.remainingSpots = 4;
+    counted.totalSpots = 6;
+    EXPECT_EQ(counted.calendar(),
+              text("DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1 (👥 2/6)"));
+    EXPECT_EQ(counted.reminder(),
+              text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1"));
+    EXPECT_EQ(counted.reminder({}, true),
+              text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1 (👥 2/6)"));
+}
+
+struct LayoutCase
+{
+    QList<TitleSectionConfig> sections;
+    TitleSeparator separator;
+    const char *expected;
+};
+
+TEST(SessionTitleFormatter, SectionOrderSeparatorsAndJoins)
+{
+    Session session;
+    session.remainingSpots = 0;
+    session.totalSpots = 6;
+    session.totalWaitlisted = 3;
+    using S = TitleSection;
+    const LayoutCase cases[] = {
+        {sections({S::time, S::date, S::nameRating}), TitleSeparator::bullet,
+         "8–9:30AM, Aug 1 • DUPR 3.0-3.75"},
+        {sections({S::nameRating, S::location, S::court, S::waitlist}), TitleSeparator::comma,
+         "DUPR 3.0-3.75, @Elmstead1 Court 3 (👥 6/6 +3)"},
+        {sections({S::location, S::court, S::waitlist, S::nameRating}), TitleSeparator::comma,
+         "@Elmstead1 Court 3 (👥 6/6 +3) DUPR 3.0-3.75"},
+        {sections({S::waitlist, S::date}), TitleSeparator::bar, "(👥 6/6 +3) Aug 1"},
+        {sections({S::nameRating, S::location, S::date}), TitleSeparator::none,
+         "DUPR 3.0-3.75 @Elmstead1 Aug 1"},
+        {sections({S::date, S::nameRating, S::time}), TitleSeparator::bar,
+         "Aug 1 | DUPR 3.0-3.75 | 8–9:30AM"},
+        {sections({S::court, S::nameRating, S::location}), TitleSeparator::bar,
+         "Court 3 | DUPR 3.0-3.75 | @Elmstead1"},
+        {{{S::nameRating, true}, {S::date, false}, {S::time, true}},
+         TitleSeparator::bar,
+         "DUPR 3.0-3.75 | 8–9:30AM"},
+        {sections({S::nameRating}), TitleSeparator::bar, "DUPR 3.0-3.75"},
+        {{}, TitleSeparator::bar, ""},
+    };
+    for (const LayoutCase &c : cases) {
+        TitleFormatConfig format;
+        format.calendarSections = c.sections;
+        format.separator = c.separator;
+        EXPECT_EQ(session.calendar(format), text(c.expected)) << c.expected;
+    }
+}
+
+TEST(SessionTitleFormatter, EmptyPiecesDropOutBeforeJoining)
+{
+    Session session;
+    session.location = QStringLiteral("Outdoor Courts");
+    session.clubId = QString();
+    TitleFormatConfig format;
+    format.calendarSections = sections({TitleSection::date, TitleSection::court, TitleSection::time,
+                                        TitleSection::location, TitleSection::waitlist});
+    EXPECT_EQ(session.calendar(format), text("Aug 1, 8–9:30AM"));
+}
+
+TEST(SessionTitleFormatter, HiddenSectionsAndForcedLocation)
+{
+    const Session session;
+    TitleFormatConfig hidden;
+    for (TitleSectionConfig &section : hidden.calendarSections)
+        section.visible = false;
+    EXPECT_EQ(session.calendar(hidden), QString());
+    EXPECT_EQ(session.reminder(hidden), QStringLiteral("Book: "));
+    EXPECT_EQ(session.calendar(hidden, true), QStringLiteral("@Elmstead1"));
+    EXPECT_EQ(session.reminder(hidden, false, true), QStringLiteral("Book: @Elmstead1"));
+}
+
+TEST(SessionTitleFormatter, ReminderUsesItsOwnSectionsUnlessMatchingCalendar)
+{
+    const Session session;
+    TitleFormatConfig format;
+    format.reminderSections = sections({TitleSection::time, TitleSection::nameRating});
+    EXPECT_EQ(session.reminder(format),
+              text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1"));
+    format.reminderMatchesCalendar = false;
+    EXPECT_EQ(session.reminder(format), text("Book: 8–9:30AM | DUPR 3.0-3.75"));
+}
+
+struct TimeCase
+{
+    const char *zone;
+    int startHour;
+    int startMinute;
+    int endHour;
+    int endMinute;
+    TitleTimeFormat format;
+    const char *expected;
+};
+
+TEST(SessionTitleFormatter, TimeRangesInTheClubZone)
+{
+    const TimeCase cases[] = {
+        {"America/New_York", 8, 0, 9, 30, TitleTimeFormat::compact12Hour, "8–9:30AM"},
+        {"America/New_York", 11, 30, 13, 0, TitleTimeFormat::compact12Hour, "11:30AM–1PM"},
+        {"America/Los_Angeles", 19, 0, 20, 0, TitleTimeFormat::compact12Hour, "7–8PM"},
+        {"Asia/Kolkata", 11, 45, 12, 15, TitleTimeFormat::compact12Hour, "11:45AM–12:15PM"},
+        {"Asia/Kolkata", 0, 0, 1, 30, TitleTimeFormat::compact12Hour, "12–1:30AM"},
+        {"America/New_York", 8, 0, 9, 30, TitleTimeFormat::hour24Range, "08:00–09:30"},
+        {"Asia/Kolkata", 19, 5, 20, 0, TitleTimeFormat::hour24Range, "19:05–20:00"},
+        {"America/New_York", 8, 0, 9, 30, TitleTimeFormat::full12Hour, "8:00AM–9:30AM"},
+        {"Europe/Berlin", 18, 0, 19, 0, TitleTimeFormat::full12Hour, "6:00PM–7:00PM"},
+        {"America/New_York", 8, 0, 9, 30, TitleTimeFormat::mixed12Hour, "8AM–9:30AM"},
+        {"America/Chicago", 8, 15, 10, 0, TitleTimeFormat::mixed12Hour, "8:15AM–10AM"},
+    };
+    for (const TimeCase &c : cases) {
+        Session session;
+        session.zone = QString::fromUtf8(c.zone);
+        session.start = clubTime(c.zone, 2026, 8, 1, c.startHour, c.startMinute);
+        session.end = clubTime(c.zone, 2026, 8, 1, c.endHour, c.endMinute);
+        TitleFormatConfig format;
+        format.calendarSections = sections({TitleSection::time});
+        format.timeFormat = c.format;
+        EXPECT_EQ(session.calendar(format), text(c.expected)) << c.zone << " " << c.expected;
+    }
+}
+
+TEST(SessionTitleFormatter, DateTimeRange)
+{
+    const QDateTime start = clubTime("America/Denver", 2026, 12, 31, 20, 0);
+    const QDateTime end = clubTime("America/Denver", 2026, 12, 31, 21, 30);
+    const QString zone = QStringLiteral("America/Denver");
+    EXPECT_EQ(SessionTitleFormatter::formatDateTimeRange(start, end, zone,
+                                                         TitleDateFormat::longMonthDayYear,
+                                                         TitleTimeFormat::compact12Hour),
+              text("December 31, 2026, 8–9:30PM"));
+    EXPECT_EQ(SessionTitleFormatter::formatDateTimeRange(
+                  start, end, zone, TitleDateFormat::osLocale, TitleTimeFormat::hour24Range,
+                  QStringLiteral("en_GB")),
+              text("31/12/2026, 20:00–21:30"));
+}
+
+struct NameCase
+{
+    const char *title;
+    const char *sessionType;
+    const char *expected;
+};
+
+class NameRating : public ::testing::TestWithParam<NameCase>
+{};
+
+TEST_P(NameRating, BuildsNameAndRatingPiece)
+{
+    const NameCase &c = GetParam();
+    Session session;
+    session.name = text(c.title);
+    session.sessionType = text(c.sessionType);
+    TitleFormatConfig format;
+    format.calendarSections = sections({TitleSection::nameRating});
+    for (const TitleSeparator separator : allCases<TitleSeparator>()) {
+        format.separator = separator;
+        EXPECT_EQ(session.calendar(format), text(c.expected)) << c.title;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, NameRating,
+    ::testing::Values(
+        NameCase{"Pickleball Open Play - Sunrise Social 3.0-3.5", "special",
+                 "3.0-3.5 | Sunrise Social"},
+        NameCase{"Pickleball Open Play: Ladder League (Week 2) 3.0-3.5", "special",
+                 "3.0-3.5 | Ladder League (Week 2"},
+        NameCase{"Ladies DUPR Open Play 3.5-4.0 Mandatory", "mandatoryMedium",
+                 "DUPR Women 3.5-4.0"},
+        NameCase{"Women's DUPR Open Play 3.5-4.0 Mandatory", "mandatoryMedium",
+                 "DUPR Women 3.5-4.0"},
+        NameCase{"Womens DUPR Open Play 3.5-4.0 Mandatory", "mandatoryMedium",
+                 "3.5-4.0 | Womens DUPR Open Play  Mandatory"},
+        NameCase{"Mixed Doubles Open Play (Intermediate) 3.0+", "optionalSmall",
+                 "Mixed 3.0+ (Intermediate)"},
+        NameCase{"BYOP Drill 3.0-3.5", "byopDrill", "Drills 3.0-3.5"},
+        NameCase{"Open Play (BYOP) (1v1 format) (Indoor) 3.0-3.5", "optionalSmall",
+                 "BYOP 3.0-3.5 (Indoor)"},
+        NameCase{"Bring your own partner Open Play 3.5+", "optionalMedium", "BYOP 3.5+"},
+        NameCase{"Singles Mandatory 3.0-3.5", "singleMandatory", "DUPR Singles 3.0-3.5"},
+        NameCase{"Men's Open Play 4.0-4.5", "optionalSmall", "Men 4.0-4.5"},
+        NameCase{"Open Play NR-3.5", "allLevels", "NR-3.5"},
+        NameCase{"Open Play Not Rated – 3", "allLevels", "NR-3.0"},
+        NameCase{"Open Play 4.25-4.75", "optionalSmall", "4.25-4.75"},
+        NameCase{"Open Play Adv. Beginner", "optionalSmall", "Adv. Beginner"},
+        NameCase{"Advanced Open Play", "optionalSmall", "Advanced"},
+        NameCase{"Open Play", "allLevels", "All Levels"},
+        NameCase{"DUPR Sunrise Social DUPR", "allLevels", "All Levels | Sunrise Social"},
+        NameCase{"Pickleball Open Play", "allLevels", "All Levels"}));
+
+TEST(SessionTitleFormatter, ChipLabels)
+{
+    const NameCase cases[] = {
+        {"BYOP Drill 3.0-3.5", "byopDrill", "3.0-3.5 BYOP"},
+        {"Skills Drill 3.5+", "byopDrill", "3.5+ BYOP"},
+        {"Dink Lab 3.5+", "byopDrill", "3.5+"},
+        {"Mixed BYOP Open Play (Evening) 3.0-3.5", "optionalSmall", "Mixed BYOP 3.0-3.5 (Evening)"},
+        {"Ladies Open Play", "allLevels", "Women All Levels"},
+        {"Open Play 3.0-3.5", "optionalSmall", "3.0-3.5"},
+    };
+    for (const NameCase &c : cases) {
+        EXPECT_EQ(SessionTitleFormatter::chipLabel(text(c.title), text(c.sessionType)),
+                  text(c.expected))
+            << c.title;
+    }
+}
+
+TEST(SessionTitleFormatter, ClubNamesAndLabels)
+{
+    const std::pair<const char *, const char *> clubs[] = {
+        {"Court 2, Elmstead 1 ", "Elmstead 1"},
+        {"Elmstead 1", "Elmstead 1"},
+        {"Indoor Pickleball Court 3", ""},
+        {"A, B ,\tHarbor View\t", "Harbor View"},
+        {"", ""},
+    };
+    for (const auto &[location, expected] : clubs)
+        EXPECT_EQ(SessionTitleFormatter::clubName(text(location)), text(expected)) << location;
+
+    const std::pair<const char *, const char *> labels[] = {
+        {"ELMSTEAD  1", "@Elmstead1"},
+        {"elmstead 1", "@Elmstead1"},
+        {"north HILLS east", "@NorthHillsEast"},
+        {"", ""},
+    };
+    for (const auto &[clubId, expected] : labels) {
+        Session session;
+        session.location = QStringLiteral("Court 3");
+        session.clubId = text(clubId);
+        TitleFormatConfig format;
+        format.calendarSections = sections({TitleSection::location});
+        EXPECT_EQ(session.calendar(format), text(expected)) << clubId;
+    }
+
+    Session named;
+    named.location = QStringLiteral("Court 2, harbor view");
+    TitleFormatConfig format;
+    format.calendarSections = sections({TitleSection::court, TitleSection::location});
+    EXPECT_EQ(named.calendar(format), text("Court 2 @HarborView"));
+}
+
+struct CountCase
+{
+    std::optional<int> position;
+    std::optional<int> waitlisted;
+    std::optional<int> remaining;
+    std::optional<int> total;
+    const char *expected;
+};
+
+TEST(SessionTitleFormatter, PlayerCountSuffixes)
+{
+    const std::optional<int> unknown;
+    const CountCase cases[] = {
+        {2, 5, 3, 6, "(⏳ 2/5)"},
+        {2, unknown, unknown, unknown, "(⏳ 2/?)"},
+        {2, 0, unknown, unknown, "(⏳ 2/?)"},
+        {unknown, unknown, 4, 6, "(👥 2/6)"},
+        {unknown, 3, 0, 6, "(👥 6/6 +3)"},
+        {unknown, 0, 8, 6, "(👥 0/6)"},
+        {unknown, unknown, -2, 6, "(👥 6/6)"},
+        {unknown, 2, unknown, 6, "(👥 +2)"},
+        {unknown, unknown, unknown, 6, ""},
+        {unknown, unknown, 3, unknown, "(👥 -3)"},
+        {unknown, 4, 3, 0, "(👥 -3)"},
+        {unknown, 4, 0, unknown, "(👥 +4)"},
+        {unknown, unknown, 0, unknown, ""},
+        {unknown, unknown, unknown, unknown, ""},
+    };
+    TitleFormatConfig format;
+    format.calendarSections = sections({TitleSection::waitlist});
+    for (const CountCase &c : cases) {
+        Session session;
+        session.waitlistPosition = c.position;
+        session.totalWaitlisted = c.waitlisted;
+        session.remainingSpots = c.remaining;
+        session.totalSpots = c.total;
+        EXPECT_EQ(session.calendar(format), text(c.expected)) << c.expected;
+    }
+}
+
+TEST(SessionTitleFormatter, OlderBuilders)
+{
+    EXPECT_EQ(SessionTitleFormatter::calendarTitle(
+                  QStringLiteral("DUPR Open Play (Evening) 3.0-3.5 Mandatory"),
+                  QStringLiteral("mandatoryMedium"), QStringLiteral("Court 4, Elmstead 1"),
+                  QStringLiteral("elmstead 1"), std::nullopt, std::nullopt, 2, 8),
+              text("DUPR 3.0-3.5 | (Evening) · Court 4 @Elmstead1 (👥 6/8)"));
+    EXPECT_EQ(SessionTitleFormatter::calendarTitle(
+                  QStringLiteral("Social 3.0+"), QStringLiteral("allLevels"),
+                  QStringLiteral("  Outdoor Courts "), QString(), std::nullopt, std::nullopt,
+                  std::nullopt, std::nullopt),
+              text("3.0+ · Outdoor Courts"));
+    EXPECT_EQ(SessionTitleFormatter::reminderTitle(QStringLiteral("Singles 3.0-3.5"),
+                                                   QStringLiteral("singleMandatory")),
+              text("Book: DUPR Singles: 3.0-3.5"));
+    EXPECT_EQ(SessionTitleFormatter::reminderTitle(QStringLiteral("Open Play (Evening) 3.5+"),
+                                                   QStringLiteral("optionalSmall")),
+              text("Book: 3.5+ | (Evening)"));
+}
+
+} // namespace
