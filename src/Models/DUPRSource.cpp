@@ -1,5 +1,11 @@
 #include "Models/DUPRSource.h"
 
+template<>
+QList<DUPRSource> allCases<DUPRSource>()
+{
+    return {DUPRSource::duprId, DUPRSource::manual};
+}
+
 QString rawValue(DUPRSource source)
 {
     switch (source) {
@@ -9,13 +15,4 @@ QString rawValue(DUPRSource source)
         return QStringLiteral("manual");
     }
     return {};
-}
-
-std::optional<DUPRSource> duprSourceFromRawValue(const QString &rawValue)
-{
-    for (const DUPRSource source : allDUPRSources) {
-        if (::rawValue(source) == rawValue)
-            return source;
-    }
-    return std::nullopt;
 }

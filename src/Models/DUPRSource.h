@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "SessionClassifier/RawValue.h"
 
-#include <array>
-#include <optional>
+#include <QList>
+#include <QString>
 
 // Where the member's DUPR ratings come from.
 enum class DUPRSource
@@ -12,7 +12,7 @@ enum class DUPRSource
     manual
 };
 
-inline constexpr std::array<DUPRSource, 2> allDUPRSources{DUPRSource::duprId, DUPRSource::manual};
+template<>
+QList<DUPRSource> allCases<DUPRSource>();
 
 QString rawValue(DUPRSource source);
-std::optional<DUPRSource> duprSourceFromRawValue(const QString &rawValue);

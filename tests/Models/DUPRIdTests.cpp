@@ -48,12 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DUPRSource, RawValuesRoundTripExactly)
 {
-    for (const DUPRSource source : allDUPRSources)
-        EXPECT_EQ(duprSourceFromRawValue(rawValue(source)), source);
+    EXPECT_EQ(allCases<DUPRSource>(), QList<DUPRSource>({DUPRSource::duprId, DUPRSource::manual}));
+    for (const DUPRSource source : allCases<DUPRSource>())
+        EXPECT_EQ(fromRawValue<DUPRSource>(rawValue(source)), source);
     EXPECT_EQ(rawValue(DUPRSource::duprId), QStringLiteral("duprId"));
     EXPECT_EQ(rawValue(DUPRSource::manual), QStringLiteral("manual"));
-    EXPECT_FALSE(duprSourceFromRawValue(QStringLiteral("DuprId")));
-    EXPECT_FALSE(duprSourceFromRawValue(QStringLiteral("Manual")));
+    EXPECT_FALSE(fromRawValue<DUPRSource>(QStringLiteral("DuprId")));
+    EXPECT_FALSE(fromRawValue<DUPRSource>(QStringLiteral("Manual")));
 }
 
 } // namespace
