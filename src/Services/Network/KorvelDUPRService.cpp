@@ -3,7 +3,7 @@
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/JsonFields.h"
 #include "Services/Network/KorvelError.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/LoggingHTTPService.h"
 
 #include "Services/Network/Endpoints.h"
 
@@ -77,7 +77,7 @@ KorvelDUPRService::KorvelDUPRService(HTTPService &session, QUrl base)
 
 KorvelDUPRService &KorvelDUPRService::shared()
 {
-    static KorvelDUPRService service(NetworkAccessHTTPService::shared(), defaultBase());
+    static KorvelDUPRService service(LoggingHTTPService::shared(), defaultBase());
     return service;
 }
 
