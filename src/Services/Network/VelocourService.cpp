@@ -235,14 +235,14 @@ QCoro::Task<VelocourService::Profile> VelocourService::fetchProfile(VelocourAuth
         co_return profile;
     profile.homeClubId = smallInteger(details->value(QStringLiteral("homeClubId")));
     if (const auto clubs = JsonFields::array(*details, QStringLiteral("availableClubs"))) {
-        QList<int> ids;
+        std::vector<int> ids;
         for (const QJsonValue &club : *clubs) {
             const auto id = smallInteger(club);
             if (!id) {
                 ids.clear();
                 break;
             }
-            ids.append(*id);
+            ids.push_back(*id);
         }
         profile.availableClubs = ids;
     }

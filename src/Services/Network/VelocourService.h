@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 class Clock;
 class DebugLogService;
@@ -64,7 +65,8 @@ public:
     struct Profile
     {
         std::optional<int> homeClubId;
-        QList<int> availableClubs;
+        // A std::vector: comparing Qt 6.4's empty lists passes a null pointer to memcmp.
+        std::vector<int> availableClubs;
 
         bool operator==(const Profile &) const = default;
     };
