@@ -1,5 +1,9 @@
 #include "Services/Network/NetworkAccessHTTPService.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -153,6 +157,32 @@ TEST(NetworkAccessHTTPService, RefusedConnectionIsATransportError)
     ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
     EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::other);
     EXPECT_EQ(std::get<URLError>(outcome).platformCode(), QNetworkReply::ConnectionRefusedError);
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(qEnvironmentVariable("ONDREL_FIXTURES") + QStringLiteral("/tls/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(NetworkAccessHTTPService, AnUntrustedCertificateIsRefused)
+{
+    // A self-signed certificate for 127.0.0.1, made for this test only.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(fixture(QStringLiteral("localhost.crt"))));
+    configuration.setPrivateKey(QSslKey(fixture(QStringLiteral("localhost.key")), QSsl::Rsa));
+    ASSERT_FALSE(configuration.localCertificate().isNull());
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+
+    HTTPRequest request;
+    request.url = QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(server.serverPort()) +
+                       QStringLiteral("/velocour/auth/v2/login"));
+    request.timeout = std::chrono::seconds(10);
+    const Outcome outcome = QCoro::waitFor(send(request, RunContext{}));
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).platformCode(), QNetworkReply::SslHandshakeFailedError);
 }
 
 TEST(NetworkAccessHTTPService, ClassifiesFailures)
