@@ -10,8 +10,9 @@
 namespace {
 
 // A full schedule page as the club client asks for it: 750 activities over 15 days and eight
-// start times, at courts of several clubs, with descriptions and instructors.
-QByteArray fullSchedulePage()
+// start times, with descriptions and instructors, at the courts of `clubCount` clubs (a club's
+// own schedule names one; more clubs mean more distinct zones and start instants to read).
+QByteArray fullSchedulePage(int clubCount)
 {
     const QList<Club> &clubs = Club::known();
     const QStringList times = {QStringLiteral("6:00 AM"),  QStringLiteral("8:30 AM"),
@@ -26,7 +27,7 @@ QByteArray fullSchedulePage()
             QJsonArray activities;
             const int count = 750 / (15 * 8) + (day * 8 + startTimes.size() < 750 % 120 ? 1 : 0);
             for (int i = 0; i < count; ++i, ++next) {
-                const Club &club = clubs.at(next % 12);
+                const Club &club = clubs.at(1 + next % clubCount);
                 activities.append(QJsonObject{
                     {QStringLiteral("id"), QString(QStringLiteral("evt-") + QString::number(next))},
                     {QStringLiteral("name"), QStringLiteral("Pickleball Open Play 3.0-3.5")},
@@ -61,26 +62,22 @@ QByteArray fullSchedulePage()
     return QJsonDocument(QJsonObject{{QStringLiteral("results"), days}}).toJson();
 }
 
-const QByteArray &page()
-{
-    static const QByteArray data = fullSchedulePage();
-    return data;
-}
-
 void ParseSchedulePageOf750(benchmark::State &state)
 {
-    if (VelocourParsingService::scheduleActivityCount(page()) != 750)
+    const QByteArray page = fullSchedulePage(static_cast<int>(state.range(0)));
+    if (VelocourParsingService::scheduleActivityCount(page) != 750)
         state.SkipWithError("the page does not list 750 activities");
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            VelocourParsingService::parseSchedule(page(), QStringLiteral("America/New_York")));
+            VelocourParsingService::parseSchedule(page, QStringLiteral("America/New_York")));
 }
-BENCHMARK(ParseSchedulePageOf750)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseSchedulePageOf750)->ArgName("clubs")->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
 
 void CountActivitiesOnAPageOf750(benchmark::State &state)
 {
+    const QByteArray page = fullSchedulePage(1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(VelocourParsingService::scheduleActivityCount(page()));
+        benchmark::DoNotOptimize(VelocourParsingService::scheduleActivityCount(page));
 }
 BENCHMARK(CountActivitiesOnAPageOf750)->Unit(benchmark::kMillisecond);
 

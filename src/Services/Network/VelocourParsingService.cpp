@@ -17,14 +17,35 @@ namespace {
 constexpr qint64 defaultDurationMs = 3'600'000;
 constexpr qint64 bookingLeadSeconds = 684'000;
 
-// Club look-ups walk the whole club table; a page names few locations, so each parse remembers
-// the zone of every location it has seen.
-class ZoneChooser
+// Club look-ups walk the whole club table and ICU date parsing is slow, while a page names few
+// locations and start times; so each parse remembers the zone of every location and the instant
+// of every local time it has read.
+class PageMemo
 {
 public:
-    explicit ZoneChooser(QString defaultZone)
+    explicit PageMemo(QString defaultZone)
         : m_default(std::move(defaultZone))
     {}
+
+    std::optional<QDateTime> parse(const QString &text, const QString &pattern, const QString &zone)
+    {
+        const QString key = zone + QChar(0x1f) + text;
+        if (const auto found = m_instants.constFind(key); found != m_instants.constEnd())
+            return *found;
+        const auto instant = IcuDateTime::parse(text, pattern, IcuDateTime::posixLocale, zone);
+        m_instants.insert(key, instant);
+        return instant;
+    }
+
+    QString bookingOpensAt(const QDateTime &start)
+    {
+        const qint64 key = start.toMSecsSinceEpoch();
+        if (const auto found = m_openings.constFind(key); found != m_openings.constEnd())
+            return *found;
+        const QString text = IcuDateTime::iso8601(start.addSecs(-bookingLeadSeconds));
+        m_openings.insert(key, text);
+        return text;
+    }
 
     QString zoneFor(const QString &location)
     {
@@ -40,6 +61,8 @@ public:
 private:
     QString m_default;
     QHash<QString, QString> m_zones;
+    QHash<QString, std::optional<QDateTime>> m_instants;
+    QHash<qint64, QString> m_openings;
 };
 
 std::optional<QJsonObject> rootObject(const QByteArray &data)
@@ -93,13 +116,8 @@ std::optional<qint64> endTimestamp(const QJsonObject &activity)
     return std::nullopt;
 }
 
-QString bookingOpensAt(const QDateTime &start)
-{
-    return IcuDateTime::iso8601(start.addSecs(-bookingLeadSeconds));
-}
-
 std::optional<Session> scheduleSession(const QJsonObject &activity, const QString &day,
-                                       const QString &time, ZoneChooser &zones)
+                                       const QString &time, PageMemo &zones)
 {
     const auto id = JsonFields::text(activity, QStringLiteral("id"));
     const auto name = JsonFields::text(activity, QStringLiteral("name"));
@@ -108,9 +126,8 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
 
     const QString location =
         JsonFields::text(activity, QStringLiteral("location")).value_or(QString());
-    const auto start =
-        IcuDateTime::parse(day + QLatin1Char(' ') + time, QStringLiteral("yyyy-MM-dd h:mm a"),
-                           IcuDateTime::posixLocale, zones.zoneFor(location));
+    const auto start = zones.parse(day + QLatin1Char(' ') + time,
+                                   QStringLiteral("yyyy-MM-dd h:mm a"), zones.zoneFor(location));
     if (!start)
         return std::nullopt;
 
@@ -124,7 +141,7 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
     session.startTimestamp = start->toMSecsSinceEpoch();
     session.endTimestamp =
         endTimestamp(activity).value_or(session.startTimestamp + defaultDurationMs);
-    session.bookingOpensAt = bookingOpensAt(*start);
+    session.bookingOpensAt = zones.bookingOpensAt(*start);
     session.cta =
         JsonFields::text(activity, QStringLiteral("cta")).value_or(QStringLiteral("Register"));
     session.booked = false;
@@ -147,7 +164,7 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
     return session;
 }
 
-std::optional<Session> reservationSession(const QJsonObject &reservation, ZoneChooser &zones)
+std::optional<Session> reservationSession(const QJsonObject &reservation, PageMemo &zones)
 {
     if (JsonFields::text(reservation, QStringLiteral("reservationType")) !=
         QStringLiteral("Pickleball"))
@@ -163,8 +180,7 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, ZoneCh
         location.clear();
     const QString zone = zones.zoneFor(location);
     const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
-    const auto start = IcuDateTime::parse(Characters::prefix(*startText, 19), pattern,
-                                          IcuDateTime::posixLocale, zone);
+    const auto start = zones.parse(Characters::prefix(*startText, 19), pattern, zone);
     if (!start)
         return std::nullopt;
 
@@ -179,11 +195,10 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, ZoneCh
     session.startTimestamp = start->toMSecsSinceEpoch();
     session.endTimestamp = session.startTimestamp + defaultDurationMs;
     if (const auto endText = JsonFields::text(reservation, QStringLiteral("end"))) {
-        if (const auto end = IcuDateTime::parse(Characters::prefix(*endText, 19), pattern,
-                                                IcuDateTime::posixLocale, zone))
+        if (const auto end = zones.parse(Characters::prefix(*endText, 19), pattern, zone))
             session.endTimestamp = end->toMSecsSinceEpoch();
     }
-    session.bookingOpensAt = bookingOpensAt(*start);
+    session.bookingOpensAt = zones.bookingOpensAt(*start);
     session.cta = QStringLiteral("Booked");
     session.booked = true;
     if (const auto registration = JsonFields::object(reservation, QStringLiteral("registration"))) {
@@ -198,6 +213,33 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, ZoneCh
             smallInteger(*registration, QStringLiteral("remainingSpots"));
     }
     return session;
+}
+
+// Every tag ("<", one or more characters other than ">", ">") becomes a blank; a page holds
+// hundreds of descriptions, and this is several times faster than the regular expression.
+QString withoutTags(const QString &html)
+{
+    QString result;
+    result.reserve(html.size());
+    qsizetype position = 0;
+    while (position < html.size()) {
+        const qsizetype open = html.indexOf(QLatin1Char('<'), position);
+        if (open < 0)
+            break;
+        const qsizetype close = html.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            break;
+        if (close == open + 1) {
+            result += QStringView(html).mid(position, close - position);
+            position = close;
+            continue;
+        }
+        result += QStringView(html).mid(position, open - position);
+        result += QLatin1Char(' ');
+        position = close + 1;
+    }
+    result += QStringView(html).mid(position);
+    return result;
 }
 
 qsizetype entryCount(const QJsonObject &object, const QString &key)
@@ -223,7 +265,7 @@ QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
     if (!days)
         return sessions;
 
-    ZoneChooser zones(defaultTimezone);
+    PageMemo zones(defaultTimezone);
     for (const QJsonObject &day : *days) {
         const auto date = JsonFields::text(day, QStringLiteral("day"));
         const auto parts = JsonFields::objectList(day, QStringLiteral("dayParts"));
@@ -259,7 +301,7 @@ QList<Session> VelocourParsingService::parseReservations(const QByteArray &data,
     if (!reservations)
         return sessions;
 
-    ZoneChooser zones(defaultGymTimezone);
+    PageMemo zones(defaultGymTimezone);
     for (const QJsonObject &reservation : *reservations) {
         if (auto session = reservationSession(reservation, zones))
             sessions.append(std::move(*session));
@@ -302,19 +344,13 @@ std::optional<QString> VelocourParsingService::plainText(const std::optional<QSt
 {
     if (!html)
         return std::nullopt;
-    static const QRegularExpression tag(QStringLiteral("<[^>]+>"),
-                                        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    QString text = *html;
-    text.replace(tag, QStringLiteral(" "));
+    QString text = withoutTags(*html);
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
     text.replace(QStringLiteral("&rsquo;"), QStringLiteral("'"));
     text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(whiteSpace, QStringLiteral(" "));
-    text = text.trimmed();
+    text = text.simplified();
     if (text.isEmpty())
         return std::nullopt;
     return text;

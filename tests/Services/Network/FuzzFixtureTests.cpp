@@ -1,5 +1,9 @@
 #include "ParsingHarness.h"
 
+#include "Services/Network/KorvelDUPRService.h"
+#include "Services/Network/LoggingHTTPService.h"
+#include "Services/Network/VelocourService.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -7,7 +11,26 @@
 
 namespace {
 
-// Inputs that once broke a reader under the fuzzer stay here so the fault never returns.
+// The parsers, then every other reader of the web clients' answers.
+void readAnswerEverywhere(const QByteArray &body)
+{
+    readAnswerWithParsers(body);
+    LoggingHTTPService::excerpt(body);
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue value =
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    if (const auto holder = KorvelDUPRService::unwrap(value)) {
+        for (const QJsonValue &hit : holder->value(QStringLiteral("hits")).toArray())
+            KorvelDUPRService::parsePlayer(hit);
+    }
+    const QJsonObject object = document.object();
+    VelocourService::validationFailure(object);
+    VelocourService::sessionSize(object);
+    VelocourService::levelDescriptor(object);
+    VelocourService::needsAttributeLookup(QString::fromUtf8(body));
+}
+
+// Inputs that once broke a reader, or that are built to, stay here so the fault never returns.
 TEST(FuzzFixtures, EveryKeptInputIsReadWithoutFault)
 {
     const QDir folder(qEnvironmentVariable("ONDREL_FIXTURES") + QStringLiteral("/network-fuzz"));

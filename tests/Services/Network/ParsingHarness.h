@@ -1,19 +1,17 @@
 #pragma once
 
 #include "Services/Network/JSONReadError.h"
-#include "Services/Network/KorvelDUPRService.h"
-#include "Services/Network/LoggingHTTPService.h"
 #include "Services/Network/VelocourParsingService.h"
-#include "Services/Network/VelocourService.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-// Feeds one answer body to every reader of the web clients. A body that is not JSON may only
-// raise JSONReadError; anything else escaping, or a crash, is a fault. Shared by the fuzzer and
-// by the test that replays the inputs it kept.
-inline void readAnswerEverywhere(const QByteArray &body)
+// Feeds one answer body to the schedule and reservation parsers. A body that is not JSON may only
+// raise JSONReadError; anything else escaping, or a crash, is a fault. What the fuzzer runs, and
+// what the replay of its kept inputs runs first.
+inline void readAnswerWithParsers(const QByteArray &body)
 {
     const QString zone = QStringLiteral("America/New_York");
     try {
@@ -22,20 +20,8 @@ inline void readAnswerEverywhere(const QByteArray &body)
         VelocourParsingService::scheduleActivityCount(body);
     } catch (const JSONReadError &) {
     }
-    LoggingHTTPService::excerpt(body);
-
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue value =
-        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    if (const auto holder = KorvelDUPRService::unwrap(value)) {
-        for (const QJsonValue &hit : holder->value(QStringLiteral("hits")).toArray())
-            KorvelDUPRService::parsePlayer(hit);
-    }
-    const QJsonObject object = document.object();
-    VelocourService::validationFailure(object);
-    VelocourService::sessionSize(object);
-    VelocourService::levelDescriptor(object);
-    VelocourService::needsAttributeLookup(QString::fromUtf8(body));
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    VelocourParsingService::plainText(object.value(QStringLiteral("description")).toString());
     for (const QJsonValue &entry : object.value(QStringLiteral("instructors")).toArray())
         VelocourParsingService::instructorText(entry.toObject());
 }

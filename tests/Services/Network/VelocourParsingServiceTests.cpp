@@ -294,6 +294,10 @@ TEST(VelocourParsing, PlainText)
     EXPECT_EQ(VelocourParsingService::plainText(
                   QStringLiteral("<b>Members&rsquo;</b>\n\n night &#39;24\t")),
               QStringLiteral("Members' night '24"));
+    EXPECT_EQ(VelocourParsingService::plainText(QStringLiteral("a <> b<<i>c 3 < 4")),
+              QStringLiteral("a <> b c 3 < 4"));
+    EXPECT_EQ(VelocourParsingService::plainText(QStringLiteral("x<br\n/>y")),
+              QStringLiteral("x y"));
 }
 
 TEST(VelocourParsing, InstructorText)
