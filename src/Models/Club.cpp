@@ -1,5 +1,7 @@
 #include "Models/Club.h"
 
+#include "SessionClassifier/SessionTitleFormatter.h"
+
 QString Club::shortLabel() const
 {
     QString compactName = name;
@@ -11,6 +13,20 @@ std::optional<Club> Club::known(int id)
 {
     for (const Club &club : known()) {
         if (club.id == id) {
+            return club;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Club> Club::matching(const QString &location)
+{
+    const QString clubName = SessionTitleFormatter::clubName(location).toLower();
+    if (clubName.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const Club &club : known()) {
+        if (club.location.toLower() == clubName || club.name.toLower() == clubName) {
             return club;
         }
     }

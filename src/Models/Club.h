@@ -23,6 +23,9 @@ struct Club
     // The table in its own order; look-ups take the first match in that order.
     static const QList<Club> &known();
     static std::optional<Club> known(int id);
+    // The club a session location names: the club name read out of the location, compared
+    // without regard to case with each club's location label, then its name.
+    static std::optional<Club> matching(const QString &location);
 };
 
 size_t qHash(const Club &club, size_t seed = 0) noexcept;

@@ -178,6 +178,19 @@ bool IcuDateTime::isValidZone(const QString &zoneId)
     return id != icu::UnicodeString(u"Etc/Unknown");
 }
 
+int IcuDateTime::utcOffsetSeconds(const QDateTime &instant, const QString &zoneId)
+{
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::TimeZone>> zones;
+    auto found = zones.find(zoneId);
+    if (found == zones.end())
+        found = zones.emplace(zoneId, std::unique_ptr<icu::TimeZone>(createZone(zoneId))).first;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t rawOffset = 0;
+    int32_t dstOffset = 0;
+    found->second->getOffset(toUDate(instant), false, rawOffset, dstOffset, status);
+    return U_SUCCESS(status) ? (rawOffset + dstOffset) / 1000 : 0;
+}
+
 QString IcuDateTime::systemZoneId()
 {
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());

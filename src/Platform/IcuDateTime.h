@@ -44,6 +44,9 @@ public:
     static QString currentLocaleId();
 
     static Components components(const QDateTime &instant, const QString &zoneId = {});
+    // The zone's offset from UTC at that instant, daylight saving included; zones are cached per
+    // thread, for callers that need the wall clock of many instants.
+    static int utcOffsetSeconds(const QDateTime &instant, const QString &zoneId = {});
     // Fields out of range roll over as in Gregorian calendar arithmetic; the weekday is ignored.
     static std::optional<QDateTime> instant(const Components &components,
                                             const QString &zoneId = {});

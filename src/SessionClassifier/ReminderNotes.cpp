@@ -1,6 +1,6 @@
 #include "SessionClassifier/ReminderNotes.h"
 
-#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/RuleText.h"
 
 #include <QStringList>
 
@@ -49,7 +49,7 @@ std::optional<QString> ReminderNotes::extractId(const QString &from)
 
 bool ReminderNotes::isMachineLine(const QString &line)
 {
-    const QString trimmed = RulePattern::trimmedBlanks(line);
+    const QString trimmed = RuleText::trimmedBlanks(line);
     return trimmed.startsWith(sessionLabel) || trimmed.startsWith(opensLabel) ||
            trimmed.startsWith(prefix);
 }

@@ -1,8 +1,9 @@
 #include "SessionClassifier/SessionClassifier.h"
 
-#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/RuleText.h"
 #include "SessionClassifier/SessionFamily.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -20,7 +21,7 @@ std::optional<double> readNumber(const QString &text)
 std::optional<RatingRange> explicitRange(const QString &title)
 {
     static const QRegularExpression pattern =
-        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*-\s*(\d+\.\d+))"));
+        RuleText::compiled(QStringLiteral(R"((\d+\.\d+)\s*-\s*(\d+\.\d+))"));
     const auto match = pattern.match(title);
     if (!match.hasMatch())
         return std::nullopt;
@@ -37,13 +38,12 @@ std::optional<RatingRange> explicitRange(const QString &title)
 std::optional<RatingRange> ceilingOnly(const QString &title)
 {
     static const QRegularExpression pattern =
-        RulePattern::compiled(QStringLiteral(R"((?i)(NR|Not\s+Rated)\s*-\s*(\d+(\.\d+)?))"));
-    static const QRegularExpression number =
-        RulePattern::compiled(QStringLiteral(R"(\d+(\.\d+)?)"));
+        RuleText::compiled(QStringLiteral(R"((?i)(NR|Not\s+Rated)\s*-\s*(\d+(\.\d+)?))"));
+    static const QRegularExpression number = RuleText::compiled(QStringLiteral(R"(\d+(\.\d+)?)"));
     const auto match = pattern.match(title);
     if (!match.hasMatch())
         return std::nullopt;
-    const auto ceiling = readNumber(RulePattern::firstMatch(match.captured(0), number));
+    const auto ceiling = readNumber(RuleText::firstMatch(match.captured(0), number));
     if (!ceiling)
         return std::nullopt;
     return RatingRange{std::nullopt, ceiling};
@@ -52,11 +52,11 @@ std::optional<RatingRange> ceilingOnly(const QString &title)
 std::optional<RatingRange> floorWithPlus(const QString &title)
 {
     static const QRegularExpression pattern =
-        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*\+)"));
+        RuleText::compiled(QStringLiteral(R"((\d+\.\d+)\s*\+)"));
     const auto match = pattern.match(title);
     if (!match.hasMatch())
         return std::nullopt;
-    const auto floor = readNumber(RulePattern::trimmedCharacters(match.captured(0), u"+ "));
+    const auto floor = readNumber(RuleText::trimmedCharacters(match.captured(0), u"+ "));
     if (!floor)
         return std::nullopt;
     return RatingRange{floor, std::nullopt};
@@ -65,7 +65,7 @@ std::optional<RatingRange> floorWithPlus(const QString &title)
 std::optional<RatingRange> loneRating(const QString &title)
 {
     static const QRegularExpression pattern =
-        RulePattern::compiled(QStringLiteral(R"((?<![\d.$\-/])[1-8]\.\d{1,2}(?![\d.+\-/]))"));
+        RuleText::compiled(QStringLiteral(R"((?<![\d.$\-/])[1-8]\.\d{1,2}(?![\d.+\-/]))"));
     const auto match = pattern.match(title);
     if (!match.hasMatch())
         return std::nullopt;
@@ -84,11 +84,11 @@ struct LevelRow
 const std::array<LevelRow, 5> &levelRows()
 {
     static const std::array<LevelRow, 5> rows{{
-        {RulePattern::compiled(QStringLiteral(R"(adv(anced|\.)?\s+beginner)")), {2.5, 3.0}},
-        {RulePattern::compiled(QStringLiteral(R"(adv(anced|\.)?\s+intermediate)")), {3.5, 4.0}},
-        {RulePattern::compiled(QStringLiteral(R"(\bintermediate\b)")), {3.0, 3.5}},
-        {RulePattern::compiled(QStringLiteral(R"(\bbeginners?\b)")), {std::nullopt, 2.5}},
-        {RulePattern::compiled(QStringLiteral(R"(\badvanced\b)")), {4.0, std::nullopt}},
+        {RuleText::compiled(QStringLiteral(R"(adv(anced|\.)?\s+beginner)")), {2.5, 3.0}},
+        {RuleText::compiled(QStringLiteral(R"(adv(anced|\.)?\s+intermediate)")), {3.5, 4.0}},
+        {RuleText::compiled(QStringLiteral(R"(\bintermediate\b)")), {3.0, 3.5}},
+        {RuleText::compiled(QStringLiteral(R"(\bbeginners?\b)")), {std::nullopt, 2.5}},
+        {RuleText::compiled(QStringLiteral(R"(\badvanced\b)")), {4.0, std::nullopt}},
     }};
     return rows;
 }
@@ -108,18 +108,33 @@ RatingRange SessionClassifier::extractRange(const QString &from)
 {
     QString title = from;
     title.replace(QChar(0x2013), QLatin1Char('-')).replace(QChar(0x2014), QLatin1Char('-'));
-    for (const auto step : {explicitRange, ceilingOnly, floorWithPlus, loneRating}) {
-        if (const auto range = step(title))
+    // Every step needs a digit; each also needs a character of its own before it is worth a search.
+    if (std::none_of(title.cbegin(), title.cend(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    const bool hasDash = title.contains(QLatin1Char('-'));
+    if (hasDash && title.contains(QLatin1Char('.'))) {
+        if (const auto range = explicitRange(title))
             return *range;
     }
+    if (hasDash && (title.contains(QLatin1String("nr"), Qt::CaseInsensitive) ||
+                    title.contains(QLatin1String("not"), Qt::CaseInsensitive))) {
+        if (const auto range = ceilingOnly(title))
+            return *range;
+    }
+    if (title.contains(QLatin1Char('+'))) {
+        if (const auto range = floorWithPlus(title))
+            return *range;
+    }
+    if (const auto range = loneRating(title))
+        return *range;
     return {};
 }
 
 std::optional<RatingRange> SessionClassifier::levelRange(const QString &from)
 {
-    const QString lower = from.toLower();
+    const QString lower = RuleText::lowered(from);
     for (const LevelRow &row : levelRows()) {
-        if (RulePattern::matches(lower, row.pattern))
+        if (RuleText::matches(lower, row.pattern))
             return row.range;
     }
     return std::nullopt;
@@ -128,7 +143,7 @@ std::optional<RatingRange> SessionClassifier::levelRange(const QString &from)
 std::optional<SessionType> SessionClassifier::classify(const QString &name, double singlesRating,
                                                        double doublesRating)
 {
-    const QString lower = name.toLower();
+    const QString lower = RuleText::lowered(name);
     const bool mandatory = lower.contains(QLatin1String("mandatory"));
     const bool single = lower.contains(QLatin1String("single"));
     const bool drill = lower.contains(QLatin1String("drill"));
@@ -159,7 +174,7 @@ std::optional<SessionType> SessionClassifier::isEligible(const QString &name, bo
                                                          double singlesRating, double doublesRating,
                                                          const QSet<QString> &enabledTypes)
 {
-    if (!isWoman && isWomensTitle(name.toLower()))
+    if (!isWoman && isWomensTitle(RuleText::lowered(name)))
         return std::nullopt;
     const auto type = classify(name, singlesRating, doublesRating);
     if (!type)
@@ -171,7 +186,7 @@ std::optional<SessionType> SessionClassifier::isEligible(const QString &name, bo
 
 bool SessionClassifier::isDuprRated(const QString &name)
 {
-    return name.toLower().contains(QLatin1String("mandatory"));
+    return RuleText::lowered(name).contains(QLatin1String("mandatory"));
 }
 
 std::optional<QString> SessionClassifier::priorityKey(const QString &name,
@@ -180,13 +195,13 @@ std::optional<QString> SessionClassifier::priorityKey(const QString &name,
                                                       double singlesRating, double doublesRating)
 {
     static const QRegularExpression mens =
-        RulePattern::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
-    const QString lower = name.toLower();
+        RuleText::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
+    const QString lower = RuleText::lowered(name);
     const bool womens = isWomensTitle(lower);
     if (womens && !isWoman)
         return std::nullopt;
     if (!womens && !lower.contains(QLatin1String("mixed")) && isWoman &&
-        RulePattern::matches(lower, mens)) {
+        RuleText::matches(lower, mens)) {
         return std::nullopt;
     }
     const auto type = classify(name, singlesRating, doublesRating);

@@ -1,6 +1,6 @@
 #include "SessionClassifier/SessionFamily.h"
 
-#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/RuleText.h"
 
 #include <QStringList>
 
@@ -51,9 +51,9 @@ const QList<BoilerplateWord> &boilerplatePatterns()
         QList<BoilerplateWord> result;
         for (const QString &word : boilerplateWords()) {
             result.append(
-                {word.toCaseFolded(), RulePattern::compiled(QStringLiteral("(?i)(?<![A-Za-z])") +
-                                                            QRegularExpression::escape(word) +
-                                                            QStringLiteral("(?![A-Za-z])"))});
+                {word.toCaseFolded(), RuleText::compiled(QStringLiteral("(?i)(?<![A-Za-z])") +
+                                                         QRegularExpression::escape(word) +
+                                                         QStringLiteral("(?![A-Za-z])"))});
         }
         return result;
     }();
@@ -68,7 +68,7 @@ QString withoutBoilerplate(const QString &text)
     QString result = text;
     for (const BoilerplateWord &word : boilerplatePatterns()) {
         if (folded.contains(word.folded))
-            result = RulePattern::replaced(result, word.pattern, QStringLiteral(" "));
+            result = RuleText::replaced(result, word.pattern, QStringLiteral(" "));
     }
     return result;
 }
@@ -86,33 +86,32 @@ bool hasLetter(const QString &text)
 
 bool SessionFamily::isProgram(const std::optional<QString> &category, const QString &name)
 {
-    const QString lowerCategory = category.value_or(QString()).toLower();
+    const QString lowerCategory = RuleText::lowered(category.value_or(QString()));
     if (lowerCategory.contains(QLatin1String("clinic")) ||
         lowerCategory.contains(QLatin1String("lesson"))) {
         return true;
     }
-    const QString lowerName = name.toLower();
+    const QString lowerName = RuleText::lowered(name);
     return lowerName.startsWith(QLatin1String("pickleball clinic")) ||
            lowerName.startsWith(QLatin1String("intro to pickleball"));
 }
 
 QString SessionFamily::programName(const QString &from)
 {
-    static const QRegularExpression bracketed =
-        RulePattern::compiled(QStringLiteral(R"(\([^)]*\))"));
+    static const QRegularExpression bracketed = RuleText::compiled(QStringLiteral(R"(\([^)]*\))"));
     static const QRegularExpression duprRange =
-        RulePattern::compiled(QStringLiteral(R"((?i)DUPR\s+Range:?)"));
-    static const QRegularExpression colon = RulePattern::compiled(QStringLiteral(R"(\s*:\s*)"));
+        RuleText::compiled(QStringLiteral(R"((?i)DUPR\s+Range:?)"));
+    static const QRegularExpression colon = RuleText::compiled(QStringLiteral(R"(\s*:\s*)"));
 
     QString text = from;
-    if (text.toLower().startsWith(QLatin1String("pickleball clinic")))
+    if (RuleText::lowered(text).startsWith(QLatin1String("pickleball clinic")))
         text = text.mid(11);
-    text = RulePattern::replaced(text, bracketed, QStringLiteral(" "));
+    text = RuleText::replaced(text, bracketed, QStringLiteral(" "));
     if (const qsizetype comma = text.indexOf(QLatin1Char(',')); comma >= 0)
         text.truncate(comma);
-    text = RulePattern::replaced(text, duprRange, QString());
+    text = RuleText::replaced(text, duprRange, QString());
     text = removeRatings(text);
-    text = RulePattern::replaced(text, colon, QStringLiteral(": "));
+    text = RuleText::replaced(text, colon, QStringLiteral(": "));
     text = tidy(text);
     return text.isEmpty() ? QStringLiteral("Clinic") : text;
 }
@@ -120,14 +119,13 @@ QString SessionFamily::programName(const QString &from)
 std::optional<QString> SessionFamily::distinctiveName(const QString &from)
 {
     static const QRegularExpression openPlay =
-        RulePattern::compiled(QStringLiteral(R"((?i)^\s*pickleball\s+open\s+play)"));
-    static const QRegularExpression bracketed =
-        RulePattern::compiled(QStringLiteral(R"(\([^)]*\))"));
+        RuleText::compiled(QStringLiteral(R"((?i)^\s*pickleball\s+open\s+play)"));
+    static const QRegularExpression bracketed = RuleText::compiled(QStringLiteral(R"(\([^)]*\))"));
     static const QRegularExpression cut =
-        RulePattern::compiled(QStringLiteral(R"(\s+[-–—]|[-–—]\s|(?<=\d)[-–—]|[,;:|])"));
+        RuleText::compiled(QStringLiteral(R"(\s+[-–—]|[-–—]\s|(?<=\d)[-–—]|[,;:|])"));
 
-    QString text = RulePattern::replaced(from, openPlay, QString());
-    text = RulePattern::replaced(text, bracketed, QStringLiteral(" "));
+    QString text = RuleText::replaced(from, openPlay, QString());
+    text = RuleText::replaced(text, bracketed, QStringLiteral(" "));
     text = removeRatings(text);
     text = withoutBoilerplate(text);
     text = tidy(text);
@@ -151,7 +149,7 @@ QString SessionFamily::specialKey(const QString &club, const QString &name)
 QString SessionFamily::clubSlug(const QString &club)
 {
     QList<char32_t> kept;
-    for (const char32_t codePoint : club.toLower().toUcs4()) {
+    for (const char32_t codePoint : RuleText::lowered(club).toUcs4()) {
         if (QChar::isLetterOrNumber(codePoint))
             kept.append(codePoint);
     }
@@ -181,20 +179,20 @@ std::optional<QString> SessionFamily::displayNameOfKey(const QString &key)
 QString SessionFamily::removeRatings(const QString &text)
 {
     static const QRegularExpression nrBeforeNumber =
-        RulePattern::compiled(QStringLiteral(R"((?i)\bNR\s*[/-]\s*(?=\d))"));
-    static const QRegularExpression percentage = RulePattern::compiled(QStringLiteral(R"(\d+%)"));
-    static const QRegularExpression rating = RulePattern::compiled(
+        RuleText::compiled(QStringLiteral(R"((?i)\bNR\s*[/-]\s*(?=\d))"));
+    static const QRegularExpression percentage = RuleText::compiled(QStringLiteral(R"(\d+%)"));
+    static const QRegularExpression rating = RuleText::compiled(
         QStringLiteral(R"((?<![A-Za-z\d])\d+\.\d+\s*(-\s*\d+(\.\d+)?)?\s*\+?(?![A-Za-z]))"));
     const QString blank = QStringLiteral(" ");
-    QString result = RulePattern::replaced(text, nrBeforeNumber, blank);
-    result = RulePattern::replaced(result, percentage, blank);
-    return RulePattern::replaced(result, rating, blank);
+    QString result = RuleText::replaced(text, nrBeforeNumber, blank);
+    result = RuleText::replaced(result, percentage, blank);
+    return RuleText::replaced(result, rating, blank);
 }
 
 QString SessionFamily::tidy(const QString &text)
 {
-    static const QRegularExpression whiteSpace = RulePattern::compiled(QStringLiteral(R"(\s+)"));
-    const QString single = RulePattern::replaced(text, whiteSpace, QStringLiteral(" "));
+    static const QRegularExpression whiteSpace = RuleText::compiled(QStringLiteral(R"(\s+)"));
+    const QString single = RuleText::replaced(text, whiteSpace, QStringLiteral(" "));
     qsizetype start = 0;
     qsizetype end = single.size();
     const auto inTidySet = [](QChar c) {

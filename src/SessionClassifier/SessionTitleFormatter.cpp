@@ -1,7 +1,7 @@
 #include "SessionClassifier/SessionTitleFormatter.h"
 
 #include "Platform/IcuDateTime.h"
-#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/RuleText.h"
 #include "SessionClassifier/SessionClassifier.h"
 
 #include <QStringList>
@@ -45,8 +45,8 @@ const QRegularExpression &unusualWordsPattern()
         QStringList alternatives;
         for (const QString &word : words)
             alternatives << QRegularExpression::escape(word);
-        return RulePattern::compiled(QStringLiteral("(?i)\\b(?:") +
-                                     alternatives.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
+        return RuleText::compiled(QStringLiteral("(?i)\\b(?:") +
+                                  alternatives.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
     }();
     return pattern;
 }
@@ -60,26 +60,7 @@ int letterCount(const QString &text)
 
 QString trimmedSubtitleEnds(const QString &text)
 {
-    return RulePattern::trimmedCharacters(RulePattern::trimmedBlanks(text), u",:-)(");
-}
-
-struct ClockTime
-{
-    int hour = 0;
-    int minute = 0;
-};
-
-ClockTime clockTime(const QDateTime &date, const QString &timeZone)
-{
-    const QString text =
-        IcuDateTime::format(date, QStringLiteral("H:m"), IcuDateTime::posixLocale, timeZone);
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    return {text.left(colon).toInt(), text.mid(colon + 1).toInt()};
-}
-
-QString posixTime(const QDateTime &date, const QString &pattern, const QString &timeZone)
-{
-    return IcuDateTime::format(date, pattern, IcuDateTime::posixLocale, timeZone);
+    return RuleText::trimmedCharacters(RuleText::trimmedBlanks(text), u",:-)(");
 }
 
 bool isMandatoryType(const QString &sessionType)
@@ -152,7 +133,7 @@ QString SessionTitleFormatter::compactTitle(
             break;
         }
         case TitleSection::waitlist:
-            text = RulePattern::trimmedBlanks(appendWaitlistSuffix(
+            text = RuleText::trimmedBlanks(appendWaitlistSuffix(
                 QString(), waitlistPosition, totalWaitlisted, remainingSpots, totalSpots));
             break;
         }
@@ -196,7 +177,7 @@ QString SessionTitleFormatter::chipLabel(const QString &name, const QString &ses
 {
     const bool byop = byopKeywordPresent(name);
     if (isDrillType(sessionType)) {
-        const bool drill = byop || name.toLower().contains(QLatin1String("drill"));
+        const bool drill = byop || RuleText::lowered(name).contains(QLatin1String("drill"));
         return ratingLabel(name) + (drill ? QStringLiteral(" BYOP") : QString());
     }
     QStringList words;
@@ -212,11 +193,11 @@ QString SessionTitleFormatter::chipLabel(const QString &name, const QString &ses
 
 QString SessionTitleFormatter::clubName(const QString &fromLocation)
 {
-    const QString trimmed = RulePattern::trimmedBlanks(fromLocation);
+    const QString trimmed = RuleText::trimmedBlanks(fromLocation);
     const qsizetype lastComma = trimmed.lastIndexOf(QLatin1Char(','));
     if (lastComma < 0)
-        return trimmed.toLower().contains(QLatin1String("court")) ? QString() : trimmed;
-    return RulePattern::trimmedBlanks(trimmed.mid(lastComma + 1));
+        return RuleText::lowered(trimmed).contains(QLatin1String("court")) ? QString() : trimmed;
+    return RuleText::trimmedBlanks(trimmed.mid(lastComma + 1));
 }
 
 QString SessionTitleFormatter::calendarTitle(const QString &name, const QString &sessionType,
@@ -252,7 +233,7 @@ QString SessionTitleFormatter::reminderTitle(const QString &name, const QString 
 
 QString SessionTitleFormatter::ratingLabel(const QString &from)
 {
-    static const QRegularExpression levelWords = RulePattern::compiled(
+    static const QRegularExpression levelWords = RuleText::compiled(
         QStringLiteral(R"((?i)(adv(anced|\.)?\s+)?(beginners?|intermediate)|\badvanced\b)"));
     const RatingRange range = SessionClassifier::extractRange(from);
     if (range.floor && range.ceiling)
@@ -261,38 +242,36 @@ QString SessionTitleFormatter::ratingLabel(const QString &from)
         return QStringLiteral("NR-") + ratingNumber(*range.ceiling);
     if (range.floor)
         return ratingNumber(*range.floor) + QLatin1Char('+');
-    const QString level = RulePattern::firstMatch(from, levelWords);
+    const QString level = RuleText::firstMatch(from, levelWords);
     return level.isEmpty() ? QStringLiteral("All Levels") : level;
 }
 
 std::optional<QString> SessionTitleFormatter::unusualNameSubtitle(const QString &from)
 {
     static const QRegularExpression openPlayPrefix =
-        RulePattern::compiled(QStringLiteral(R"((?i)^Pickleball\s+Open\s+Play\s*[:\-]?\s*)"));
+        RuleText::compiled(QStringLiteral(R"((?i)^Pickleball\s+Open\s+Play\s*[:\-]?\s*)"));
     static const QRegularExpression range =
-        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*-\s*(\d+\.\d+))"));
-    static const QRegularExpression plus =
-        RulePattern::compiled(QStringLiteral(R"((\d+\.\d+)\s*\+)"));
-    static const QRegularExpression bracketed =
-        RulePattern::compiled(QStringLiteral(R"(\([^)]*\))"));
+        RuleText::compiled(QStringLiteral(R"((\d+\.\d+)\s*-\s*(\d+\.\d+))"));
+    static const QRegularExpression plus = RuleText::compiled(QStringLiteral(R"((\d+\.\d+)\s*\+)"));
+    static const QRegularExpression bracketed = RuleText::compiled(QStringLiteral(R"(\([^)]*\))"));
     static const QRegularExpression duprEnd =
-        RulePattern::compiled(QStringLiteral(R"((?i)^DUPR\s+|\s+DUPR$)"));
+        RuleText::compiled(QStringLiteral(R"((?i)^DUPR\s+|\s+DUPR$)"));
 
     QString text = from;
     if (const auto prefix = openPlayPrefix.match(text); prefix.hasMatch())
         text = text.mid(prefix.capturedEnd());
     if (text.isEmpty())
         return std::nullopt;
-    text = range.match(text).hasMatch() ? RulePattern::withoutFirstMatch(text, range)
-                                        : RulePattern::withoutFirstMatch(text, plus);
+    text = range.match(text).hasMatch() ? RuleText::withoutFirstMatch(text, range)
+                                        : RuleText::withoutFirstMatch(text, plus);
 
-    const QString usualWordsRemoved = RulePattern::replaced(
-        RulePattern::replaced(text, bracketed, QString()), unusualWordsPattern(), QString());
+    const QString usualWordsRemoved = RuleText::replaced(
+        RuleText::replaced(text, bracketed, QString()), unusualWordsPattern(), QString());
     if (letterCount(usualWordsRemoved) < 3)
         return std::nullopt;
 
     const QString subtitle =
-        trimmedSubtitleEnds(RulePattern::replaced(trimmedSubtitleEnds(text), duprEnd, QString()));
+        trimmedSubtitleEnds(RuleText::replaced(trimmedSubtitleEnds(text), duprEnd, QString()));
     if (subtitle.isEmpty())
         return std::nullopt;
     return subtitle;
@@ -301,15 +280,15 @@ std::optional<QString> SessionTitleFormatter::unusualNameSubtitle(const QString 
 std::optional<QString> SessionTitleFormatter::genderModifier(const QString &from)
 {
     static const QRegularExpression men =
-        RulePattern::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
-    const QString lower = from.toLower();
+        RuleText::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
+    const QString lower = RuleText::lowered(from);
     if (lower.contains(QLatin1String("mixed")))
         return QStringLiteral("Mixed");
     if (lower.contains(QLatin1String("women")) || lower.contains(QLatin1String("woman")) ||
         lower.contains(QLatin1String("ladies"))) {
         return QStringLiteral("Women");
     }
-    if (RulePattern::matches(lower, men))
+    if (RuleText::matches(lower, men))
         return QStringLiteral("Men");
     return std::nullopt;
 }
@@ -317,22 +296,21 @@ std::optional<QString> SessionTitleFormatter::genderModifier(const QString &from
 bool SessionTitleFormatter::byopKeywordPresent(const QString &in)
 {
     static const QRegularExpression bringYourOwnPartner =
-        RulePattern::compiled(QStringLiteral(R"(bring\s+your\s+own\s+partner)"));
-    const QString lower = in.toLower();
-    return lower.contains(QLatin1String("byop")) ||
-           RulePattern::matches(lower, bringYourOwnPartner);
+        RuleText::compiled(QStringLiteral(R"(bring\s+your\s+own\s+partner)"));
+    const QString lower = RuleText::lowered(in);
+    return lower.contains(QLatin1String("byop")) || RuleText::matches(lower, bringYourOwnPartner);
 }
 
 std::optional<QString> SessionTitleFormatter::extractSubtitle(const QString &from)
 {
     static const QRegularExpression bracketed =
-        RulePattern::compiled(QStringLiteral(R"(\(([^)]+)\))"));
+        RuleText::compiled(QStringLiteral(R"(\(([^)]+)\))"));
     const QStringList noiseParenKeywords{QStringLiteral("byop"), QStringLiteral("bring"),
                                          QStringLiteral("1v1")};
     auto matches = bracketed.globalMatch(from);
     while (matches.hasNext()) {
         const QString inner = matches.next().captured(1);
-        const QString lower = inner.toLower();
+        const QString lower = RuleText::lowered(inner);
         const bool noisy = std::any_of(noiseParenKeywords.cbegin(), noiseParenKeywords.cend(),
                                        [&](const QString &word) { return lower.contains(word); });
         if (!noisy)
@@ -347,7 +325,7 @@ QString SessionTitleFormatter::nameRatingSection(const QString &from, const QStr
         return ratingLabel(from) + QStringLiteral(" | ") + *subtitle;
 
     QStringList words;
-    if (from.toLower().contains(QLatin1String("mandatory")))
+    if (RuleText::lowered(from).contains(QLatin1String("mandatory")))
         words << QStringLiteral("DUPR");
     if (const auto gender = genderModifier(from))
         words << *gender;
@@ -364,56 +342,84 @@ QString SessionTitleFormatter::nameRatingSection(const QString &from, const QStr
     return section;
 }
 
-QString SessionTitleFormatter::compactTimeStr(const QDateTime &date, bool showPeriod,
-                                              const QString &tz)
+QString SessionTitleFormatter::ClockTime::hour12() const
 {
-    const bool onTheHour = clockTime(date, tz).minute == 0;
-    if (!showPeriod)
-        return posixTime(date, onTheHour ? QStringLiteral("h") : QStringLiteral("h:mm"), tz);
-    QString text =
-        posixTime(date, onTheHour ? QStringLiteral("h a") : QStringLiteral("h:mm a"), tz);
-    return text.replace(QLatin1String(" AM"), QLatin1String("AM"))
-        .replace(QLatin1String(" PM"), QLatin1String("PM"));
+    return QString::number(hour % 12 == 0 ? 12 : hour % 12);
 }
 
-QString SessionTitleFormatter::time12(const QDateTime &date, bool alwaysMinutes, const QString &tz)
+QString SessionTitleFormatter::ClockTime::twoDigitHour() const
 {
-    const bool minutes = alwaysMinutes || clockTime(date, tz).minute != 0;
-    return posixTime(date, minutes ? QStringLiteral("h:mma") : QStringLiteral("ha"), tz);
+    return QString::number(hour).rightJustified(2, QLatin1Char('0'));
+}
+
+QString SessionTitleFormatter::ClockTime::twoDigitMinute() const
+{
+    return QString::number(minute).rightJustified(2, QLatin1Char('0'));
+}
+
+QString SessionTitleFormatter::ClockTime::period() const
+{
+    return hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+}
+
+SessionTitleFormatter::ClockTime SessionTitleFormatter::clockTime(const QDateTime &date,
+                                                                  const QString &timeZone)
+{
+    constexpr qint64 minutesPerDay = 24 * 60;
+    const qint64 localMilliseconds =
+        date.toMSecsSinceEpoch() + qint64(IcuDateTime::utcOffsetSeconds(date, timeZone)) * 1000;
+    const qint64 minutes = localMilliseconds >= 0 ? localMilliseconds / 60'000
+                                                  : -((-localMilliseconds + 59'999) / 60'000);
+    const int minuteOfDay = int(((minutes % minutesPerDay) + minutesPerDay) % minutesPerDay);
+    return {minuteOfDay / 60, minuteOfDay % 60};
+}
+
+QString SessionTitleFormatter::compactTimeStr(const ClockTime &time, bool showPeriod)
+{
+    const QString clock =
+        time.minute == 0 ? time.hour12() : time.hour12() + QLatin1Char(':') + time.twoDigitMinute();
+    return showPeriod ? clock + time.period() : clock;
+}
+
+QString SessionTitleFormatter::time12(const ClockTime &time, bool alwaysMinutes)
+{
+    const bool minutes = alwaysMinutes || time.minute != 0;
+    return (minutes ? time.hour12() + QLatin1Char(':') + time.twoDigitMinute() : time.hour12()) +
+           time.period();
 }
 
 QString SessionTitleFormatter::formatTimeRange(const QDateTime &start, const QDateTime &end,
                                                const QString &timeZone, TitleTimeFormat timeFormat)
 {
+    const ClockTime from = clockTime(start, timeZone);
+    const ClockTime to = clockTime(end, timeZone);
     switch (timeFormat) {
     case TitleTimeFormat::compact12Hour: {
-        const bool startMorning = clockTime(start, timeZone).hour < 12;
-        const bool endMorning = clockTime(end, timeZone).hour < 12;
-        return compactTimeStr(start, startMorning != endMorning, timeZone) + enDash +
-               compactTimeStr(end, true, timeZone);
+        const bool halvesDiffer = (from.hour < 12) != (to.hour < 12);
+        return compactTimeStr(from, halvesDiffer) + enDash + compactTimeStr(to, true);
     }
     case TitleTimeFormat::hour24Range:
-        return posixTime(start, QStringLiteral("HH:mm"), timeZone) + enDash +
-               posixTime(end, QStringLiteral("HH:mm"), timeZone);
+        return from.twoDigitHour() + QLatin1Char(':') + from.twoDigitMinute() + enDash +
+               to.twoDigitHour() + QLatin1Char(':') + to.twoDigitMinute();
     case TitleTimeFormat::full12Hour:
-        return time12(start, true, timeZone) + enDash + time12(end, true, timeZone);
+        return time12(from, true) + enDash + time12(to, true);
     case TitleTimeFormat::mixed12Hour:
-        return time12(start, false, timeZone) + enDash + time12(end, false, timeZone);
+        return time12(from, false) + enDash + time12(to, false);
     }
     return {};
 }
 
 QString SessionTitleFormatter::extractCourtSection(const QString &from)
 {
-    static const QRegularExpression court = RulePattern::compiled(QStringLiteral(R"(Court \d+)"));
-    return RulePattern::firstMatch(RulePattern::trimmedBlanks(from), court);
+    static const QRegularExpression court = RuleText::compiled(QStringLiteral(R"(Court \d+)"));
+    return RuleText::firstMatch(RuleText::trimmedBlanks(from), court);
 }
 
 QString SessionTitleFormatter::formatClubName(const QString &name)
 {
     QString label;
     for (const QString &part : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        QString word = part.toLower();
+        QString word = RuleText::lowered(part);
         for (qsizetype i = 0; i < word.size(); ++i) {
             if (i == 0 || word.at(i - 1).isSpace())
                 word[i] = word.at(i).toUpper();
@@ -469,7 +475,7 @@ QString SessionTitleFormatter::legacyCategoryLabel(const QString &sessionType)
 QString SessionTitleFormatter::extractCourt(const QString &from)
 {
     const QString court = extractCourtSection(from);
-    return court.isEmpty() ? RulePattern::trimmedBlanks(from) : court;
+    return court.isEmpty() ? RuleText::trimmedBlanks(from) : court;
 }
 
 QString SessionTitleFormatter::joinedPieces(const QList<Piece> &pieces, TitleSeparator separator)

@@ -59,14 +59,28 @@ private:
         QString text;
     };
 
+    // The wall-clock time of an instant in a club's zone. The en_US_POSIX time texts ("h",
+    // "h:mm", "a", "HH:mm") all follow from it, so each instant is read from ICU once.
+    struct ClockTime
+    {
+        int hour = 0;
+        int minute = 0;
+
+        QString hour12() const;
+        QString twoDigitHour() const;
+        QString twoDigitMinute() const;
+        QString period() const;
+    };
+
+    static ClockTime clockTime(const QDateTime &date, const QString &timeZone);
     static QString ratingLabel(const QString &from);
     static std::optional<QString> unusualNameSubtitle(const QString &from);
     static std::optional<QString> genderModifier(const QString &from);
     static bool byopKeywordPresent(const QString &in);
     static std::optional<QString> extractSubtitle(const QString &from);
     static QString nameRatingSection(const QString &from, const QString &sessionType);
-    static QString compactTimeStr(const QDateTime &date, bool showPeriod, const QString &tz);
-    static QString time12(const QDateTime &date, bool alwaysMinutes, const QString &tz);
+    static QString compactTimeStr(const ClockTime &time, bool showPeriod);
+    static QString time12(const ClockTime &time, bool alwaysMinutes);
     static QString formatTimeRange(const QDateTime &start, const QDateTime &end,
                                    const QString &timeZone, TitleTimeFormat timeFormat);
     static QString extractCourtSection(const QString &from);

@@ -151,3 +151,41 @@ TEST(Club, EqualityAndHashCoverAllFields)
         EXPECT_NE(base, variant) << variant.name.toStdString();
     }
 }
+
+TEST(ClubMatching, FindsTheClubOfASessionLocationInAnyCase)
+{
+    const Club &club = table().at(3);
+    ASSERT_EQ(club.location, club.name);
+    for (const QString &location :
+         QStringList{club.name, club.name.toUpper(), club.name.toLower(),
+                     QStringLiteral("Court 4, ") + club.name,
+                     QStringLiteral("Court 4,") + club.name.toUpper(),
+                     QStringLiteral("  ") + club.name + QStringLiteral("  ")}) {
+        EXPECT_EQ(Club::matching(location), club) << location.toStdString();
+    }
+}
+
+TEST(ClubMatching, FindsAClubWhoseLabelDiffersByEitherText)
+{
+    const auto differing = std::find_if(table().cbegin(), table().cend(), [](const Club &club) {
+        return club.location != club.name;
+    });
+    ASSERT_NE(differing, table().cend());
+    EXPECT_EQ(Club::matching(QStringLiteral("Court 1, ") + differing->location), *differing);
+    EXPECT_EQ(Club::matching(QStringLiteral("Court 1, ") + differing->name.toLower()), *differing);
+}
+
+TEST(ClubMatching, GivesNoClubForAnEmptyOrUnknownName)
+{
+    for (const char *location : {"", "   ", "Court 3", "Center Court", "Court 3, ", "Nowhere Club",
+                                 "Court 2, Nowhere Club"}) {
+        EXPECT_FALSE(Club::matching(QString::fromUtf8(location)).has_value()) << location;
+    }
+}
+
+TEST(ClubMatching, ComparesTheWholeName)
+{
+    const Club &club = table().first();
+    EXPECT_FALSE(Club::matching(club.name.left(club.name.size() - 1)).has_value());
+    EXPECT_FALSE(Club::matching(club.name + QStringLiteral(" East")).has_value());
+}

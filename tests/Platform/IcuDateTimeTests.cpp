@@ -64,6 +64,17 @@ TEST(IcuDateTime, ZoneValidity)
     EXPECT_FALSE(IcuDateTime::isValidZone(QString()));
 }
 
+TEST(IcuDateTime, UtcOffsetFollowsDaylightSaving)
+{
+    const QDateTime winter = QDateTime::fromSecsSinceEpoch(1'704'110'400, Qt::UTC); // 2024-01-01
+    const QString newYork = QStringLiteral("America/New_York");
+    EXPECT_EQ(IcuDateTime::utcOffsetSeconds(sample, newYork), -4 * 3600);
+    EXPECT_EQ(IcuDateTime::utcOffsetSeconds(winter, newYork), -5 * 3600);
+    EXPECT_EQ(IcuDateTime::utcOffsetSeconds(sample, QStringLiteral("Asia/Kolkata")), 19'800);
+    EXPECT_EQ(IcuDateTime::utcOffsetSeconds(sample, QStringLiteral("UTC")), 0);
+    EXPECT_EQ(IcuDateTime::utcOffsetSeconds(sample, QStringLiteral("Mars/Olympus_Mons")), 0);
+}
+
 TEST(IcuDateTime, ComponentsRoundTripInZone)
 {
     const auto parts = IcuDateTime::components(sample, QStringLiteral("America/New_York"));

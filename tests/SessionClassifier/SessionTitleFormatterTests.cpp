@@ -187,6 +187,18 @@ TEST(SessionTitleFormatter, TimeRangesInTheClubZone)
     }
 }
 
+TEST(SessionTitleFormatter, TimeRangeAcrossDaylightSavingChange)
+{
+    Session session;
+    session.start = clubTime(newYork, 2026, 3, 8, 1, 30);
+    session.end = clubTime(newYork, 2026, 3, 8, 3, 30);
+    TitleFormatConfig format;
+    format.calendarSections = sections({TitleSection::date, TitleSection::time});
+    format.timeFormat = TitleTimeFormat::hour24Range;
+    EXPECT_EQ(session.end.toSecsSinceEpoch() - session.start.toSecsSinceEpoch(), 3600);
+    EXPECT_EQ(session.calendar(format), text("Mar 8, 01:30–03:30"));
+}
+
 TEST(SessionTitleFormatter, DateTimeRange)
 {
     const QDateTime start = clubTime("America/Denver", 2026, 12, 31, 20, 0);

@@ -1,14 +1,14 @@
-#include "SessionClassifier/RulePattern.h"
+#include "SessionClassifier/RuleText.h"
 
-QRegularExpression RulePattern::compiled(const QString &pattern)
+QRegularExpression RuleText::compiled(const QString &pattern)
 {
     QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
     expression.optimize();
     return expression;
 }
 
-QString RulePattern::replaced(const QString &text, const QRegularExpression &pattern,
-                              const QString &replacement)
+QString RuleText::replaced(const QString &text, const QRegularExpression &pattern,
+                           const QString &replacement)
 {
     QString result;
     qsizetype copiedUpTo = 0;
@@ -25,7 +25,7 @@ QString RulePattern::replaced(const QString &text, const QRegularExpression &pat
     return result;
 }
 
-QString RulePattern::withoutFirstMatch(const QString &text, const QRegularExpression &pattern)
+QString RuleText::withoutFirstMatch(const QString &text, const QRegularExpression &pattern)
 {
     const auto match = pattern.match(text);
     if (!match.hasMatch())
@@ -33,22 +33,22 @@ QString RulePattern::withoutFirstMatch(const QString &text, const QRegularExpres
     return text.left(match.capturedStart()) + QStringView(text).mid(match.capturedEnd());
 }
 
-QString RulePattern::firstMatch(const QString &text, const QRegularExpression &pattern)
+QString RuleText::firstMatch(const QString &text, const QRegularExpression &pattern)
 {
     return pattern.match(text).captured(0);
 }
 
-bool RulePattern::matches(const QString &text, const QRegularExpression &pattern)
+bool RuleText::matches(const QString &text, const QRegularExpression &pattern)
 {
     return pattern.match(text).hasMatch();
 }
 
-QString RulePattern::trimmedBlanks(const QString &text)
+QString RuleText::trimmedBlanks(const QString &text)
 {
     return trimmedCharacters(text, u" \t");
 }
 
-QString RulePattern::trimmedCharacters(const QString &text, QStringView characters)
+QString RuleText::trimmedCharacters(const QString &text, QStringView characters)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -57,4 +57,21 @@ QString RulePattern::trimmedCharacters(const QString &text, QStringView characte
     while (end > start && characters.contains(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+QString RuleText::lowered(const QString &text)
+{
+    QString result = text;
+    char16_t *out = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return text.toLower();
+        if (c >= u'A' && c <= u'Z') {
+            if (!out)
+                out = reinterpret_cast<char16_t *>(result.data());
+            out[i] = char16_t(c + (u'a' - u'A'));
+        }
+    }
+    return result;
 }

@@ -3,12 +3,13 @@
 #include <QRegularExpression>
 #include <QString>
 
-// Regular expressions of the rules: Unicode-aware and compiled up front, so that a pattern held in
-// a function-local static is never modified again and can be matched from any thread.
-class RulePattern
+// Text helpers of the rules. Regular expressions are Unicode-aware and compiled up front, so that
+// a pattern held in a function-local static is never modified again and can be matched from any
+// thread.
+class RuleText
 {
 public:
-    RulePattern() = delete;
+    RuleText() = delete;
 
     static QRegularExpression compiled(const QString &pattern);
     // Every match replaced with `replacement` (taken literally).
@@ -21,4 +22,6 @@ public:
     // Blanks and tabs, not line breaks.
     static QString trimmedBlanks(const QString &text);
     static QString trimmedCharacters(const QString &text, QStringView characters);
+    // Full Unicode lower-casing, with a quick path for the usual all-ASCII title.
+    static QString lowered(const QString &text);
 };

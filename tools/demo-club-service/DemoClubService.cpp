@@ -1,0 +1,181 @@
+#include "DemoClubService.h"
+
+#include "DemoSeats.h"
+#include "Platform/IcuDateTime.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString controlPrefix = QStringLiteral("/_demo/");
+
+QList<int> clubIds(const QList<Club> &clubs)
+{
+    QList<int> ids;
+    for (const Club &club : clubs) {
+        ids.append(club.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+DemoClubService::DemoClubService(const Options &options, const Clock &clock, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_clock(clock)
+    , m_schedule(DemoSchedule::demoClubs(), clock.now(), options.seed)
+    , m_member(options.memberEmail, options.memberPassword, m_schedule.clubs().first().id,
+               clubIds(m_schedule.clubs()))
+    , m_relay(m_schedule, m_member, clock)
+{
+    holdSampleReservations();
+}
+
+void DemoClubService::holdSampleReservations()
+{
+    // Two booked places and one waitlist place at the home club and one booked place at the next
+    // club, all in the coming week, plus a class that is not pickleball.
+    const QDateTime soon = m_clock.now().addSecs(3600);
+    int booked = 0;
+    bool waitlisted = false;
+    bool bookedElsewhere = false;
+    for (const DemoSession &session : m_schedule.sessions()) {
+        if (session.canceled || session.start < soon || session.bookingOpens() > m_clock.now() ||
+            session.interest != DemoSchedule::openPlayInterest) {
+            continue;
+        }
+        const DemoSeats seats(session, m_member);
+        const bool atHome = session.club.id == m_member.homeClubId();
+        if (atHome && booked < 2 && !seats.isFull()) {
+            m_member.hold(session.id, DemoMember::Holding::Booked);
+            ++booked;
+        } else if (atHome && !waitlisted && seats.isFull() && !seats.isWaitlistFull()) {
+            m_member.hold(session.id, DemoMember::Holding::Waitlisted, seats.waitlisted() + 1);
+            waitlisted = true;
+        } else if (!atHome && !bookedElsewhere && !seats.isFull()) {
+            m_member.hold(session.id, DemoMember::Holding::Booked);
+            bookedElsewhere = true;
+        }
+    }
+
+    const Club &home = m_schedule.clubs().first();
+    const QDateTime tomorrow = IcuDateTime::addingDays(
+        IcuDateTime::startOfDay(m_clock.now(), home.timezone), 1, home.timezone);
+    const QDateTime start = tomorrow.addSecs(7 * 3600);
+    const auto local = [&](const QDateTime &instant, const QString &pattern) {
+        return IcuDateTime::format(instant, pattern, IcuDateTime::posixLocale, home.timezone);
+    };
+    const QString dateTime = QStringLiteral("yyyy-MM-dd'T'HH:mm:ssxxx");
+    const QString eventId = QStringLiteral("gx-") + QString::number(home.id);
+    const QString location = QStringLiteral("Studio B, ") + home.location;
+    m_relay.addOtherReservation(
+        local(start, QStringLiteral("yyyy-MM-dd")),
+        {{QStringLiteral("reservationType"), QStringLiteral("Group Exercise")},
+         {QStringLiteral("eventId"), eventId},
+         {QStringLiteral("eventName"), QStringLiteral("Sunrise Yoga Flow")},
+         {QStringLiteral("start"), local(start, dateTime)},
+         {QStringLiteral("end"), local(start.addSecs(3600), dateTime)},
+         {QStringLiteral("location"), location},
+         {QStringLiteral("clubId"), QString::number(home.id)}});
+}
+
+std::optional<quint16> DemoClubService::listenOnLoopback(quint16 port)
+{
+    const quint16 bound = listen(QHostAddress::LocalHost, port);
+    if (bound == 0) {
+        return std::nullopt;
+    }
+    m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(bound));
+    return bound;
+}
+
+bool DemoClubService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    DemoRequest copy = DemoRequest::from(request);
+    std::optional<DemoFaults::Fault> fault;
+    if (!copy.path.startsWith(controlPrefix)) {
+        fault = m_faults.take(copy.method, copy.path);
+    }
+    if (!fault || fault->delayMs == 0) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        send(responder, answer(copy, fault));
+        return true;
+    }
+    // The client may give up and close the connection while it waits: then nothing is sent.
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    QTimer::singleShot(fault->delayMs, this,
+                       [this, responder, connection = QPointer<QTcpSocket>(socket),
+                        copy = std::move(copy), fault] {
+                           if (connection &&
+                               connection->state() == QAbstractSocket::ConnectedState) {
+                               send(*responder, answer(copy, fault));
+                           }
+                       });
+    return true;
+}
+
+void DemoClubService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    send(responder, DemoResponse::error(404, QStringLiteral("Not found")));
+}
+
+DemoResponse DemoClubService::answer(const DemoRequest &request,
+                                     const std::optional<DemoFaults::Fault> &fault)
+{
+    if (fault && fault->status != 0) {
+        if (fault->body.isEmpty()) {
+            return DemoResponse::error(fault->status, QStringLiteral("Injected fault"));
+        }
+        return DemoResponse::raw(fault->status, fault->body, fault->contentType);
+    }
+    const QString &path = request.path;
+    if (path.startsWith(controlPrefix)) {
+        return control(request);
+    }
+    if (path == DemoRelayRoutes::prefix || path.startsWith(DemoRelayRoutes::prefix + u'/')) {
+        return m_relay.handle(request, path.mid(DemoRelayRoutes::prefix.size()));
+    }
+    if (path.startsWith(DemoRatingRoutes::prefix + u'/')) {
+        return m_rating.handle(request, path.mid(DemoRatingRoutes::prefix.size()));
+    }
+    return DemoResponse::error(404, QStringLiteral("Not found"));
+}
+
+DemoResponse DemoClubService::control(const DemoRequest &request)
+{
+    if (request.path != u"/_demo/faults") {
+        return DemoResponse::error(404, QStringLiteral("Not found"));
+    }
+    if (request.method == "DELETE") {
+        m_faults.clear();
+        return DemoResponse::json({});
+    }
+    if (request.method != "POST") {
+        return DemoResponse::error(405, QStringLiteral("Use POST or DELETE"));
+    }
+    const auto body = request.jsonBody();
+    if (!body) {
+        return DemoResponse::error(400, QStringLiteral("A JSON object is required"));
+    }
+    QString error;
+    auto fault = DemoFaults::fromJson(*body, &error);
+    if (!fault) {
+        return DemoResponse::error(400, error);
+    }
+    m_faults.add(std::move(*fault));
+    return DemoResponse::json({});
+}
+
+void DemoClubService::send(QHttpServerResponder &responder, const DemoResponse &response)
+{
+    responder.write(response.body, {{QByteArrayLiteral("Content-Type"), response.contentType}},
+                    static_cast<QHttpServerResponder::StatusCode>(response.status));
+}

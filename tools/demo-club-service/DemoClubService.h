@@ -1,0 +1,60 @@
+#pragma once
+
+#include "DemoFaults.h"
+#include "DemoMember.h"
+#include "DemoRatingRoutes.h"
+#include "DemoRelayRoutes.h"
+#include "DemoSchedule.h"
+#include "Platform/SystemClock.h"
+
+#include <QAbstractHttpServer>
+#include <QUrl>
+
+#include <optional>
+
+class QHttpServerResponder;
+
+// A local stand-in for the club relay and the rating look-up, on 127.0.0.1 only. Relay paths are
+// under "/velocour", the look-up under "/api/dupr"; "/_demo/faults" makes later answers slow or
+// failing.
+class DemoClubService final : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString memberEmail = QStringLiteral("demo@example.com");
+        QString memberPassword = QStringLiteral("pickle-demo");
+        quint32 seed = 20240917;
+    };
+
+    explicit DemoClubService(const Options &options, const Clock &clock = SystemClock::shared(),
+                             QObject *parent = nullptr);
+
+    // Port 0 lets the system pick one. The port listened on, or nothing when listening failed.
+    std::optional<quint16> listenOnLoopback(quint16 port);
+    // "http://127.0.0.1:PORT", once listening.
+    QUrl baseUrl() const { return m_baseUrl; }
+
+    const DemoSchedule &schedule() const { return m_schedule; }
+    const DemoMember &member() const { return m_member; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    void holdSampleReservations();
+    DemoResponse answer(const DemoRequest &request, const std::optional<DemoFaults::Fault> &fault);
+    DemoResponse control(const DemoRequest &request);
+    static void send(QHttpServerResponder &responder, const DemoResponse &response);
+
+    const Clock &m_clock;
+    DemoSchedule m_schedule;
+    DemoMember m_member;
+    DemoRelayRoutes m_relay;
+    DemoRatingRoutes m_rating;
+    DemoFaults m_faults;
+    QUrl m_baseUrl;
+};
