@@ -1,3 +1,4 @@
+#include "FixturesFolder.h"
 #include "ParsingHarness.h"
 
 #include "Services/Network/KorvelDUPRService.h"
@@ -33,7 +34,7 @@ void readAnswerEverywhere(const QByteArray &body)
 // Inputs that once broke a reader, or that are built to, stay here so the fault never returns.
 TEST(FuzzFixtures, EveryKeptInputIsReadWithoutFault)
 {
-    const QDir folder(qEnvironmentVariable("ONDREL_FIXTURES") + QStringLiteral("/network-fuzz"));
+    const QDir folder(fixturesFolder() + QStringLiteral("/network-fuzz"));
     const QStringList names = folder.entryList(QDir::Files);
     ASSERT_FALSE(names.isEmpty()) << folder.path().toStdString();
     for (const QString &name : names) {

@@ -1,5 +1,9 @@
 #include "Services/Network/NetworkAccessHTTPService.h"
 
+#include "FixturesFolder.h"
+
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -56,6 +60,17 @@ private:
 
 using Outcome = std::variant<HTTPResponse, URLError>;
 
+class NetworkAccessHTTP : public ::testing::Test
+{
+protected:
+    // Finished replies are deleted later; let that happen before the test's process may end.
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
 QCoro::Task<Outcome> send(HTTPRequest request, RunContext context)
 {
     try {
@@ -71,7 +86,7 @@ QByteArray httpReply(const QByteArray &statusLine, const QByteArray &body)
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-TEST(NetworkAccessHTTPService, SendsMethodHeadersInOrderAndBody)
+TEST_F(NetworkAccessHTTP, SendsMethodHeadersInOrderAndBody)
 {
     RawHttpServer server(httpReply("200 OK", R"({"ok":true})"));
     HTTPRequest request;
@@ -97,7 +112,7 @@ TEST(NetworkAccessHTTPService, SendsMethodHeadersInOrderAndBody)
     EXPECT_TRUE(received.endsWith(R"({"username":"a"})"));
 }
 
-TEST(NetworkAccessHTTPService, AnErrorStatusIsAnAnswerNotAFailure)
+TEST_F(NetworkAccessHTTP, AnErrorStatusIsAnAnswerNotAFailure)
 {
     RawHttpServer server(httpReply("503 Service Unavailable", "<html>down</html>"));
     HTTPRequest request;
@@ -108,7 +123,7 @@ TEST(NetworkAccessHTTPService, AnErrorStatusIsAnAnswerNotAFailure)
     EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral("<html>down</html>"));
 }
 
-TEST(NetworkAccessHTTPService, SilenceBeyondTheTimeOutFailsAsTimedOut)
+TEST_F(NetworkAccessHTTP, SilenceBeyondTheTimeOutFailsAsTimedOut)
 {
     RawHttpServer server{QByteArray()};
     HTTPRequest request;
@@ -119,7 +134,7 @@ TEST(NetworkAccessHTTPService, SilenceBeyondTheTimeOutFailsAsTimedOut)
     EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::timedOut);
 }
 
-TEST(NetworkAccessHTTPService, CancellingTheRunAbortsTheTransfer)
+TEST_F(NetworkAccessHTTP, CancellingTheRunAbortsTheTransfer)
 {
     RawHttpServer server{QByteArray()};
     HTTPRequest request;
@@ -131,7 +146,7 @@ TEST(NetworkAccessHTTPService, CancellingTheRunAbortsTheTransfer)
     EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::cancelled);
 }
 
-TEST(NetworkAccessHTTPService, AnAlreadyCancelledRunSendsNothing)
+TEST_F(NetworkAccessHTTP, AnAlreadyCancelledRunSendsNothing)
 {
     RawHttpServer server(httpReply("200 OK", "{}"));
     HTTPRequest request;
@@ -144,7 +159,7 @@ TEST(NetworkAccessHTTPService, AnAlreadyCancelledRunSendsNothing)
     EXPECT_TRUE(server.received().isEmpty());
 }
 
-TEST(NetworkAccessHTTPService, RefusedConnectionIsATransportError)
+TEST_F(NetworkAccessHTTP, RefusedConnectionIsATransportError)
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -161,11 +176,11 @@ TEST(NetworkAccessHTTPService, RefusedConnectionIsATransportError)
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(qEnvironmentVariable("ONDREL_FIXTURES") + QStringLiteral("/tls/") + name);
+    QFile file(fixturesFolder() + QStringLiteral("/tls/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(NetworkAccessHTTPService, AnUntrustedCertificateIsRefused)
+TEST_F(NetworkAccessHTTP, AnUntrustedCertificateIsRefused)
 {
     // A self-signed certificate for 127.0.0.1, made for this test only.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -185,7 +200,7 @@ TEST(NetworkAccessHTTPService, AnUntrustedCertificateIsRefused)
     EXPECT_EQ(std::get<URLError>(outcome).platformCode(), QNetworkReply::SslHandshakeFailedError);
 }
 
-TEST(NetworkAccessHTTPService, ClassifiesFailures)
+TEST(NetworkAccessHTTPServiceClassify, ClassifiesFailures)
 {
     using R = QNetworkInformation::Reachability;
     EXPECT_EQ(NetworkAccessHTTPService::classify(QNetworkReply::OperationCanceledError, true, {}),
