@@ -3,6 +3,7 @@
 #include "FixturesFolder.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <QFile>
 #include <QSslCertificate>
@@ -63,10 +64,11 @@ using Outcome = std::variant<HTTPResponse, URLError>;
 class NetworkAccessHTTP : public ::testing::Test
 {
 protected:
-    // Finished replies are deleted later; let that happen before the test's process may end.
+    // Finished replies and the network thread's side of an aborted transfer are deleted later;
+    // let that happen before the test's process may end.
     void TearDown() override
     {
-        QCoreApplication::processEvents();
+        QTest::qWait(200);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
