@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's fixed addresses, in one place. The relay, the rating look-up and the update feed
+// can be pointed elsewhere through ONDREL_RELAY_URL, ONDREL_RATING_URL and ONDREL_FEED_URL (tests
+// and the demo service use them).
+class Endpoints
+{
+public:
+    // Without a trailing slash: "/velocour" and the request paths are appended as text.
+    static QString relayBase();
+    // The operator's member web origin, sent as "Origin" with every club request.
+    static QString relayOrigin();
+    // Ends in "/api/dupr".
+    static QString ratingBase();
+    static QString updateFeed();
+    static QString supportAddress();
+    // Buy Me a Coffee, PayPal, Venmo, Cash App, in this order.
+    static QStringList supportLinks();
+};

@@ -1,0 +1,94 @@
+#include "Services/Network/JsonFields.h"
+
+#include "Services/Network/JSONReadError.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+QJsonValue JsonFields::read(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JSONReadError(error.errorString() + QStringLiteral(" at offset ") +
+                            QString::number(error.offset));
+    if (document.isObject())
+        return document.object();
+    return document.array();
+}
+
+std::optional<QString> JsonFields::text(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint64> JsonFields::integer(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    // 2^63 is the first double past the range of a signed 64-bit integer.
+    constexpr double bound = 9223372036854775808.0;
+    if (std::trunc(number) != number || number < -bound || number >= bound)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<qint64> JsonFields::integer(const QJsonObject &object, const QString &key)
+{
+    return integer(object.value(key));
+}
+
+std::optional<double> JsonFields::number(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<bool> JsonFields::boolean(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<QJsonObject> JsonFields::object(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isObject())
+        return std::nullopt;
+    return value.toObject();
+}
+
+std::optional<QList<QJsonObject>> JsonFields::objectList(const QJsonObject &object,
+                                                         const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<QJsonObject> result;
+    result.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            return std::nullopt;
+        result.append(element.toObject());
+    }
+    return result;
+}
+
+std::optional<QJsonArray> JsonFields::array(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    return value.toArray();
+}

@@ -1,0 +1,113 @@
+#include "Services/Network/NetworkAccessHTTPService.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <memory>
+
+namespace {
+
+const char *const cancelledByRunProperty = "ondrelCancelledByRun";
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+std::optional<QNetworkInformation::Reachability> systemReachability()
+{
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    if (!loaded || !QNetworkInformation::instance())
+        return std::nullopt;
+    return QNetworkInformation::instance()->reachability();
+}
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    // Qt reports HTTP statuses as errors from 201 on; below that the transfer itself failed.
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+QNetworkRequest networkRequest(const HTTPRequest &request)
+{
+    QNetworkRequest result(request.url);
+    for (const auto &[name, value] : request.headers)
+        result.setRawHeader(name, value);
+    result.setTransferTimeout(static_cast<int>(request.timeout.count()));
+    return result;
+}
+
+} // namespace
+
+NetworkAccessHTTPService &NetworkAccessHTTPService::shared()
+{
+    static NetworkAccessHTTPService service;
+    return service;
+}
+
+QNetworkAccessManager &NetworkAccessHTTPService::manager()
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *m_manager;
+}
+
+URLError::Code
+NetworkAccessHTTPService::classify(QNetworkReply::NetworkError error, bool cancelledByRun,
+                                   std::optional<QNetworkInformation::Reachability> reachability)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        // An abort that the run did not ask for is the transfer time-out.
+        return cancelledByRun ? URLError::Code::cancelled : URLError::Code::timedOut;
+    case QNetworkReply::TimeoutError:
+        return URLError::Code::timedOut;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return URLError::Code::notConnectedToInternet;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+        if (reachability == QNetworkInformation::Reachability::Disconnected)
+            return URLError::Code::notConnectedToInternet;
+        return URLError::Code::other;
+    default:
+        return URLError::Code::other;
+    }
+}
+
+QCoro::Task<HTTPResponse> NetworkAccessHTTPService::data(HTTPRequest request, RunContext context)
+{
+    if (context.cancellation.isCancelled())
+        throw URLError::cancelled();
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().sendCustomRequest(
+        networkRequest(request), request.effectiveMethod(), request.body));
+    QNetworkReply *raw = reply.get();
+    QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, raw, [raw] {
+        raw->setProperty(cancelledByRunProperty, true);
+        raw->abort();
+    });
+
+    co_await raw;
+
+    const auto error = raw->error();
+    if (isTransportError(error)) {
+        const bool cancelledByRun = raw->property(cancelledByRunProperty).toBool();
+        const auto code = classify(error, cancelledByRun,
+                                   error == QNetworkReply::HostNotFoundError ||
+                                           error == QNetworkReply::UnknownNetworkError
+                                       ? systemReachability()
+                                       : std::nullopt);
+        throw URLError(code, static_cast<int>(error), raw->errorString());
+    }
+
+    HTTPResponse response;
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        response.statusCode = status.toInt();
+    response.body = raw->readAll();
+    co_return response;
+}

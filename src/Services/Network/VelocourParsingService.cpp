@@ -1,0 +1,357 @@
+#include "Services/Network/VelocourParsingService.h"
+
+#include "Models/Club.h"
+#include "Platform/IcuDateTime.h"
+#include "Services/Network/Characters.h"
+#include "Services/Network/JsonFields.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 defaultDurationMs = 3'600'000;
+constexpr qint64 bookingLeadSeconds = 684'000;
+
+// Club look-ups walk the whole club table and ICU date parsing is slow, while a page names few
+// locations and start times; so each parse remembers the zone of every location and the instant
+// of every local time it has read.
+class PageMemo
+{
+public:
+    explicit PageMemo(QString defaultZone)
+        : m_default(std::move(defaultZone))
+    {}
+
+    std::optional<QDateTime> parse(const QString &text, const QString &pattern, const QString &zone)
+    {
+        const QString key = zone + QChar(0x1f) + text;
+        if (const auto found = m_instants.constFind(key); found != m_instants.constEnd())
+            return *found;
+        const auto instant = IcuDateTime::parse(text, pattern, IcuDateTime::posixLocale, zone);
+        m_instants.insert(key, instant);
+        return instant;
+    }
+
+    QString bookingOpensAt(const QDateTime &start)
+    {
+        const qint64 key = start.toMSecsSinceEpoch();
+        if (const auto found = m_openings.constFind(key); found != m_openings.constEnd())
+            return *found;
+        const QString text = IcuDateTime::iso8601(start.addSecs(-bookingLeadSeconds));
+        m_openings.insert(key, text);
+        return text;
+    }
+
+    QString zoneFor(const QString &location)
+    {
+        if (const auto found = m_zones.constFind(location); found != m_zones.constEnd())
+            return *found;
+        const std::optional<Club> club = Club::matching(location);
+        const QString zone =
+            club && IcuDateTime::isValidZone(club->timezone) ? club->timezone : m_default;
+        m_zones.insert(location, zone);
+        return zone;
+    }
+
+private:
+    QString m_default;
+    QHash<QString, QString> m_zones;
+    QHash<QString, std::optional<QDateTime>> m_instants;
+    QHash<qint64, QString> m_openings;
+};
+
+std::optional<QJsonObject> rootObject(const QByteArray &data)
+{
+    const QJsonValue root = JsonFields::read(data);
+    if (!root.isObject())
+        return std::nullopt;
+    return root.toObject();
+}
+
+std::optional<int> smallInteger(const QJsonObject &object, const QString &key)
+{
+    const auto value = JsonFields::integer(object, key);
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::optional<int> firstSmallInteger(const QJsonObject &object, const QString &key,
+                                     const QString &fallbackKey)
+{
+    if (const auto value = smallInteger(object, key))
+        return value;
+    return smallInteger(object, fallbackKey);
+}
+
+std::optional<qint64> wholeNumberText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<qint64> endTimestamp(const QJsonObject &activity)
+{
+    const QJsonValue value = activity.value(QStringLiteral("endTimestamp"));
+    if (value.isString())
+        return wholeNumberText(value.toString());
+    if (const auto whole = JsonFields::integer(value))
+        return whole;
+    if (value.isDouble()) {
+        const double truncated = std::trunc(value.toDouble());
+        // Outside the range of milliseconds that a signed 64-bit count holds: no end given.
+        if (truncated >= -9.2e18 && truncated <= 9.2e18)
+            return static_cast<qint64>(truncated);
+    }
+    return std::nullopt;
+}
+
+std::optional<Session> scheduleSession(const QJsonObject &activity, const QString &day,
+                                       const QString &time, PageMemo &zones)
+{
+    const auto id = JsonFields::text(activity, QStringLiteral("id"));
+    const auto name = JsonFields::text(activity, QStringLiteral("name"));
+    if (!id || !name || JsonFields::boolean(activity, QStringLiteral("isCanceled")) == true)
+        return std::nullopt;
+
+    const QString location =
+        JsonFields::text(activity, QStringLiteral("location")).value_or(QString());
+    const auto start = zones.parse(day + QLatin1Char(' ') + time,
+                                   QStringLiteral("yyyy-MM-dd h:mm a"), zones.zoneFor(location));
+    if (!start)
+        return std::nullopt;
+
+    Session session;
+    session.id = *id;
+    session.clubId = JsonFields::text(activity, QStringLiteral("clubId")).value_or(QString());
+    session.name = *name;
+    session.sessionType = QStringLiteral("unknown");
+    session.location = location;
+    session.day = day;
+    session.startTimestamp = start->toMSecsSinceEpoch();
+    session.endTimestamp =
+        endTimestamp(activity).value_or(session.startTimestamp + defaultDurationMs);
+    session.bookingOpensAt = zones.bookingOpensAt(*start);
+    session.cta =
+        JsonFields::text(activity, QStringLiteral("cta")).value_or(QStringLiteral("Register"));
+    session.booked = false;
+    session.spotsRemaining = firstSmallInteger(activity, QStringLiteral("spotsRemaining"),
+                                               QStringLiteral("availableSpots"));
+    session.waitlistCount = firstSmallInteger(activity, QStringLiteral("waitlistCount"),
+                                              QStringLiteral("waitlistedCount"));
+    session.category = JsonFields::text(activity, QStringLiteral("category"));
+    session.isPaid = JsonFields::boolean(activity, QStringLiteral("isPaidClass"));
+    if (const auto description = JsonFields::text(activity, QStringLiteral("description")))
+        session.details = VelocourParsingService::plainText(description);
+    if (const auto instructors = JsonFields::objectList(activity, QStringLiteral("instructors"))) {
+        QStringList names;
+        for (const QJsonObject &instructor : *instructors) {
+            if (auto text = VelocourParsingService::instructorText(instructor))
+                names.append(std::move(*text));
+        }
+        session.instructors = names;
+    }
+    return session;
+}
+
+std::optional<Session> reservationSession(const QJsonObject &reservation, PageMemo &zones)
+{
+    if (JsonFields::text(reservation, QStringLiteral("reservationType")) !=
+        QStringLiteral("Pickleball"))
+        return std::nullopt;
+    const auto eventId = JsonFields::text(reservation, QStringLiteral("eventId"));
+    const auto startText = JsonFields::text(reservation, QStringLiteral("start"));
+    if (!eventId || !startText)
+        return std::nullopt;
+
+    QString location =
+        JsonFields::text(reservation, QStringLiteral("location")).value_or(QString());
+    if (location.toLower().contains(QStringLiteral("waitlist")))
+        location.clear();
+    const QString zone = zones.zoneFor(location);
+    const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
+    const auto start = zones.parse(Characters::prefix(*startText, 19), pattern, zone);
+    if (!start)
+        return std::nullopt;
+
+    Session session;
+    session.id = *eventId;
+    session.clubId = JsonFields::text(reservation, QStringLiteral("clubId")).value_or(QString());
+    session.name = JsonFields::text(reservation, QStringLiteral("eventName"))
+                       .value_or(QStringLiteral("Pickleball Open Play"));
+    session.sessionType = QStringLiteral("unknown");
+    session.location = location;
+    session.day = Characters::prefix(*startText, 10);
+    session.startTimestamp = start->toMSecsSinceEpoch();
+    session.endTimestamp = session.startTimestamp + defaultDurationMs;
+    if (const auto endText = JsonFields::text(reservation, QStringLiteral("end"))) {
+        if (const auto end = zones.parse(Characters::prefix(*endText, 19), pattern, zone))
+            session.endTimestamp = end->toMSecsSinceEpoch();
+    }
+    session.bookingOpensAt = zones.bookingOpensAt(*start);
+    session.cta = QStringLiteral("Booked");
+    session.booked = true;
+    if (const auto registration = JsonFields::object(reservation, QStringLiteral("registration"))) {
+        const auto members =
+            JsonFields::objectList(*registration, QStringLiteral("registeredMembers"));
+        if (members && !members->isEmpty())
+            session.waitlistPosition =
+                smallInteger(members->first(), QStringLiteral("spotWaitlist"));
+        session.reservationTotalWaitlisted =
+            smallInteger(*registration, QStringLiteral("totalWaitlisted"));
+        session.reservationRemainingSpots =
+            smallInteger(*registration, QStringLiteral("remainingSpots"));
+    }
+    return session;
+}
+
+// Every tag ("<", one or more characters other than ">", ">") becomes a blank; a page holds
+// hundreds of descriptions, and this is several times faster than the regular expression.
+QString withoutTags(const QString &html)
+{
+    QString result;
+    result.reserve(html.size());
+    qsizetype position = 0;
+    while (position < html.size()) {
+        const qsizetype open = html.indexOf(QLatin1Char('<'), position);
+        if (open < 0)
+            break;
+        const qsizetype close = html.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            break;
+        if (close == open + 1) {
+            result += QStringView(html).mid(position, close - position);
+            position = close;
+            continue;
+        }
+        result += QStringView(html).mid(position, open - position);
+        result += QLatin1Char(' ');
+        position = close + 1;
+    }
+    result += QStringView(html).mid(position);
+    return result;
+}
+
+qsizetype entryCount(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isArray() ? value.toArray().size() : 0;
+}
+
+QList<QJsonObject> objectsOrNone(const QJsonObject &object, const QString &key)
+{
+    return JsonFields::objectList(object, key).value_or(QList<QJsonObject>());
+}
+
+} // namespace
+
+QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
+                                                     const QString &defaultTimezone)
+{
+    QList<Session> sessions;
+    const auto root = rootObject(data);
+    const auto days =
+        root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
+    if (!days)
+        return sessions;
+
+    PageMemo zones(defaultTimezone);
+    for (const QJsonObject &day : *days) {
+        const auto date = JsonFields::text(day, QStringLiteral("day"));
+        const auto parts = JsonFields::objectList(day, QStringLiteral("dayParts"));
+        if (!date || !parts)
+            continue;
+        for (const QJsonObject &part : *parts) {
+            const auto startTimes = JsonFields::objectList(part, QStringLiteral("startTimes"));
+            if (!startTimes)
+                continue;
+            for (const QJsonObject &startTime : *startTimes) {
+                const auto time = JsonFields::text(startTime, QStringLiteral("time"));
+                const auto activities =
+                    JsonFields::objectList(startTime, QStringLiteral("activities"));
+                if (!time || !activities)
+                    continue;
+                for (const QJsonObject &activity : *activities) {
+                    if (auto session = scheduleSession(activity, *date, *time, zones))
+                        sessions.append(std::move(*session));
+                }
+            }
+        }
+    }
+    return sessions;
+}
+
+QList<Session> VelocourParsingService::parseReservations(const QByteArray &data,
+                                                         const QString &defaultGymTimezone)
+{
+    QList<Session> sessions;
+    const auto root = rootObject(data);
+    const auto reservations =
+        root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
+    if (!reservations)
+        return sessions;
+
+    PageMemo zones(defaultGymTimezone);
+    for (const QJsonObject &reservation : *reservations) {
+        if (auto session = reservationSession(reservation, zones))
+            sessions.append(std::move(*session));
+    }
+    return sessions;
+}
+
+int VelocourParsingService::scheduleActivityCount(const QByteArray &data)
+{
+    const auto root = rootObject(data);
+    const auto days =
+        root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
+    if (!days)
+        return 0;
+    qsizetype count = 0;
+    for (const QJsonObject &day : *days) {
+        for (const QJsonObject &part : objectsOrNone(day, QStringLiteral("dayParts"))) {
+            for (const QJsonObject &startTime : objectsOrNone(part, QStringLiteral("startTimes")))
+                count += entryCount(startTime, QStringLiteral("activities"));
+        }
+    }
+    return static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+}
+
+std::optional<QString> VelocourParsingService::instructorText(const QJsonObject &instructor)
+{
+    const auto name = JsonFields::text(instructor, QStringLiteral("name"));
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    const QJsonValue substituteFor = instructor.value(QStringLiteral("substituteFor"));
+    const auto substitute = substituteFor.isString()
+                                ? std::optional<QString>(substituteFor.toString())
+                                : JsonFields::text(instructor, QStringLiteral("subFor"));
+    if (substitute && !substitute->isEmpty())
+        return *name + QStringLiteral(" (sub for ") + *substitute + QStringLiteral(")");
+    return name;
+}
+
+std::optional<QString> VelocourParsingService::plainText(const std::optional<QString> &html)
+{
+    if (!html)
+        return std::nullopt;
+    QString text = withoutTags(*html);
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&rsquo;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text = text.simplified();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Models/Session.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Turns the club service's schedule pages and reservation lists into sessions. Lenient: an entry
+// that lacks what a session needs is skipped, optional values of the wrong type are left empty.
+// Only a body that is not JSON at all is an error (JSONReadError). Time zones are IANA ids; the
+// given one serves entries whose location names no known club.
+class VelocourParsingService
+{
+public:
+    VelocourParsingService() = delete;
+
+    static QList<Session> parseSchedule(const QByteArray &data, const QString &defaultTimezone);
+    static QList<Session> parseReservations(const QByteArray &data,
+                                            const QString &defaultGymTimezone);
+    // The activities a page lists, cancelled ones and those of unreadable days included.
+    static int scheduleActivityCount(const QByteArray &data);
+
+    static std::optional<QString> instructorText(const QJsonObject &instructor);
+    static std::optional<QString> plainText(const std::optional<QString> &html);
+};

@@ -1,0 +1,57 @@
+#include "Services/Network/Endpoints.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_saved(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+TEST(Endpoints, FixedAddressesAreOursAndSecure)
+{
+    const ScopedVariable relay("ONDREL_RELAY_URL", {});
+    const ScopedVariable rating("ONDREL_RATING_URL", {});
+    const ScopedVariable feed("ONDREL_FEED_URL", {});
+    for (const QString &address : QStringList{Endpoints::relayBase(), Endpoints::relayOrigin(),
+                                              Endpoints::ratingBase(), Endpoints::updateFeed()} +
+                                      Endpoints::supportLinks()) {
+        EXPECT_TRUE(address.startsWith(QStringLiteral("https://"))) << address.toStdString();
+        EXPECT_FALSE(address.endsWith(QLatin1Char('/'))) << address.toStdString();
+    }
+    EXPECT_TRUE(Endpoints::ratingBase().endsWith(QStringLiteral("/api/dupr")));
+    EXPECT_EQ(Endpoints::supportLinks().size(), 4);
+    EXPECT_TRUE(Endpoints::supportAddress().contains(QLatin1Char('@')));
+}
+
+TEST(Endpoints, EnvironmentOverridesTheFirstThree)
+{
+    const ScopedVariable relay("ONDREL_RELAY_URL", "http://127.0.0.1:4100/");
+    const ScopedVariable rating("ONDREL_RATING_URL", "http://127.0.0.1:4100/api/dupr");
+    const ScopedVariable feed("ONDREL_FEED_URL", "http://127.0.0.1:4100/feed.xml");
+    EXPECT_EQ(Endpoints::relayBase(), QStringLiteral("http://127.0.0.1:4100"));
+    EXPECT_EQ(Endpoints::ratingBase(), QStringLiteral("http://127.0.0.1:4100/api/dupr"));
+    EXPECT_EQ(Endpoints::updateFeed(), QStringLiteral("http://127.0.0.1:4100/feed.xml"));
+}
+
+} // namespace
