@@ -1,4 +1,4 @@
-#include "FixturesFolder.h"
+#include "support/FixturesFolder.h"
 #include "ParsingHarness.h"
 
 #include "Services/Network/KorvelDUPRService.h"

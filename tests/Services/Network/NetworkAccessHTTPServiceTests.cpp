@@ -1,6 +1,6 @@
 #include "Services/Network/NetworkAccessHTTPService.h"
 
-#include "FixturesFolder.h"
+#include "support/FixturesFolder.h"
 
 #include <QCoreApplication>
 #include <QTest>
