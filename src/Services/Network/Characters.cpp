@@ -27,3 +27,15 @@ QString Characters::prefix(const QString &text, qsizetype count)
     }
     return text.left(position);
 }
+
+QString Characters::trimmedBlanksAndTabs(const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -91,4 +92,14 @@ std::optional<QJsonArray> JsonFields::array(const QJsonObject &object, const QSt
     if (!value.isArray())
         return std::nullopt;
     return value.toArray();
+}
+
+std::optional<qint64> JsonFields::wholeNumber(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }

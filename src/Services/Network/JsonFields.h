@@ -19,6 +19,8 @@ public:
 
     static std::optional<QString> text(const QJsonObject &object, const QString &key);
     static std::optional<qint64> integer(const QJsonValue &value);
+    // A whole number written as decimal text with an optional sign, nothing around it.
+    static std::optional<qint64> wholeNumber(const QString &text);
     static std::optional<qint64> integer(const QJsonObject &object, const QString &key);
     static std::optional<double> number(const QJsonObject &object, const QString &key);
     static std::optional<bool> boolean(const QJsonObject &object, const QString &key);

@@ -1,41 +1,18 @@
 #include "Services/Network/KorvelDUPRService.h"
 
+#include "Services/Network/Characters.h"
+#include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/JsonFields.h"
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/LoggingHTTPService.h"
 
-#include "Services/Network/Endpoints.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
-
-QString trimBlanksAndTabs(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-std::optional<qint64> wholeNumberText(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
 std::optional<qint64> playerId(const QJsonValue &value)
 {
@@ -48,7 +25,7 @@ std::optional<qint64> playerId(const QJsonValue &value)
         return std::nullopt;
     }
     if (value.isString())
-        return wholeNumberText(value.toString());
+        return JsonFields::wholeNumber(value.toString());
     return std::nullopt;
 }
 
@@ -186,14 +163,14 @@ std::optional<KorvelDUPRService::Player> KorvelDUPRService::parsePlayer(const QJ
     Player player;
     player.id = *id;
     if (const auto fullName = JsonFields::text(object, QStringLiteral("fullName"))) {
-        player.name = trimBlanksAndTabs(*fullName);
+        player.name = Characters::trimmedBlanksAndTabs(*fullName);
     } else {
         QStringList parts;
         for (const auto &key : {QStringLiteral("firstName"), QStringLiteral("lastName")}) {
             if (const auto part = JsonFields::text(object, key))
                 parts.append(*part);
         }
-        player.name = trimBlanksAndTabs(parts.join(QLatin1Char(' ')));
+        player.name = Characters::trimmedBlanksAndTabs(parts.join(QLatin1Char(' ')));
     }
     player.duprId = JsonFields::text(object, QStringLiteral("duprId"));
     if (!player.duprId)
@@ -213,7 +190,7 @@ std::optional<double> KorvelDUPRService::rating(const std::optional<QJsonValue> 
     }
     if (value->isString()) {
         bool ok = false;
-        const double number = trimBlanksAndTabs(value->toString()).toDouble(&ok);
+        const double number = Characters::trimmedBlanksAndTabs(value->toString()).toDouble(&ok);
         return ok && number > 0 && std::isfinite(number) ? std::optional<double>(number)
                                                          : std::nullopt;
     }

@@ -46,18 +46,6 @@ QString urlErrorReason(const URLError &error)
     return QStringLiteral("URLError ") + QString::number(error.platformCode());
 }
 
-QString trimBlanksAndTabs(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
 
 LoggingHTTPService::LoggingHTTPService(HTTPService &base, DebugLogService &debugLog)
@@ -156,7 +144,7 @@ QString LoggingHTTPService::excerpt(const QByteArray &body)
         }
     }
 
-    text = trimBlanksAndTabs(text.replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    text = Characters::trimmedBlanksAndTabs(text.replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (text.size() > 160 && Characters::count(text) > 160)
         text = Characters::prefix(text, 160) + QStringLiteral("…");
     if (text.isEmpty())

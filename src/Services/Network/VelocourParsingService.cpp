@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -90,21 +89,11 @@ std::optional<int> firstSmallInteger(const QJsonObject &object, const QString &k
     return smallInteger(object, fallbackKey);
 }
 
-std::optional<qint64> wholeNumberText(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 std::optional<qint64> endTimestamp(const QJsonObject &activity)
 {
     const QJsonValue value = activity.value(QStringLiteral("endTimestamp"));
     if (value.isString())
-        return wholeNumberText(value.toString());
+        return JsonFields::wholeNumber(value.toString());
     if (const auto whole = JsonFields::integer(value))
         return whole;
     if (value.isDouble()) {

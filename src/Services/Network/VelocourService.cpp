@@ -20,7 +20,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
@@ -53,16 +52,6 @@ QString queryDate(const QDateTime &date)
 {
     // The user's locale and the system's zone, not the club's.
     return IcuDateTime::format(date, QStringLiteral("M/d/yyyy"), QString(), QString());
-}
-
-std::optional<qint64> decimalInteger(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 std::optional<int> smallInteger(const QJsonValue &value)
@@ -351,7 +340,7 @@ QCoro::Task<VelocourService::BookingResult> VelocourService::registerSession(Vel
                                                                              RunContext context)
 {
     // A member id that is not a number would book someone else's member 0; refuse instead.
-    const auto memberId = decimalInteger(auth.memberId);
+    const auto memberId = JsonFields::wholeNumber(auth.memberId);
     if (!memberId)
         co_return BookingResult::failed(
             QStringLiteral("The saved Velocour login has no numeric member id; sign in again"));
@@ -405,7 +394,8 @@ VelocourService::completeRegistration(qint64 regId, qint64 memberId, VelocourAut
         const QJsonValue id = agreement->value(QStringLiteral("agreementId"));
         if (const auto whole = JsonFields::integer(id))
             acceptedDocuments.append(*whole);
-        else if (const auto parsed = id.isString() ? decimalInteger(id.toString()) : std::nullopt)
+        else if (const auto parsed =
+                     id.isString() ? JsonFields::wholeNumber(id.toString()) : std::nullopt)
             acceptedDocuments.append(*parsed);
     }
 
