@@ -1,5 +1,6 @@
 #include "Platform/InMemorySecretStore.h"
-#include "Platform/LibsecretSecretStore.h"
+
+#include "support/SecretStoreBackend.h"
 
 #include <QUuid>
 
@@ -15,17 +16,11 @@ class SecretStoreTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (GetParam()) {
-            store = std::make_unique<LibsecretSecretStore>();
-            // Outside scripts/test there may be no Secret Service on the session bus.
-            if (!store->save(service, QStringLiteral("probe"), QStringLiteral("probe-value"))) {
-                if (qEnvironmentVariableIsSet("ONDREL_REQUIRE_SECRET_SERVICE"))
-                    FAIL() << "no Secret Service available";
-                GTEST_SKIP() << "no Secret Service on this session bus";
-            }
-            store->remove(service, QStringLiteral("probe"));
-        } else {
-            store = std::make_unique<InMemorySecretStore>();
+        store = makeSecretStore(GetParam(), service);
+        if (!store) {
+            if (secretServiceRequired())
+                FAIL() << "no Secret Service available";
+            GTEST_SKIP() << "no Secret Service on this session bus";
         }
     }
 

@@ -1,9 +1,10 @@
 #include "Services/System/KeychainService.h"
 
 #include "Platform/InMemorySecretStore.h"
-#include "Platform/LibsecretSecretStore.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/LogCapture.h"
+
+#include "support/SecretStoreBackend.h"
 
 #include <QUuid>
 
@@ -29,16 +30,11 @@ class KeychainServiceTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (GetParam()) {
-            store = std::make_unique<LibsecretSecretStore>();
-            if (!store->save(service, QStringLiteral("probe"), QStringLiteral("probe-value"))) {
-                if (qEnvironmentVariableIsSet("ONDREL_REQUIRE_SECRET_SERVICE"))
-                    FAIL() << "no Secret Service available";
-                GTEST_SKIP() << "no Secret Service on this session bus";
-            }
-            store->remove(service, QStringLiteral("probe"));
-        } else {
-            store = std::make_unique<InMemorySecretStore>();
+        store = makeSecretStore(GetParam(), service);
+        if (!store) {
+            if (secretServiceRequired())
+                FAIL() << "no Secret Service available";
+            GTEST_SKIP() << "no Secret Service on this session bus";
         }
         keychain = std::make_unique<KeychainService>(*store, service);
     }
