@@ -76,13 +76,14 @@ TEST_F(DemoClubServiceFaults, BodiesThatAreNotJson)
 TEST_F(DemoClubServiceFaults, SlowAnswersComeAfterTheDelay)
 {
     signedIn();
-    ASSERT_EQ(addFault({{QStringLiteral("path"), profilePath}, {QStringLiteral("delayMs"), 300}}),
+    // Wide margins: the suite may run on a busy two-core machine.
+    ASSERT_EQ(addFault({{QStringLiteral("path"), profilePath}, {QStringLiteral("delayMs"), 1000}}),
               200);
     const auto slow = profile();
     EXPECT_EQ(slow.status, 200);
-    EXPECT_GE(slow.elapsedMs, 290);
+    EXPECT_GE(slow.elapsedMs, 990);
     EXPECT_TRUE(slow.json().contains(QStringLiteral("memberDetails")));
-    EXPECT_LT(profile().elapsedMs, 290);
+    EXPECT_LT(profile().elapsedMs, 900);
 }
 
 TEST_F(DemoClubServiceFaults, AClientThatGivesUpWhileWaitingLeavesTheServiceWorking)
