@@ -1,9 +1,7 @@
 #include "Platform/UserDefaults.h"
 #include "support/TemporaryHome.h"
+#include "support/TestFiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -65,11 +63,7 @@ TEST_F(UserDefaultsTest, RemoveAndChangeSignal)
 
 TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnSet)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\"truncated\": ");
-    file.close();
+    ASSERT_TRUE(TestFiles::write(path, "{\"truncated\": "));
 
     UserDefaults defaults(path);
     EXPECT_FALSE(defaults.contains(QStringLiteral("truncated")));

@@ -3,6 +3,7 @@
 #include "Stores/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -29,19 +30,11 @@ protected:
         return std::make_unique<SessionAttributeStore>(cachePath(), clock);
     }
 
-    QJsonObject fileObject() const
-    {
-        QFile file(cachePath());
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
-                                              : QJsonObject();
-    }
+    QJsonObject fileObject() const { return TestFiles::readObject(cachePath()); }
 
     void writeFile(const QByteArray &contents) const
     {
-        QDir().mkpath(QFileInfo(cachePath()).absolutePath());
-        QFile file(cachePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
+        ASSERT_TRUE(TestFiles::write(cachePath(), contents));
     }
 
     LogCapture logs;

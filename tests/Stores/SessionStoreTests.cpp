@@ -4,6 +4,7 @@
 #include "Stores/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -289,11 +290,7 @@ class SessionStoreBadFile : public SessionStoreTest, public ::testing::WithParam
 
 TEST_P(SessionStoreBadFile, StartsEmptyWarnsAndWritesAGoodFileOnTheNextSave)
 {
-    QDir().mkpath(QFileInfo(cachePath()).absolutePath());
-    QFile file(cachePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(GetParam().contents);
-    file.close();
+    ASSERT_TRUE(TestFiles::write(cachePath(), GetParam().contents));
 
     EXPECT_TRUE(store->all().isEmpty());
     const QStringList warnings = logs.warnings();
