@@ -1,5 +1,7 @@
 #include "Models/JsonCoding.h"
 
+#include "Platform/JsonNumber.h"
+
 #include <cmath>
 
 namespace {
@@ -119,10 +121,10 @@ bool JsonCoding::readOptionalInt(const QJsonObject &json, QLatin1String key,
     const QJsonValue value = json.value(key);
     if (isAbsent(value))
         return true;
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > 2.0e9)
+    const auto number = JsonNumber::whole<int>(value);
+    if (!number)
         return false;
-    out = static_cast<int>(number);
+    out = *number;
     return true;
 }
 

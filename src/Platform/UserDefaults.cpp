@@ -2,12 +2,11 @@
 
 #include "Platform/AppPaths.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/JsonNumber.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <cmath>
 
 namespace {
 
@@ -53,13 +52,7 @@ std::optional<bool> UserDefaults::boolean(const QString &key) const
 
 std::optional<qint64> UserDefaults::integer(const QString &key) const
 {
-    const QJsonValue stored = m_values.value(key);
-    if (!stored.isDouble())
-        return std::nullopt;
-    const double number = stored.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 9.0e15)
-        return std::nullopt;
-    return static_cast<qint64>(number);
+    return JsonNumber::whole<qint64>(m_values.value(key));
 }
 
 std::optional<double> UserDefaults::real(const QString &key) const

@@ -1,9 +1,10 @@
 #include "Stores/SettingsJson.h"
 
+#include "Platform/JsonNumber.h"
+
 #include <QJsonArray>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -21,13 +22,7 @@ std::optional<bool> SettingsJson::boolean(const QJsonValue &value)
 
 std::optional<int> SettingsJson::integer(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number ||
-        number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(number);
+    return JsonNumber::whole<int>(value);
 }
 
 std::optional<QString> SettingsJson::text(const QJsonValue &value)

@@ -1,12 +1,11 @@
 #include "Services/Network/JsonFields.h"
 
+#include "Platform/JsonNumber.h"
 #include "Services/Network/JSONReadError.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
-
-#include <cmath>
 
 QJsonValue JsonFields::read(const QByteArray &body)
 {
@@ -30,14 +29,7 @@ std::optional<QString> JsonFields::text(const QJsonObject &object, const QString
 
 std::optional<qint64> JsonFields::integer(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    // 2^63 is the first double past the range of a signed 64-bit integer.
-    constexpr double bound = 9223372036854775808.0;
-    if (std::trunc(number) != number || number < -bound || number >= bound)
-        return std::nullopt;
-    return static_cast<qint64>(number);
+    return JsonNumber::whole<qint64>(value);
 }
 
 std::optional<qint64> JsonFields::integer(const QJsonObject &object, const QString &key)
