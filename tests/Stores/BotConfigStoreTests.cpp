@@ -7,6 +7,7 @@
 #include "SessionClassifier/SessionFamily.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 
@@ -336,6 +337,37 @@ TEST_F(BotConfigStoreTest, ABadFileChangesNothingAndTheNextSaveWritesAGoodOne)
         EXPECT_EQ(written.value(QStringLiteral("maxBookingsPerWeek")), 9);
         EXPECT_EQ(written, store->configDictionary());
     }
+}
+
+TEST_F(BotConfigStoreTest, ADamagedFileIsKeptBesideItBeforeTheNextSaveWritesDefaults)
+{
+    const QByteArray damaged = R"({"isWoman": true, "activity": [1, 2, )";
+    writeFile(damaged);
+    const auto store = makeStore();
+    store->save(true);
+    EXPECT_EQ(fileObject(), store->configDictionary());
+
+    const QFileInfoList kept =
+        QDir(home.path()).entryInfoList({QStringLiteral("config.json.damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(kept.first().filePath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+}
+
+TEST_F(BotConfigStoreTest, AFullDiskKeepsTheSavedFileAndReportsTheReason)
+{
+    const auto store = makeStore();
+    store->save(true);
+    const QByteArray saved = fileBytes();
+    store->setMaxBookingsPerWeek(9);
+    {
+        const FileSizeLimit full(256);
+        store->save(false);
+    }
+    EXPECT_TRUE(store->saveIsError());
+    EXPECT_EQ(store->saveStatus(), QStringLiteral("Config save failed: File too large"));
+    EXPECT_EQ(fileBytes(), saved);
 }
 
 TEST_F(BotConfigStoreTest, SaveKeepsUnknownKeysAndWritesSortedIndentedJson)
@@ -831,7 +863,11 @@ TEST_F(BotConfigStoreTest, AFailedSaveReportsAndTheStatusClearsThreeSecondsAfter
 {
     const auto store = makeStore();
     const QString goodPath = path;
-    BotConfigStore failing(home.filePath(QStringLiteral("missing/config.json")), defaults, keychain,
+    // A file where the folder should be.
+    QFile blocker(home.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    BotConfigStore failing(home.filePath(QStringLiteral("blocked/config.json")), defaults, keychain,
                            logStore, clock);
     failing.save(true);
     EXPECT_TRUE(failing.saveIsError());
@@ -884,6 +920,9 @@ TEST_F(BotConfigStoreTest, ASavedTitleFormatChangeIsLoggedWithTheOldFormat)
 
 TEST_F(BotConfigStoreTest, AFailedSaveLogsTheFormatChangeAtTheNextGoodSave)
 {
+    QFile blocker(home.filePath(QStringLiteral("later")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     BotConfigStore store(home.filePath(QStringLiteral("later/config.json")), defaults, keychain,
                          logStore, clock);
     store.applyTitleFormatSilently(TitleFormatConfig::defaultFormat());
@@ -892,6 +931,7 @@ TEST_F(BotConfigStoreTest, AFailedSaveLogsTheFormatChangeAtTheNextGoodSave)
     store.setTitleFormat(changed);
     store.save(true);
     EXPECT_TRUE(settingsEntries().isEmpty());
+    blocker.remove();
     QDir().mkpath(home.filePath(QStringLiteral("later")));
     store.save(true);
     ASSERT_EQ(settingsEntries().size(), 1);
