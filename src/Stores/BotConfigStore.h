@@ -327,7 +327,6 @@ private:
 
     void readFile();
     void loadCredentials();
-    QString migrateToKeychain(const QString &account, const QString &legacyKey);
     void saveLogin(QString &member, const QString &value, const QString &account,
                    void (BotConfigStore::*changed)());
     void applyDUPR(const QJsonObject &config);

@@ -808,6 +808,18 @@ TEST_F(BotConfigStoreTest, LegacyLoginMovesIntoTheSecretStoreOnce)
     EXPECT_EQ(defaults.string(BotConfigStore::emailAccount), QStringLiteral("older@example.com"));
 }
 
+TEST_F(BotConfigStoreTest, LegacyLoginStaysWhileTheSecretStoreRefusesIt)
+{
+    defaults.setString(BotConfigStore::emailAccount, QStringLiteral("old@example.com"));
+    secrets.setAvailable(false);
+    EXPECT_EQ(makeStore()->velocourEmail(), QStringLiteral("old@example.com"));
+    EXPECT_EQ(defaults.string(BotConfigStore::emailAccount), QStringLiteral("old@example.com"));
+
+    secrets.setAvailable(true);
+    EXPECT_EQ(makeStore()->velocourEmail(), QStringLiteral("old@example.com"));
+    EXPECT_FALSE(defaults.contains(BotConfigStore::emailAccount));
+}
+
 TEST_F(BotConfigStoreTest, AFormerDUPRLoginIsForgottenAtEveryStart)
 {
     for (const char *account :

@@ -1,10 +1,12 @@
 #include "Services/System/KeychainService.h"
 
 #include "Platform/InMemorySecretStore.h"
+#include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/LogCapture.h"
 
 #include "support/SecretStoreBackend.h"
+#include "support/TemporaryHome.h"
 
 #include <QUuid>
 
@@ -69,6 +71,21 @@ TEST_P(KeychainServiceTest, SaveLoadReplaceAndDelete)
     EXPECT_FALSE(keychain->load(account));
     keychain->remove(account);
     EXPECT_FALSE(keychain->load(account));
+}
+
+TEST_P(KeychainServiceTest, AValueWithANulCharacterIsRefusedAndTheOldOneStays)
+{
+    const LogCapture logs;
+    const QString account = QStringLiteral("cred_velocourEmail");
+    ASSERT_TRUE(keychain->save(QStringLiteral("ana@example.com"), account));
+
+    const QString cut = QStringLiteral("ana@example.com") + QChar(u'\0') + QStringLiteral("tail");
+    EXPECT_FALSE(keychain->save(cut, account));
+    EXPECT_EQ(keychain->load(account), QStringLiteral("ana@example.com"));
+    EXPECT_FALSE(store->save(service, account, cut));
+    EXPECT_EQ(keychain->load(account), QStringLiteral("ana@example.com"));
+    ASSERT_EQ(logs.warnings().size(), 1);
+    EXPECT_TRUE(logs.warnings().first().contains(QStringLiteral("NUL character")));
 }
 
 TEST_P(KeychainServiceTest, EmptyTextIsAnItemNotADeletion)
@@ -144,6 +161,28 @@ TEST(KeychainService, RefusedSaveIsLoggedWithoutTheValueAndReadsNothing)
     EXPECT_FALSE(warnings[0].contains(password));
     // Registered all the same, so a later line that quotes it is still masked.
     EXPECT_EQ(redacted(password), QStringLiteral("<redacted>"));
+}
+
+TEST(KeychainService, ALegacyPlainValueMovesOnlyOnceTheSecretStoreTookIt)
+{
+    const TemporaryHome home;
+    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    InMemorySecretStore store;
+    KeychainService keychain(store, QStringLiteral("app.ondrel.tests"));
+    const QString account = QStringLiteral("cred_velocourEmail");
+    defaults.setString(account, QStringLiteral("old@example.com"));
+
+    store.setAvailable(false);
+    EXPECT_EQ(keychain.loadMigrating(account, defaults, account),
+              QStringLiteral("old@example.com"));
+    EXPECT_EQ(defaults.string(account), QStringLiteral("old@example.com"));
+
+    store.setAvailable(true);
+    EXPECT_EQ(keychain.loadMigrating(account, defaults, account),
+              QStringLiteral("old@example.com"));
+    EXPECT_FALSE(defaults.contains(account));
+    EXPECT_EQ(keychain.loadMigrating(account, defaults, account),
+              QStringLiteral("old@example.com"));
 }
 
 } // namespace
