@@ -775,7 +775,7 @@ TEST_F(BotConfigStoreTest, LoginIsTrimmedAndWrittenToTheSecretStoreOnEveryAssign
     EXPECT_FALSE(QString::fromUtf8(fileBytes()).contains(QStringLiteral("s3cret")));
 }
 
-TEST_F(BotConfigStoreTest, ANewPasswordReplacesTheOldOneInTheLogRedaction)
+TEST_F(BotConfigStoreTest, ANewPasswordIsRedactedAndTheOldOneStaysRedacted)
 {
     const auto store = makeStore();
     DebugLogService &log = DebugLogService::shared();
@@ -783,8 +783,7 @@ TEST_F(BotConfigStoreTest, ANewPasswordReplacesTheOldOneInTheLogRedaction)
     store->setVelocourPassword(QStringLiteral("second-Secret-92"));
     store->setVelocourPassword(QString());
     EXPECT_EQ(log.redact(QStringLiteral("x second-Secret-92 y")), QStringLiteral("x <redacted> y"));
-    EXPECT_EQ(log.redact(QStringLiteral("x first-Secret-91 y")),
-              QStringLiteral("x first-Secret-91 y"));
+    EXPECT_EQ(log.redact(QStringLiteral("x first-Secret-91 y")), QStringLiteral("x <redacted> y"));
 }
 
 TEST_F(BotConfigStoreTest, LegacyLoginMovesIntoTheSecretStoreOnce)
