@@ -31,8 +31,14 @@ KeychainService::KeychainService(SecretStore &store, QString service)
 KeychainService &KeychainService::shared()
 {
     static LibsecretSecretStore store;
-    static KeychainService service(store);
+    static KeychainService service(store, profileService());
     return service;
+}
+
+QString KeychainService::profileService()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ONDREL_SECRET_SERVICE").trimmed();
+    return fromEnvironment.isEmpty() ? AppConstants::bundleIdentifier : fromEnvironment;
 }
 
 std::optional<QString> KeychainService::load(const QString &account)

@@ -185,4 +185,31 @@ TEST(KeychainService, ALegacyPlainValueMovesOnlyOnceTheSecretStoreTookIt)
               QStringLiteral("old@example.com"));
 }
 
+TEST(KeychainService, ADemoProfileKeepsItsSecretsApartFromTheMembersOwn)
+{
+    const QByteArray saved = qgetenv("ONDREL_SECRET_SERVICE");
+    const bool wasSet = qEnvironmentVariableIsSet("ONDREL_SECRET_SERVICE");
+    qunsetenv("ONDREL_SECRET_SERVICE");
+    EXPECT_EQ(KeychainService::profileService(), AppConstants::bundleIdentifier);
+    qputenv("ONDREL_SECRET_SERVICE", " app.ondrel.Ondrel.demo ");
+    const QString demoService = KeychainService::profileService();
+    EXPECT_EQ(demoService, QStringLiteral("app.ondrel.Ondrel.demo"));
+    qputenv("ONDREL_SECRET_SERVICE", "");
+    EXPECT_EQ(KeychainService::profileService(), AppConstants::bundleIdentifier);
+    if (wasSet)
+        qputenv("ONDREL_SECRET_SERVICE", saved);
+    else
+        qunsetenv("ONDREL_SECRET_SERVICE");
+
+    // Signing in to the demo leaves the member's login as it was.
+    InMemorySecretStore store;
+    KeychainService member(store, AppConstants::bundleIdentifier);
+    KeychainService demo(store, demoService);
+    const QString account = QStringLiteral("cred_velocourEmail");
+    ASSERT_TRUE(member.save(QStringLiteral("ana@example.com"), account));
+    ASSERT_TRUE(demo.save(QStringLiteral("demo@example.com"), account));
+    EXPECT_EQ(member.load(account), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(demo.load(account), QStringLiteral("demo@example.com"));
+}
+
 } // namespace
