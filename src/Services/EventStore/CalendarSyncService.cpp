@@ -67,14 +67,23 @@ std::optional<int> firstPresent(std::initializer_list<std::optional<int>> values
 QString sessionTitle(const Session &session, const QString &timeZone,
                      const TitleFormatConfig &format, bool forceShowLocation)
 {
-    return SessionTitleFormatter::compactTitle(
-        session.name, session.sessionType, session.location, session.clubId, session.startDate(),
-        session.endDate(), timeZone, session.waitlistPosition,
+    // A program or special priority key is no session type of its own.
+    const TitleSession facts{
+        session.name,
+        fromRawValue<SessionType>(session.sessionType).value_or(SessionType::unknown),
+        session.location,
+        session.clubId,
+        session.startDate(),
+        session.endDate(),
+        timeZone,
+        session.waitlistPosition,
         firstPresent({session.registrationTotalWaitlisted, session.reservationTotalWaitlisted,
                       session.waitlistCount}),
         firstPresent({session.registrationRemainingSpots, session.reservationRemainingSpots,
                       session.spotsRemaining}),
-        session.registrationTotalSpots, forceShowLocation, format);
+        session.registrationTotalSpots};
+    return SessionTitleFormatter::compactTitle(
+        {.session = facts, .format = format, .forceShowLocation = forceShowLocation});
 }
 
 // The session's club zone when the club is known, else the home club's.
@@ -212,13 +221,6 @@ CalendarSyncService::CalendarSyncService(CalendarEventService &store, UserDefaul
 {}
 
 CalendarSyncService::~CalendarSyncService() = default;
-
-CalendarSyncService &CalendarSyncService::shared()
-{
-    static EventStore store(EventStore::defaultRootPath(), FileEventStoreAccess::shared());
-    static CalendarSyncService service(store, UserDefaults::standard(), SystemClock::shared());
-    return service;
-}
 
 void CalendarSyncService::setPreferredAccountId(std::optional<QString> accountId)
 {
@@ -607,6 +609,8 @@ void CalendarSyncService::removeForSweep(SyncRun &run, const StoreEvent &event,
     run.result.currentClub = calendar ? EventKitNaming::clubLabel(calendar->title) : QString();
     const QString line = QStringLiteral("✗ ") + logTitle(run, event) + QLatin1Char(' ') + suffix;
     if (run.options.dryRun) {
+        // Counted once, as the real run would remove it once.
+        run.removed.insert(event.identifier);
         run.addLine(line);
         ++run.result.deleted;
         return;
