@@ -99,9 +99,9 @@ protected:
         SessionHistoryStore::setTimes(defaults, key, times);
     }
 
-    TemporaryHome home;
+    TemporaryHome temporaryHome;
     ManualClock clock{QDateTime(QDate(2026, 3, 10), QTime(18, 0), Qt::UTC)};
-    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+    UserDefaults defaults{temporaryHome.filePath(QStringLiteral("defaults.json"))};
     InMemoryEventStore store;
     StoreSource local =
         store.addSource(QStringLiteral("On This Computer"), StoreSource::Kind::local);
