@@ -222,6 +222,13 @@ CalendarSyncService::CalendarSyncService(CalendarEventService &store, UserDefaul
 
 CalendarSyncService::~CalendarSyncService() = default;
 
+CalendarSyncService &CalendarSyncService::shared()
+{
+    static EventStore store(EventStore::defaultRootPath(), FileEventStoreAccess::shared());
+    static CalendarSyncService service(store, UserDefaults::standard(), SystemClock::shared());
+    return service;
+}
+
 void CalendarSyncService::setPreferredAccountId(std::optional<QString> accountId)
 {
     m_preferredAccountId = std::move(accountId);
