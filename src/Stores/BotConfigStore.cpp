@@ -2,6 +2,7 @@
 
 #include "Models/Club.h"
 #include "Models/DUPRId.h"
+#include "Platform/Sleeper.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
@@ -165,12 +166,6 @@ BotConfigStore::BotConfigStore(QString configPath, UserDefaults &defaults,
     readFile();
     loadCredentials();
     set(m_isLoaded, true);
-}
-
-// Pending status clearings end with the store.
-BotConfigStore::~BotConfigStore()
-{
-    m_lifetime.cancel();
 }
 
 BotConfigStore &BotConfigStore::shared()
@@ -568,12 +563,13 @@ void BotConfigStore::save(bool silent)
     m_savedTitleFormat = m_titleFormat.value;
 }
 
-// Each status gets its own clearing, which empties whatever text shows by then.
+// Each status gets its own clearing, which empties whatever text shows by then; a clearing whose
+// store is gone is dropped.
 void BotConfigStore::showStatus(const QString &text, bool isError)
 {
     set(m_saveStatus, text);
     set(m_saveIsError, isError);
-    QCoro::connect(m_sleeper.sleep(statusClearDelay, m_lifetime), this,
+    QCoro::connect(m_sleeper.sleep(statusClearDelay, CancellationToken::none()), this,
                    [this] { set(m_saveStatus, QString()); });
 }
 

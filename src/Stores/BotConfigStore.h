@@ -3,7 +3,6 @@
 #include "Models/DUPRSource.h"
 #include "Models/DayScheduleEntry.h"
 #include "Models/PriorityItem.h"
-#include "Platform/CancellationToken.h"
 #include "SessionClassifier/BookedReminderAction.h"
 #include "SessionClassifier/ConflictReminderAction.h"
 #include "SessionClassifier/TitleFormatConfig.h"
@@ -139,7 +138,6 @@ public:
     // Reads the file at configPath and the login from the secret store.
     BotConfigStore(QString configPath, UserDefaults &defaults, KeychainService &keychain,
                    LogStore &logStore, Clock &clock, Sleeper &sleeper, QObject *parent = nullptr);
-    ~BotConfigStore() override;
 
     // Over config.json in the config folder, the standard user defaults, the desktop's secret
     // store and the shared activity log.
@@ -445,7 +443,6 @@ private:
     LogStore &m_logStore;
     Clock &m_clock;
     Sleeper &m_sleeper;
-    CancellationToken m_lifetime;
 
     // The settings table: key, type, initial value (also what Restore Defaults brings back), where
     // the value is kept, its change signal and its write rule.
