@@ -356,21 +356,6 @@ private:
     {
         using Signal = void (BotConfigStore::*)();
 
-        Setting(QString settingKey, T initialValue, Storage kept, Signal notify,
-                Signal rule = nullptr)
-            : key(std::move(settingKey))
-            , initial([initialValue] { return initialValue; })
-            , storage(kept)
-            , changed(notify)
-            , writeRule(rule)
-        {}
-        Setting(QString settingKey, std::nullopt_t, Storage kept, Signal notify)
-            : key(std::move(settingKey))
-            , initial([] { return T(); })
-            , storage(kept)
-            , changed(notify)
-            , writeRule(nullptr)
-        {}
         template<typename MakeInitial>
         requires std::is_invocable_r_v<T, MakeInitial>
         Setting(QString settingKey, MakeInitial makeInitial, Storage kept, Signal notify,
@@ -380,6 +365,18 @@ private:
             , storage(kept)
             , changed(notify)
             , writeRule(rule)
+        {}
+        Setting(QString settingKey, T initialValue, Storage kept, Signal notify,
+                Signal rule = nullptr)
+            : Setting(
+                  std::move(settingKey), [initialValue] { return initialValue; }, kept, notify,
+                  rule)
+        {}
+        // Kept apart from the value form: copying an empty optional upsets the compiler's
+        // uninitialised-use check.
+        Setting(QString settingKey, std::nullopt_t, Storage kept, Signal notify)
+            : Setting(
+                  std::move(settingKey), [] { return T(); }, kept, notify)
         {}
 
         const QString key;
