@@ -558,9 +558,9 @@ void BotConfigStore::save(bool silent)
     }
     if (!silent)
         showStatus(QStringLiteral("Saved ✓"), false);
-    if (previous && *previous != m_titleFormat.value)
-        logTitleFormatChange(*previous, m_titleFormat.value);
-    m_savedTitleFormat = m_titleFormat.value;
+    if (previous && *previous != m_titleFormat)
+        logTitleFormatChange(*previous, m_titleFormat);
+    m_savedTitleFormat = m_titleFormat;
 }
 
 // Each status gets its own clearing, which empties whatever text shows by then; a clearing whose

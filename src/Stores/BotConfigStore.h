@@ -379,6 +379,9 @@ private:
                   std::move(settingKey), [] { return T(); }, kept, notify)
         {}
 
+        // Reads as its value wherever a value is expected.
+        operator const T &() const { return value; }
+
         const QString key;
         const std::function<T()> initial;
         const Storage storage;
