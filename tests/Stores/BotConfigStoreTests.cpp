@@ -833,7 +833,13 @@ TEST_F(BotConfigStoreTest, RestoreDefaultsKeepsTheLoginAndTheDUPRPlayer)
 
 TEST_F(BotConfigStoreTest, TheStatusClearsThreeSecondsAfterEachCallWhateverShowsThen)
 {
+    // A file where the folder should be makes every save fail until it is gone.
     const QString folder = home.filePath(QStringLiteral("later"));
+    const auto block = [&folder] {
+        QFile blocker(folder);
+        return blocker.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(block());
     BotConfigStore store(folder + QStringLiteral("/config.json"), defaults, keychain, logStore,
                          clock, sleeper);
     const QString failed = QStringLiteral("Config save failed: ");
@@ -845,12 +851,14 @@ TEST_F(BotConfigStoreTest, TheStatusClearsThreeSecondsAfterEachCallWhateverShows
     EXPECT_EQ(store.saveStatus(), QString());
     EXPECT_TRUE(store.saveIsError());
 
+    ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().mkpath(folder));
     store.save(false);
     EXPECT_EQ(store.saveStatus(), QStringLiteral("Saved ✓"));
     EXPECT_FALSE(store.saveIsError());
     sleeper.advance(1500ms);
     ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(block());
     store.save(true);
     EXPECT_TRUE(store.saveStatus().startsWith(failed));
 
