@@ -30,6 +30,8 @@ const QString metadataFile = QStringLiteral("ondrel.json");
 constexpr auto idKey = QLatin1String("id");
 constexpr auto entityTypeKey = QLatin1String("entityType");
 constexpr auto orderKey = QLatin1String("order");
+// Up to this many changes a commit flushes each file; beyond, the whole file system at once.
+constexpr size_t filesSyncedOneByOne = 4;
 
 QString generatedName()
 {
@@ -589,15 +591,19 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
                                                            QStringList &written)
 {
     EventStoreJournal::Plan plan;
+    const bool syncEach = changes.size() <= filesSyncedOneByOne;
+    const auto fail = [&] {
+        for (const QString &path : std::as_const(written))
+            QFile::remove(path);
+        throw EventStoreError(
+            QStringLiteral("The calendar folder could not be written; nothing was saved."));
+    };
     const auto place = [&](const QString &folder, const QString &fileName,
                            const QByteArray &bytes) {
         const QString temporary = VdirFiles::temporarySibling(folder, fileName);
-        if (!QDir().mkpath(folder) || !VdirFiles::writeSynced(temporary, bytes)) {
-            for (const QString &path : std::as_const(written))
-                QFile::remove(path);
+        if (!QDir().mkpath(folder) || !VdirFiles::write(temporary, bytes, syncEach)) {
             QFile::remove(temporary);
-            throw EventStoreError(
-                QStringLiteral("The calendar folder could not be written; nothing was saved."));
+            fail();
         }
         written.append(temporary);
         plan.renames.append({relative(temporary), relative(folder + QLatin1Char('/') + fileName)});
@@ -623,6 +629,8 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
             plan.removedFolders.append(relative(folder->folderPath));
         }
     }
+    if (!syncEach && !VdirFiles::syncFileSystem(root))
+        fail();
     return plan;
 }
 

@@ -105,6 +105,11 @@ std::optional<QByteArray> VdirFiles::read(const QString &path)
 
 bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)
 {
+    return write(path, bytes, true);
+}
+
+bool VdirFiles::write(const QString &path, const QByteArray &bytes, bool sync)
+{
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0)
@@ -119,8 +124,19 @@ bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)
         }
         written += step;
     }
-    const bool synced = ::fsync(descriptor) == 0;
+    const bool synced = !sync || ::fsync(descriptor) == 0;
     return ::close(descriptor) == 0 && synced;
+}
+
+bool VdirFiles::syncFileSystem(const QString &path)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::syncfs(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 bool VdirFiles::syncFolder(const QString &path)
