@@ -25,13 +25,9 @@ QString noAccessText(EntityType type)
 template<typename Item>
 void sortInStoreOrder(QList<Item> &items, const std::function<int(const Item &)> &rank)
 {
-    std::stable_sort(items.begin(), items.end(), [&](const Item &left, const Item &right) {
-        const int leftRank = rank(left);
-        const int rightRank = rank(right);
-        if (leftRank != rightRank)
-            return leftRank < rightRank;
-        return StoreQueries::isBefore(left, right);
-    });
+    StoreQueries::sort(items);
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item &left, const Item &right) { return rank(left) < rank(right); });
 }
 
 } // namespace

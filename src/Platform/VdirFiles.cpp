@@ -41,13 +41,13 @@ void forEachEntry(const QString &folder, Visit visit)
         struct stat status;
         if (fstatat(descriptor, name, &status, 0) != 0)
             continue;
-        visit(QFile::decodeName(name), status);
+        visit(QString::fromUtf8(name), status);
     }
 }
 
 bool byBytes(const QString &left, const QString &right)
 {
-    return QFile::encodeName(left) < QFile::encodeName(right);
+    return left.toUtf8() < right.toUtf8();
 }
 
 } // namespace
@@ -79,8 +79,6 @@ std::vector<std::pair<QString, VdirFiles::Stamp>> VdirFiles::itemFiles(const QSt
             S_ISREG(status.st_mode))
             files.emplace_back(name, stampOf(status));
     });
-    std::sort(files.begin(), files.end(),
-              [](const auto &left, const auto &right) { return byBytes(left.first, right.first); });
     return files;
 }
 
@@ -97,10 +95,18 @@ QStringList VdirFiles::temporaryFiles(const QString &folder)
 
 std::optional<QByteArray> VdirFiles::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return std::nullopt;
-    return file.readAll();
+    QByteArray bytes;
+    char buffer[16384];
+    ssize_t step = 0;
+    while ((step = ::read(descriptor, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, step);
+    ::close(descriptor);
+    if (step < 0)
+        return std::nullopt;
+    return bytes;
 }
 
 bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)

@@ -24,7 +24,7 @@ struct Stamp
 std::optional<Stamp> stamp(const QString &path);
 // Visible sub-folders, sorted by their bytes.
 QStringList subfolders(const QString &path);
-// Visible "*.ics" files with their stamps, sorted by name.
+// Visible "*.ics" files with their stamps, in the order the folder lists them.
 std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder);
 // Hidden leftovers of a commit that never reached its journal.
 QStringList temporaryFiles(const QString &folder);
