@@ -245,7 +245,8 @@ void InMemoryEventStore::save(StoreEvent &event, Span, bool commit)
     checkRefusal(Operation::saveItem);
     if (!event.identifier.isEmpty() && !holds(event.identifier))
         throw EventStoreError(QStringLiteral("This event is no longer in the calendar."));
-    if (!event.calendarId || !calendar(*event.calendarId))
+    if (!event.calendarId || !calendar(*event.calendarId) ||
+        calendar(*event.calendarId)->entityType != EntityType::event)
         throw EventStoreError(QStringLiteral("The event has no calendar."));
     if (event.identifier.isEmpty())
         event.identifier = newIdentifier();
@@ -328,7 +329,8 @@ void InMemoryEventStore::save(StoreReminder &reminder, bool commit)
     checkRefusal(Operation::saveItem);
     if (!reminder.identifier.isEmpty() && !holds(reminder.identifier))
         throw EventStoreError(QStringLiteral("This reminder is no longer in its list."));
-    if (!reminder.calendarId || !calendar(*reminder.calendarId))
+    if (!reminder.calendarId || !calendar(*reminder.calendarId) ||
+        calendar(*reminder.calendarId)->entityType != EntityType::reminder)
         throw EventStoreError(QStringLiteral("The reminder has no list."));
     if (reminder.identifier.isEmpty())
         reminder.identifier = newIdentifier();
