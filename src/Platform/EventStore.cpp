@@ -647,13 +647,16 @@ void EventStore::Index::commit()
     verify(changes);
     QStringList written;
     const EventStoreJournal::Plan plan = writeFirstPhase(changes, written);
-    if (!EventStoreJournal::write(root, plan)) {
+    // One rename or one deletion is atomic on its own and needs no journal.
+    const bool oneStep =
+        plan.renames.size() + plan.deletions.size() + plan.removedFolders.size() == 1;
+    if (!oneStep && !EventStoreJournal::write(root, plan)) {
         for (const QString &path : std::as_const(written))
             QFile::remove(path);
         throw EventStoreError(
             QStringLiteral("The calendar folder could not be written; nothing was saved."));
     }
-    EventStoreJournal::carryOut(root, plan);
+    EventStoreJournal::carryOut(root, plan, !oneStep);
     takeIntoIndex(changes);
 }
 
