@@ -435,13 +435,9 @@ bool ReminderSyncService::writeRecorded(Run &run, const StoreReminder &before, S
 
 bool ReminderSyncService::stageSave(const Run &run, StoreReminder &reminder)
 {
-    if (reminder.parsedWithErrors) {
-        logWarning(QStringLiteral("Reminder %1 holds properties this program cannot read; "
-                                  "left as it is")
-                       .arg(reminder.identifier),
-                   run.context.runId);
+    // The store has said once, when it read the file, that it will not rewrite it.
+    if (reminder.parsedWithErrors)
         return false;
-    }
     return run.options.dryRun || saveUncommitted(reminder, run.context.runId);
 }
 
