@@ -224,10 +224,7 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     if (!m_store.hasReminderAccess())
         throw ReminderError::noPermission();
 
-    m_recentlyDeletedReminders.clear();
-    m_recentlyCreatedReminderIds.clear();
-    m_recentlyUpdatedReminderSnapshots.clear();
-    m_recentlyCompletedSessionIds.clear();
+    clearUndoLists();
 
     const QDateTime windowEnd =
         m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);
@@ -254,18 +251,17 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         }
     }
 
-    // Every list the run needs is found or made before anything is staged, so a list that
-    // cannot be made leaves nothing behind.
-    for (const Session &session : std::as_const(relevant)) {
-        const QString club = clubNameForList(session, run.options);
-        if (run.listsByClub.contains(club))
-            continue;
-        const StoreCalendar list = co_await getOrCreateList(club);
-        run.listsByClub.insert(club, list);
-        run.listTitles.insert(list.identifier, list.title);
-    }
-
     try {
+        // Every list the run needs is found or made before anything is staged, so a list that
+        // cannot be made leaves nothing behind.
+        for (const Session &session : std::as_const(relevant)) {
+            const QString club = clubNameForList(session, run.options);
+            if (run.listsByClub.contains(club))
+                continue;
+            const StoreCalendar list = co_await getOrCreateList(club);
+            run.listsByClub.insert(club, list);
+            run.listTitles.insert(list.identifier, list.title);
+        }
         for (const Session &session : std::as_const(relevant)) {
             const StoreCalendar list = run.listsByClub.value(clubNameForList(session, run.options));
             run.result.currentClub = clubOfListTitle(list.title);
@@ -276,10 +272,20 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         if (!run.options.dryRun)
             m_store.commit();
     } catch (...) {
+        // Nothing of this run reached the store, so there is nothing for its entry to undo.
         m_store.reset();
+        clearUndoLists();
         throw;
     }
     co_return run.result;
+}
+
+void ReminderSyncService::clearUndoLists()
+{
+    m_recentlyDeletedReminders.clear();
+    m_recentlyCreatedReminderIds.clear();
+    m_recentlyUpdatedReminderSnapshots.clear();
+    m_recentlyCompletedSessionIds.clear();
 }
 
 QString ReminderSyncService::clubNameForList(const Session &session, const SyncOptions &options)

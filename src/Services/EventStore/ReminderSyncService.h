@@ -116,6 +116,7 @@ public:
 private:
     struct Run;
 
+    void clearUndoLists();
     static QString clubNameForList(const Session &session, const SyncOptions &options);
     static bool conflictsWithBooked(const Run &run, const Session &session);
     static QString logLabel(const Run &run, const Session &session);

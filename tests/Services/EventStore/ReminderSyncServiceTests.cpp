@@ -550,6 +550,8 @@ TEST_F(ReminderSync, RefusedCommitWritesNothingAndFailsWithTheStoresError)
     EXPECT_EQ(std::get<QString>(trySync({made})), QStringLiteral("Disk full."));
     EXPECT_TRUE(allReminders().isEmpty());
     EXPECT_FALSE(store.hasPendingChanges());
+    // Nothing was written, so nothing is left to undo.
+    EXPECT_TRUE(service.recentlyCreatedReminderIds().isEmpty());
 }
 
 TEST_F(ReminderSync, RefusedSaveIsNeitherCountedNorRecordedAndTheRunGoesOn)
