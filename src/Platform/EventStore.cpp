@@ -931,7 +931,9 @@ QList<StoreReminder> EventStore::reminders(const ReminderPredicate &predicate)
     m_index->refresh(predicate.calendarIds);
     QList<StoreReminder> result;
     for (const Index::Folder *folder : m_index->ordered) {
-        if (folder->calendar.entityType != EntityType::reminder)
+        if (folder->calendar.entityType != EntityType::reminder ||
+            (predicate.calendarIds &&
+             !predicate.calendarIds->contains(folder->calendar.identifier)))
             continue;
         QList<StoreReminder> found;
         for (const auto &[name, item] : folder->items) {
@@ -944,11 +946,7 @@ QList<StoreReminder> EventStore::reminders(const ReminderPredicate &predicate)
             if (StoreQueries::matches(predicate, copy))
                 found.append(copy);
         }
-        std::sort(found.begin(), found.end(),
-                  [](const StoreReminder &left, const StoreReminder &right) {
-                      return StoreQueries::isBefore(left, right);
-                  });
-        result.append(found);
+        result.append(StoreQueries::sortedReminders(std::move(found)));
     }
     return result;
 }

@@ -1,6 +1,8 @@
 #include "Platform/StoreQueries.h"
 
+#include <numeric>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -62,11 +64,35 @@ bool StoreQueries::isBefore(const StoreEvent &left, const StoreEvent &right)
 
 bool StoreQueries::isBefore(const StoreReminder &left, const StoreReminder &right)
 {
-    const std::optional<QDateTime> leftDue = left.dueDate();
-    const std::optional<QDateTime> rightDue = right.dueDate();
+    return isBefore(left.dueDate(), left.identifier, right.dueDate(), right.identifier);
+}
+
+bool StoreQueries::isBefore(const std::optional<QDateTime> &leftDue, const QString &leftIdentifier,
+                            const std::optional<QDateTime> &rightDue,
+                            const QString &rightIdentifier)
+{
     if (leftDue.has_value() != rightDue.has_value())
         return leftDue.has_value();
     if (leftDue && *leftDue != *rightDue)
         return *leftDue < *rightDue;
-    return left.identifier < right.identifier;
+    return leftIdentifier < rightIdentifier;
+}
+
+QList<StoreReminder> StoreQueries::sortedReminders(QList<StoreReminder> reminders)
+{
+    std::vector<std::optional<QDateTime>> dues;
+    dues.reserve(reminders.size());
+    for (const StoreReminder &reminder : std::as_const(reminders))
+        dues.push_back(reminder.dueDate());
+    std::vector<qsizetype> order(reminders.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
+        return isBefore(dues[left], reminders.at(left).identifier, dues[right],
+                        reminders.at(right).identifier);
+    });
+    QList<StoreReminder> sorted;
+    sorted.reserve(reminders.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(reminders[index]));
+    return sorted;
 }

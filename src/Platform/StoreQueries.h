@@ -23,5 +23,10 @@ bool matches(const ReminderPredicate &predicate, const StoreReminder &reminder);
 bool isBefore(const StoreEvent &left, const StoreEvent &right);
 // Within one list: by due moment (none last), then uid.
 bool isBefore(const StoreReminder &left, const StoreReminder &right);
+// The same order on due moments worked out beforehand, for sorting many reminders.
+bool isBefore(const std::optional<QDateTime> &leftDue, const QString &leftIdentifier,
+              const std::optional<QDateTime> &rightDue, const QString &rightIdentifier);
+// The reminders in that order; each due moment is worked out once.
+QList<StoreReminder> sortedReminders(QList<StoreReminder> reminders);
 
 } // namespace StoreQueries
