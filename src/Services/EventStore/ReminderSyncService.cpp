@@ -131,8 +131,6 @@ std::optional<QDateTime> dueMoment(const StoreReminder &reminder, const QString 
                                 due.timeZone.value_or(zone));
 }
 
-// The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
-// so a member's alarm listed first does not make every sync rewrite it.
 // Ordered by identifier, so sweeps and tests see the same order every time.
 QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
 {
@@ -143,6 +141,8 @@ QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
     return ids;
 }
 
+// The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
+// so a member's alarm listed first does not make every sync rewrite it.
 bool hasAlarmNear(const StoreReminder &reminder, const QDateTime &due)
 {
     return std::any_of(reminder.alarms.cbegin(), reminder.alarms.cend(), [&](const auto &alarm) {
