@@ -32,6 +32,21 @@ void BM_LogCallerSide(benchmark::State &state)
 }
 BENCHMARK(BM_LogCallerSide)->UseRealTime();
 
+// The same with four callers at once on one log, as when a sync runs beside the user interface.
+void BM_LogFourCallers(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    static DebugLogService log(folder.path());
+    if (state.thread_index() == 0)
+        registerSecrets(log);
+    const std::optional<QString> runId = QStringLiteral("sync#0A3F");
+    const QString category = QStringLiteral("network");
+    for (auto _ : state)
+        log.log(DebugLogService::Level::info, category, message, runId);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogFourCallers)->Threads(4)->Iterations(50'000)->UseRealTime();
+
 // Lines the writer redacts, formats and appends per second: a burst queued, then flushed.
 void BM_WriterLines(benchmark::State &state)
 {
