@@ -451,12 +451,12 @@ TEST_F(EventStoreTest, ResultsComeInAccountCalendarStartAndUidOrder)
 // what a new store finds on disk.
 TEST_F(EventStoreTest, CommitsTakenInOneByOneLeaveTheIndexAsANewStoreReadsIt)
 {
-    const StoreCalendar home = newCalendar(store, QStringLiteral("Home"));
+    const StoreCalendar own = newCalendar(store, QStringLiteral("Home"));
     const StoreCalendar club = newCalendar(store, QStringLiteral("Pickleball"));
-    StoreEvent moved = newEvent(home, QStringLiteral("moved"), utc(10, 9));
-    StoreEvent refiled = newEvent(home, QStringLiteral("refiled"), utc(10, 10));
-    const StoreEvent removed = newEvent(home, QStringLiteral("removed"), utc(10, 11));
-    newEvent(home, QStringLiteral("kept"), utc(10, 12));
+    StoreEvent moved = newEvent(own, QStringLiteral("moved"), utc(10, 9));
+    StoreEvent refiled = newEvent(own, QStringLiteral("refiled"), utc(10, 10));
+    const StoreEvent removed = newEvent(own, QStringLiteral("removed"), utc(10, 11));
+    newEvent(own, QStringLiteral("kept"), utc(10, 12));
     ASSERT_EQ(allEvents(store).size(), 4);
 
     moved.startDate = utc(10, 13);
@@ -477,8 +477,8 @@ TEST_F(EventStoreTest, CommitsTakenInOneByOneLeaveTheIndexAsANewStoreReadsIt)
     EventStore fresh(root, access);
     EXPECT_EQ(described(allEvents(store)), described(allEvents(fresh)));
     EXPECT_EQ(described(allEvents(store)),
-              QStringList({QStringLiteral("kept ") + home.identifier,
-                           QStringLiteral("moved ") + home.identifier,
+              QStringList({QStringLiteral("kept ") + own.identifier,
+                           QStringLiteral("moved ") + own.identifier,
                            QStringLiteral("added ") + club.identifier,
                            QStringLiteral("refiled ") + club.identifier}));
     EXPECT_FALSE(store.calendarItem(removed.identifier));
