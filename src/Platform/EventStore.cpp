@@ -91,6 +91,16 @@ void setCalendarId(StoreCalendarItem &item, const QString &calendarId)
     std::visit([&](auto &value) { value.calendarId = calendarId; }, item);
 }
 
+// Items of a calendar come by this moment, then by uid; undated ones last.
+qint64 momentOf(const StoreCalendarItem &item)
+{
+    if (const auto *event = std::get_if<StoreEvent>(&item))
+        return event->startDate.toMSecsSinceEpoch();
+    if (const std::optional<QDateTime> due = std::get<StoreReminder>(item).dueDate())
+        return due->toMSecsSinceEpoch();
+    return std::numeric_limits<qint64>::max();
+}
+
 } // namespace
 
 class EventStore::Index
@@ -159,6 +169,8 @@ public:
         QString title;
     };
     using Change = std::variant<SaveCalendar, RemoveCalendar, SaveItem, RemoveItem>;
+    // How each file a commit wrote looked before it took its place, by its final path.
+    using Stamps = QHash<QString, VdirFiles::Stamp>;
 
     explicit Index(QString rootPath)
         : root(std::move(rootPath))
@@ -174,6 +186,7 @@ public:
     std::vector<Change> stage;
     bool recovered = false;
     bool scanned = false;
+    bool duplicateUids = false; // some file is shadowed by another with the same uid
     quint64 scan = 0;
 
     void refresh(const std::optional<QStringList> &calendarIds = std::nullopt);
@@ -213,8 +226,11 @@ private:
     void rebuildUids();
     void verify(const std::vector<Change> &changes);
     EventStoreJournal::Plan writeFirstPhase(const std::vector<Change> &changes,
-                                            QStringList &written);
-    void takeIntoIndex(const std::vector<Change> &changes);
+                                            QStringList &written, Stamps &stamps);
+    void takeIntoIndex(const std::vector<Change> &changes, const Stamps &stamps);
+    bool takeItemsIntoIndex(const std::vector<Change> &changes, const Stamps &stamps);
+    void detachItem(Folder &folder, const QString &fileName);
+    bool attachItem(Folder &folder, const QString &fileName, Item item);
     QString relative(const QString &path) const { return path.mid(root.size() + 1); }
 };
 
@@ -270,19 +286,11 @@ void EventStore::Index::reorder()
 
 void EventStore::Index::orderItems(Folder &folder)
 {
-    constexpr qint64 noDate = std::numeric_limits<qint64>::max();
     std::vector<std::pair<qint64, const Item *>> keyed;
     keyed.reserve(folder.items.size());
     for (const auto &[name, item] : folder.items) {
-        if (!item.value)
-            continue;
-        qint64 moment = noDate;
-        if (const auto *event = std::get_if<StoreEvent>(&*item.value))
-            moment = event->startDate.toMSecsSinceEpoch();
-        else if (const std::optional<QDateTime> due =
-                     std::get<StoreReminder>(*item.value).dueDate())
-            moment = due->toMSecsSinceEpoch();
-        keyed.emplace_back(moment, &item);
+        if (item.value)
+            keyed.emplace_back(momentOf(*item.value), &item);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto &left, const auto &right) {
         return std::tie(left.first, identifierOf(*left.second->value)) <
@@ -436,6 +444,7 @@ void EventStore::Index::sortFolders()
 void EventStore::Index::rebuildUids()
 {
     uids.clear();
+    duplicateUids = false;
     for (Folder *folder : ordered) {
         for (auto &[name, item] : folder->items) {
             item.shadowed = false;
@@ -449,8 +458,10 @@ void EventStore::Index::rebuildUids()
             } else if (known->folder == folder && name < known->fileName) {
                 folder->items.at(known->fileName).shadowed = true;
                 known->fileName = name;
+                duplicateUids = true;
             } else {
                 item.shadowed = true;
+                duplicateUids = true;
             }
         }
     }
@@ -646,7 +657,8 @@ void EventStore::Index::commit()
         return;
     verify(changes);
     QStringList written;
-    const EventStoreJournal::Plan plan = writeFirstPhase(changes, written);
+    Stamps stamps;
+    const EventStoreJournal::Plan plan = writeFirstPhase(changes, written, stamps);
     // One rename or one deletion is atomic on its own and needs no journal.
     const bool oneStep =
         plan.renames.size() + plan.deletions.size() + plan.removedFolders.size() == 1;
@@ -657,7 +669,7 @@ void EventStore::Index::commit()
             QStringLiteral("The calendar folder could not be written; nothing was saved."));
     }
     EventStoreJournal::carryOut(root, plan, !oneStep);
-    takeIntoIndex(changes);
+    takeIntoIndex(changes, stamps);
 }
 
 void EventStore::Index::verify(const std::vector<Change> &changes)
@@ -693,7 +705,7 @@ void EventStore::Index::verify(const std::vector<Change> &changes)
 }
 
 EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Change> &changes,
-                                                           QStringList &written)
+                                                           QStringList &written, Stamps &stamps)
 {
     EventStoreJournal::Plan plan;
     const bool syncEach = changes.size() <= filesSyncedOneByOne;
@@ -711,7 +723,12 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
             fail();
         }
         written.append(temporary);
-        plan.renames.append({relative(temporary), relative(folder + QLatin1Char('/') + fileName)});
+        const QString path = folder + QLatin1Char('/') + fileName;
+        // Taken before the rename, which keeps size and time: an edit by another program right
+        // after it cannot be mistaken for our own file.
+        if (const std::optional<VdirFiles::Stamp> stamp = VdirFiles::stamp(temporary))
+            stamps.insert(path, *stamp);
+        plan.renames.append({relative(temporary), relative(path)});
     };
     for (const Change &change : changes) {
         if (const auto *calendar = std::get_if<SaveCalendar>(&change)) {
@@ -739,42 +756,90 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
     return plan;
 }
 
-void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes)
+// Only the files the commit touched are taken in: the rest of the index stays as the last
+// re-check left it, so a commit costs the same in a small calendar folder as in a large one.
+void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes, const Stamps &stamps)
 {
-    bool calendarsChanged = false;
+    const bool calendarsChanged = std::any_of(changes.begin(), changes.end(), [](const Change &c) {
+        return std::holds_alternative<SaveCalendar>(c) || std::holds_alternative<RemoveCalendar>(c);
+    });
+    const bool uidsHeld = takeItemsIntoIndex(changes, stamps);
+    if (calendarsChanged)
+        refresh(QStringList());
+    if (!uidsHeld || duplicateUids)
+        rebuildUids();
+}
+
+// False when the uid index could not follow the changes one by one.
+bool EventStore::Index::takeItemsIntoIndex(const std::vector<Change> &changes, const Stamps &stamps)
+{
+    const auto split = [this](const QString &path) {
+        return std::pair(folderAt(path.section(QLatin1Char('/'), 0, -2)),
+                         path.section(QLatin1Char('/'), -1));
+    };
+    bool uidsHeld = true;
     for (const Change &change : changes) {
         if (const auto *save = std::get_if<SaveItem>(&change)) {
             if (save->moves()) {
-                const QString folderPath = save->previousPath->section(QLatin1Char('/'), 0, -2);
-                if (Folder *previous = folderAt(folderPath)) {
-                    previous->items.erase(save->previousPath->section(QLatin1Char('/'), -1));
-                    previous->itemsChanged = true;
-                }
+                if (const auto [previous, name] = split(*save->previousPath); previous)
+                    detachItem(*previous, name);
             }
             Folder *folder = folderAt(save->folderPath);
-            const std::optional<VdirFiles::Stamp> stamp =
-                VdirFiles::stamp(save->folderPath + QLatin1Char('/') + save->fileName);
-            if (folder)
-                folder->itemsChanged = true;
-            if (folder && stamp)
-                folder->items[save->fileName] =
-                    Item{.stamp = *stamp,
-                         .bytes = save->bytes,
-                         .value = ICalendarFormat::read(save->bytes).item,
-                         .seenInScan = scan};
+            if (!folder)
+                continue;
+            detachItem(*folder, save->fileName);
+            const auto stamp = stamps.constFind(save->path());
+            if (stamp == stamps.constEnd())
+                continue;
+            uidsHeld = attachItem(*folder, save->fileName,
+                                  Item{.stamp = *stamp,
+                                       .bytes = save->bytes,
+                                       .value = ICalendarFormat::read(save->bytes).item,
+                                       .seenInScan = scan}) &&
+                       uidsHeld;
         } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
-            if (Folder *folder = folderAt(removal->path.section(QLatin1Char('/'), 0, -2))) {
-                folder->items.erase(removal->path.section(QLatin1Char('/'), -1));
-                folder->itemsChanged = true;
-            }
-        } else {
-            calendarsChanged = true;
+            if (const auto [folder, name] = split(removal->path); folder)
+                detachItem(*folder, name);
         }
     }
-    if (calendarsChanged)
-        refresh(QStringList());
-    else
-        reorder();
+    return uidsHeld;
+}
+
+void EventStore::Index::detachItem(Folder &folder, const QString &fileName)
+{
+    const auto found = folder.items.find(fileName);
+    if (found == folder.items.end())
+        return;
+    const Item *item = &found->second;
+    std::erase(folder.orderedItems, item);
+    if (item->value) {
+        const auto known = uids.find(identifierOf(*item->value));
+        if (known != uids.end() && known->folder == &folder && known->fileName == fileName)
+            uids.erase(known);
+    }
+    folder.items.erase(found);
+}
+
+// False when another file already holds the item's uid, so that the uid index must be rebuilt.
+bool EventStore::Index::attachItem(Folder &folder, const QString &fileName, Item item)
+{
+    const Item &placed = folder.items.insert_or_assign(fileName, std::move(item)).first->second;
+    if (!placed.value)
+        return true;
+    const qint64 moment = momentOf(*placed.value);
+    const QString &uid = identifierOf(*placed.value);
+    const auto position =
+        std::lower_bound(folder.orderedItems.begin(), folder.orderedItems.end(), &placed,
+                         [&](const Item *other, const Item *) {
+                             const qint64 otherMoment = momentOf(*other->value);
+                             return otherMoment < moment ||
+                                    (otherMoment == moment && identifierOf(*other->value) < uid);
+                         });
+    folder.orderedItems.insert(position, &placed);
+    if (uids.contains(uid))
+        return false;
+    uids.insert(uid, Location{&folder, fileName});
+    return true;
 }
 
 EventStore::EventStore(QString rootPath, EventStoreAccess &access)

@@ -447,6 +447,46 @@ TEST_F(EventStoreTest, ResultsComeInAccountCalendarStartAndUidOrder)
                            QStringLiteral("third-early"), QStringLiteral("other-account")}));
 }
 
+// Each commit takes only its own files into the index: what it leaves must read the same as
+// what a new store finds on disk.
+TEST_F(EventStoreTest, CommitsTakenInOneByOneLeaveTheIndexAsANewStoreReadsIt)
+{
+    const StoreCalendar own = newCalendar(store, QStringLiteral("Home"));
+    const StoreCalendar club = newCalendar(store, QStringLiteral("Pickleball"));
+    StoreEvent moved = newEvent(own, QStringLiteral("moved"), utc(10, 9));
+    StoreEvent refiled = newEvent(own, QStringLiteral("refiled"), utc(10, 10));
+    const StoreEvent removed = newEvent(own, QStringLiteral("removed"), utc(10, 11));
+    newEvent(own, QStringLiteral("kept"), utc(10, 12));
+    ASSERT_EQ(allEvents(store).size(), 4);
+
+    moved.startDate = utc(10, 13);
+    moved.endDate = utc(10, 14);
+    store.save(moved, Span::thisEvent);
+    refiled.calendarId = club.identifier;
+    store.save(refiled, Span::thisEvent);
+    store.remove(removed, Span::thisEvent);
+    newEvent(club, QStringLiteral("added"), utc(10, 8));
+
+    const auto described = [](const QList<StoreEvent> &events) {
+        QStringList lines;
+        for (const StoreEvent &event : events)
+            lines.append(event.title.value_or(QString()) + QLatin1Char(' ') +
+                         event.calendarId.value_or(QString()));
+        return lines;
+    };
+    EventStore fresh(root, access);
+    EXPECT_EQ(described(allEvents(store)), described(allEvents(fresh)));
+    EXPECT_EQ(described(allEvents(store)),
+              QStringList({QStringLiteral("kept ") + own.identifier,
+                           QStringLiteral("moved ") + own.identifier,
+                           QStringLiteral("added ") + club.identifier,
+                           QStringLiteral("refiled ") + club.identifier}));
+    EXPECT_FALSE(store.calendarItem(removed.identifier));
+    const std::optional<StoreCalendarItem> found = store.calendarItem(refiled.identifier);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::get<StoreEvent>(*found).calendarId, club.identifier);
+}
+
 TEST_F(EventStoreTest, ACalendarFolderGoesOnlyWhenNoItemFileIsLeft)
 {
     StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball @ Elmstead"));
