@@ -64,7 +64,7 @@ public:
         , m_homeKeys(enabledKeys(config.priorityItems()))
         , m_homeClubName(homeClubName(config))
         , m_homeTimezone(IcuDateTime::isValidZone(config.homeTimezone()) ? config.homeTimezone()
-                                                                        : fallbackTimezone)
+                                                                         : fallbackTimezone)
     {}
 
     // The copy with its priority key, or nothing when the session does not suit the member.
@@ -114,8 +114,8 @@ private:
         else
             place.clubName = m_homeClubName;
         place.enabledKeys = club ? clubKeys(club->id) : m_homeKeys;
-        place.timezone = club && IcuDateTime::isValidZone(club->timezone) ? club->timezone
-                                                                          : m_homeTimezone;
+        place.timezone =
+            club && IcuDateTime::isValidZone(club->timezone) ? club->timezone : m_homeTimezone;
         return place;
     }
 
@@ -206,11 +206,11 @@ QList<Session> SessionFilterService::bookable(const QList<Session> &sessions)
 }
 
 bool SessionFilterService::isWithinSchedule(const Session &session, const Schedule &schedule,
-                                            const QString &timezone)
+                                            const QString &zoneId)
 {
     const QDateTime start = session.startDate();
     const qint64 localSeconds =
-        start.toSecsSinceEpoch() + IcuDateTime::utcOffsetSeconds(start, timezone);
+        start.toSecsSinceEpoch() + IcuDateTime::utcOffsetSeconds(start, zoneId);
     const qint64 day = floorDivide(localSeconds, secondsPerDay);
     const int weekday = static_cast<int>((day + epochWeekday - 1) % 7 + 7) % 7 + 1;
     const auto entry = schedule.constFind(DayScheduleEntry::weekdayOrder().at(weekday - 1));

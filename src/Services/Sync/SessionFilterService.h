@@ -37,7 +37,7 @@ public:
     static QList<Session> missedPool(const QList<Session> &sessions, const BotConfigStore &config);
     static QList<Session> bookable(const QList<Session> &sessions);
     static bool isWithinSchedule(const Session &session, const Schedule &schedule,
-                                 const QString &timezone);
+                                 const QString &zoneId);
     // In start order.
     static QList<Session> resolveConflicts(const QList<Session> &sessions,
                                            const PriorityList &priorityItems);
