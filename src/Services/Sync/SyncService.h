@@ -190,12 +190,10 @@ public:
     runCalendarPhase(QList<Session> sessions, QList<Session> classifiedReservations,
                      bool reservationsFetched, QString gymTZ, QPointer<BotConfigStore> config,
                      QPointer<AppStore> appState, RunContext context);
-    QCoro::Task<ReminderPhaseResult> runReminderPhase(QList<Session> sessions,
-                                                      QSet<QString> outOfRatingRangeIds,
-                                                      QString gymTZ,
-                                                      QPointer<BotConfigStore> config,
-                                                      QPointer<AppStore> appState,
-                                                      RunContext context);
+    QCoro::Task<ReminderPhaseResult>
+    runReminderPhase(QList<Session> sessions, QSet<QString> outOfRatingRangeIds, QString gymTZ,
+                     QPointer<BotConfigStore> config, QPointer<AppStore> appState,
+                     RunContext context);
 
     QCoro::Task<> updateMissedState(QPointer<AppStore> appState, QPointer<BotConfigStore> config);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeClubService.h"
+#include "SessionClassifier/QtPrinting.h"
 #include "SettingsFixture.h"
 
 #include "Platform/InMemoryEventStore.h"
@@ -67,22 +68,22 @@ protected:
         club.profileHomeClubId = homeClub.id;
     }
 
-    void setHomeClub(const Club &home)
+    void setHomeClub(const Club &target)
     {
-        config.setHomeClubId(home.id);
-        config.setHomeLocation(home.location);
-        config.setHomeTimezone(home.timezone);
+        config.setHomeClubId(target.id);
+        config.setHomeLocation(target.location);
+        config.setHomeTimezone(target.timezone);
     }
 
     // Runs one sync to its end as the starters do: the app state keeps the run's cancellation.
-    void sync(bool calendar = true, bool reminders = true,
+    void sync(bool syncCalendar = true, bool syncReminders = true,
               SyncTrigger trigger = SyncTrigger::syncNow)
     {
         appState.syncTask = token;
         appState.setIsSyncing(true);
-        QCoro::waitFor(engine.performSync(&appState, &config, calendar, reminders, trigger,
-                                          RunContext{QStringLiteral("sync#0001"),
-                                                     RequestLane::foreground, token}));
+        QCoro::waitFor(engine.performSync(
+            &appState, &config, syncCalendar, syncReminders, trigger,
+            RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 
     // An evening session of the home club `days` days from the start.
@@ -101,6 +102,8 @@ protected:
     RequestGateService gate{6, 2};
     VelocourService velocour{club, attributes, gate, debugLog, keychain, defaults, clock};
     InMemoryEventStore store;
+    StoreSource local =
+        store.addSource(QStringLiteral("On This Computer"), StoreSource::Kind::local);
     CalendarSyncService calendar{store, defaults, clock};
     ReminderSyncService reminders{store, clock};
     SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults, clock};
@@ -111,9 +114,9 @@ protected:
     InstantSleeper sleeper{&clock};
     TaskSleepService sleepService{clock, sleeper};
     FixedRandom random;
-    SyncService engine{{velocour, calendar, reminders, sessions, catalogs,
-                        KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))),
-                        logStore, settingsWindow, alert, picker, sleepService, debugLog, keychain,
-                        defaults, clock, random}};
+    SyncService engine{
+        {velocour, calendar, reminders, sessions, catalogs,
+         KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
+         settingsWindow, alert, picker, sleepService, debugLog, keychain, defaults, clock, random}};
     CancellationToken token;
 };

@@ -139,15 +139,15 @@ QByteArray FakeClubService::schedulePage(const HTTPRequest &request) const
             if (session.location != location)
                 continue;
             const QString zone = zoneOf(session);
-            const QJsonObject activity{{QStringLiteral("id"), session.id},
-                                       {QStringLiteral("name"), session.name},
-                                       {QStringLiteral("location"), session.location},
-                                       {QStringLiteral("cta"), session.cta},
-                                       {QStringLiteral("endTimestamp"),
-                                        double(session.endTimestamp)}};
+            const QJsonObject activity{
+                {QStringLiteral("id"), session.id},
+                {QStringLiteral("name"), session.name},
+                {QStringLiteral("location"), session.location},
+                {QStringLiteral("cta"), session.cta},
+                {QStringLiteral("endTimestamp"), double(session.endTimestamp)}};
             const QJsonObject startTime{
-                {QStringLiteral("time"), localText(session.startDate(), QStringLiteral("h:mm a"),
-                                                   zone)},
+                {QStringLiteral("time"),
+                 localText(session.startDate(), QStringLiteral("h:mm a"), zone)},
                 {QStringLiteral("activities"), QJsonArray{activity}}};
             days.append(QJsonObject{
                 {QStringLiteral("day"),
@@ -166,13 +166,13 @@ QByteArray FakeClubService::reservationList() const
     const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
     for (const Session &session : reservations) {
         const QString zone = zoneOf(session);
-        results.append(QJsonObject{
-            {QStringLiteral("reservationType"), QStringLiteral("Pickleball")},
-            {QStringLiteral("eventId"), session.id},
-            {QStringLiteral("eventName"), session.name},
-            {QStringLiteral("location"), session.location},
-            {QStringLiteral("start"), localText(session.startDate(), pattern, zone)},
-            {QStringLiteral("end"), localText(session.endDate(), pattern, zone)}});
+        results.append(
+            QJsonObject{{QStringLiteral("reservationType"), QStringLiteral("Pickleball")},
+                        {QStringLiteral("eventId"), session.id},
+                        {QStringLiteral("eventName"), session.name},
+                        {QStringLiteral("location"), session.location},
+                        {QStringLiteral("start"), localText(session.startDate(), pattern, zone)},
+                        {QStringLiteral("end"), localText(session.endDate(), pattern, zone)}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("results"), results}})
         .toJson(QJsonDocument::Compact);
