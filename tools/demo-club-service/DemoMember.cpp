@@ -62,6 +62,12 @@ void DemoMember::hold(const QString &eventId, Holding holding, int waitlistPosit
     m_held.insert(eventId, {holding, holding == Holding::Waitlisted ? waitlistPosition : 0});
 }
 
+void DemoMember::release(const QString &eventId)
+{
+    m_held.remove(eventId);
+    m_heldOrder.removeAll(eventId);
+}
+
 QStringList DemoMember::heldEventIds() const
 {
     return m_heldOrder;
