@@ -144,7 +144,7 @@ void BM_WholeSync(benchmark::State &state)
     DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
     LogStore logStore(defaults, debugLog, clock);
     BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock);
+                          logStore, clock, SystemSleeper::shared());
     AppStore appState(defaults, clock);
     CountingHTTPService http;
     SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
@@ -223,7 +223,7 @@ void BM_FilterSessions(benchmark::State &state)
     DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
     LogStore logStore(defaults, debugLog, clock);
     BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock);
+                          logStore, clock, SystemSleeper::shared());
     config.setDuprDoubles(QStringLiteral("3.5"));
     config.setAutoResolveConflicts(true);
     const QList<Club> &table = Club::known();

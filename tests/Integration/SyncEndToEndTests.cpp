@@ -144,8 +144,13 @@ protected:
     KeychainService keychain{secrets};
     DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
     LogStore logStore{defaults, debugLog, clock};
-    BotConfigStore config{home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock};
+    InstantSleeper saveSleeper;
+    BotConfigStore config{home.filePath(QStringLiteral("config.json")),
+                          defaults,
+                          keychain,
+                          logStore,
+                          clock,
+                          saveSleeper};
     AppStore appState{defaults, clock};
     LoggingHTTPService http{NetworkAccessHTTPService::shared(), debugLog};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),

@@ -155,12 +155,19 @@ DemoResponse DemoClubService::answer(const DemoRequest &request,
 
 DemoResponse DemoClubService::control(const DemoRequest &request)
 {
-    if (request.path != u"/_demo/faults") {
+    const bool faults = request.path == u"/_demo/faults";
+    const bool cancel = request.path == u"/_demo/reservations/cancel";
+    if (!faults && !cancel) {
         return DemoResponse::error(404, QStringLiteral("Not found"));
     }
     if (auto refusal = m_control.refusal(request)) {
         return *refusal;
     }
+    return faults ? controlFaults(request) : cancelReservation(request);
+}
+
+DemoResponse DemoClubService::controlFaults(const DemoRequest &request)
+{
     if (request.method == "DELETE") {
         m_faults.clear();
         return DemoResponse::json({});
@@ -174,6 +181,22 @@ DemoResponse DemoClubService::control(const DemoRequest &request)
         return DemoResponse::error(400, error);
     }
     m_faults.add(std::move(*fault));
+    return DemoResponse::json({});
+}
+
+DemoResponse DemoClubService::cancelReservation(const DemoRequest &request)
+{
+    if (request.method != "POST") {
+        return DemoResponse::error(405, QStringLiteral("Use POST"));
+    }
+    const QJsonValue sessionId =
+        request.jsonBody().value_or(QJsonObject()).value(QStringLiteral("sessionId"));
+    if (!sessionId.isString()) {
+        return DemoResponse::error(400, QStringLiteral("\"sessionId\" must be a text"));
+    }
+    if (!m_member.release(sessionId.toString())) {
+        return DemoResponse::error(404, QStringLiteral("The member holds no such session"));
+    }
     return DemoResponse::json({});
 }
 

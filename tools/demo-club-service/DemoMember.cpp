@@ -62,10 +62,13 @@ void DemoMember::hold(const QString &eventId, Holding holding, int waitlistPosit
     m_held.insert(eventId, {holding, holding == Holding::Waitlisted ? waitlistPosition : 0});
 }
 
-void DemoMember::release(const QString &eventId)
+bool DemoMember::release(const QString &eventId)
 {
-    m_held.remove(eventId);
+    if (!m_held.remove(eventId)) {
+        return false;
+    }
     m_heldOrder.removeAll(eventId);
+    return true;
 }
 
 QStringList DemoMember::heldEventIds() const
