@@ -66,8 +66,8 @@ TEST_F(SyncRunTest, AFinishedRunShowsEveryStepAndKeepsWhatItChanged)
 
     sync();
 
-    // The fetch sets 0.2 again as it begins.
-    EXPECT_EQ(recorder.progress, (QList<double>{0, 0.2, 0.2, 0.45, 0.65, 0.85, 1.0}));
+    // The fetch sets 0.2 again as it begins, which is no change.
+    EXPECT_EQ(recorder.progress, (QList<double>{0, 0.2, 0.45, 0.65, 0.85, 1.0}));
     EXPECT_EQ(
         recorder.labels,
         (QStringList{QStringLiteral("Signing in to Velocour…"),
