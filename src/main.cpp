@@ -1,4 +1,5 @@
 #include "Models/AppInfo.h"
+#include "Platform/AppPaths.h"
 #include "Platform/EventStore.h"
 #include "Platform/FileEventStoreAccess.h"
 #include "Platform/SystemClock.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppInfo::versionDescription());
     // A tray program keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    AppPaths::prepareFolders();
 
     UserDefaults &defaults = UserDefaults::standard();
     SystemClock &clock = SystemClock::shared();
