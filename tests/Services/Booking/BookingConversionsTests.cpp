@@ -1,4 +1,4 @@
-#include "Services/Sync/BookingConversions.h"
+#include "Services/Booking/BookingConversions.h"
 
 #include "support/BookingSessions.h"
 

@@ -1,4 +1,4 @@
-#include "Services/Sync/ConflictLogText.h"
+#include "Services/Booking/ConflictLogText.h"
 
 #include "Models/SessionShortName.h"
 #include "Platform/IcuDateTime.h"

@@ -1,4 +1,4 @@
-#include "Services/Sync/BookNowContextService.h"
+#include "Services/Booking/BookNowContextService.h"
 
 #include "Platform/IcuDateTime.h"
 #include "support/BookingSessions.h"

@@ -1,4 +1,4 @@
-#include "Services/Sync/BookingCountdown.h"
+#include "Services/Booking/BookingCountdown.h"
 
 #include <algorithm>
 #include <cmath>

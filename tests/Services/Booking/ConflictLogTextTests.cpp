@@ -1,4 +1,4 @@
-#include "Services/Sync/ConflictLogText.h"
+#include "Services/Booking/ConflictLogText.h"
 
 #include "Platform/IcuDateTime.h"
 #include "support/BookingSessions.h"
