@@ -1,5 +1,6 @@
 #include "DemoClubService.h"
 
+#include "DemoLoopbackServer.h"
 #include "DemoSeats.h"
 #include "Platform/IcuDateTime.h"
 
@@ -88,10 +89,13 @@ void DemoClubService::holdSampleReservations()
 
 std::optional<quint16> DemoClubService::listenOnLoopback(quint16 port)
 {
-    const quint16 bound = listen(QHostAddress::LocalHost, port);
-    if (bound == 0) {
+    auto *server = new DemoLoopbackServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
         return std::nullopt;
     }
+    bind(server);
+    const quint16 bound = server->serverPort();
     m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(bound));
     return bound;
 }
@@ -154,6 +158,9 @@ DemoResponse DemoClubService::control(const DemoRequest &request)
     if (request.path != u"/_demo/faults") {
         return DemoResponse::error(404, QStringLiteral("Not found"));
     }
+    if (auto refusal = m_control.refusal(request)) {
+        return *refusal;
+    }
     if (request.method == "DELETE") {
         m_faults.clear();
         return DemoResponse::json({});
@@ -161,12 +168,8 @@ DemoResponse DemoClubService::control(const DemoRequest &request)
     if (request.method != "POST") {
         return DemoResponse::error(405, QStringLiteral("Use POST or DELETE"));
     }
-    const auto body = request.jsonBody();
-    if (!body) {
-        return DemoResponse::error(400, QStringLiteral("A JSON object is required"));
-    }
     QString error;
-    auto fault = DemoFaults::fromJson(*body, &error);
+    auto fault = DemoFaults::fromJson(request.jsonBody().value_or(QJsonObject()), &error);
     if (!fault) {
         return DemoResponse::error(400, error);
     }
