@@ -5,13 +5,13 @@
 
 #include "Platform/InMemoryEventStore.h"
 #include "Platform/RandomSource.h"
+#include "ScriptedConflictPicker.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
-#include "ScriptedConflictPicker.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
@@ -67,22 +67,22 @@ protected:
         club.profileHomeClubId = homeClub.id;
     }
 
-    void setHomeClub(const Club &home)
+    void setHomeClub(const Club &clubAtHome)
     {
-        config.setHomeClubId(home.id);
-        config.setHomeLocation(home.location);
-        config.setHomeTimezone(home.timezone);
+        config.setHomeClubId(clubAtHome.id);
+        config.setHomeLocation(clubAtHome.location);
+        config.setHomeTimezone(clubAtHome.timezone);
     }
 
     // Runs one sync to its end as the starters do: the app state keeps the run's cancellation.
-    void sync(bool calendar = true, bool reminders = true,
+    void sync(bool withCalendar = true, bool withReminders = true,
               SyncTrigger trigger = SyncTrigger::syncNow)
     {
         appState.syncTask = token;
         appState.setIsSyncing(true);
-        QCoro::waitFor(engine.performSync(&appState, &config, calendar, reminders, trigger,
-                                          RunContext{QStringLiteral("sync#0001"),
-                                                     RequestLane::foreground, token}));
+        QCoro::waitFor(engine.performSync(
+            &appState, &config, withCalendar, withReminders, trigger,
+            RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 
     // An evening session of the home club `days` days from the start.
@@ -111,9 +111,9 @@ protected:
     InstantSleeper sleeper{&clock};
     TaskSleepService sleepService{clock, sleeper};
     FixedRandom random;
-    SyncService engine{{velocour, calendar, reminders, sessions, catalogs,
-                        KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))),
-                        logStore, settingsWindow, alert, picker, sleepService, debugLog, keychain,
-                        defaults, clock, random}};
+    SyncService engine{
+        {velocour, calendar, reminders, sessions, catalogs,
+         KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
+         settingsWindow, alert, picker, sleepService, debugLog, keychain, defaults, clock, random}};
     CancellationToken token;
 };

@@ -107,6 +107,14 @@ FakeClubService::Answer FakeClubService::answer(const HTTPRequest &request)
         return HTTPResponse{200, schedulePage(request)};
     if (path.endsWith(QStringLiteral("/v3/reservations")))
         return HTTPResponse{200, reservationList()};
+    if (path.endsWith(QStringLiteral("/sys/registrations/V3/ux/event"))) {
+        booked.append(QJsonDocument::fromJson(request.body)
+                          .object()
+                          .value(QStringLiteral("eventId"))
+                          .toString());
+        return json(200, {{QStringLiteral("regId"), 900 + booked.size()},
+                          {QStringLiteral("regStatus"), QStringLiteral("Complete")}});
+    }
     if (path.endsWith(QStringLiteral("/registration"))) {
         const QString id = path.section(QLatin1Char('/'), -2, -2);
         return json(200, registrations.value(id));
@@ -139,15 +147,15 @@ QByteArray FakeClubService::schedulePage(const HTTPRequest &request) const
             if (session.location != location)
                 continue;
             const QString zone = zoneOf(session);
-            const QJsonObject activity{{QStringLiteral("id"), session.id},
-                                       {QStringLiteral("name"), session.name},
-                                       {QStringLiteral("location"), session.location},
-                                       {QStringLiteral("cta"), session.cta},
-                                       {QStringLiteral("endTimestamp"),
-                                        double(session.endTimestamp)}};
+            const QJsonObject activity{
+                {QStringLiteral("id"), session.id},
+                {QStringLiteral("name"), session.name},
+                {QStringLiteral("location"), session.location},
+                {QStringLiteral("cta"), session.cta},
+                {QStringLiteral("endTimestamp"), double(session.endTimestamp)}};
             const QJsonObject startTime{
-                {QStringLiteral("time"), localText(session.startDate(), QStringLiteral("h:mm a"),
-                                                   zone)},
+                {QStringLiteral("time"),
+                 localText(session.startDate(), QStringLiteral("h:mm a"), zone)},
                 {QStringLiteral("activities"), QJsonArray{activity}}};
             days.append(QJsonObject{
                 {QStringLiteral("day"),
@@ -166,13 +174,13 @@ QByteArray FakeClubService::reservationList() const
     const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
     for (const Session &session : reservations) {
         const QString zone = zoneOf(session);
-        results.append(QJsonObject{
-            {QStringLiteral("reservationType"), QStringLiteral("Pickleball")},
-            {QStringLiteral("eventId"), session.id},
-            {QStringLiteral("eventName"), session.name},
-            {QStringLiteral("location"), session.location},
-            {QStringLiteral("start"), localText(session.startDate(), pattern, zone)},
-            {QStringLiteral("end"), localText(session.endDate(), pattern, zone)}});
+        results.append(
+            QJsonObject{{QStringLiteral("reservationType"), QStringLiteral("Pickleball")},
+                        {QStringLiteral("eventId"), session.id},
+                        {QStringLiteral("eventName"), session.name},
+                        {QStringLiteral("location"), session.location},
+                        {QStringLiteral("start"), localText(session.startDate(), pattern, zone)},
+                        {QStringLiteral("end"), localText(session.endDate(), pattern, zone)}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("results"), results}})
         .toJson(QJsonDocument::Compact);

@@ -191,8 +191,9 @@ TEST_P(SyncRunStops, AStopEndsTheRunAsStoppedWithoutTheSettingsWindow)
     EXPECT_TRUE(settingsWindow.opened.isEmpty());
     EXPECT_EQ(appState.lastSyncDate(), std::nullopt);
     EXPECT_EQ(latest().undoPayload.has_value(), c.keepsCalendarUndo);
-    if (c.keepsCalendarUndo)
+    if (c.keepsCalendarUndo) {
         EXPECT_EQ(latest().undoPayload->calendarItemIdsToDelete.size(), 1);
+    }
 }
 
 bool path(const HTTPRequest *request, const char *part, bool exceptRegistration = false)
