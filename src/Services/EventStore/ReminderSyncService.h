@@ -8,6 +8,7 @@
 #include "Stores/ReminderSnapshot.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -19,6 +20,7 @@
 
 class Clock;
 class ReminderEventService;
+struct StoreAlarm;
 struct StoreCalendar;
 struct StoreReminder;
 struct StoreSource;
@@ -85,7 +87,9 @@ public:
     QList<StoreCalendar> allPickleballLists() const;
     // Session id → the program's reminder in that list; a later one with the same id wins.
     QCoro::Task<QHash<QString, StoreReminder>> fetchExistingReminders(StoreCalendar list);
-    static std::optional<StoreSource> bestReminderSource(const QList<StoreSource> &sources);
+    // `reminderLists` tells which sources already hold a list.
+    static std::optional<StoreSource> bestReminderSource(const QList<StoreSource> &sources,
+                                                         const QList<StoreCalendar> &reminderLists);
 
     QCoro::Task<QSet<QString>> completedSessionIds();
     QCoro::Task<> markCompleted(QString sessionId);
@@ -111,6 +115,45 @@ public:
 
 private:
     struct Run;
+
+    void clearUndoLists();
+    static QString clubNameForList(const Session &session, const SyncOptions &options);
+    static bool conflictsWithBooked(const Run &run, const Session &session);
+    static QString logLabel(const Run &run, const Session &session);
+    void processSession(Run &run, const Session &session, const StoreCalendar &list);
+    void settle(Run &run, const Session &session, StoreReminder reminder, const StoreCalendar &list,
+                bool deleteIt, const QString &deletedReason, const QString &completedReason);
+    void processOrdinary(Run &run, const Session &session,
+                         const std::optional<StoreReminder> &reminder, const StoreCalendar &list);
+    void sweepStale(Run &run);
+
+    std::optional<StoreReminder> upsertReminder(const Run &run, const Session &session,
+                                                const StoreCalendar &list,
+                                                const std::optional<StoreReminder> &existing,
+                                                const QString &title, const QDateTime &dueDate,
+                                                const QString &gymTimezone);
+    static QList<StoreAlarm> movedAlarms(const QList<StoreAlarm> &alarms,
+                                         const std::optional<QDateTime> &oldDue,
+                                         const QDateTime &dueDate);
+    static ReminderSnapshot snapshot(const StoreReminder &reminder,
+                                     const std::optional<QString> &listTitle);
+    static std::optional<QString> formatReminderUpdateDetail(const StoreReminder &existing,
+                                                             const QString &expectedTitle,
+                                                             const QDateTime &dueDate,
+                                                             const QString &tz);
+    static std::optional<QDateTime> reportedAlarm(const StoreReminder &reminder,
+                                                  const QString &zone);
+
+    bool writeRecorded(Run &run, const StoreReminder &before, StoreReminder after);
+    bool stageSave(const Run &run, StoreReminder &reminder);
+    bool stageRemove(const Run &run, const StoreReminder &reminder);
+    bool saveUncommitted(StoreReminder &reminder, const std::optional<QString> &runId);
+    bool removeUncommitted(const StoreReminder &reminder, const std::optional<QString> &runId);
+    QList<ReminderSnapshot> removeProgramReminders(const QList<StoreReminder> &reminders,
+                                                   const StoreCalendar &list);
+    static std::optional<QString> listTitleOf(const StoreReminder &reminder,
+                                              const QList<StoreCalendar> &lists);
+    void commitOrReset();
 
     ReminderEventService &m_store;
     const Clock &m_clock;
