@@ -161,7 +161,8 @@ DemoResponse DemoClubService::control(const DemoRequest &request)
         {QStringLiteral("/_demo/faults"), &DemoClubService::controlFaults},
         {QStringLiteral("/_demo/sessions"), &DemoClubService::controlSessions},
         {QStringLiteral("/_demo/registrations"), &DemoClubService::controlRegistrations},
-        {QStringLiteral("/_demo/clock"), &DemoClubService::controlClock}};
+        {QStringLiteral("/_demo/clock"), &DemoClubService::controlClock},
+        {QStringLiteral("/_demo/reservations/cancel"), &DemoClubService::cancelReservation}};
     const auto route = routes.constFind(request.path);
     if (route == routes.cend()) {
         return DemoResponse::error(404, QStringLiteral("Not found"));
@@ -187,6 +188,22 @@ DemoResponse DemoClubService::controlFaults(const DemoRequest &request)
         return DemoResponse::error(400, error);
     }
     m_faults.add(std::move(*fault));
+    return DemoResponse::json({});
+}
+
+DemoResponse DemoClubService::cancelReservation(const DemoRequest &request)
+{
+    if (request.method != "POST") {
+        return DemoResponse::error(405, QStringLiteral("Use POST"));
+    }
+    const QJsonValue sessionId =
+        request.jsonBody().value_or(QJsonObject()).value(QStringLiteral("sessionId"));
+    if (!sessionId.isString()) {
+        return DemoResponse::error(400, QStringLiteral("\"sessionId\" must be a text"));
+    }
+    if (!m_member.release(sessionId.toString())) {
+        return DemoResponse::error(404, QStringLiteral("The member holds no such session"));
+    }
     return DemoResponse::json({});
 }
 

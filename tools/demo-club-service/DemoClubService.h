@@ -56,6 +56,9 @@ private:
     void holdSampleReservations();
     DemoResponse answer(const DemoRequest &request, const std::optional<DemoFaults::Fault> &fault);
     DemoResponse control(const DemoRequest &request);
+    DemoResponse controlFaults(const DemoRequest &request);
+    // Drops one of the member's reservations, as if the club had cancelled it.
+    DemoResponse cancelReservation(const DemoRequest &request);
     static void send(QHttpServerResponder &responder, const DemoResponse &response);
 
     DemoResponse controlFaults(const DemoRequest &request);

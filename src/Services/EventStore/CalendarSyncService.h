@@ -119,7 +119,7 @@ public:
     SyncResult sync(const QList<Session> &sessions, const SyncOptions &options,
                     RunContext context = {});
     // Returns the number removed; `recentlyDeletedPastEvents` then holds their snapshots.
-    int clearAllPickleballEvents(bool includePast, RunContext context = {});
+    int clearAllPickleballEvents(bool includePast);
 
     // The session id written after the marker in an event's notes.
     static std::optional<QString> extractNoteId(const std::optional<QString> &notes);
@@ -155,7 +155,7 @@ private:
     void removePastEvents(SyncRun &run);
     void removeForSweep(SyncRun &run, const StoreEvent &event, const QString &suffix);
     QString logTitle(const SyncRun &run, const StoreEvent &event) const;
-    void refile(RefileRun &run, const StoreEvent &event);
+    void refile(RefileRun &run, const StoreEvent &event, const StoreCalendar &source);
 
     CalendarEventService &m_store;
     UserDefaults &m_historyDefaults;
