@@ -20,8 +20,9 @@ class QHttpServerResponder;
 // A local stand-in for the club relay and the rating look-up, on 127.0.0.1 only. Relay paths are
 // under "/velocour", the look-up under "/api/dupr". For a client that has the control token,
 // "/_demo/faults" makes later answers slow or failing, "/_demo/sessions" adds a home-club session
-// opening at a given moment, "/_demo/registrations" lists when each registration arrived and
-// "/_demo/clock" sets or moves the service's time.
+// opening at a given moment, "/_demo/registrations" lists when each registration arrived,
+// "/_demo/clock" sets or moves the service's time and "/_demo/reservations/cancel" drops a
+// reservation.
 class DemoClubService final : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -61,7 +62,6 @@ private:
     DemoResponse cancelReservation(const DemoRequest &request);
     static void send(QHttpServerResponder &responder, const DemoResponse &response);
 
-    DemoResponse controlFaults(const DemoRequest &request);
     DemoResponse controlSessions(const DemoRequest &request);
     DemoResponse controlRegistrations(const DemoRequest &request);
     DemoResponse controlClock(const DemoRequest &request);
