@@ -1,10 +1,17 @@
-# Shared warning and sanitizer flags for every target of the project.
+# Shared warning, hardening and sanitizer flags for every target of the project.
 add_library(ondrel_compile_options INTERFACE)
 target_compile_options(ondrel_compile_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wimplicit-fallthrough)
 target_compile_definitions(ondrel_compile_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+
+# Optimised builds are the ones users run: checked buffers, stack canaries and a read-only
+# relocation table (the fortified calls need optimisation to work).
+set(release_configs "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+target_compile_options(ondrel_compile_options INTERFACE
+    "$<${release_configs}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
+target_link_options(ondrel_compile_options INTERFACE "$<${release_configs}:LINKER:-z,relro,-z,now>")
 
 if(ONDREL_WARNINGS_AS_ERRORS)
     target_compile_options(ondrel_compile_options INTERFACE -Werror)

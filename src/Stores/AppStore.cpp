@@ -53,70 +53,59 @@ void AppStore::loadRecentSyncDates()
 
 void AppStore::setIsSyncing(bool value)
 {
-    m_isSyncing = value;
-    Q_EMIT isSyncingChanged();
+    assign(m_isSyncing, value, &AppStore::isSyncingChanged);
 }
 
 void AppStore::setIsBooking(bool value)
 {
-    m_isBooking = value;
-    Q_EMIT isBookingChanged();
+    assign(m_isBooking, value, &AppStore::isBookingChanged);
 }
 
 void AppStore::setIsBookingMissed(bool value)
 {
-    m_isBookingMissed = value;
-    Q_EMIT isBookingMissedChanged();
+    assign(m_isBookingMissed, value, &AppStore::isBookingMissedChanged);
 }
 
 void AppStore::setLastSyncDate(const OptionalDate &value)
 {
-    m_lastSyncDate = value;
-    Q_EMIT lastSyncDateChanged();
+    assign(m_lastSyncDate, value, &AppStore::lastSyncDateChanged);
 }
 
 void AppStore::setLastBookDate(const OptionalDate &value)
 {
-    m_lastBookDate = value;
-    Q_EMIT lastBookDateChanged();
+    assign(m_lastBookDate, value, &AppStore::lastBookDateChanged);
 }
 
 void AppStore::setSyncPhaseLabel(const OptionalText &value)
 {
-    m_syncPhaseLabel = value;
-    Q_EMIT syncPhaseLabelChanged();
+    assign(m_syncPhaseLabel, value, &AppStore::syncPhaseLabelChanged);
 }
 
 void AppStore::setSyncProgress(double value)
 {
-    m_syncProgress = value;
-    Q_EMIT syncProgressChanged();
+    assign(m_syncProgress, value, &AppStore::syncProgressChanged);
 }
 
 void AppStore::setBookNowCountdown(const OptionalText &value)
 {
-    m_bookNowCountdown = value;
-    Q_EMIT bookNowCountdownChanged();
+    assign(m_bookNowCountdown, value, &AppStore::bookNowCountdownChanged);
 }
 
 void AppStore::setHasMissedSessions(bool value)
 {
-    m_hasMissedSessions = value;
-    Q_EMIT hasMissedSessionsChanged();
+    assign(m_hasMissedSessions, value, &AppStore::hasMissedSessionsChanged);
 }
 
 void AppStore::setMissedSessionsNextETA(const OptionalText &value)
 {
-    m_missedSessionsNextETA = value;
-    Q_EMIT missedSessionsNextETAChanged();
+    assign(m_missedSessionsNextETA, value, &AppStore::missedSessionsNextETAChanged);
 }
 
 void AppStore::setSettingsSelectedTab(SettingsTab tab)
 {
     const SettingsTab previous = m_settingsSelectedTab;
-    m_settingsSelectedTab = tab;
-    Q_EMIT settingsSelectedTabChanged();
-    if (tab == previous || m_isSteppingSettingsHistory)
+    if (!assign(m_settingsSelectedTab, tab, &AppStore::settingsSelectedTabChanged) ||
+        m_isSteppingSettingsHistory)
         return;
     setSettingsBackStack(m_settingsBackStack + Tabs{previous});
     setSettingsForwardStack({});
@@ -124,38 +113,32 @@ void AppStore::setSettingsSelectedTab(SettingsTab tab)
 
 void AppStore::setSettingsBackStack(const Tabs &value)
 {
-    m_settingsBackStack = value;
-    Q_EMIT settingsBackStackChanged();
+    assign(m_settingsBackStack, value, &AppStore::settingsBackStackChanged);
 }
 
 void AppStore::setSettingsForwardStack(const Tabs &value)
 {
-    m_settingsForwardStack = value;
-    Q_EMIT settingsForwardStackChanged();
+    assign(m_settingsForwardStack, value, &AppStore::settingsForwardStackChanged);
 }
 
 void AppStore::setSettingsFindVisible(bool value)
 {
-    m_settingsFindVisible = value;
-    Q_EMIT settingsFindVisibleChanged();
+    assign(m_settingsFindVisible, value, &AppStore::settingsFindVisibleChanged);
 }
 
 void AppStore::setSettingsFindQuery(const QString &value)
 {
-    m_settingsFindQuery = value;
-    Q_EMIT settingsFindQueryChanged();
+    assign(m_settingsFindQuery, value, &AppStore::settingsFindQueryChanged);
 }
 
 void AppStore::setSettingsFindCurrentId(const OptionalText &value)
 {
-    m_settingsFindCurrentId = value;
-    Q_EMIT settingsFindCurrentIdChanged();
+    assign(m_settingsFindCurrentId, value, &AppStore::settingsFindCurrentIdChanged);
 }
 
 void AppStore::setSettingsHighlight(const OptionalHighlight &value)
 {
-    m_settingsHighlight = value;
-    Q_EMIT settingsHighlightChanged();
+    assign(m_settingsHighlight, value, &AppStore::settingsHighlightChanged);
 }
 
 std::optional<QString> AppStore::activityLabel() const

@@ -153,6 +153,17 @@ Q_SIGNALS:
     void settingsHighlightChanged();
 
 private:
+    // Stores and announces a value that differs from the current one; true when it did.
+    template<typename T>
+    bool assign(T &member, const T &value, void (AppStore::*changed)())
+    {
+        if (member == value)
+            return false;
+        member = value;
+        Q_EMIT(this->*changed)();
+        return true;
+    }
+
     static bool isWithinHour(const QDateTime &date, const QDateTime &now);
     OptionalDate storedDate(const QString &key) const;
     void loadRecentSyncDates();

@@ -2,7 +2,9 @@
 
 #include "Models/Club.h"
 #include "Models/DUPRId.h"
+#include "Platform/Sleeper.h"
 #include "Platform/SystemClock.h"
+#include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/System/KeychainService.h"
 #include "SessionClassifier/SessionFamily.h"
@@ -12,6 +14,7 @@
 #include "Stores/SettingsChangeEntries.h"
 #include "Stores/SettingsJson.h"
 
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimer>
@@ -20,8 +23,7 @@
 
 namespace {
 
-constexpr int statusClearDelayMs = 3000;
-const QString defaultTimezone = QStringLiteral("America/New_York");
+constexpr std::chrono::milliseconds statusClearDelay{3000};
 
 // Ranges the settings pages offer for the numbers that feed date computations; a file may hold
 // anything.
@@ -152,248 +154,44 @@ const QList<int> BotConfigStore::backgroundSyncIntervalChoices = {15,  30,  60, 
 
 BotConfigStore::BotConfigStore(QString configPath, UserDefaults &defaults,
                                KeychainService &keychain, LogStore &logStore, Clock &clock,
-                               QObject *parent)
+                               Sleeper &sleeper, QObject *parent)
     : QObject(parent)
     , m_configPath(std::move(configPath))
     , m_defaults(defaults)
     , m_keychain(keychain)
     , m_logStore(logStore)
     , m_clock(clock)
+    , m_sleeper(sleeper)
 {
     readFile();
     loadCredentials();
-    assign(m_isLoaded, true, &BotConfigStore::isLoadedChanged);
+    set(m_isLoaded, true);
 }
 
 BotConfigStore &BotConfigStore::shared()
 {
     static BotConfigStore store(ConfigFile::defaultPath(), UserDefaults::standard(),
                                 KeychainService::shared(), LogStore::shared(),
-                                SystemClock::shared());
+                                SystemClock::shared(), SystemSleeper::shared());
     return store;
 }
 
-void BotConfigStore::setIsWoman(bool value)
+void BotConfigStore::forgetRatingsLookUp()
 {
-    assign(m_isWoman, value, &BotConfigStore::isWomanChanged);
-}
-
-void BotConfigStore::setHomeClubId(const OptionalInt &value)
-{
-    assign(m_homeClubId, value, &BotConfigStore::homeClubIdChanged);
-}
-
-void BotConfigStore::setHomeLocation(const QString &value)
-{
-    assign(m_homeLocation, value, &BotConfigStore::homeLocationChanged);
-}
-
-void BotConfigStore::setHomeTimezone(const QString &value)
-{
-    assign(m_homeTimezone, value, &BotConfigStore::homeTimezoneChanged);
-}
-
-void BotConfigStore::setAvailableClubIds(const OptionalIntList &value)
-{
-    assign(m_availableClubIds, value, &BotConfigStore::availableClubIdsChanged);
-}
-
-void BotConfigStore::setOtherClubIds(const ClubIds &value)
-{
-    assign(m_otherClubIds, value, &BotConfigStore::otherClubIdsChanged);
-}
-
-void BotConfigStore::setGroupCalendarsByLocation(bool value)
-{
-    assign(m_groupCalendarsByLocation, value, &BotConfigStore::groupCalendarsByLocationChanged);
-}
-
-void BotConfigStore::setMaxBookingsPerWeek(int value)
-{
-    assign(m_maxBookingsPerWeek, value, &BotConfigStore::maxBookingsPerWeekChanged);
-}
-
-void BotConfigStore::setWeekdaySchedule(const WeekdaySchedule &value)
-{
-    assign(m_weekdaySchedule, value, &BotConfigStore::weekdayScheduleChanged);
-}
-
-void BotConfigStore::setPriorityItems(const PriorityList &value)
-{
-    assign(m_priorityItems, value, &BotConfigStore::priorityItemsChanged);
-}
-
-void BotConfigStore::setOtherClubUseSeparatePriorities(const ClubIds &value)
-{
-    assign(m_otherClubUseSeparatePriorities, value,
-           &BotConfigStore::otherClubUseSeparatePrioritiesChanged);
-}
-
-void BotConfigStore::setOtherClubPriorityItems(const ClubPriorityLists &value)
-{
-    assign(m_otherClubPriorityItems, value, &BotConfigStore::otherClubPriorityItemsChanged);
-}
-
-void BotConfigStore::setLocationPriorityKeys(const QStringList &value)
-{
-    assign(m_locationPriorityKeys, value, &BotConfigStore::locationPriorityKeysChanged);
-}
-
-void BotConfigStore::setTitleFormat(const TitleFormatConfig &value)
-{
-    assign(m_titleFormat, value, &BotConfigStore::titleFormatChanged);
-}
-
-void BotConfigStore::setReminderLookAheadDays(int value)
-{
-    assign(m_reminderLookAheadDays, value, &BotConfigStore::reminderLookAheadDaysChanged);
-}
-
-void BotConfigStore::setReminderOffsetMinutes(int value)
-{
-    assign(m_reminderOffsetMinutes, value, &BotConfigStore::reminderOffsetMinutesChanged);
-}
-
-void BotConfigStore::setBookedReminderAction(BookedReminderAction value)
-{
-    assign(m_bookedReminderAction, value, &BotConfigStore::bookedReminderActionChanged);
-}
-
-void BotConfigStore::setConflictReminderAction(ConflictReminderAction value)
-{
-    assign(m_conflictReminderAction, value, &BotConfigStore::conflictReminderActionChanged);
-}
-
-void BotConfigStore::setRemovePastCalendarEvents(bool value)
-{
-    assign(m_removePastCalendarEvents, value, &BotConfigStore::removePastCalendarEventsChanged);
-}
-
-void BotConfigStore::setCalendarAccountId(const OptionalText &value)
-{
-    assign(m_calendarAccountId, value, &BotConfigStore::calendarAccountIdChanged);
-}
-
-void BotConfigStore::setAutoResolveConflicts(bool value)
-{
-    assign(m_autoResolveConflicts, value, &BotConfigStore::autoResolveConflictsChanged);
-}
-
-void BotConfigStore::setSyncOnLaunch(bool value)
-{
-    assign(m_syncOnLaunch, value, &BotConfigStore::syncOnLaunchChanged);
-}
-
-void BotConfigStore::setMaxSyncsPerHour(int value)
-{
-    assign(m_maxSyncsPerHour, value, &BotConfigStore::maxSyncsPerHourChanged);
-}
-
-void BotConfigStore::setBackgroundSyncEnabled(bool value)
-{
-    assign(m_backgroundSyncEnabled, value, &BotConfigStore::backgroundSyncEnabledChanged);
-}
-
-void BotConfigStore::setBackgroundSyncInterval(int value)
-{
-    assign(m_backgroundSyncInterval, value, &BotConfigStore::backgroundSyncIntervalChanged);
-}
-
-void BotConfigStore::setBookNowThreshold(int value)
-{
-    assign(m_bookNowThreshold, value, &BotConfigStore::bookNowThresholdChanged);
-}
-
-void BotConfigStore::setBookNowPrevRespectSchedule(bool value)
-{
-    assign(m_bookNowPrevRespectSchedule, value, &BotConfigStore::bookNowPrevRespectScheduleChanged);
-}
-
-void BotConfigStore::setBookNowNextRespectSchedule(bool value)
-{
-    assign(m_bookNowNextRespectSchedule, value, &BotConfigStore::bookNowNextRespectScheduleChanged);
-}
-
-void BotConfigStore::setBookNowBookAllPrevious(bool value)
-{
-    assign(m_bookNowBookAllPrevious, value, &BotConfigStore::bookNowBookAllPreviousChanged);
-}
-
-void BotConfigStore::setBookNowConflictAllowBackToBack(bool value)
-{
-    assign(m_bookNowConflictAllowBackToBack, value,
-           &BotConfigStore::bookNowConflictAllowBackToBackChanged);
-}
-
-void BotConfigStore::setBookMissedRespectSchedule(bool value)
-{
-    assign(m_bookMissedRespectSchedule, value, &BotConfigStore::bookMissedRespectScheduleChanged);
-}
-
-void BotConfigStore::setBookMissedAllowBackToBack(bool value)
-{
-    assign(m_bookMissedAllowBackToBack, value, &BotConfigStore::bookMissedAllowBackToBackChanged);
-}
-
-void BotConfigStore::setBookMissedMinBreakMinutes(int value)
-{
-    assign(m_bookMissedMinBreakMinutes, value, &BotConfigStore::bookMissedMinBreakMinutesChanged);
-}
-
-void BotConfigStore::setBookMissedMaxPerRun(int value)
-{
-    assign(m_bookMissedMaxPerRun, value, &BotConfigStore::bookMissedMaxPerRunChanged);
-}
-
-void BotConfigStore::setDuprDoubles(const QString &value)
-{
-    const bool changed = value != m_duprDoubles;
-    assign(m_duprDoubles, value, &BotConfigStore::duprDoublesChanged);
-    if (changed && !m_isApplyingLookedUpRatings)
+    if (!m_isApplyingLookedUpRatings)
         setDuprRatingsLookedUpAt(std::nullopt);
 }
 
-void BotConfigStore::setDuprSingles(const QString &value)
+void BotConfigStore::forgetPlayerName()
 {
-    const bool changed = value != m_duprSingles;
-    assign(m_duprSingles, value, &BotConfigStore::duprSinglesChanged);
-    if (changed && !m_isApplyingLookedUpRatings)
-        setDuprRatingsLookedUpAt(std::nullopt);
-}
-
-void BotConfigStore::setDuprRatingsLookedUpAt(const OptionalDate &value)
-{
-    assign(m_duprRatingsLookedUpAt, value, &BotConfigStore::duprRatingsLookedUpAtChanged);
-}
-
-void BotConfigStore::setDuprSource(DUPRSource value)
-{
-    assign(m_duprSource, value, &BotConfigStore::duprSourceChanged);
-}
-
-void BotConfigStore::setDuprPlayerInput(const QString &value)
-{
-    const bool changed = value != m_duprPlayerInput;
-    assign(m_duprPlayerInput, value, &BotConfigStore::duprPlayerInputChanged);
-    if (changed)
-        setDuprPlayerName(QString());
-}
-
-void BotConfigStore::setDuprPlayerName(const QString &value)
-{
-    assign(m_duprPlayerName, value, &BotConfigStore::duprPlayerNameChanged);
-}
-
-void BotConfigStore::setRememberDUPRId(bool value)
-{
-    assign(m_rememberDUPRId, value, &BotConfigStore::rememberDUPRIdChanged);
+    setDuprPlayerName(QString());
 }
 
 std::optional<QString> BotConfigStore::syncedDUPRId() const
 {
-    if (m_duprSource != DUPRSource::duprId || !m_rememberDUPRId)
+    if (m_duprSource.value != DUPRSource::duprId || !m_rememberDUPRId.value)
         return std::nullopt;
-    return DUPRId::parse(m_duprPlayerInput);
+    return DUPRId::parse(m_duprPlayerInput.value);
 }
 
 void BotConfigStore::applyLookedUpRatings(std::optional<double> doubles,
@@ -410,27 +208,26 @@ void BotConfigStore::applyLookedUpRatings(std::optional<double> doubles,
 
 void BotConfigStore::setVelocourEmail(const QString &value)
 {
-    saveLogin(m_velocourEmail, value, emailAccount, &BotConfigStore::velocourEmailChanged);
+    saveLogin(m_velocourEmail, value);
 }
 
 void BotConfigStore::setVelocourPassword(const QString &value)
 {
-    saveLogin(m_velocourPassword, value, passwordAccount, &BotConfigStore::velocourPasswordChanged);
+    saveLogin(m_velocourPassword, value);
 }
 
 // Every assignment ends in one secret-store write of the trimmed value, also an unchanged one.
-void BotConfigStore::saveLogin(QString &member, const QString &value, const QString &account,
-                               void (BotConfigStore::*changed)())
+void BotConfigStore::saveLogin(Setting<QString> &login, const QString &value)
 {
     const QString trimmed = trimmedBlanks(value);
-    assign(member, trimmed, changed);
-    m_keychain.save(trimmed, account);
+    set(login, trimmed);
+    m_keychain.save(trimmed, login.key);
 }
 
 void BotConfigStore::load()
 {
     readFile();
-    assign(m_isLoaded, true, &BotConfigStore::isLoadedChanged);
+    set(m_isLoaded, true);
 }
 
 void BotConfigStore::readFile()
@@ -508,9 +305,9 @@ void BotConfigStore::applyDUPR(const QJsonObject &config)
     const auto source = fromRawValue<DUPRSource>(readText(config, QStringLiteral("duprSource")));
     if (source)
         setDuprSource(*source);
-    else if (!m_duprPlayerInput.isEmpty())
+    else if (!m_duprPlayerInput.value.isEmpty())
         setDuprSource(DUPRSource::duprId);
-    else if (!m_duprDoubles.isEmpty() || !m_duprSingles.isEmpty())
+    else if (!m_duprDoubles.value.isEmpty() || !m_duprSingles.value.isEmpty())
         setDuprSource(DUPRSource::manual);
     else
         setDuprSource(DUPRSource::duprId);
@@ -665,66 +462,65 @@ void BotConfigStore::applyPriorities(const QJsonObject &config)
 QJsonObject BotConfigStore::configDictionary() const
 {
     QJsonObject config;
-    config.insert(QStringLiteral("isWoman"), m_isWoman);
-    if (m_homeClubId)
-        config.insert(QStringLiteral("homeClubId"), *m_homeClubId);
-    config.insert(QStringLiteral("homeLocation"), m_homeLocation);
-    config.insert(QStringLiteral("homeTimezone"), m_homeTimezone);
-    if (m_availableClubIds)
-        config.insert(QStringLiteral("availableClubIds"), intArray(*m_availableClubIds));
-    QList<int> otherIds(m_otherClubIds.begin(), m_otherClubIds.end());
+    insert(config, m_isWoman);
+    if (m_homeClubId.value)
+        config.insert(m_homeClubId.key, *m_homeClubId.value);
+    insert(config, m_homeLocation);
+    insert(config, m_homeTimezone);
+    if (m_availableClubIds.value)
+        config.insert(m_availableClubIds.key, intArray(*m_availableClubIds.value));
+    QList<int> otherIds(m_otherClubIds.value.begin(), m_otherClubIds.value.end());
     std::sort(otherIds.begin(), otherIds.end());
-    config.insert(QStringLiteral("otherClubIds"), intArray(otherIds));
-    config.insert(QStringLiteral("groupCalendarsByLocation"), m_groupCalendarsByLocation);
-    config.insert(QStringLiteral("maxBookingsPerWeek"), m_maxBookingsPerWeek);
-    config.insert(QStringLiteral("duprDoubles"), m_duprDoubles);
-    config.insert(QStringLiteral("duprSingles"), m_duprSingles);
-    if (m_duprRatingsLookedUpAt)
-        config.insert(QStringLiteral("duprRatingsLookedUpAt"),
-                      SettingsJson::seconds(*m_duprRatingsLookedUpAt));
-    config.insert(QStringLiteral("rememberDUPRId"), m_rememberDUPRId);
-    if (m_rememberDUPRId) {
-        config.insert(QStringLiteral("duprPlayerInput"), m_duprPlayerInput);
-        config.insert(QStringLiteral("duprPlayerName"), m_duprPlayerName);
+    config.insert(m_otherClubIds.key, intArray(otherIds));
+    insert(config, m_groupCalendarsByLocation);
+    insert(config, m_maxBookingsPerWeek);
+    insert(config, m_duprDoubles);
+    insert(config, m_duprSingles);
+    if (m_duprRatingsLookedUpAt.value)
+        config.insert(m_duprRatingsLookedUpAt.key,
+                      SettingsJson::seconds(*m_duprRatingsLookedUpAt.value));
+    insert(config, m_rememberDUPRId);
+    if (m_rememberDUPRId.value) {
+        insert(config, m_duprPlayerInput);
+        insert(config, m_duprPlayerName);
     }
-    config.insert(QStringLiteral("duprSource"), rawValue(m_duprSource));
-    config.insert(QStringLiteral("reminderLookAheadDays"), m_reminderLookAheadDays);
-    config.insert(QStringLiteral("reminderOffsetMinutes"), m_reminderOffsetMinutes);
-    config.insert(QStringLiteral("removePastCalendarEvents"), m_removePastCalendarEvents);
-    if (m_calendarAccountId)
-        config.insert(QStringLiteral("calendarAccountId"), *m_calendarAccountId);
-    config.insert(QStringLiteral("autoResolveConflicts"), m_autoResolveConflicts);
-    config.insert(QStringLiteral("syncOnLaunch"), m_syncOnLaunch);
-    config.insert(QStringLiteral("maxSyncsPerHour"), m_maxSyncsPerHour);
-    config.insert(QStringLiteral("backgroundSyncEnabled"), m_backgroundSyncEnabled);
-    config.insert(QStringLiteral("backgroundSyncInterval"), m_backgroundSyncInterval);
-    config.insert(QStringLiteral("bookNowThreshold"), m_bookNowThreshold);
-    config.insert(QStringLiteral("bookNowPrevRespectSchedule"), m_bookNowPrevRespectSchedule);
-    config.insert(QStringLiteral("bookNowNextRespectSchedule"), m_bookNowNextRespectSchedule);
-    config.insert(QStringLiteral("bookNowBookAllPrevious"), m_bookNowBookAllPrevious);
-    config.insert(QStringLiteral("bookNowConflictAllowBackToBack"),
-                  m_bookNowConflictAllowBackToBack);
-    config.insert(QStringLiteral("bookMissedRespectSchedule"), m_bookMissedRespectSchedule);
-    config.insert(QStringLiteral("bookMissedAllowBackToBack"), m_bookMissedAllowBackToBack);
-    config.insert(QStringLiteral("bookMissedMinBreakMinutes"), m_bookMissedMinBreakMinutes);
-    config.insert(QStringLiteral("bookMissedMaxPerRun"), m_bookMissedMaxPerRun);
-    config.insert(QStringLiteral("bookedReminderAction"),
-                  m_bookedReminderAction == BookedReminderAction::deleteReminder
+    config.insert(m_duprSource.key, rawValue(m_duprSource.value));
+    insert(config, m_reminderLookAheadDays);
+    insert(config, m_reminderOffsetMinutes);
+    insert(config, m_removePastCalendarEvents);
+    if (m_calendarAccountId.value)
+        config.insert(m_calendarAccountId.key, *m_calendarAccountId.value);
+    insert(config, m_autoResolveConflicts);
+    insert(config, m_syncOnLaunch);
+    insert(config, m_maxSyncsPerHour);
+    insert(config, m_backgroundSyncEnabled);
+    insert(config, m_backgroundSyncInterval);
+    insert(config, m_bookNowThreshold);
+    insert(config, m_bookNowPrevRespectSchedule);
+    insert(config, m_bookNowNextRespectSchedule);
+    insert(config, m_bookNowBookAllPrevious);
+    insert(config, m_bookNowConflictAllowBackToBack);
+    insert(config, m_bookMissedRespectSchedule);
+    insert(config, m_bookMissedAllowBackToBack);
+    insert(config, m_bookMissedMinBreakMinutes);
+    insert(config, m_bookMissedMaxPerRun);
+    config.insert(m_bookedReminderAction.key,
+                  m_bookedReminderAction.value == BookedReminderAction::deleteReminder
                       ? QStringLiteral("delete")
                       : QStringLiteral("complete"));
-    config.insert(QStringLiteral("conflictReminderAction"),
-                  m_conflictReminderAction == ConflictReminderAction::markComplete
+    config.insert(m_conflictReminderAction.key,
+                  m_conflictReminderAction.value == ConflictReminderAction::markComplete
                       ? QStringLiteral("complete")
                       : QStringLiteral("delete"));
-    config.insert(QStringLiteral("titleFormat"), m_titleFormat.toJson());
-    config.insert(QStringLiteral("weekdaySchedule"), buildScheduleDict());
-    config.insert(QStringLiteral("priorities"),
-                  QJsonArray::fromStringList(enabledKeys(m_priorityItems)));
-    config.insert(QStringLiteral("locationPriorityKeys"),
-                  QJsonArray::fromStringList(m_locationPriorityKeys));
-    config.insert(QStringLiteral("otherClubPriorities"), buildOtherClubPrioritiesDict());
-    int maxPerDay = m_weekdaySchedule.isEmpty() ? 2 : 0;
-    for (const DayScheduleEntry &day : m_weekdaySchedule)
+    config.insert(m_titleFormat.key, m_titleFormat.value.toJson());
+    config.insert(m_weekdaySchedule.key, buildScheduleDict());
+    config.insert(m_priorityItems.key,
+                  QJsonArray::fromStringList(enabledKeys(m_priorityItems.value)));
+    config.insert(m_locationPriorityKeys.key,
+                  QJsonArray::fromStringList(m_locationPriorityKeys.value));
+    config.insert(m_otherClubPriorityItems.key, buildOtherClubPrioritiesDict());
+    int maxPerDay = m_weekdaySchedule.value.isEmpty() ? 2 : 0;
+    for (const DayScheduleEntry &day : m_weekdaySchedule.value)
         maxPerDay = std::max(maxPerDay, day.maxPerDay);
     config.insert(QStringLiteral("maxBookingsPerDay"), maxPerDay);
     return config;
@@ -733,7 +529,7 @@ QJsonObject BotConfigStore::configDictionary() const
 QJsonObject BotConfigStore::buildScheduleDict() const
 {
     QJsonObject days;
-    for (auto it = m_weekdaySchedule.begin(); it != m_weekdaySchedule.end(); ++it)
+    for (auto it = m_weekdaySchedule.value.begin(); it != m_weekdaySchedule.value.end(); ++it)
         days.insert(it.key(), it.value().toJson());
     return days;
 }
@@ -741,10 +537,11 @@ QJsonObject BotConfigStore::buildScheduleDict() const
 QJsonObject BotConfigStore::buildOtherClubPrioritiesDict() const
 {
     QJsonObject clubs;
-    for (auto it = m_otherClubPriorityItems.begin(); it != m_otherClubPriorityItems.end(); ++it)
+    for (auto it = m_otherClubPriorityItems.value.begin();
+         it != m_otherClubPriorityItems.value.end(); ++it)
         clubs.insert(QString::number(it.key()),
                      QJsonObject{{QStringLiteral("enabled"),
-                                  m_otherClubUseSeparatePriorities.contains(it.key())},
+                                  m_otherClubUseSeparatePriorities.value.contains(it.key())},
                                  {QStringLiteral("priorities"),
                                   QJsonArray::fromStringList(enabledKeys(it.value()))}});
     return clubs;
@@ -766,13 +563,14 @@ void BotConfigStore::save(bool silent)
     m_savedTitleFormat = m_titleFormat;
 }
 
+// Each status gets its own clearing, which empties whatever text shows by then; a clearing whose
+// store is gone is dropped.
 void BotConfigStore::showStatus(const QString &text, bool isError)
 {
-    assign(m_saveStatus, text, &BotConfigStore::saveStatusChanged);
-    assign(m_saveIsError, isError, &BotConfigStore::saveIsErrorChanged);
-    QTimer::singleShot(statusClearDelayMs, this, [this] {
-        assign(m_saveStatus, QString(), &BotConfigStore::saveStatusChanged);
-    });
+    set(m_saveStatus, text);
+    set(m_saveIsError, isError);
+    QCoro::connect(m_sleeper.sleep(statusClearDelay, CancellationToken::none()), this,
+                   [this] { set(m_saveStatus, QString()); });
 }
 
 void BotConfigStore::applyTitleFormatSilently(const TitleFormatConfig &format)
@@ -783,42 +581,42 @@ void BotConfigStore::applyTitleFormatSilently(const TitleFormatConfig &format)
 
 void BotConfigStore::resetToDefaults()
 {
-    setHomeClubId(std::nullopt);
-    setHomeLocation(QString());
-    setHomeTimezone(defaultTimezone);
-    setOtherClubIds({});
-    setGroupCalendarsByLocation(true);
-    setIsWoman(false);
-    setMaxBookingsPerWeek(20);
-    setWeekdaySchedule(DayScheduleEntry::defaultWeekdaySchedule());
-    setPriorityItems(defaultPriorityItems());
-    setOtherClubUseSeparatePriorities({});
-    setOtherClubPriorityItems({});
-    setLocationPriorityKeys({});
-    setReminderLookAheadDays(14);
-    setReminderOffsetMinutes(1);
-    setBookedReminderAction(BookedReminderAction::markComplete);
-    setConflictReminderAction(ConflictReminderAction::deleteReminder);
-    setRemovePastCalendarEvents(false);
-    setAutoResolveConflicts(false);
-    setSyncOnLaunch(false);
-    setMaxSyncsPerHour(2);
-    setBackgroundSyncEnabled(false);
-    setBackgroundSyncInterval(60);
-    setBookNowThreshold(5);
-    setBookNowPrevRespectSchedule(true);
-    setBookNowNextRespectSchedule(true);
-    setBookNowBookAllPrevious(false);
-    setBookNowConflictAllowBackToBack(true);
-    setBookMissedRespectSchedule(true);
-    setBookMissedAllowBackToBack(true);
-    setBookMissedMinBreakMinutes(30);
-    setBookMissedMaxPerRun(5);
-    setDuprDoubles(QString());
-    setDuprSingles(QString());
-    setRememberDUPRId(true);
-    setDuprSource(DUPRSource::duprId);
-    setTitleFormat(TitleFormatConfig::defaultFormat());
+    restore(m_homeClubId);
+    restore(m_homeLocation);
+    restore(m_homeTimezone);
+    restore(m_otherClubIds);
+    restore(m_groupCalendarsByLocation);
+    restore(m_isWoman);
+    restore(m_maxBookingsPerWeek);
+    restore(m_weekdaySchedule);
+    restore(m_priorityItems);
+    restore(m_otherClubUseSeparatePriorities);
+    restore(m_otherClubPriorityItems);
+    restore(m_locationPriorityKeys);
+    restore(m_reminderLookAheadDays);
+    restore(m_reminderOffsetMinutes);
+    restore(m_bookedReminderAction);
+    restore(m_conflictReminderAction);
+    restore(m_removePastCalendarEvents);
+    restore(m_autoResolveConflicts);
+    restore(m_syncOnLaunch);
+    restore(m_maxSyncsPerHour);
+    restore(m_backgroundSyncEnabled);
+    restore(m_backgroundSyncInterval);
+    restore(m_bookNowThreshold);
+    restore(m_bookNowPrevRespectSchedule);
+    restore(m_bookNowNextRespectSchedule);
+    restore(m_bookNowBookAllPrevious);
+    restore(m_bookNowConflictAllowBackToBack);
+    restore(m_bookMissedRespectSchedule);
+    restore(m_bookMissedAllowBackToBack);
+    restore(m_bookMissedMinBreakMinutes);
+    restore(m_bookMissedMaxPerRun);
+    restore(m_duprDoubles);
+    restore(m_duprSingles);
+    restore(m_rememberDUPRId);
+    restore(m_duprSource);
+    restore(m_titleFormat);
     save(true);
 }
 
@@ -878,25 +676,28 @@ BotConfigStore::PriorityList BotConfigStore::reorderVisible(const PriorityList &
     return regrouped(result);
 }
 
+// The row changes in place, so the list changed even when the rows keep their order.
 void BotConfigStore::togglePriorityEnabled(const PriorityRow &item)
 {
     item->setEnabled(!item->enabled());
-    setPriorityItems(regrouped(m_priorityItems));
+    if (!set(m_priorityItems, regrouped(m_priorityItems.value)))
+        Q_EMIT priorityItemsChanged();
 }
 
 void BotConfigStore::toggleOtherClubPriorityEnabled(const PriorityRow &item, int clubId)
 {
     item->setEnabled(!item->enabled());
-    if (!m_otherClubPriorityItems.contains(clubId))
+    if (!m_otherClubPriorityItems.value.contains(clubId))
         return;
-    ClubPriorityLists lists = m_otherClubPriorityItems;
+    ClubPriorityLists lists = m_otherClubPriorityItems.value;
     lists.insert(clubId, regrouped(lists.value(clubId)));
-    setOtherClubPriorityItems(lists);
+    if (!set(m_otherClubPriorityItems, lists))
+        Q_EMIT otherClubPriorityItemsChanged();
 }
 
 void BotConfigStore::setUseSeparatePriorities(bool useSeparate, int clubId)
 {
-    ClubIds clubs = m_otherClubUseSeparatePriorities;
+    ClubIds clubs = m_otherClubUseSeparatePriorities.value;
     if (!useSeparate) {
         clubs.remove(clubId);
         setOtherClubUseSeparatePriorities(clubs);
@@ -904,42 +705,42 @@ void BotConfigStore::setUseSeparatePriorities(bool useSeparate, int clubId)
     }
     clubs.insert(clubId);
     setOtherClubUseSeparatePriorities(clubs);
-    if (m_otherClubPriorityItems.contains(clubId))
+    if (m_otherClubPriorityItems.value.contains(clubId))
         return;
     PriorityList copy;
-    for (const PriorityRow &item : m_priorityItems)
+    for (const PriorityRow &item : m_priorityItems.value)
         copy.append(std::make_shared<PriorityItem>(item->key(), item->enabled()));
-    ClubPriorityLists lists = m_otherClubPriorityItems;
+    ClubPriorityLists lists = m_otherClubPriorityItems.value;
     lists.insert(clubId, copy);
     setOtherClubPriorityItems(lists);
 }
 
 void BotConfigStore::moveVisiblePriority(const QStringList &visible, const QList<int> &from, int to)
 {
-    setPriorityItems(reorderVisible(m_priorityItems, visible, from, to));
+    setPriorityItems(reorderVisible(m_priorityItems.value, visible, from, to));
 }
 
 void BotConfigStore::moveVisibleOtherClubPriority(const QStringList &visible,
                                                   const QList<int> &from, int to, int clubId)
 {
-    if (!m_otherClubPriorityItems.contains(clubId))
+    if (!m_otherClubPriorityItems.value.contains(clubId))
         return;
-    ClubPriorityLists lists = m_otherClubPriorityItems;
+    ClubPriorityLists lists = m_otherClubPriorityItems.value;
     lists.insert(clubId, reorderVisible(lists.value(clubId), visible, from, to));
     setOtherClubPriorityItems(lists);
 }
 
 QStringList BotConfigStore::trackedSlugs() const
 {
-    QList<int> tracked(m_otherClubIds.begin(), m_otherClubIds.end());
-    if (m_homeClubId)
-        tracked.prepend(*m_homeClubId);
+    QList<int> tracked(m_otherClubIds.value.begin(), m_otherClubIds.value.end());
+    if (m_homeClubId.value)
+        tracked.prepend(*m_homeClubId.value);
     QStringList slugs;
     for (const int id : tracked) {
         if (const auto club = Club::known(id))
             slugs.append(SessionFamily::clubSlug(club->name));
     }
-    slugs.append(SessionFamily::clubSlug(m_homeLocation));
+    slugs.append(SessionFamily::clubSlug(m_homeLocation.value));
     return slugs;
 }
 
@@ -953,16 +754,16 @@ void BotConfigStore::registerLocationKeys(const QStringList &keys)
 
     QStringList newKeys;
     for (const QString &key : keys) {
-        if (SessionFamily::isLocationSpecific(key) && !m_locationPriorityKeys.contains(key) &&
+        if (SessionFamily::isLocationSpecific(key) && !m_locationPriorityKeys.value.contains(key) &&
             !newKeys.contains(key))
             newKeys.append(key);
     }
     QStringList candidates;
-    for (const QString &key : m_locationPriorityKeys + newKeys) {
+    for (const QString &key : m_locationPriorityKeys.value + newKeys) {
         if (isTracked(key))
             candidates.append(key);
     }
-    if (candidates == m_locationPriorityKeys)
+    if (candidates == m_locationPriorityKeys.value)
         return;
 
     setLocationPriorityKeys(candidates);
@@ -978,9 +779,10 @@ void BotConfigStore::registerLocationKeys(const QStringList &keys)
             result.append(std::make_shared<PriorityItem>(key, false));
         return result;
     };
-    setPriorityItems(pruned(m_priorityItems));
+    setPriorityItems(pruned(m_priorityItems.value));
     ClubPriorityLists lists;
-    for (auto it = m_otherClubPriorityItems.begin(); it != m_otherClubPriorityItems.end(); ++it)
+    for (auto it = m_otherClubPriorityItems.value.begin();
+         it != m_otherClubPriorityItems.value.end(); ++it)
         lists.insert(it.key(), pruned(it.value()));
     setOtherClubPriorityItems(lists);
     save(true);
@@ -990,7 +792,7 @@ QList<int> BotConfigStore::syncedOtherClubIds() const
 {
     QList<Club> clubs;
     for (const Club &club : Club::known()) {
-        if (m_otherClubIds.contains(club.id))
+        if (m_otherClubIds.value.contains(club.id))
             clubs.append(club);
     }
     std::stable_sort(clubs.begin(), clubs.end(), [](const Club &left, const Club &right) {
@@ -1004,8 +806,8 @@ QList<int> BotConfigStore::syncedOtherClubIds() const
 
 void BotConfigStore::warnIfUnresolvedClubIds()
 {
-    const auto entry =
-        SettingsChangeEntries::unresolvedClubIds(m_homeClubId, m_otherClubIds, m_clock.now());
+    const auto entry = SettingsChangeEntries::unresolvedClubIds(
+        m_homeClubId.value, m_otherClubIds.value, m_clock.now());
     if (!entry)
         return;
     LogStore *log = &m_logStore;

@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 #include "Stores/AppStore.h"
+#include "Stores/PropertyChange.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 
@@ -284,6 +285,61 @@ TEST_F(AppStoreTest, StepFindWrapsThroughTheMatches)
     store.settingsFindOrderedMatches = QStringList();
     store.stepFind(1);
     EXPECT_FALSE(store.settingsFindCurrentId());
+}
+
+class AppStoreChangeTest : public AppStoreTest, public ::testing::WithParamInterface<PropertyChange>
+{};
+
+TEST_P(AppStoreChangeTest, AnnouncesOnlyARealChange)
+{
+    AppStore store(defaults, clock);
+    expectAnnouncedOnlyOnChange(store, GetParam());
+}
+
+template<typename T>
+QVariant variant(T value)
+{
+    return QVariant::fromValue(std::move(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, AppStoreChangeTest,
+    ::testing::Values(
+        PropertyChange{"isSyncing", [] { return variant(true); }},
+        PropertyChange{"isBooking", [] { return variant(true); }},
+        PropertyChange{"isBookingMissed", [] { return variant(true); }},
+        PropertyChange{"syncPhaseLabel",
+                       [] { return variant(AppStore::OptionalText(QStringLiteral("Fetching"))); }},
+        PropertyChange{"syncProgress", [] { return variant(0.5); }},
+        PropertyChange{"bookNowCountdown",
+                       [] { return variant(AppStore::OptionalText(QStringLiteral("0:30"))); }},
+        PropertyChange{"hasMissedSessions", [] { return variant(true); }},
+        PropertyChange{"missedSessionsNextETA",
+                       [] { return variant(AppStore::OptionalText(QStringLiteral("Tomorrow"))); }},
+        PropertyChange{"settingsSelectedTab", [] { return variant(SettingsTab::logs); }},
+        PropertyChange{"settingsFindVisible", [] { return variant(true); }},
+        PropertyChange{"settingsFindQuery", [] { return variant(QStringLiteral("sync")); }},
+        PropertyChange{"settingsFindCurrentId",
+                       [] { return variant(AppStore::OptionalText(QStringLiteral("general"))); }},
+        PropertyChange{"settingsHighlight",
+                       [] {
+                           return variant(
+                               AppStore::OptionalHighlight(AppStore::SettingsHighlight::homeClub));
+                       }}),
+    propertyChangeName);
+
+TEST_F(AppStoreTest, RecordingAtTheSameInstantAnnouncesTheDatesOnce)
+{
+    AppStore store(defaults, clock);
+    QSignalSpy syncDates(&store, &AppStore::lastSyncDateChanged);
+    QSignalSpy bookDates(&store, &AppStore::lastBookDateChanged);
+    store.recordSync();
+    store.recordSync();
+    store.recordBookNowRan();
+    store.recordBookNowRan();
+    EXPECT_EQ(syncDates.size(), 1);
+    EXPECT_EQ(bookDates.size(), 1);
+    EXPECT_EQ(store.syncsInPastHour(now), 2);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "SessionClassifier/SessionFamily.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
+#include "Stores/PropertyChange.h"
 #include "support/ManualClock.h"
+#include "support/ManualSleeper.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -23,6 +25,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using PriorityList = BotConfigStore::PriorityList;
 
 QStringList keysOf(const PriorityList &items)
@@ -52,7 +55,7 @@ class BotConfigStoreTest : public ::testing::Test
 protected:
     std::unique_ptr<BotConfigStore> makeStore()
     {
-        return std::make_unique<BotConfigStore>(path, defaults, keychain, logStore, clock);
+        return std::make_unique<BotConfigStore>(path, defaults, keychain, logStore, clock, sleeper);
     }
 
     void writeFile(const QByteArray &bytes)
@@ -90,6 +93,7 @@ protected:
     InMemorySecretStore secrets;
     KeychainService keychain{secrets, QStringLiteral("test.ondrel")};
     ManualClock clock;
+    ManualSleeper sleeper{clock};
     DebugLogService debugLog{home.filePath(QStringLiteral("logs")), [this] { return clock.now(); }};
     LogStore logStore{defaults, debugLog, clock};
 };
@@ -827,26 +831,47 @@ TEST_F(BotConfigStoreTest, RestoreDefaultsKeepsTheLoginAndTheDUPRPlayer)
     EXPECT_FALSE(store->duprRatingsLookedUpAt());
 }
 
-TEST_F(BotConfigStoreTest, AFailedSaveReportsAndTheStatusClearsThreeSecondsAfterEachCall)
+TEST_F(BotConfigStoreTest, TheStatusClearsThreeSecondsAfterEachCallWhateverShowsThen)
 {
-    const auto store = makeStore();
-    const QString goodPath = path;
-    BotConfigStore failing(home.filePath(QStringLiteral("missing/config.json")), defaults, keychain,
-                           logStore, clock);
-    failing.save(true);
-    EXPECT_TRUE(failing.saveIsError());
-    EXPECT_TRUE(failing.saveStatus().startsWith(QStringLiteral("Config save failed: ")));
-    EXPECT_GT(failing.saveStatus().size(), QStringLiteral("Config save failed: ").size());
+    // A file where the folder should be makes every save fail until it is gone.
+    const QString folder = home.filePath(QStringLiteral("later"));
+    const auto block = [&folder] {
+        QFile blocker(folder);
+        return blocker.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(block());
+    BotConfigStore store(folder + QStringLiteral("/config.json"), defaults, keychain, logStore,
+                         clock, sleeper);
+    const QString failed = QStringLiteral("Config save failed: ");
+    store.save(true);
+    EXPECT_TRUE(store.saveIsError());
+    EXPECT_TRUE(store.saveStatus().startsWith(failed));
+    EXPECT_GT(store.saveStatus().size(), failed.size());
+    sleeper.advance(3s);
+    EXPECT_EQ(store.saveStatus(), QString());
+    EXPECT_TRUE(store.saveIsError());
 
-    store->save(false);
-    EXPECT_EQ(store->saveStatus(), QStringLiteral("Saved ✓"));
-    EXPECT_FALSE(store->saveIsError());
-    QTest::qWait(1500);
-    store->save(false);
-    QSignalSpy cleared(store.get(), &BotConfigStore::saveStatusChanged);
-    EXPECT_TRUE(cleared.wait(2500));
-    EXPECT_EQ(store->saveStatus(), QString());
-    EXPECT_TRUE(failing.saveIsError());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    store.save(false);
+    EXPECT_EQ(store.saveStatus(), QStringLiteral("Saved ✓"));
+    EXPECT_FALSE(store.saveIsError());
+    sleeper.advance(1500ms);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(block());
+    store.save(true);
+    EXPECT_TRUE(store.saveStatus().startsWith(failed));
+
+    QSignalSpy cleared(&store, &BotConfigStore::saveStatusChanged);
+    sleeper.advance(1499ms);
+    EXPECT_EQ(cleared.size(), 0);
+    sleeper.advance(1ms);
+    EXPECT_EQ(cleared.size(), 1);
+    EXPECT_EQ(store.saveStatus(), QString());
+    EXPECT_TRUE(store.saveIsError());
+    sleeper.advance(1500ms);
+    EXPECT_EQ(cleared.size(), 1);
+    EXPECT_EQ(sleeper.waiting(), 0U);
 }
 
 TEST_F(BotConfigStoreTest, ASavedTitleFormatChangeIsLoggedWithTheOldFormat)
@@ -885,7 +910,7 @@ TEST_F(BotConfigStoreTest, ASavedTitleFormatChangeIsLoggedWithTheOldFormat)
 TEST_F(BotConfigStoreTest, AFailedSaveLogsTheFormatChangeAtTheNextGoodSave)
 {
     BotConfigStore store(home.filePath(QStringLiteral("later/config.json")), defaults, keychain,
-                         logStore, clock);
+                         logStore, clock, sleeper);
     store.applyTitleFormatSilently(TitleFormatConfig::defaultFormat());
     TitleFormatConfig changed;
     changed.dateFormat = TitleDateFormat::mdd;
@@ -920,6 +945,236 @@ TEST_F(BotConfigStoreTest, UnknownClubIdsAreReportedAtEveryReading)
 
     store->apply({{QStringLiteral("homeClubId"), club(0).id}});
     EXPECT_EQ(settingsEntries().size(), 2);
+}
+
+// A file holding every key with a value other than the initial one reads back into the same
+// settings, and a save writes it again byte for byte.
+TEST_F(BotConfigStoreTest, AFullFileSurvivesAReadAndASaveUnchanged)
+{
+    const auto store = makeStore();
+    store->setIsWoman(true);
+    store->setHomeClubId(club(0).id);
+    store->setHomeLocation(QStringLiteral("Elm"));
+    store->setHomeTimezone(QStringLiteral("America/Denver"));
+    store->setAvailableClubIds(QList<int>{club(1).id, club(0).id});
+    store->setOtherClubIds({club(2).id, club(1).id});
+    store->setGroupCalendarsByLocation(false);
+    store->setMaxBookingsPerWeek(7);
+    store->setLocationPriorityKeys({QStringLiteral("program:elm:Clinic")});
+    store->setPriorityItems(BotConfigStore::buildPriorityItems(
+        {QStringLiteral("program:elm:Clinic"), QStringLiteral("allLevels")},
+        {QStringLiteral("program:elm:Clinic")}));
+    store->setUseSeparatePriorities(true, club(2).id);
+    TitleFormatConfig format;
+    format.separator = TitleSeparator::bullet;
+    store->setTitleFormat(format);
+    store->setReminderLookAheadDays(30);
+    store->setReminderOffsetMinutes(5);
+    store->setBookedReminderAction(BookedReminderAction::deleteReminder);
+    store->setConflictReminderAction(ConflictReminderAction::markComplete);
+    store->setRemovePastCalendarEvents(true);
+    store->setCalendarAccountId(QStringLiteral("local"));
+    store->setAutoResolveConflicts(true);
+    store->setSyncOnLaunch(true);
+    store->setMaxSyncsPerHour(4);
+    store->setBackgroundSyncEnabled(true);
+    store->setBackgroundSyncInterval(120);
+    store->setBookNowThreshold(10);
+    store->setBookNowPrevRespectSchedule(false);
+    store->setBookNowNextRespectSchedule(false);
+    store->setBookNowBookAllPrevious(true);
+    store->setBookNowConflictAllowBackToBack(false);
+    store->setBookMissedRespectSchedule(false);
+    store->setBookMissedAllowBackToBack(false);
+    store->setBookMissedMinBreakMinutes(45);
+    store->setBookMissedMaxPerRun(8);
+    store->setDuprPlayerInput(QStringLiteral("ABC123"));
+    store->setDuprPlayerName(QStringLiteral("Ana Ruiz"));
+    store->applyLookedUpRatings(4.25, 3.9, clock.now());
+    store->setDuprSource(DUPRSource::manual);
+    store->setVelocourPassword(QStringLiteral("pickle"));
+    store->save(true);
+    const QByteArray written = fileBytes();
+    EXPECT_FALSE(written.contains("pickle"));
+    EXPECT_EQ(QJsonDocument::fromJson(written).object().keys().join(QLatin1Char(' ')).toStdString(),
+              QStringList({
+                              QStringLiteral("autoResolveConflicts"),
+                              QStringLiteral("availableClubIds"),
+                              QStringLiteral("backgroundSyncEnabled"),
+                              QStringLiteral("backgroundSyncInterval"),
+                              QStringLiteral("bookMissedAllowBackToBack"),
+                              QStringLiteral("bookMissedMaxPerRun"),
+                              QStringLiteral("bookMissedMinBreakMinutes"),
+                              QStringLiteral("bookMissedRespectSchedule"),
+                              QStringLiteral("bookNowBookAllPrevious"),
+                              QStringLiteral("bookNowConflictAllowBackToBack"),
+                              QStringLiteral("bookNowNextRespectSchedule"),
+                              QStringLiteral("bookNowPrevRespectSchedule"),
+                              QStringLiteral("bookNowThreshold"),
+                              QStringLiteral("bookedReminderAction"),
+                              QStringLiteral("calendarAccountId"),
+                              QStringLiteral("conflictReminderAction"),
+                              QStringLiteral("duprDoubles"),
+                              QStringLiteral("duprPlayerInput"),
+                              QStringLiteral("duprPlayerName"),
+                              QStringLiteral("duprRatingsLookedUpAt"),
+                              QStringLiteral("duprSingles"),
+                              QStringLiteral("duprSource"),
+                              QStringLiteral("groupCalendarsByLocation"),
+                              QStringLiteral("homeClubId"),
+                              QStringLiteral("homeLocation"),
+                              QStringLiteral("homeTimezone"),
+                              QStringLiteral("isWoman"),
+                              QStringLiteral("locationPriorityKeys"),
+                              QStringLiteral("maxBookingsPerDay"),
+                              QStringLiteral("maxBookingsPerWeek"),
+                              QStringLiteral("maxSyncsPerHour"),
+                              QStringLiteral("otherClubIds"),
+                              QStringLiteral("otherClubPriorities"),
+                              QStringLiteral("priorities"),
+                              QStringLiteral("rememberDUPRId"),
+                              QStringLiteral("reminderLookAheadDays"),
+                              QStringLiteral("reminderOffsetMinutes"),
+                              QStringLiteral("removePastCalendarEvents"),
+                              QStringLiteral("syncOnLaunch"),
+                              QStringLiteral("titleFormat"),
+                              QStringLiteral("weekdaySchedule"),
+                          })
+                  .join(QLatin1Char(' '))
+                  .toStdString());
+
+    const auto reread = makeStore();
+    EXPECT_EQ(reread->configDictionary(), store->configDictionary());
+    reread->save(true);
+    EXPECT_EQ(fileBytes(), written);
+}
+
+class BotConfigStoreChangeTest : public BotConfigStoreTest,
+                                 public ::testing::WithParamInterface<PropertyChange>
+{};
+
+TEST_P(BotConfigStoreChangeTest, AnnouncesOnlyARealChange)
+{
+    const auto store = makeStore();
+    expectAnnouncedOnlyOnChange(*store, GetParam());
+}
+
+template<typename T>
+QVariant variant(T value)
+{
+    return QVariant::fromValue(std::move(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, BotConfigStoreChangeTest,
+    ::testing::Values(
+        PropertyChange{"isWoman", [] { return variant(true); }},
+        PropertyChange{"homeClubId", [] { return variant(BotConfigStore::OptionalInt(7)); }},
+        PropertyChange{"homeLocation", [] { return variant(QStringLiteral("Elm")); }},
+        PropertyChange{"homeTimezone", [] { return variant(QStringLiteral("America/Denver")); }},
+        PropertyChange{"availableClubIds",
+                       [] {
+                           return variant(BotConfigStore::OptionalIntList(QList<int>{1, 2}));
+                       }},
+        PropertyChange{"otherClubIds",
+                       [] {
+                           return variant(BotConfigStore::ClubIds{3, 4});
+                       }},
+        PropertyChange{"groupCalendarsByLocation", [] { return variant(false); }},
+        PropertyChange{"maxBookingsPerWeek", [] { return variant(3); }},
+        PropertyChange{"weekdaySchedule",
+                       [] {
+                           BotConfigStore::WeekdaySchedule schedule =
+                               DayScheduleEntry::defaultWeekdaySchedule();
+                           schedule[QStringLiteral("monday")].enabled = false;
+                           return variant(schedule);
+                       }},
+        PropertyChange{"priorityItems",
+                       [] {
+                           return variant(BotConfigStore::buildPriorityItems(
+                               {QStringLiteral("allLevels")}, {}));
+                       }},
+        PropertyChange{"otherClubUseSeparatePriorities",
+                       [] { return variant(BotConfigStore::ClubIds{5}); }},
+        PropertyChange{"otherClubPriorityItems",
+                       [] {
+                           return variant(BotConfigStore::ClubPriorityLists{
+                               {5, BotConfigStore::defaultPriorityItems()}});
+                       }},
+        PropertyChange{"locationPriorityKeys",
+                       [] { return variant(QStringList{QStringLiteral("program:elm:Clinic")}); }},
+        PropertyChange{"titleFormat",
+                       [] {
+                           TitleFormatConfig format;
+                           format.separator = TitleSeparator::comma;
+                           return variant(format);
+                       }},
+        PropertyChange{"reminderLookAheadDays", [] { return variant(30); }},
+        PropertyChange{"reminderOffsetMinutes", [] { return variant(5); }},
+        PropertyChange{"bookedReminderAction",
+                       [] { return variant(BookedReminderAction::deleteReminder); }},
+        PropertyChange{"conflictReminderAction",
+                       [] { return variant(ConflictReminderAction::markComplete); }},
+        PropertyChange{"removePastCalendarEvents", [] { return variant(true); }},
+        PropertyChange{
+            "calendarAccountId",
+            [] { return variant(BotConfigStore::OptionalText(QStringLiteral("local"))); }},
+        PropertyChange{"autoResolveConflicts", [] { return variant(true); }},
+        PropertyChange{"syncOnLaunch", [] { return variant(true); }},
+        PropertyChange{"maxSyncsPerHour", [] { return variant(4); }},
+        PropertyChange{"backgroundSyncEnabled", [] { return variant(true); }},
+        PropertyChange{"backgroundSyncInterval", [] { return variant(15); }},
+        PropertyChange{"bookNowThreshold", [] { return variant(10); }},
+        PropertyChange{"bookNowPrevRespectSchedule", [] { return variant(false); }},
+        PropertyChange{"bookNowNextRespectSchedule", [] { return variant(false); }},
+        PropertyChange{"bookNowBookAllPrevious", [] { return variant(true); }},
+        PropertyChange{"bookNowConflictAllowBackToBack", [] { return variant(false); }},
+        PropertyChange{"bookMissedRespectSchedule", [] { return variant(false); }},
+        PropertyChange{"bookMissedAllowBackToBack", [] { return variant(false); }},
+        PropertyChange{"bookMissedMinBreakMinutes", [] { return variant(45); }},
+        PropertyChange{"bookMissedMaxPerRun", [] { return variant(8); }},
+        PropertyChange{"duprDoubles", [] { return variant(QStringLiteral("4.250")); }},
+        PropertyChange{"duprSingles", [] { return variant(QStringLiteral("3.900")); }},
+        PropertyChange{"duprRatingsLookedUpAt",
+                       [] {
+                           return variant(BotConfigStore::OptionalDate(
+                               QDateTime::fromSecsSinceEpoch(1'735'729'200, Qt::UTC)));
+                       }},
+        PropertyChange{"duprSource", [] { return variant(DUPRSource::manual); }},
+        PropertyChange{"duprPlayerInput", [] { return variant(QStringLiteral("ABC123")); }},
+        PropertyChange{"duprPlayerName", [] { return variant(QStringLiteral("Ana Ruiz")); }},
+        PropertyChange{"rememberDUPRId", [] { return variant(false); }},
+        PropertyChange{"velocourEmail", [] { return variant(QStringLiteral("ana@example.com")); }},
+        PropertyChange{"velocourPassword", [] { return variant(QStringLiteral("pickle")); }}),
+    propertyChangeName);
+
+TEST_F(BotConfigStoreTest, AToggleAnnouncesTheListEvenWhenTheRowsKeepTheirOrder)
+{
+    const auto store = makeStore();
+    store->setUseSeparatePriorities(true, 5);
+    QSignalSpy ownList(store.get(), &BotConfigStore::priorityItemsChanged);
+    QSignalSpy other(store.get(), &BotConfigStore::otherClubPriorityItemsChanged);
+    const PriorityList before = store->priorityItems();
+    store->togglePriorityEnabled(before.last());
+    EXPECT_EQ(store->priorityItems(), before);
+    EXPECT_FALSE(before.last()->enabled());
+    EXPECT_EQ(ownList.size(), 1);
+
+    store->toggleOtherClubPriorityEnabled(store->otherClubPriorityItems().value(5).last(), 5);
+    EXPECT_EQ(other.size(), 1);
+}
+
+TEST_F(BotConfigStoreTest, RestoringDefaultsAnnouncesOnlyWhatChanged)
+{
+    const auto store = makeStore();
+    store->setMaxSyncsPerHour(9);
+    QSignalSpy unchanged(store.get(), &BotConfigStore::isWomanChanged);
+    QSignalSpy changed(store.get(), &BotConfigStore::maxSyncsPerHourChanged);
+    QSignalSpy rows(store.get(), &BotConfigStore::priorityItemsChanged);
+    store->resetToDefaults();
+    EXPECT_EQ(unchanged.size(), 0);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(rows.size(), 1); // a fresh list of rows
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "support/FixturesFolder.h"
 #include "ParsingHarness.h"
+#include "support/FixturesFolder.h"
 
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/LoggingHTTPService.h"

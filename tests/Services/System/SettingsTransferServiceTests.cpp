@@ -7,6 +7,7 @@
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "support/ManualClock.h"
+#include "support/ManualSleeper.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -27,7 +28,8 @@ class SettingsTransferServiceTest : public ::testing::Test
 protected:
     std::unique_ptr<BotConfigStore> makeStore(const QString &configPath)
     {
-        return std::make_unique<BotConfigStore>(configPath, defaults, keychain, logStore, clock);
+        return std::make_unique<BotConfigStore>(configPath, defaults, keychain, logStore, clock,
+                                                sleeper);
     }
 
     QByteArray backupBytes(const QJsonObject &object) const
@@ -50,6 +52,7 @@ protected:
     InMemorySecretStore secrets;
     KeychainService keychain{secrets, QStringLiteral("test.ondrel")};
     ManualClock clock;
+    ManualSleeper sleeper{clock};
     DebugLogService debugLog{home.filePath(QStringLiteral("logs")), [this] { return clock.now(); }};
     LogStore logStore{defaults, debugLog, clock};
     std::unique_ptr<BotConfigStore> store = makeStore(home.filePath(QStringLiteral("config.json")));
