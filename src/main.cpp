@@ -11,7 +11,6 @@
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AppSettingsWindowService.h"
 #include "Services/Sync/BackgroundSyncService.h"
-#include "Services/Sync/ConflictPickerAlertService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Services/System/DebugLogService.h"
@@ -22,6 +21,7 @@
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
 #include "ViewModels/UpdaterViewModel.h"
+#include "Views/BookingFlow/ConflictPickerAlertService.h"
 #include "Views/MenuBarRightClickService.h"
 #include "Views/MessageBoxAlertService.h"
 
