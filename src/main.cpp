@@ -12,7 +12,6 @@
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AppSettingsWindowService.h"
 #include "Services/Sync/BackgroundSyncService.h"
-#include "Services/Sync/ConflictPickerAlertService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Services/System/DebugLogService.h"
@@ -23,6 +22,7 @@
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
 #include "ViewModels/UpdaterViewModel.h"
+#include "Views/BookingFlow/ConflictPickerAlertService.h"
 #include "Views/MenuBarRightClickService.h"
 #include "Views/MessageBoxAlertService.h"
 

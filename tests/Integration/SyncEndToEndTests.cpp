@@ -13,7 +13,7 @@
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
-#include "Services/Sync/ConflictPickerAlertService.h"
+#include "Services/Sync/ScriptedConflictPicker.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
@@ -167,7 +167,7 @@ protected:
     SessionCatalogCacheStore catalogs{home.filePath(QStringLiteral("sessionCatalogs.json"))};
     NoWindow window;
     NoAlert alert;
-    ConflictPickerAlertService picker;
+    ScriptedConflictPicker picker;
     InstantSleeper instant{&clock};
     TaskSleepService sleeper{clock, instant};
     FirstDraw random;

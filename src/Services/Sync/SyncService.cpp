@@ -114,7 +114,11 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
     , m_clock(collaborators.clock)
     , m_random(collaborators.random)
     , m_bookingExecutor(m_velocourService, m_sessionCache, m_reminderSyncService, m_logStore,
-                        m_sleeper, m_keychain, m_defaults, m_clock)
+                        m_sleeper, m_keychain, m_defaults, m_clock, m_debugLog)
+    , m_background([this](const QString &what, const QString &error) {
+        m_debugLog.log(DebugLogService::Level::error, runCategory,
+                       what + QStringLiteral(" ended with an error: ") + error);
+    })
 {}
 
 SyncService::~SyncService() = default;

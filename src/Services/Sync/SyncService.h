@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Models/ConflictCandidate.h"
 #include "Models/Session.h"
 #include "Models/VelocourAuth.h"
+#include "Platform/OwnedTasks.h"
 #include "Platform/RunContext.h"
 #include "Services/Booking/BookingService.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/SyncDetail.h"
+#include "SessionClassifier/ConflictInput.h"
 #include "SessionClassifier/SyncTrigger.h"
 #include "Stores/CalendarEventSnapshot.h"
 #include "Stores/LogUndoPayload.h"
@@ -131,6 +134,14 @@ public:
 
     using StepReporter = std::function<void(const QString &)>;
 
+    // What the Book Missed picker offers: sessions open now, earliest start first, and the
+    // not-yet-open sessions that clash with them, earliest opening first.
+    struct MissedCandidatesResult
+    {
+        QList<ConflictCandidate> candidates;
+        QList<ConflictCandidate> upcomingConflicts;
+    };
+
     static constexpr int lookupBatchSize = 6;
     static inline const QString runCategory = QStringLiteral("run");
 
@@ -195,6 +206,28 @@ public:
 
     QCoro::Task<> updateMissedState(QPointer<AppStore> appState, QPointer<BotConfigStore> config);
 
+    // Book Now from the menu: sets the flag, keeps the run's cancellation in
+    // AppStore::bookNowTask and starts the run, which the engine owns.
+    void startBookNow(AppStore &appState, BotConfigStore &config);
+    // Binds the run tag "booknow#XXXX", writes the run-start line and runs Book Now to its entry.
+    QCoro::Task<> runBookNow(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                             CancellationToken token);
+    // From the sessions in memory and the completed reminders; no request.
+    QCoro::Task<MissedCandidatesResult> computeMissedCandidates(QPointer<BotConfigStore> config);
+    // Book Missed from the picker: binds the run tag "bookmissed#XXXX", writes the run-start line
+    // and starts the run, which the engine owns.
+    void startBookMissed(AppStore &appState, BotConfigStore &config, QStringList selectedIds,
+                         QStringList waitForIds);
+    // Books the ticked open sessions, then waits for each ticked upcoming one; one entry.
+    QCoro::Task<> performBookMissed(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                                    QStringList selectedIds, QStringList waitForIds,
+                                    RunContext context);
+    static QString conflictLog(const QList<Session> &prev, const QList<Session> &next,
+                               const std::optional<Session> &pickedPrev,
+                               const std::optional<Session> &pickedNext);
+    // Fire-and-forget work still running (missed-state refreshes, Book Now runs).
+    int backgroundTasks() const { return m_background.running(); }
+
     static QString describe(std::exception_ptr error);
     static QString shortError(std::exception_ptr error);
     static QString step(const QString &context);
@@ -245,6 +278,26 @@ private:
     void showProgress(const RunPointer &run, const QString &step);
     QStringList detailSections(const Run &run) const;
 
+    struct BookNowRun;
+    using BookNowPointer = std::shared_ptr<BookNowRun>;
+    struct BookMissedRun;
+    using BookMissedPointer = std::shared_ptr<BookMissedRun>;
+
+    QCoro::Task<> performBookNow(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                                 RunContext context);
+    QCoro::Task<> bookNowSteps(BookNowPointer run);
+    // True when the conflict step ended the run itself.
+    QCoro::Task<bool> bookNowConflictStep(BookNowPointer run);
+    QCoro::Task<> bookNowSelectorStep(BookNowPointer run);
+    void endBookNowFailed(const BookNowPointer &run, std::exception_ptr failure);
+    void endBookNow(const BookNowPointer &run);
+    QString bookNowContext(const BookNowRun &run) const;
+    ConflictInput conflictInput(const Session &session, const QStringList &priorityOrder) const;
+    QCoro::Task<> bookMissedSteps(BookMissedPointer run);
+    QCoro::Task<> bookMissedNow(BookMissedPointer run, Session session);
+    QCoro::Task<> bookMissedWaited(BookMissedPointer run, Session session);
+    void refreshMissedStateLater(QPointer<AppStore> appState, QPointer<BotConfigStore> config);
+
     QCoro::Task<> ownedSyncRun(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
                                bool syncCalendar, bool syncReminders, SyncTrigger trigger,
                                CancellationToken token);
@@ -276,6 +329,7 @@ private:
     BookingService m_bookingExecutor;
 
     std::vector<QCoro::Task<>> m_runs;
+    OwnedTasks m_background;
     int m_activeRuns = 0;
     int m_waitingRuns = 0;
 };

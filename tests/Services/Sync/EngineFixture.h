@@ -12,7 +12,7 @@
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
-#include "Services/Sync/ConflictPickerAlertService.h"
+#include "ScriptedConflictPicker.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
@@ -110,7 +110,7 @@ protected:
     SessionCatalogCacheStore catalogs{home.filePath(QStringLiteral("sessionCatalogs.json"))};
     RecordingSettingsWindow settingsWindow;
     RecordingAlert alert;
-    ConflictPickerAlertService picker;
+    ScriptedConflictPicker picker;
     InstantSleeper sleeper{&clock};
     TaskSleepService sleepService{clock, sleeper};
     FixedRandom random;

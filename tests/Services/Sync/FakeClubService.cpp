@@ -108,6 +108,14 @@ FakeClubService::Answer FakeClubService::answer(const HTTPRequest &request)
         return HTTPResponse{200, schedulePage(request)};
     if (path.endsWith(QStringLiteral("/v3/reservations")))
         return HTTPResponse{200, reservationList()};
+    if (path.endsWith(QStringLiteral("/sys/registrations/V3/ux/event"))) {
+        booked.append(QJsonDocument::fromJson(request.body)
+                          .object()
+                          .value(QStringLiteral("eventId"))
+                          .toString());
+        return json(200, {{QStringLiteral("regId"), 900 + booked.size()},
+                          {QStringLiteral("regStatus"), QStringLiteral("Complete")}});
+    }
     if (path.endsWith(QStringLiteral("/registration"))) {
         const QString id = path.section(QLatin1Char('/'), -2, -2);
         return json(200, registrations.value(id));

@@ -39,6 +39,8 @@ public:
     std::function<void(const HTTPRequest &)> onRequest;
 
     QList<HTTPRequest> requests;
+    // Event ids of the registrations answered as booked, in order.
+    QStringList booked;
     int outstanding = 0;
     int mostOutstanding = 0;
 

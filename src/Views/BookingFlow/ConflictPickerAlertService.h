@@ -2,7 +2,8 @@
 
 #include "Services/Sync/ConflictPickerService.h"
 
-// Until the picker window is built every question is answered as cancelled.
+// Asks with the application-modal conflict dialog: opened, raised and activated, and awaited
+// until the member answers.
 class ConflictPickerAlertService final : public ConflictPickerService
 {
 public:
