@@ -1,0 +1,1000 @@
+#include "Platform/EventStore.h"
+
+#include "Platform/AppPaths.h"
+#include "Platform/EventStoreError.h"
+#include "Platform/EventStoreJournal.h"
+#include "Platform/ICalendarFormat.h"
+#include "Platform/StoreQueries.h"
+#include "Platform/VdirFiles.h"
+#include "Services/EventStore/EventAccounts.h"
+#include "Services/System/FileTaggedLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <map>
+#include <variant>
+#include <vector>
+
+namespace {
+
+const QString displaynameFile = QStringLiteral("displayname");
+const QString colorFile = QStringLiteral("color");
+const QString metadataFile = QStringLiteral("ondrel.json");
+constexpr auto idKey = QLatin1String("id");
+constexpr auto entityTypeKey = QLatin1String("entityType");
+constexpr auto orderKey = QLatin1String("order");
+
+QString generatedName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString noAccessText(EntityType type)
+{
+    return type == EntityType::event ? QStringLiteral("Access to calendars was not granted.")
+                                     : QStringLiteral("Access to reminders was not granted.");
+}
+
+QString changedText(const QString &title)
+{
+    return title + QStringLiteral(" was changed by another program; nothing was saved.");
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// The first line of a small metadata file, without the line end that editors add.
+std::optional<QString> metadataLine(const QString &path)
+{
+    const std::optional<QByteArray> bytes = VdirFiles::read(path);
+    if (!bytes)
+        return std::nullopt;
+    QString text = QString::fromUtf8(*bytes);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+EntityType entityTypeOf(const StoreCalendarItem &item)
+{
+    return std::holds_alternative<StoreEvent>(item) ? EntityType::event : EntityType::reminder;
+}
+
+const QString &identifierOf(const StoreCalendarItem &item)
+{
+    return std::visit([](const auto &value) -> const QString & { return value.identifier; }, item);
+}
+
+bool parsedWithErrors(const StoreCalendarItem &item)
+{
+    return std::visit([](const auto &value) { return value.parsedWithErrors; }, item);
+}
+
+void setCalendarId(StoreCalendarItem &item, const QString &calendarId)
+{
+    std::visit([&](auto &value) { value.calendarId = calendarId; }, item);
+}
+
+} // namespace
+
+class EventStore::Index
+{
+public:
+    struct Item
+    {
+        VdirFiles::Stamp stamp;
+        QByteArray bytes;
+        std::optional<StoreCalendarItem> value; // none when the file cannot be used
+    };
+
+    struct Folder
+    {
+        QString account;
+        QString name;
+        QString path;
+        StoreCalendar calendar;
+        bool ownMetadata = false;
+        std::optional<qint64> order;
+        std::optional<VdirFiles::Stamp> metadataStamps[3];
+        std::map<QString, Item> items; // by file name
+    };
+
+    struct Location
+    {
+        Folder *folder = nullptr;
+        QString fileName;
+    };
+
+    struct SaveCalendar
+    {
+        QString folderPath;
+        StoreCalendar calendar;
+        bool writeMetadata = false;
+        qint64 order = 0;
+    };
+    struct RemoveCalendar
+    {
+        QString folderPath;
+        QString title;
+    };
+    struct SaveItem
+    {
+        QString identifier;
+        QString folderPath;
+        QString fileName;
+        QByteArray bytes;
+        // The file it replaces (the same file unless the item moves), and how it looked when read.
+        std::optional<QString> previousPath;
+        std::optional<VdirFiles::Stamp> previousStamp;
+        QString previousTitle;
+
+        QString path() const { return folderPath + QLatin1Char('/') + fileName; }
+        bool moves() const { return previousPath && *previousPath != path(); }
+    };
+    struct RemoveItem
+    {
+        QString identifier;
+        QString path;
+        VdirFiles::Stamp stamp;
+        QString title;
+    };
+    using Change = std::variant<SaveCalendar, RemoveCalendar, SaveItem, RemoveItem>;
+
+    explicit Index(QString rootPath)
+        : root(std::move(rootPath))
+    {
+        ICalendarFormat::prepare();
+    }
+
+    QString root;
+    std::map<QString, Folder> folders; // by path
+    std::vector<Folder *> ordered;
+    QStringList accounts; // other than local, by name
+    QHash<QString, Location> uids;
+    std::vector<Change> stage;
+    bool recovered = false;
+    bool scanned = false;
+
+    void refresh(const std::optional<QStringList> &calendarIds = std::nullopt);
+    void refreshIfNeverScanned()
+    {
+        if (!scanned)
+            refresh();
+    }
+
+    Folder *folderWithId(const QString &identifier);
+    Folder *folderAt(const QString &path);
+    QString accountFolder(const QString &sourceId) const;
+    bool isKnownSource(const QString &sourceId) const;
+    QList<StoreSource> sources() const;
+    QList<StoreCalendar> calendars() const;
+
+    // The bytes the next write of this item starts from: a staged version, else the file.
+    std::optional<QByteArray> baseOf(const QString &identifier) const;
+    bool isStagedForRemoval(const QString &identifier) const;
+    const Item *itemWithId(const QString &identifier) const;
+
+    template<typename Value>
+    void stageItem(Value &value, EntityType type);
+    void stageRemoval(const QString &identifier, EntityType type);
+    void commit();
+
+private:
+    void refreshFolderMetadata(Folder &folder);
+    void refreshFolderItems(Folder &folder);
+    void decideEntityType(Folder &folder);
+    void sortFolders();
+    void rebuildUids();
+    void verify(const std::vector<Change> &changes);
+    EventStoreJournal::Plan writeFirstPhase(const std::vector<Change> &changes,
+                                            QStringList &written);
+    void takeIntoIndex(const std::vector<Change> &changes);
+    QString relative(const QString &path) const { return path.mid(root.size() + 1); }
+};
+
+void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
+{
+    if (!recovered) {
+        EventStoreJournal::recover(root);
+        recovered = true;
+    }
+    scanned = true;
+    accounts.clear();
+    QSet<QString> present;
+    for (const QString &account : VdirFiles::subfolders(root)) {
+        if (account != EventStore::localSourceIdentifier)
+            accounts.append(account);
+        const QString accountPath = root + QLatin1Char('/') + account;
+        for (const QString &name : VdirFiles::subfolders(accountPath)) {
+            const QString path = accountPath + QLatin1Char('/') + name;
+            present.insert(path);
+            Folder &folder = folders[path];
+            const bool isNew = folder.path.isEmpty();
+            folder.account = account;
+            folder.name = name;
+            folder.path = path;
+            refreshFolderMetadata(folder);
+            if (isNew || !folder.ownMetadata || !calendarIds ||
+                calendarIds->contains(folder.calendar.identifier))
+                refreshFolderItems(folder);
+            decideEntityType(folder);
+        }
+    }
+    std::erase_if(folders, [&](const auto &entry) { return !present.contains(entry.first); });
+    sortFolders();
+    rebuildUids();
+}
+
+void EventStore::Index::refreshFolderMetadata(Folder &folder)
+{
+    const QString paths[3] = {folder.path + QLatin1Char('/') + displaynameFile,
+                              folder.path + QLatin1Char('/') + colorFile,
+                              folder.path + QLatin1Char('/') + metadataFile};
+    std::optional<VdirFiles::Stamp> stamps[3];
+    for (int index = 0; index < 3; ++index)
+        stamps[index] = VdirFiles::stamp(paths[index]);
+    if (!folder.calendar.identifier.isEmpty() &&
+        std::equal(stamps, stamps + 3, folder.metadataStamps))
+        return;
+    std::copy(stamps, stamps + 3, folder.metadataStamps);
+
+    const std::optional<QString> displayname = metadataLine(paths[0]);
+    folder.calendar.title = folder.name;
+    if (displayname && hasLineBreak(*displayname))
+        logWarning(QStringLiteral("The title of calendar folder %1 holds a line break; the "
+                                  "folder name stands for it.")
+                       .arg(folder.name));
+    else if (displayname && !displayname->isEmpty())
+        folder.calendar.title = *displayname;
+    const QString color = metadataLine(paths[1]).value_or(QString()).trimmed();
+    folder.calendar.color = hasLineBreak(color) ? QString() : color;
+    folder.calendar.sourceId = folder.account;
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(VdirFiles::read(paths[2]).value_or(QByteArray())).object();
+    folder.ownMetadata = stamps[2].has_value();
+    folder.calendar.identifier = json.value(idKey).toString();
+    if (folder.calendar.identifier.isEmpty())
+        folder.calendar.identifier = QStringLiteral("vdir:") + relative(folder.path);
+    folder.order = json.contains(orderKey) ? std::optional<qint64>(json.value(orderKey).toInteger())
+                                           : std::nullopt;
+    if (const auto type = fromRawValue<EntityType>(json.value(entityTypeKey).toString()))
+        folder.calendar.entityType = *type;
+}
+
+void EventStore::Index::refreshFolderItems(Folder &folder)
+{
+    std::map<QString, Item> fresh;
+    for (auto &[name, stamp] : VdirFiles::itemFiles(folder.path)) {
+        const auto known = folder.items.find(name);
+        if (known != folder.items.end() && known->second.stamp == stamp) {
+            fresh.emplace(name, std::move(known->second));
+            continue;
+        }
+        Item item{.stamp = stamp, .bytes = {}, .value = std::nullopt};
+        item.bytes = VdirFiles::read(folder.path + QLatin1Char('/') + name).value_or(QByteArray());
+        ICalendarFormat::Reading reading = ICalendarFormat::read(item.bytes);
+        if (reading.item) {
+            item.value = std::move(reading.item);
+            if (parsedWithErrors(*item.value))
+                logWarning(QStringLiteral("%1 in %2 holds parts that could not be read; it will "
+                                          "not be rewritten.")
+                               .arg(name, folder.calendar.title));
+        } else {
+            logWarning(QStringLiteral("%1 in %2 was skipped: %3.")
+                           .arg(name, folder.calendar.title, reading.problem));
+        }
+        fresh.emplace(name, std::move(item));
+    }
+    folder.items = std::move(fresh);
+}
+
+// A folder another program made is a reminder list when it holds to-dos and nothing else.
+void EventStore::Index::decideEntityType(Folder &folder)
+{
+    if (folder.ownMetadata)
+        return;
+    bool anyItem = false;
+    bool onlyTodos = true;
+    for (const auto &[name, item] : folder.items) {
+        if (!item.value)
+            continue;
+        anyItem = true;
+        onlyTodos = onlyTodos && entityTypeOf(*item.value) == EntityType::reminder;
+    }
+    folder.calendar.entityType = anyItem && onlyTodos ? EntityType::reminder : EntityType::event;
+}
+
+void EventStore::Index::sortFolders()
+{
+    ordered.clear();
+    for (auto &[path, folder] : folders)
+        ordered.push_back(&folder);
+    const auto accountRank = [this](const QString &account) {
+        return account == EventStore::localSourceIdentifier ? -1 : int(accounts.indexOf(account));
+    };
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const Folder *left, const Folder *right) {
+        const auto leftKey = std::tuple(accountRank(left->account), !left->order.has_value(),
+                                        left->order.value_or(0), QFile::encodeName(left->name));
+        const auto rightKey = std::tuple(accountRank(right->account), !right->order.has_value(),
+                                         right->order.value_or(0), QFile::encodeName(right->name));
+        return leftKey < rightKey;
+    });
+    // A copied folder keeps the identifier of its original; the later one is told apart by path.
+    QSet<QString> seen;
+    for (Folder *folder : ordered) {
+        if (seen.contains(folder->calendar.identifier))
+            folder->calendar.identifier = QStringLiteral("vdir:") + relative(folder->path);
+        seen.insert(folder->calendar.identifier);
+    }
+}
+
+void EventStore::Index::rebuildUids()
+{
+    uids.clear();
+    for (Folder *folder : ordered) {
+        for (const auto &[name, item] : folder->items) {
+            if (!item.value)
+                continue;
+            const QString &uid = identifierOf(*item.value);
+            if (!uids.contains(uid))
+                uids.insert(uid, Location{folder, name});
+        }
+    }
+}
+
+EventStore::Index::Folder *EventStore::Index::folderWithId(const QString &identifier)
+{
+    for (Folder *folder : ordered) {
+        if (folder->calendar.identifier == identifier)
+            return folder;
+    }
+    return nullptr;
+}
+
+EventStore::Index::Folder *EventStore::Index::folderAt(const QString &path)
+{
+    const auto found = folders.find(path);
+    return found == folders.end() ? nullptr : &found->second;
+}
+
+QString EventStore::Index::accountFolder(const QString &sourceId) const
+{
+    return root + QLatin1Char('/') + sourceId;
+}
+
+bool EventStore::Index::isKnownSource(const QString &sourceId) const
+{
+    return sourceId == EventStore::localSourceIdentifier || accounts.contains(sourceId);
+}
+
+QList<StoreSource> EventStore::Index::sources() const
+{
+    QList<StoreSource> result{StoreSource{.identifier = EventStore::localSourceIdentifier,
+                                          .title = EventStore::localSourceTitle,
+                                          .kind = StoreSource::Kind::local}};
+    for (const QString &account : accounts) {
+        const std::optional<QString> displayname =
+            metadataLine(accountFolder(account) + QLatin1Char('/') + displaynameFile);
+        StoreSource source{
+            .identifier = account, .title = account, .kind = StoreSource::Kind::other};
+        if (displayname && !displayname->isEmpty() && !hasLineBreak(*displayname))
+            source.title = *displayname;
+        if (source.title == QLatin1String("iCloud"))
+            source.kind = StoreSource::Kind::iCloud;
+        result.append(source);
+    }
+    return result;
+}
+
+QList<StoreCalendar> EventStore::Index::calendars() const
+{
+    QList<StoreCalendar> result;
+    for (const Folder *folder : ordered)
+        result.append(folder->calendar);
+    return result;
+}
+
+std::optional<QByteArray> EventStore::Index::baseOf(const QString &identifier) const
+{
+    for (auto change = stage.rbegin(); change != stage.rend(); ++change) {
+        if (const auto *save = std::get_if<SaveItem>(&*change);
+            save && save->identifier == identifier)
+            return save->bytes;
+    }
+    if (const Item *item = itemWithId(identifier))
+        return item->bytes;
+    return std::nullopt;
+}
+
+bool EventStore::Index::isStagedForRemoval(const QString &identifier) const
+{
+    return std::any_of(stage.begin(), stage.end(), [&](const Change &change) {
+        const auto *removal = std::get_if<RemoveItem>(&change);
+        return removal && removal->identifier == identifier;
+    });
+}
+
+const EventStore::Index::Item *EventStore::Index::itemWithId(const QString &identifier) const
+{
+    const auto found = uids.constFind(identifier);
+    if (found == uids.constEnd())
+        return nullptr;
+    return &found->folder->items.at(found->fileName);
+}
+
+template<typename Value>
+void EventStore::Index::stageItem(Value &value, EntityType type)
+{
+    const QString kind =
+        type == EntityType::event ? QStringLiteral("event") : QStringLiteral("reminder");
+    if (!value.calendarId)
+        throw EventStoreError(QStringLiteral("The %1 has no calendar.").arg(kind));
+    Folder *target = folderWithId(*value.calendarId);
+    if (!target || target->calendar.entityType != type)
+        throw EventStoreError(
+            QStringLiteral("The %1's calendar is not in the calendar folder.").arg(kind));
+    if (value.identifier.isEmpty()) {
+        value.identifier = generatedName();
+        stage.push_back(SaveItem{.identifier = value.identifier,
+                                 .folderPath = target->path,
+                                 .fileName = value.identifier + QStringLiteral(".ics"),
+                                 .bytes = ICalendarFormat::write(value, QByteArray()),
+                                 .previousPath = std::nullopt,
+                                 .previousStamp = std::nullopt,
+                                 .previousTitle = {}});
+        return;
+    }
+    const std::optional<QByteArray> base = baseOf(value.identifier);
+    if (!base || isStagedForRemoval(value.identifier))
+        throw EventStoreError(
+            QStringLiteral("This %1 is no longer in the calendar folder.").arg(kind));
+    const Item *stored = itemWithId(value.identifier);
+    if (stored && stored->value && parsedWithErrors(*stored->value)) {
+        logWarning(QStringLiteral("%1 holds parts another program wrote that could not be read; "
+                                  "it was left as it is.")
+                       .arg(value.title.value_or(value.identifier)));
+        throw EventStoreError(QStringLiteral("This %1 holds parts another program wrote that "
+                                             "Ondrel cannot keep; it was not changed.")
+                                  .arg(kind));
+    }
+    SaveItem save{.identifier = value.identifier,
+                  .folderPath = target->path,
+                  .fileName = {},
+                  .bytes = ICalendarFormat::write(value, *base),
+                  .previousPath = std::nullopt,
+                  .previousStamp = std::nullopt,
+                  .previousTitle = {}};
+    // A staged save of the same item is replaced, keeping what it replaces on disk.
+    const auto earlier = std::find_if(stage.begin(), stage.end(), [&](const Change &change) {
+        const auto *staged = std::get_if<SaveItem>(&change);
+        return staged && staged->identifier == value.identifier;
+    });
+    if (earlier != stage.end()) {
+        const SaveItem &staged = std::get<SaveItem>(*earlier);
+        save.previousPath = staged.previousPath;
+        save.previousStamp = staged.previousStamp;
+        save.previousTitle = staged.previousTitle;
+        save.fileName = staged.folderPath == target->path
+                            ? staged.fileName
+                            : generatedName() + QStringLiteral(".ics");
+        stage.erase(earlier);
+    } else if (stored) {
+        const Location location = uids.value(value.identifier);
+        save.previousPath = location.folder->path + QLatin1Char('/') + location.fileName;
+        save.previousStamp = stored->stamp;
+        save.previousTitle = location.folder->calendar.title;
+        // A move to another calendar gets a new file; the old one goes in the same commit.
+        save.fileName = location.folder == target ? location.fileName
+                                                  : generatedName() + QStringLiteral(".ics");
+    } else {
+        save.fileName = generatedName() + QStringLiteral(".ics");
+    }
+    stage.push_back(std::move(save));
+}
+
+void EventStore::Index::stageRemoval(const QString &identifier, EntityType type)
+{
+    const QString kind =
+        type == EntityType::event ? QStringLiteral("event") : QStringLiteral("reminder");
+    if (!baseOf(identifier) || isStagedForRemoval(identifier))
+        throw EventStoreError(
+            QStringLiteral("This %1 is no longer in the calendar folder.").arg(kind));
+    // A removal of an item first saved in this stage drops that save.
+    const auto staged = std::find_if(stage.begin(), stage.end(), [&](const Change &change) {
+        const auto *save = std::get_if<SaveItem>(&change);
+        return save && save->identifier == identifier;
+    });
+    std::optional<SaveItem> earlier;
+    if (staged != stage.end()) {
+        earlier = std::get<SaveItem>(*staged);
+        stage.erase(staged);
+    }
+    if (const Item *stored = itemWithId(identifier)) {
+        const Location location = uids.value(identifier);
+        stage.push_back(
+            RemoveItem{.identifier = identifier,
+                       .path = location.folder->path + QLatin1Char('/') + location.fileName,
+                       .stamp = stored->stamp,
+                       .title = location.folder->calendar.title});
+    } else if (earlier && earlier->previousPath) {
+        stage.push_back(RemoveItem{.identifier = identifier,
+                                   .path = *earlier->previousPath,
+                                   .stamp = *earlier->previousStamp,
+                                   .title = earlier->previousTitle});
+    }
+}
+
+void EventStore::Index::commit()
+{
+    const std::vector<Change> changes = std::move(stage);
+    stage.clear();
+    if (changes.empty())
+        return;
+    verify(changes);
+    QStringList written;
+    const EventStoreJournal::Plan plan = writeFirstPhase(changes, written);
+    if (!EventStoreJournal::write(root, plan)) {
+        for (const QString &path : std::as_const(written))
+            QFile::remove(path);
+        throw EventStoreError(
+            QStringLiteral("The calendar folder could not be written; nothing was saved."));
+    }
+    EventStoreJournal::carryOut(root, plan);
+    takeIntoIndex(changes);
+}
+
+void EventStore::Index::verify(const std::vector<Change> &changes)
+{
+    QSet<QString> leaving;
+    for (const Change &change : changes) {
+        if (const auto *save = std::get_if<SaveItem>(&change); save && save->previousPath) {
+            if (VdirFiles::stamp(*save->previousPath) != save->previousStamp)
+                throw EventStoreError(changedText(save->previousTitle));
+            if (save->moves())
+                leaving.insert(*save->previousPath);
+        } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
+            if (VdirFiles::stamp(removal->path) != removal->stamp)
+                throw EventStoreError(changedText(removal->title));
+            leaving.insert(removal->path);
+        }
+    }
+    for (const Change &change : changes) {
+        const auto *removal = std::get_if<RemoveCalendar>(&change);
+        if (!removal)
+            continue;
+        bool holdsItems = std::any_of(changes.begin(), changes.end(), [&](const Change &other) {
+            const auto *save = std::get_if<SaveItem>(&other);
+            return save && save->folderPath == removal->folderPath;
+        });
+        for (const auto &[name, stamp] : VdirFiles::itemFiles(removal->folderPath))
+            holdsItems =
+                holdsItems || !leaving.contains(removal->folderPath + QLatin1Char('/') + name);
+        if (holdsItems)
+            throw EventStoreError(removal->title +
+                                  QStringLiteral(" still holds items; it was not removed."));
+    }
+}
+
+EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Change> &changes,
+                                                           QStringList &written)
+{
+    EventStoreJournal::Plan plan;
+    const auto place = [&](const QString &folder, const QString &fileName,
+                           const QByteArray &bytes) {
+        const QString temporary = VdirFiles::temporarySibling(folder, fileName);
+        if (!QDir().mkpath(folder) || !VdirFiles::writeSynced(temporary, bytes)) {
+            for (const QString &path : std::as_const(written))
+                QFile::remove(path);
+            QFile::remove(temporary);
+            throw EventStoreError(
+                QStringLiteral("The calendar folder could not be written; nothing was saved."));
+        }
+        written.append(temporary);
+        plan.renames.append({relative(temporary), relative(folder + QLatin1Char('/') + fileName)});
+    };
+    for (const Change &change : changes) {
+        if (const auto *calendar = std::get_if<SaveCalendar>(&change)) {
+            place(calendar->folderPath, displaynameFile, calendar->calendar.title.toUtf8() + '\n');
+            if (!calendar->calendar.color.isEmpty())
+                place(calendar->folderPath, colorFile, calendar->calendar.color.toUtf8() + '\n');
+            if (calendar->writeMetadata) {
+                const QJsonObject json{{idKey, calendar->calendar.identifier},
+                                       {entityTypeKey, rawValue(calendar->calendar.entityType)},
+                                       {orderKey, calendar->order}};
+                place(calendar->folderPath, metadataFile, QJsonDocument(json).toJson());
+            }
+        } else if (const auto *save = std::get_if<SaveItem>(&change)) {
+            place(save->folderPath, save->fileName, save->bytes);
+            if (save->moves())
+                plan.deletions.append(relative(*save->previousPath));
+        } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
+            plan.deletions.append(relative(removal->path));
+        } else if (const auto *folder = std::get_if<RemoveCalendar>(&change)) {
+            plan.removedFolders.append(relative(folder->folderPath));
+        }
+    }
+    return plan;
+}
+
+void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes)
+{
+    bool calendarsChanged = false;
+    for (const Change &change : changes) {
+        if (const auto *save = std::get_if<SaveItem>(&change)) {
+            if (save->moves()) {
+                const QString folderPath = save->previousPath->section(QLatin1Char('/'), 0, -2);
+                if (Folder *previous = folderAt(folderPath))
+                    previous->items.erase(save->previousPath->section(QLatin1Char('/'), -1));
+            }
+            Folder *folder = folderAt(save->folderPath);
+            const std::optional<VdirFiles::Stamp> stamp =
+                VdirFiles::stamp(save->folderPath + QLatin1Char('/') + save->fileName);
+            if (folder && stamp)
+                folder->items[save->fileName] =
+                    Item{.stamp = *stamp,
+                         .bytes = save->bytes,
+                         .value = ICalendarFormat::read(save->bytes).item};
+        } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
+            if (Folder *folder = folderAt(removal->path.section(QLatin1Char('/'), 0, -2)))
+                folder->items.erase(removal->path.section(QLatin1Char('/'), -1));
+        } else {
+            calendarsChanged = true;
+        }
+    }
+    if (calendarsChanged)
+        refresh(QStringList());
+    else
+        rebuildUids();
+}
+
+EventStore::EventStore(QString rootPath, EventStoreAccess &access)
+    : m_index(std::make_unique<Index>(std::move(rootPath)))
+    , m_access(access)
+{}
+
+EventStore::~EventStore() = default;
+
+QString EventStore::defaultRootPath()
+{
+    return AppPaths::dataDirectory() + QStringLiteral("/Calendars");
+}
+
+const QString &EventStore::rootPath() const
+{
+    return m_index->root;
+}
+
+bool EventStore::hasCalendarAccess() const
+{
+    return m_access.hasFullAccess(EntityType::event);
+}
+
+bool EventStore::hasReminderAccess() const
+{
+    return m_access.hasFullAccess(EntityType::reminder);
+}
+
+QList<StoreCalendar> EventStore::calendars(EntityType type)
+{
+    if (!m_access.hasFullAccess(type))
+        return {};
+    m_index->refresh(QStringList());
+    QList<StoreCalendar> result;
+    for (const StoreCalendar &calendar : m_index->calendars()) {
+        if (calendar.entityType == type)
+            result.append(calendar);
+    }
+    return result;
+}
+
+std::optional<StoreCalendar> EventStore::calendar(const QString &identifier)
+{
+    if (!hasCalendarAccess() && !hasReminderAccess())
+        return std::nullopt;
+    m_index->refresh(QStringList());
+    const Index::Folder *folder = m_index->folderWithId(identifier);
+    if (!folder || !m_access.hasFullAccess(folder->calendar.entityType))
+        return std::nullopt;
+    return folder->calendar;
+}
+
+void EventStore::saveCalendar(StoreCalendar &calendar, bool commit)
+{
+    if (!m_access.hasFullAccess(calendar.entityType))
+        throw EventStoreError(noAccessText(calendar.entityType));
+    if (hasLineBreak(calendar.title) || hasLineBreak(calendar.color))
+        throw EventStoreError(QStringLiteral("A calendar title cannot hold a line break."));
+    m_index->refreshIfNeverScanned();
+    Index::SaveCalendar save{
+        .folderPath = {}, .calendar = calendar, .writeMetadata = true, .order = 0};
+    if (calendar.identifier.isEmpty()) {
+        if (!calendar.sourceId || !m_index->isKnownSource(*calendar.sourceId))
+            throw EventStoreError(QStringLiteral("The calendar has no account."));
+        save.folderPath = m_index->accountFolder(*calendar.sourceId) + QLatin1Char('/') +
+                          generatedName().toLower();
+        save.calendar.identifier = generatedName();
+        for (const Index::Folder *folder : m_index->ordered) {
+            if (folder->account == *calendar.sourceId)
+                save.order = std::max(save.order, folder->order.value_or(0) + 1);
+        }
+    } else {
+        const Index::Folder *folder = m_index->folderWithId(calendar.identifier);
+        if (!folder)
+            throw EventStoreError(
+                QStringLiteral("The calendar is no longer in the calendar folder."));
+        if (calendar.sourceId != folder->calendar.sourceId)
+            throw EventStoreError(QStringLiteral("A calendar cannot move to another account."));
+        save.folderPath = folder->path;
+        save.writeMetadata = folder->ownMetadata;
+        save.order = folder->order.value_or(0);
+    }
+    m_index->stage.push_back(save);
+    calendar.identifier = save.calendar.identifier;
+    if (commit)
+        this->commit();
+}
+
+void EventStore::removeCalendar(const StoreCalendar &calendar, bool commit)
+{
+    if (!m_access.hasFullAccess(calendar.entityType))
+        throw EventStoreError(noAccessText(calendar.entityType));
+    m_index->refreshIfNeverScanned();
+    const Index::Folder *folder = m_index->folderWithId(calendar.identifier);
+    if (!folder)
+        throw EventStoreError(QStringLiteral("The calendar is no longer in the calendar folder."));
+    m_index->stage.push_back(
+        Index::RemoveCalendar{.folderPath = folder->path, .title = folder->calendar.title});
+    if (commit)
+        this->commit();
+}
+
+std::optional<StoreCalendar> EventStore::defaultCalendarForNewEvents()
+{
+    return std::nullopt;
+}
+
+QList<CalendarAccount> EventStore::eventAccounts()
+{
+    if (!hasCalendarAccess())
+        return {};
+    return EventAccounts::from(sources(), calendars(EntityType::event));
+}
+
+std::optional<QString> EventStore::accountId(const StoreCalendar &calendar)
+{
+    if (!calendar.sourceId || !m_index->isKnownSource(*calendar.sourceId))
+        return std::nullopt;
+    return calendar.sourceId;
+}
+
+StoreCalendar EventStore::makeCalendar(const std::optional<QString> &accountId)
+{
+    StoreCalendar calendar;
+    if (!accountId) {
+        calendar.sourceId = localSourceIdentifier;
+        return calendar;
+    }
+    if (hasCalendarAccess() || hasReminderAccess())
+        m_index->refresh(QStringList());
+    if (m_index->isKnownSource(*accountId))
+        calendar.sourceId = accountId;
+    return calendar;
+}
+
+QList<StoreSource> EventStore::sources()
+{
+    if (!hasCalendarAccess() && !hasReminderAccess())
+        return {};
+    m_index->refresh(QStringList());
+    return m_index->sources();
+}
+
+EventPredicate
+EventStore::predicateForEvents(const QDateTime &start, const QDateTime &end,
+                               const std::optional<QList<StoreCalendar>> &calendars) const
+{
+    EventPredicate predicate;
+    predicate.start = start;
+    predicate.end = end;
+    if (calendars)
+        predicate.calendarIds = StoreQueries::calendarIds(calendars);
+    return predicate;
+}
+
+QList<StoreEvent> EventStore::events(const EventPredicate &predicate)
+{
+    if (!hasCalendarAccess())
+        return {};
+    m_index->refresh(predicate.calendarIds);
+    QList<StoreEvent> result;
+    for (const Index::Folder *folder : m_index->ordered) {
+        if (folder->calendar.entityType != EntityType::event)
+            continue;
+        QList<StoreEvent> found;
+        for (const auto &[name, item] : folder->items) {
+            const auto *event = item.value ? std::get_if<StoreEvent>(&*item.value) : nullptr;
+            if (!event || m_index->uids.value(event->identifier).folder != folder ||
+                m_index->uids.value(event->identifier).fileName != name)
+                continue;
+            StoreEvent copy = *event;
+            copy.calendarId = folder->calendar.identifier;
+            if (StoreQueries::matches(predicate, copy))
+                found.append(copy);
+        }
+        std::sort(found.begin(), found.end(), [](const StoreEvent &left, const StoreEvent &right) {
+            return StoreQueries::isBefore(left, right);
+        });
+        result.append(found);
+    }
+    return result;
+}
+
+std::optional<StoreCalendarItem> EventStore::calendarItem(const QString &identifier)
+{
+    if (!hasCalendarAccess() && !hasReminderAccess())
+        return std::nullopt;
+    m_index->refresh();
+    const auto found = m_index->uids.constFind(identifier);
+    if (found == m_index->uids.constEnd())
+        return std::nullopt;
+    StoreCalendarItem item = *found->folder->items.at(found->fileName).value;
+    if (!m_access.hasFullAccess(entityTypeOf(item)) ||
+        found->folder->calendar.entityType != entityTypeOf(item))
+        return std::nullopt;
+    setCalendarId(item, found->folder->calendar.identifier);
+    return item;
+}
+
+StoreEvent EventStore::makeEvent() const
+{
+    return StoreEvent();
+}
+
+void EventStore::save(StoreEvent &event, Span span)
+{
+    save(event, span, true);
+}
+
+void EventStore::remove(const StoreEvent &event, Span span)
+{
+    remove(event, span, true);
+}
+
+void EventStore::save(StoreEvent &event, Span, bool commit)
+{
+    if (!hasCalendarAccess())
+        throw EventStoreError(noAccessText(EntityType::event));
+    m_index->refreshIfNeverScanned();
+    m_index->stageItem(event, EntityType::event);
+    if (commit)
+        this->commit();
+}
+
+void EventStore::remove(const StoreEvent &event, Span, bool commit)
+{
+    if (!hasCalendarAccess())
+        throw EventStoreError(noAccessText(EntityType::event));
+    m_index->refreshIfNeverScanned();
+    m_index->stageRemoval(event.identifier, EntityType::event);
+    if (commit)
+        this->commit();
+}
+
+ReminderPredicate
+EventStore::predicateForReminders(const std::optional<QList<StoreCalendar>> &calendars) const
+{
+    ReminderPredicate predicate;
+    if (calendars)
+        predicate.calendarIds = StoreQueries::calendarIds(calendars);
+    return predicate;
+}
+
+ReminderPredicate EventStore::predicateForIncompleteReminders(
+    const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
+    const std::optional<QList<StoreCalendar>> &calendars) const
+{
+    ReminderPredicate predicate = predicateForReminders(calendars);
+    predicate.kind = ReminderPredicate::Kind::incomplete;
+    predicate.start = start;
+    predicate.end = end;
+    return predicate;
+}
+
+ReminderPredicate EventStore::predicateForCompletedReminders(
+    const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
+    const std::optional<QList<StoreCalendar>> &calendars) const
+{
+    ReminderPredicate predicate = predicateForIncompleteReminders(start, end, calendars);
+    predicate.kind = ReminderPredicate::Kind::completed;
+    return predicate;
+}
+
+QCoro::Task<QList<StoreReminder>> EventStore::fetchReminders(ReminderPredicate predicate)
+{
+    co_return reminders(predicate);
+}
+
+QList<StoreReminder> EventStore::reminders(const ReminderPredicate &predicate)
+{
+    if (!hasReminderAccess())
+        return {};
+    m_index->refresh(predicate.calendarIds);
+    QList<StoreReminder> result;
+    for (const Index::Folder *folder : m_index->ordered) {
+        if (folder->calendar.entityType != EntityType::reminder)
+            continue;
+        QList<StoreReminder> found;
+        for (const auto &[name, item] : folder->items) {
+            const auto *reminder = item.value ? std::get_if<StoreReminder>(&*item.value) : nullptr;
+            if (!reminder || m_index->uids.value(reminder->identifier).folder != folder ||
+                m_index->uids.value(reminder->identifier).fileName != name)
+                continue;
+            StoreReminder copy = *reminder;
+            copy.calendarId = folder->calendar.identifier;
+            if (StoreQueries::matches(predicate, copy))
+                found.append(copy);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const StoreReminder &left, const StoreReminder &right) {
+                      return StoreQueries::isBefore(left, right);
+                  });
+        result.append(found);
+    }
+    return result;
+}
+
+StoreReminder EventStore::makeReminder() const
+{
+    return StoreReminder();
+}
+
+StoreCalendar EventStore::makeReminderList()
+{
+    StoreCalendar list = makeCalendar(std::nullopt);
+    list.entityType = EntityType::reminder;
+    return list;
+}
+
+void EventStore::save(StoreReminder &reminder, bool commit)
+{
+    if (!hasReminderAccess())
+        throw EventStoreError(noAccessText(EntityType::reminder));
+    m_index->refreshIfNeverScanned();
+    m_index->stageItem(reminder, EntityType::reminder);
+    if (commit)
+        this->commit();
+}
+
+void EventStore::remove(const StoreReminder &reminder, bool commit)
+{
+    if (!hasReminderAccess())
+        throw EventStoreError(noAccessText(EntityType::reminder));
+    m_index->refreshIfNeverScanned();
+    m_index->stageRemoval(reminder.identifier, EntityType::reminder);
+    if (commit)
+        this->commit();
+}
+
+void EventStore::commit()
+{
+    if (!hasCalendarAccess() && !hasReminderAccess() && !m_index->stage.empty()) {
+        m_index->stage.clear();
+        throw EventStoreError(noAccessText(EntityType::event));
+    }
+    m_index->commit();
+}
+
+void EventStore::reset()
+{
+    m_index->stage.clear();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/EventPredicate.h"
+#include "Platform/ReminderPredicate.h"
+#include "Platform/StoreCalendar.h"
+#include "Platform/StoreEvent.h"
+#include "Platform/StoreReminder.h"
+
+#include <QList>
+
+#include <optional>
+
+// The matching rules and the fixed order that every event store gives its results in.
+namespace StoreQueries {
+
+QStringList calendarIds(const std::optional<QList<StoreCalendar>> &calendars);
+
+// Overlap with [start, end); an event of no length matches when it lies inside.
+bool matches(const EventPredicate &predicate, const StoreEvent &event);
+bool matches(const ReminderPredicate &predicate, const StoreReminder &reminder);
+
+// Within one calendar: by start, then uid.
+bool isBefore(const StoreEvent &left, const StoreEvent &right);
+// Within one list: by due moment (none last), then uid.
+bool isBefore(const StoreReminder &left, const StoreReminder &right);
+
+} // namespace StoreQueries

@@ -1,0 +1,140 @@
+#include "Platform/VdirFiles.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString temporarySuffix = QStringLiteral(".ondrel-tmp");
+
+VdirFiles::Stamp stampOf(const struct stat &status)
+{
+    return {.size = status.st_size,
+            .modifiedNanoseconds =
+                qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+struct DirectoryCloser
+{
+    void operator()(DIR *directory) const { closedir(directory); }
+};
+
+// Calls visit(name, status) for every entry of the folder but "." and "..".
+template<typename Visit>
+void forEachEntry(const QString &folder, Visit visit)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    std::unique_ptr<DIR, DirectoryCloser> directory(opendir(native.constData()));
+    if (!directory)
+        return;
+    const int descriptor = dirfd(directory.get());
+    while (const dirent *entry = readdir(directory.get())) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        struct stat status;
+        if (fstatat(descriptor, name, &status, 0) != 0)
+            continue;
+        visit(QFile::decodeName(name), status);
+    }
+}
+
+bool byBytes(const QString &left, const QString &right)
+{
+    return QFile::encodeName(left) < QFile::encodeName(right);
+}
+
+} // namespace
+
+std::optional<VdirFiles::Stamp> VdirFiles::stamp(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return stampOf(status);
+}
+
+QStringList VdirFiles::subfolders(const QString &path)
+{
+    QStringList names;
+    forEachEntry(path, [&](const QString &name, const struct stat &status) {
+        if (!name.startsWith(QLatin1Char('.')) && S_ISDIR(status.st_mode))
+            names.append(name);
+    });
+    std::sort(names.begin(), names.end(), byBytes);
+    return names;
+}
+
+std::vector<std::pair<QString, VdirFiles::Stamp>> VdirFiles::itemFiles(const QString &folder)
+{
+    std::vector<std::pair<QString, Stamp>> files;
+    forEachEntry(folder, [&](const QString &name, const struct stat &status) {
+        if (!name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".ics")) &&
+            S_ISREG(status.st_mode))
+            files.emplace_back(name, stampOf(status));
+    });
+    std::sort(files.begin(), files.end(),
+              [](const auto &left, const auto &right) { return byBytes(left.first, right.first); });
+    return files;
+}
+
+QStringList VdirFiles::temporaryFiles(const QString &folder)
+{
+    QStringList names;
+    forEachEntry(folder, [&](const QString &name, const struct stat &status) {
+        if (name.startsWith(QLatin1Char('.')) && name.endsWith(temporarySuffix) &&
+            S_ISREG(status.st_mode))
+            names.append(name);
+    });
+    return names;
+}
+
+std::optional<QByteArray> VdirFiles::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(descriptor, bytes.constData() + written,
+                                     static_cast<size_t>(bytes.size() - written));
+        if (step <= 0) {
+            ::close(descriptor);
+            return false;
+        }
+        written += step;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
+}
+
+bool VdirFiles::syncFolder(const QString &path)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+QString VdirFiles::temporarySibling(const QString &folder, const QString &fileName)
+{
+    return folder + QStringLiteral("/.") + fileName + temporarySuffix;
+}

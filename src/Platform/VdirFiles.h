@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// File-system steps of the event store, close to the system calls so that a re-check of a
+// folder of thousands of items stays cheap.
+namespace VdirFiles {
+
+// What tells a file apart from the same file changed: its size and modification time.
+struct Stamp
+{
+    qint64 size = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    bool operator==(const Stamp &) const = default;
+};
+
+std::optional<Stamp> stamp(const QString &path);
+// Visible sub-folders, sorted by their bytes.
+QStringList subfolders(const QString &path);
+// Visible "*.ics" files with their stamps, sorted by name.
+std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder);
+// Hidden leftovers of a commit that never reached its journal.
+QStringList temporaryFiles(const QString &folder);
+std::optional<QByteArray> read(const QString &path);
+// Writes and flushes the bytes to the disk before returning.
+bool writeSynced(const QString &path, const QByteArray &bytes);
+bool syncFolder(const QString &path);
+
+QString temporarySibling(const QString &folder, const QString &fileName);
+
+} // namespace VdirFiles

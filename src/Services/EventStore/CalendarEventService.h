@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/EntityType.h"
+#include "Platform/EventPredicate.h"
+#include "Platform/Span.h"
+#include "Platform/StoreCalendar.h"
+#include "Platform/StoreCalendarItem.h"
+#include "Platform/StoreEvent.h"
+#include "Services/EventStore/CalendarAccount.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the calendar sync needs of the event store. Operations that may fail throw the store's
+// EventStoreError. Saves and removals of events are written at once.
+class CalendarEventService
+{
+public:
+    virtual ~CalendarEventService() = default;
+
+    // Full access to events only; write-only access does not count.
+    virtual bool hasCalendarAccess() const = 0;
+    virtual QList<StoreCalendar> calendars(EntityType type) = 0;
+    virtual std::optional<StoreCalendar> calendar(const QString &identifier) = 0;
+    // Fills in the identifier of a new calendar.
+    virtual void saveCalendar(StoreCalendar &calendar, bool commit) = 0;
+    virtual std::optional<StoreCalendar> defaultCalendarForNewEvents() = 0;
+    // No list means every calendar.
+    virtual EventPredicate
+    predicateForEvents(const QDateTime &start, const QDateTime &end,
+                       const std::optional<QList<StoreCalendar>> &calendars) const = 0;
+    virtual QList<StoreEvent> events(const EventPredicate &predicate) = 0;
+    virtual std::optional<StoreCalendarItem> calendarItem(const QString &identifier) = 0;
+    // Fills in the identifier of a new event.
+    virtual void save(StoreEvent &event, Span span) = 0;
+    virtual void remove(const StoreEvent &event, Span span) = 0;
+    virtual void commit() = 0;
+    // Drops whatever is staged and not committed.
+    virtual void reset() = 0;
+    virtual StoreEvent makeEvent() const = 0;
+    virtual QList<CalendarAccount> eventAccounts() = 0;
+    virtual std::optional<QString> accountId(const StoreCalendar &calendar) = 0;
+    // With an id the calendar's source is the source with exactly that id, or none.
+    virtual StoreCalendar makeCalendar(const std::optional<QString> &accountId) = 0;
+    virtual void removeCalendar(const StoreCalendar &calendar, bool commit) = 0;
+};
