@@ -18,7 +18,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -30,6 +33,10 @@ const QString metadataFile = QStringLiteral("ondrel.json");
 constexpr auto idKey = QLatin1String("id");
 constexpr auto entityTypeKey = QLatin1String("entityType");
 constexpr auto orderKey = QLatin1String("order");
+// Up to this many changes a commit flushes each file; beyond, the whole file system at once.
+constexpr size_t filesSyncedOneByOne = 4;
+constexpr size_t readingThreads = 4;
+constexpr size_t itemsPerReadingThread = 200;
 
 QString generatedName()
 {
@@ -94,6 +101,8 @@ public:
         VdirFiles::Stamp stamp;
         QByteArray bytes;
         std::optional<StoreCalendarItem> value; // none when the file cannot be used
+        quint64 seenInScan = 0;
+        bool shadowed = false; // another file with the same uid comes first
     };
 
     struct Folder
@@ -105,7 +114,9 @@ public:
         bool ownMetadata = false;
         std::optional<qint64> order;
         std::optional<VdirFiles::Stamp> metadataStamps[3];
-        std::map<QString, Item> items; // by file name
+        std::unordered_map<QString, Item> items; // by file name
+        std::vector<const Item *> orderedItems;  // by start or due moment, then uid
+        bool itemsChanged = true;
     };
 
     struct Location
@@ -163,6 +174,7 @@ public:
     std::vector<Change> stage;
     bool recovered = false;
     bool scanned = false;
+    quint64 scan = 0;
 
     void refresh(const std::optional<QStringList> &calendarIds = std::nullopt);
     void refreshIfNeverScanned()
@@ -189,8 +201,13 @@ public:
     void commit();
 
 private:
-    void refreshFolderMetadata(Folder &folder);
+    bool refreshFolderMetadata(Folder &folder);
     void refreshFolderItems(Folder &folder);
+    std::vector<Item>
+    readItems(const QString &folder,
+              const std::vector<std::pair<QString, VdirFiles::Stamp>> &files) const;
+    void reorder();
+    void orderItems(Folder &folder);
     void decideEntityType(Folder &folder);
     void sortFolders();
     void rebuildUids();
@@ -207,9 +224,12 @@ void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
         EventStoreJournal::recover(root);
         recovered = true;
     }
+    const bool firstScan = !scanned;
     scanned = true;
+    const QStringList accountsBefore = accounts;
     accounts.clear();
     QSet<QString> present;
+    bool changed = firstScan;
     for (const QString &account : VdirFiles::subfolders(root)) {
         if (account != EventStore::localSourceIdentifier)
             accounts.append(account);
@@ -222,19 +242,58 @@ void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
             folder.account = account;
             folder.name = name;
             folder.path = path;
-            refreshFolderMetadata(folder);
+            changed = refreshFolderMetadata(folder) || changed;
             if (isNew || !folder.ownMetadata || !calendarIds ||
                 calendarIds->contains(folder.calendar.identifier))
                 refreshFolderItems(folder);
+            changed = changed || folder.itemsChanged;
             decideEntityType(folder);
         }
     }
-    std::erase_if(folders, [&](const auto &entry) { return !present.contains(entry.first); });
-    sortFolders();
-    rebuildUids();
+    changed = std::erase_if(
+                  folders, [&](const auto &entry) { return !present.contains(entry.first); }) > 0 ||
+              changed || accounts != accountsBefore;
+    if (changed)
+        reorder();
 }
 
-void EventStore::Index::refreshFolderMetadata(Folder &folder)
+void EventStore::Index::reorder()
+{
+    sortFolders();
+    rebuildUids();
+    for (Folder *folder : ordered) {
+        if (folder->itemsChanged)
+            orderItems(*folder);
+        folder->itemsChanged = false;
+    }
+}
+
+void EventStore::Index::orderItems(Folder &folder)
+{
+    constexpr qint64 noDate = std::numeric_limits<qint64>::max();
+    std::vector<std::pair<qint64, const Item *>> keyed;
+    keyed.reserve(folder.items.size());
+    for (const auto &[name, item] : folder.items) {
+        if (!item.value)
+            continue;
+        qint64 moment = noDate;
+        if (const auto *event = std::get_if<StoreEvent>(&*item.value))
+            moment = event->startDate.toMSecsSinceEpoch();
+        else if (const std::optional<QDateTime> due =
+                     std::get<StoreReminder>(*item.value).dueDate())
+            moment = due->toMSecsSinceEpoch();
+        keyed.emplace_back(moment, &item);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &left, const auto &right) {
+        return std::tie(left.first, identifierOf(*left.second->value)) <
+               std::tie(right.first, identifierOf(*right.second->value));
+    });
+    folder.orderedItems.clear();
+    for (const auto &[moment, item] : keyed)
+        folder.orderedItems.push_back(item);
+}
+
+bool EventStore::Index::refreshFolderMetadata(Folder &folder)
 {
     const QString paths[3] = {folder.path + QLatin1Char('/') + displaynameFile,
                               folder.path + QLatin1Char('/') + colorFile,
@@ -244,7 +303,7 @@ void EventStore::Index::refreshFolderMetadata(Folder &folder)
         stamps[index] = VdirFiles::stamp(paths[index]);
     if (!folder.calendar.identifier.isEmpty() &&
         std::equal(stamps, stamps + 3, folder.metadataStamps))
-        return;
+        return false;
     std::copy(stamps, stamps + 3, folder.metadataStamps);
 
     const std::optional<QString> displayname = metadataLine(paths[0]);
@@ -269,33 +328,69 @@ void EventStore::Index::refreshFolderMetadata(Folder &folder)
                                            : std::nullopt;
     if (const auto type = fromRawValue<EntityType>(json.value(entityTypeKey).toString()))
         folder.calendar.entityType = *type;
+    return true;
 }
 
 void EventStore::Index::refreshFolderItems(Folder &folder)
 {
-    std::map<QString, Item> fresh;
+    ++scan;
+    std::vector<std::pair<QString, VdirFiles::Stamp>> fresh;
     for (auto &[name, stamp] : VdirFiles::itemFiles(folder.path)) {
         const auto known = folder.items.find(name);
-        if (known != folder.items.end() && known->second.stamp == stamp) {
-            fresh.emplace(name, std::move(known->second));
-            continue;
-        }
-        Item item{.stamp = stamp, .bytes = {}, .value = std::nullopt};
-        item.bytes = VdirFiles::read(folder.path + QLatin1Char('/') + name).value_or(QByteArray());
-        ICalendarFormat::Reading reading = ICalendarFormat::read(item.bytes);
-        if (reading.item) {
-            item.value = std::move(reading.item);
-            if (parsedWithErrors(*item.value))
-                logWarning(QStringLiteral("%1 in %2 holds parts that could not be read; it will "
-                                          "not be rewritten.")
-                               .arg(name, folder.calendar.title));
-        } else {
-            logWarning(QStringLiteral("%1 in %2 was skipped: %3.")
-                           .arg(name, folder.calendar.title, reading.problem));
-        }
-        fresh.emplace(name, std::move(item));
+        if (known != folder.items.end() && known->second.stamp == stamp)
+            known->second.seenInScan = scan;
+        else
+            fresh.emplace_back(std::move(name), stamp);
     }
-    folder.items = std::move(fresh);
+    std::vector<Item> parsed = readItems(folder.path, fresh);
+    for (size_t index = 0; index < fresh.size(); ++index) {
+        const QString &name = fresh[index].first;
+        const Item &item = parsed[index];
+        if (!item.value) // read again for its problem: rare, and it keeps the readers lean
+            logWarning(
+                QStringLiteral("%1 in %2 was skipped: %3.")
+                    .arg(name, folder.calendar.title, ICalendarFormat::read(item.bytes).problem));
+        else if (parsedWithErrors(*item.value))
+            logWarning(QStringLiteral("%1 in %2 holds parts that could not be read; it will "
+                                      "not be rewritten.")
+                           .arg(name, folder.calendar.title));
+        folder.items.insert_or_assign(name, std::move(parsed[index]));
+    }
+    const size_t removed = std::erase_if(
+        folder.items, [&](const auto &entry) { return entry.second.seenInScan != scan; });
+    folder.itemsChanged = folder.itemsChanged || !fresh.empty() || removed > 0;
+}
+
+std::vector<EventStore::Index::Item>
+EventStore::Index::readItems(const QString &folder,
+                             const std::vector<std::pair<QString, VdirFiles::Stamp>> &files) const
+{
+    std::vector<Item> items(files.size());
+    const auto readRange = [&](size_t from, size_t to) {
+        for (size_t index = from; index < to; ++index) {
+            Item &item = items[index];
+            item.stamp = files[index].second;
+            item.seenInScan = scan;
+            item.bytes = VdirFiles::read(folder + QLatin1Char('/') + files[index].first)
+                             .value_or(QByteArray());
+            item.value = ICalendarFormat::read(item.bytes).item;
+        }
+    };
+    // Parsing is most of the cost of a first look at a large folder: share it out.
+    const size_t threads =
+        files.size() < itemsPerReadingThread
+            ? 1
+            : std::min<size_t>({readingThreads, files.size() / itemsPerReadingThread,
+                                std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> helpers;
+    const size_t share = (files.size() + threads - 1) / std::max<size_t>(threads, 1);
+    for (size_t thread = 1; thread < threads; ++thread)
+        helpers.emplace_back(readRange, thread * share,
+                             std::min(files.size(), (thread + 1) * share));
+    readRange(0, std::min(files.size(), share));
+    for (std::thread &helper : helpers)
+        helper.join();
+    return items;
 }
 
 // A folder another program made is a reminder list when it holds to-dos and nothing else.
@@ -324,9 +419,9 @@ void EventStore::Index::sortFolders()
     };
     std::stable_sort(ordered.begin(), ordered.end(), [&](const Folder *left, const Folder *right) {
         const auto leftKey = std::tuple(accountRank(left->account), !left->order.has_value(),
-                                        left->order.value_or(0), QFile::encodeName(left->name));
+                                        left->order.value_or(0), left->name.toUtf8());
         const auto rightKey = std::tuple(accountRank(right->account), !right->order.has_value(),
-                                         right->order.value_or(0), QFile::encodeName(right->name));
+                                         right->order.value_or(0), right->name.toUtf8());
         return leftKey < rightKey;
     });
     // A copied folder keeps the identifier of its original; the later one is told apart by path.
@@ -342,12 +437,21 @@ void EventStore::Index::rebuildUids()
 {
     uids.clear();
     for (Folder *folder : ordered) {
-        for (const auto &[name, item] : folder->items) {
+        for (auto &[name, item] : folder->items) {
+            item.shadowed = false;
             if (!item.value)
                 continue;
             const QString &uid = identifierOf(*item.value);
-            if (!uids.contains(uid))
+            const auto known = uids.find(uid);
+            // Of two files with one uid the first in store order wins, whatever the hash order.
+            if (known == uids.end()) {
                 uids.insert(uid, Location{folder, name});
+            } else if (known->folder == folder && name < known->fileName) {
+                folder->items.at(known->fileName).shadowed = true;
+                known->fileName = name;
+            } else {
+                item.shadowed = true;
+            }
         }
     }
 }
@@ -543,13 +647,16 @@ void EventStore::Index::commit()
     verify(changes);
     QStringList written;
     const EventStoreJournal::Plan plan = writeFirstPhase(changes, written);
-    if (!EventStoreJournal::write(root, plan)) {
+    // One rename or one deletion is atomic on its own and needs no journal.
+    const bool oneStep =
+        plan.renames.size() + plan.deletions.size() + plan.removedFolders.size() == 1;
+    if (!oneStep && !EventStoreJournal::write(root, plan)) {
         for (const QString &path : std::as_const(written))
             QFile::remove(path);
         throw EventStoreError(
             QStringLiteral("The calendar folder could not be written; nothing was saved."));
     }
-    EventStoreJournal::carryOut(root, plan);
+    EventStoreJournal::carryOut(root, plan, !oneStep);
     takeIntoIndex(changes);
 }
 
@@ -589,15 +696,19 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
                                                            QStringList &written)
 {
     EventStoreJournal::Plan plan;
+    const bool syncEach = changes.size() <= filesSyncedOneByOne;
+    const auto fail = [&] {
+        for (const QString &path : std::as_const(written))
+            QFile::remove(path);
+        throw EventStoreError(
+            QStringLiteral("The calendar folder could not be written; nothing was saved."));
+    };
     const auto place = [&](const QString &folder, const QString &fileName,
                            const QByteArray &bytes) {
         const QString temporary = VdirFiles::temporarySibling(folder, fileName);
-        if (!QDir().mkpath(folder) || !VdirFiles::writeSynced(temporary, bytes)) {
-            for (const QString &path : std::as_const(written))
-                QFile::remove(path);
+        if (!QDir().mkpath(folder) || !VdirFiles::write(temporary, bytes, syncEach)) {
             QFile::remove(temporary);
-            throw EventStoreError(
-                QStringLiteral("The calendar folder could not be written; nothing was saved."));
+            fail();
         }
         written.append(temporary);
         plan.renames.append({relative(temporary), relative(folder + QLatin1Char('/') + fileName)});
@@ -623,6 +734,8 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
             plan.removedFolders.append(relative(folder->folderPath));
         }
     }
+    if (!syncEach && !VdirFiles::syncFileSystem(root))
+        fail();
     return plan;
 }
 
@@ -633,20 +746,27 @@ void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes)
         if (const auto *save = std::get_if<SaveItem>(&change)) {
             if (save->moves()) {
                 const QString folderPath = save->previousPath->section(QLatin1Char('/'), 0, -2);
-                if (Folder *previous = folderAt(folderPath))
+                if (Folder *previous = folderAt(folderPath)) {
                     previous->items.erase(save->previousPath->section(QLatin1Char('/'), -1));
+                    previous->itemsChanged = true;
+                }
             }
             Folder *folder = folderAt(save->folderPath);
             const std::optional<VdirFiles::Stamp> stamp =
                 VdirFiles::stamp(save->folderPath + QLatin1Char('/') + save->fileName);
+            if (folder)
+                folder->itemsChanged = true;
             if (folder && stamp)
                 folder->items[save->fileName] =
                     Item{.stamp = *stamp,
                          .bytes = save->bytes,
-                         .value = ICalendarFormat::read(save->bytes).item};
+                         .value = ICalendarFormat::read(save->bytes).item,
+                         .seenInScan = scan};
         } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
-            if (Folder *folder = folderAt(removal->path.section(QLatin1Char('/'), 0, -2)))
+            if (Folder *folder = folderAt(removal->path.section(QLatin1Char('/'), 0, -2))) {
                 folder->items.erase(removal->path.section(QLatin1Char('/'), -1));
+                folder->itemsChanged = true;
+            }
         } else {
             calendarsChanged = true;
         }
@@ -654,7 +774,7 @@ void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes)
     if (calendarsChanged)
         refresh(QStringList());
     else
-        rebuildUids();
+        reorder();
 }
 
 EventStore::EventStore(QString rootPath, EventStoreAccess &access)
@@ -818,23 +938,17 @@ QList<StoreEvent> EventStore::events(const EventPredicate &predicate)
     m_index->refresh(predicate.calendarIds);
     QList<StoreEvent> result;
     for (const Index::Folder *folder : m_index->ordered) {
-        if (folder->calendar.entityType != EntityType::event)
+        if (folder->calendar.entityType != EntityType::event ||
+            (predicate.calendarIds &&
+             !predicate.calendarIds->contains(folder->calendar.identifier)))
             continue;
-        QList<StoreEvent> found;
-        for (const auto &[name, item] : folder->items) {
-            const auto *event = item.value ? std::get_if<StoreEvent>(&*item.value) : nullptr;
-            if (!event || m_index->uids.value(event->identifier).folder != folder ||
-                m_index->uids.value(event->identifier).fileName != name)
+        for (const Index::Item *item : folder->orderedItems) {
+            const auto *event = std::get_if<StoreEvent>(&*item->value);
+            if (!event || item->shadowed || !StoreQueries::overlaps(predicate, *event))
                 continue;
-            StoreEvent copy = *event;
-            copy.calendarId = folder->calendar.identifier;
-            if (StoreQueries::matches(predicate, copy))
-                found.append(copy);
+            result.append(*event);
+            result.last().calendarId = folder->calendar.identifier;
         }
-        std::sort(found.begin(), found.end(), [](const StoreEvent &left, const StoreEvent &right) {
-            return StoreQueries::isBefore(left, right);
-        });
-        result.append(found);
     }
     return result;
 }
@@ -931,24 +1045,17 @@ QList<StoreReminder> EventStore::reminders(const ReminderPredicate &predicate)
     m_index->refresh(predicate.calendarIds);
     QList<StoreReminder> result;
     for (const Index::Folder *folder : m_index->ordered) {
-        if (folder->calendar.entityType != EntityType::reminder)
+        if (folder->calendar.entityType != EntityType::reminder ||
+            (predicate.calendarIds &&
+             !predicate.calendarIds->contains(folder->calendar.identifier)))
             continue;
-        QList<StoreReminder> found;
-        for (const auto &[name, item] : folder->items) {
-            const auto *reminder = item.value ? std::get_if<StoreReminder>(&*item.value) : nullptr;
-            if (!reminder || m_index->uids.value(reminder->identifier).folder != folder ||
-                m_index->uids.value(reminder->identifier).fileName != name)
+        for (const Index::Item *item : folder->orderedItems) {
+            const auto *reminder = std::get_if<StoreReminder>(&*item->value);
+            if (!reminder || item->shadowed || !StoreQueries::matchesState(predicate, *reminder))
                 continue;
-            StoreReminder copy = *reminder;
-            copy.calendarId = folder->calendar.identifier;
-            if (StoreQueries::matches(predicate, copy))
-                found.append(copy);
+            result.append(*reminder);
+            result.last().calendarId = folder->calendar.identifier;
         }
-        std::sort(found.begin(), found.end(),
-                  [](const StoreReminder &left, const StoreReminder &right) {
-                      return StoreQueries::isBefore(left, right);
-                  });
-        result.append(found);
     }
     return result;
 }

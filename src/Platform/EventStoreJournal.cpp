@@ -115,7 +115,7 @@ bool EventStoreJournal::write(const QString &root, const Plan &plan)
     return VdirFiles::syncFolder(root);
 }
 
-void EventStoreJournal::carryOut(const QString &root, const Plan &plan)
+void EventStoreJournal::carryOut(const QString &root, const Plan &plan, bool journalWritten)
 {
     QSet<QString> touched;
     const auto absolute = [&](const QString &relative) {
@@ -135,6 +135,8 @@ void EventStoreJournal::carryOut(const QString &root, const Plan &plan)
         removeFolder(absolute(folder));
     for (const QString &folder : std::as_const(touched))
         VdirFiles::syncFolder(folder);
+    if (!journalWritten)
+        return;
     QFile::remove(path(root));
     VdirFiles::syncFolder(root);
 }

@@ -18,8 +18,8 @@ struct Plan
 
 QString path(const QString &root);
 bool write(const QString &root, const Plan &plan);
-// Runs the renames and deletions, then drops the journal.
-void carryOut(const QString &root, const Plan &plan);
+// Runs the renames and deletions, then drops the journal when one was written.
+void carryOut(const QString &root, const Plan &plan, bool journalWritten = true);
 // Finishes an interrupted commit, or clears what one left before its journal was written.
 void recover(const QString &root);
 

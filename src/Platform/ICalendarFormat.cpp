@@ -1,11 +1,12 @@
 #include "Platform/ICalendarFormat.h"
 
+#include "Platform/TimeZoneCache.h"
 #include <QHash>
-#include <QTimeZone>
 
 #include <libical/ical.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -34,14 +35,16 @@ QByteArray serialized(icalcomponent *component)
 // tail of it that names a zone.
 std::optional<QString> bareZoneId(const QString &tzid)
 {
+    static std::mutex guard;
     static QHash<QString, std::optional<QString>> known;
+    const std::lock_guard lock(guard);
     if (const auto found = known.constFind(tzid); found != known.constEnd())
         return *found;
     std::optional<QString> result;
     qsizetype from = 0;
     while (from >= 0 && !result) {
         const QString candidate = tzid.mid(from);
-        if (!candidate.isEmpty() && QTimeZone(candidate.toUtf8()).isValid())
+        if (!candidate.isEmpty() && TimeZoneCache::zone(candidate).isValid())
             result = candidate;
         const qsizetype slash = tzid.indexOf(QLatin1Char('/'), from);
         from = slash < 0 ? -1 : slash + 1;
@@ -65,10 +68,10 @@ QDateTime toDateTime(const icaltimetype &time, const std::optional<QString> &tzi
         return QDateTime(date, QTime(0, 0));
     const QTime clock(time.hour, time.minute, time.second);
     if (icaltime_is_utc(time))
-        return QDateTime(date, clock, QTimeZone::utc());
+        return QDateTime(date, clock, Qt::UTC);
     if (tzid) {
         if (const std::optional<QString> zone = bareZoneId(*tzid))
-            return QDateTime(date, clock, QTimeZone(zone->toUtf8())).toUTC();
+            return QDateTime(date, clock, TimeZoneCache::zone(*zone)).toUTC();
     }
     return QDateTime(date, clock).toUTC();
 }
@@ -412,7 +415,7 @@ icalproperty *newDue(icalcomponent *root, const DateComponents &components)
         icalproperty_set_parameter(due, icalparameter_new_tzid(zoneId.toUtf8().constData()));
         return due;
     }
-    const QTimeZone zone(zoneId.toUtf8());
+    const QTimeZone zone = TimeZoneCache::zone(zoneId);
     if (!zone.isValid())
         return icalproperty_new_due(time);
     const QDateTime moment(QDate(time.year, time.month, time.day),

@@ -21,6 +21,7 @@ struct Reading
     QString problem; // why the file cannot be used, when there is no item
 };
 
+// Safe to call from several threads at once, once prepare() has run.
 Reading read(const QByteArray &bytes);
 
 // `original` is the file as read, empty for a new item. The item's identifier is its uid.

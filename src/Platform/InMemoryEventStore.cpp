@@ -25,13 +25,9 @@ QString noAccessText(EntityType type)
 template<typename Item>
 void sortInStoreOrder(QList<Item> &items, const std::function<int(const Item &)> &rank)
 {
-    std::stable_sort(items.begin(), items.end(), [&](const Item &left, const Item &right) {
-        const int leftRank = rank(left);
-        const int rightRank = rank(right);
-        if (leftRank != rightRank)
-            return leftRank < rightRank;
-        return StoreQueries::isBefore(left, right);
-    });
+    StoreQueries::sort(items);
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item &left, const Item &right) { return rank(left) < rank(right); });
 }
 
 } // namespace
@@ -249,7 +245,8 @@ void InMemoryEventStore::save(StoreEvent &event, Span, bool commit)
     checkRefusal(Operation::saveItem);
     if (!event.identifier.isEmpty() && !holds(event.identifier))
         throw EventStoreError(QStringLiteral("This event is no longer in the calendar."));
-    if (!event.calendarId || !calendar(*event.calendarId))
+    if (!event.calendarId || !calendar(*event.calendarId) ||
+        calendar(*event.calendarId)->entityType != EntityType::event)
         throw EventStoreError(QStringLiteral("The event has no calendar."));
     if (event.identifier.isEmpty())
         event.identifier = newIdentifier();
@@ -332,7 +329,8 @@ void InMemoryEventStore::save(StoreReminder &reminder, bool commit)
     checkRefusal(Operation::saveItem);
     if (!reminder.identifier.isEmpty() && !holds(reminder.identifier))
         throw EventStoreError(QStringLiteral("This reminder is no longer in its list."));
-    if (!reminder.calendarId || !calendar(*reminder.calendarId))
+    if (!reminder.calendarId || !calendar(*reminder.calendarId) ||
+        calendar(*reminder.calendarId)->entityType != EntityType::reminder)
         throw EventStoreError(QStringLiteral("The reminder has no list."));
     if (reminder.identifier.isEmpty())
         reminder.identifier = newIdentifier();

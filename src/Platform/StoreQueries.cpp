@@ -1,6 +1,9 @@
 #include "Platform/StoreQueries.h"
 
+#include <algorithm>
+#include <limits>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -32,8 +35,11 @@ QStringList StoreQueries::calendarIds(const std::optional<QList<StoreCalendar>> 
 
 bool StoreQueries::matches(const EventPredicate &predicate, const StoreEvent &event)
 {
-    if (!inCalendars(predicate.calendarIds, event.calendarId))
-        return false;
+    return inCalendars(predicate.calendarIds, event.calendarId) && overlaps(predicate, event);
+}
+
+bool StoreQueries::overlaps(const EventPredicate &predicate, const StoreEvent &event)
+{
     if (event.endDate <= event.startDate)
         return event.startDate >= predicate.start && event.startDate < predicate.end;
     return event.startDate < predicate.end && event.endDate > predicate.start;
@@ -41,8 +47,12 @@ bool StoreQueries::matches(const EventPredicate &predicate, const StoreEvent &ev
 
 bool StoreQueries::matches(const ReminderPredicate &predicate, const StoreReminder &reminder)
 {
-    if (!inCalendars(predicate.calendarIds, reminder.calendarId))
-        return false;
+    return inCalendars(predicate.calendarIds, reminder.calendarId) &&
+           matchesState(predicate, reminder);
+}
+
+bool StoreQueries::matchesState(const ReminderPredicate &predicate, const StoreReminder &reminder)
+{
     switch (predicate.kind) {
     case ReminderPredicate::Kind::all:
         return true;
@@ -55,18 +65,32 @@ bool StoreQueries::matches(const ReminderPredicate &predicate, const StoreRemind
     return false;
 }
 
-bool StoreQueries::isBefore(const StoreEvent &left, const StoreEvent &right)
+void StoreQueries::sort(QList<StoreEvent> &events)
 {
-    return std::tie(left.startDate, left.identifier) < std::tie(right.startDate, right.identifier);
+    std::sort(events.begin(), events.end(), [](const StoreEvent &left, const StoreEvent &right) {
+        const qint64 leftStart = left.startDate.toMSecsSinceEpoch();
+        const qint64 rightStart = right.startDate.toMSecsSinceEpoch();
+        return std::tie(leftStart, left.identifier) < std::tie(rightStart, right.identifier);
+    });
 }
 
-bool StoreQueries::isBefore(const StoreReminder &left, const StoreReminder &right)
+void StoreQueries::sort(QList<StoreReminder> &reminders)
 {
-    const std::optional<QDateTime> leftDue = left.dueDate();
-    const std::optional<QDateTime> rightDue = right.dueDate();
-    if (leftDue.has_value() != rightDue.has_value())
-        return leftDue.has_value();
-    if (leftDue && *leftDue != *rightDue)
-        return *leftDue < *rightDue;
-    return left.identifier < right.identifier;
+    // The due moment is worked out once per reminder, not once per comparison.
+    constexpr qint64 noDueDate = std::numeric_limits<qint64>::max();
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(reminders.size());
+    for (qsizetype index = 0; index < reminders.size(); ++index) {
+        const std::optional<QDateTime> due = reminders.at(index).dueDate();
+        keys.emplace_back(due ? due->toMSecsSinceEpoch() : noDueDate, index);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const auto &left, const auto &right) {
+        return std::tie(left.first, reminders.at(left.second).identifier) <
+               std::tie(right.first, reminders.at(right.second).identifier);
+    });
+    QList<StoreReminder> sorted;
+    sorted.reserve(reminders.size());
+    for (const auto &[due, index] : keys)
+        sorted.append(reminders.at(index));
+    reminders = std::move(sorted);
 }

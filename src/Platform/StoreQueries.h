@@ -18,10 +18,13 @@ QStringList calendarIds(const std::optional<QList<StoreCalendar>> &calendars);
 // Overlap with [start, end); an event of no length matches when it lies inside.
 bool matches(const EventPredicate &predicate, const StoreEvent &event);
 bool matches(const ReminderPredicate &predicate, const StoreReminder &reminder);
+// The same without looking at the calendar.
+bool overlaps(const EventPredicate &predicate, const StoreEvent &event);
+bool matchesState(const ReminderPredicate &predicate, const StoreReminder &reminder);
 
 // Within one calendar: by start, then uid.
-bool isBefore(const StoreEvent &left, const StoreEvent &right);
+void sort(QList<StoreEvent> &events);
 // Within one list: by due moment (none last), then uid.
-bool isBefore(const StoreReminder &left, const StoreReminder &right);
+void sort(QList<StoreReminder> &reminders);
 
 } // namespace StoreQueries

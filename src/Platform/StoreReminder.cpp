@@ -1,6 +1,6 @@
 #include "Platform/StoreReminder.h"
 
-#include <QTimeZone>
+#include "Platform/TimeZoneCache.h"
 
 std::optional<QDateTime> StoreReminder::dueDate() const
 {
@@ -12,7 +12,9 @@ std::optional<QDateTime> StoreReminder::dueDate() const
     const QTime time(parts.hour.value_or(0), parts.minute.value_or(0), parts.second.value_or(0));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    const QTimeZone zone = parts.timeZone ? QTimeZone(parts.timeZone->toUtf8()) : QTimeZone::utc();
+    if (!parts.timeZone)
+        return QDateTime(date, time, Qt::UTC);
+    const QTimeZone zone = TimeZoneCache::zone(*parts.timeZone);
     if (!zone.isValid())
         return std::nullopt;
     return QDateTime(date, time, zone).toUTC();

@@ -41,13 +41,13 @@ void forEachEntry(const QString &folder, Visit visit)
         struct stat status;
         if (fstatat(descriptor, name, &status, 0) != 0)
             continue;
-        visit(QFile::decodeName(name), status);
+        visit(QString::fromUtf8(name), status);
     }
 }
 
 bool byBytes(const QString &left, const QString &right)
 {
-    return QFile::encodeName(left) < QFile::encodeName(right);
+    return left.toUtf8() < right.toUtf8();
 }
 
 } // namespace
@@ -79,8 +79,6 @@ std::vector<std::pair<QString, VdirFiles::Stamp>> VdirFiles::itemFiles(const QSt
             S_ISREG(status.st_mode))
             files.emplace_back(name, stampOf(status));
     });
-    std::sort(files.begin(), files.end(),
-              [](const auto &left, const auto &right) { return byBytes(left.first, right.first); });
     return files;
 }
 
@@ -97,13 +95,26 @@ QStringList VdirFiles::temporaryFiles(const QString &folder)
 
 std::optional<QByteArray> VdirFiles::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return std::nullopt;
-    return file.readAll();
+    QByteArray bytes;
+    char buffer[16384];
+    ssize_t step = 0;
+    while ((step = ::read(descriptor, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, step);
+    ::close(descriptor);
+    if (step < 0)
+        return std::nullopt;
+    return bytes;
 }
 
 bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)
+{
+    return write(path, bytes, true);
+}
+
+bool VdirFiles::write(const QString &path, const QByteArray &bytes, bool sync)
 {
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -119,8 +130,19 @@ bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)
         }
         written += step;
     }
-    const bool synced = ::fsync(descriptor) == 0;
+    const bool synced = !sync || ::fsync(descriptor) == 0;
     return ::close(descriptor) == 0 && synced;
+}
+
+bool VdirFiles::syncFileSystem(const QString &path)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::syncfs(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 bool VdirFiles::syncFolder(const QString &path)

@@ -24,13 +24,17 @@ struct Stamp
 std::optional<Stamp> stamp(const QString &path);
 // Visible sub-folders, sorted by their bytes.
 QStringList subfolders(const QString &path);
-// Visible "*.ics" files with their stamps, sorted by name.
+// Visible "*.ics" files with their stamps, in the order the folder lists them.
 std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder);
 // Hidden leftovers of a commit that never reached its journal.
 QStringList temporaryFiles(const QString &folder);
 std::optional<QByteArray> read(const QString &path);
-// Writes and flushes the bytes to the disk before returning.
+// Writes the bytes and, when asked, flushes them to the disk before returning.
+bool write(const QString &path, const QByteArray &bytes, bool sync);
 bool writeSynced(const QString &path, const QByteArray &bytes);
+// Flushes everything written on the file system that holds the path: one wait instead of one
+// per file when a commit writes many.
+bool syncFileSystem(const QString &path);
 bool syncFolder(const QString &path);
 
 QString temporarySibling(const QString &folder, const QString &fileName);

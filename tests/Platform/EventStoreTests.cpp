@@ -517,3 +517,27 @@ TEST_F(EventStoreTest, TheNextOpenFinishesACommitThatAKillInterrupted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventStoreTest, AFolderOfManyItemsIsReadWholeAndInOrder)
+{
+    constexpr int count = 450; // enough for the reading to be shared out
+    for (int index = 0; index < count; ++index) {
+        const QDateTime start = utc(1, 0).addSecs(qint64(count - index) * 600);
+        ASSERT_TRUE(TestFiles::write(
+            path(QStringLiteral("local/many/%1.ics").arg(index)),
+            QStringLiteral(
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\n"
+                "UID:item-%1\r\nSUMMARY:%1\r\nDTSTART:%2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                .arg(index)
+                .arg(start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")))
+                .toUtf8()));
+    }
+    const QList<StoreEvent> events = allEvents(store);
+    ASSERT_EQ(events.size(), count);
+    for (int index = 0; index < count; ++index)
+        EXPECT_EQ(events.at(index).title, QString::number(count - 1 - index));
+}
+
+} // namespace

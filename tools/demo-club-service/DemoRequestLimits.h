@@ -15,7 +15,8 @@ class DemoRequestLimits final : public QObject
 public:
     static constexpr qsizetype maxRequestLine = 8 * 1024;
     static constexpr qsizetype maxHead = 32 * 1024;
-    static constexpr qsizetype maxBody = 1024 * 1024;
+    // Room for the fault bodies tests inject (a few megabytes of junk).
+    static constexpr qsizetype maxBody = 8 * 1024 * 1024;
     static constexpr int lingerMs = 2000;
 
     // Watches `socket` (and is its child). Must be made before anything else connects to the

@@ -176,11 +176,6 @@ struct CalendarSyncService::ExistingEvents
             order << sessionId;
         byId.insert(sessionId, event);
     }
-    void merge(const ExistingEvents &other)
-    {
-        for (const QString &id : other.order)
-            insert(id, other.byId.value(id));
-    }
 };
 
 struct CalendarSyncService::SyncRun
@@ -269,10 +264,13 @@ QList<StoreCalendar> CalendarSyncService::allPickleballCalendars() const
     return result;
 }
 
-QList<StoreEvent> CalendarSyncService::appEvents(const StoreCalendar &calendar,
+QList<StoreEvent> CalendarSyncService::appEvents(const QList<StoreCalendar> &calendars,
                                                  const QDateTime &from, const QDateTime &to) const
 {
-    QList<StoreEvent> events = m_store.events(m_store.predicateForEvents(from, to, {{calendar}}));
+    if (calendars.isEmpty())
+        return {};
+    // One query: the store gives the events calendar by calendar, in calendar order.
+    QList<StoreEvent> events = m_store.events(m_store.predicateForEvents(from, to, calendars));
     events.removeIf([](const StoreEvent &event) { return !hasMarker(event); });
     return events;
 }
@@ -280,8 +278,16 @@ QList<StoreEvent> CalendarSyncService::appEvents(const StoreCalendar &calendar,
 StoreCalendar CalendarSyncService::getOrCreateCalendar(const QString &clubName,
                                                        const std::optional<QString> &accountId)
 {
+    QList<StoreCalendar> known = m_store.calendars(EntityType::event);
+    return getOrCreateCalendar(clubName, accountId, known);
+}
+
+StoreCalendar CalendarSyncService::getOrCreateCalendar(const QString &clubName,
+                                                       const std::optional<QString> &accountId,
+                                                       QList<StoreCalendar> &known)
+{
     const QString title = EventKitNaming::title(clubName);
-    for (const StoreCalendar &calendar : m_store.calendars(EntityType::event)) {
+    for (const StoreCalendar &calendar : std::as_const(known)) {
         if (calendar.title != title)
             continue;
         if (!accountId || m_store.accountId(calendar) == accountId)
@@ -290,6 +296,7 @@ StoreCalendar CalendarSyncService::getOrCreateCalendar(const QString &clubName,
     StoreCalendar calendar = m_store.makeCalendar(accountId);
     calendar.title = title;
     m_store.saveCalendar(calendar, true);
+    known << calendar;
     return calendar;
 }
 
@@ -363,19 +370,20 @@ bool CalendarSyncService::calendarIsEmpty(const StoreCalendar &calendar) const
 }
 
 CalendarSyncService::ExistingEvents
-CalendarSyncService::fetchExistingEvents(const StoreCalendar &calendar,
+CalendarSyncService::fetchExistingEvents(const QList<StoreCalendar> &calendars,
                                          const QList<Session> &sessions) const
 {
     ExistingEvents existing;
-    if (sessions.isEmpty())
+    if (sessions.isEmpty() || calendars.isEmpty())
         return existing;
     const auto latest = std::max_element(
         sessions.cbegin(), sessions.cend(),
         [](const Session &a, const Session &b) { return a.startTimestamp < b.startTimestamp; });
     const QDateTime from = IcuDateTime::startOfDay(m_clock.now());
     const QDateTime to = secondsFrom(latest->startDate(), day);
+    // Calendar by calendar in store order, so a later calendar's event replaces an earlier one.
     for (const StoreEvent &event :
-         m_store.events(m_store.predicateForEvents(from, to, {{calendar}}))) {
+         m_store.events(m_store.predicateForEvents(from, to, calendars))) {
         if (const std::optional<QString> id = extractNoteId(event.notes))
             existing.insert(*id, event);
     }
@@ -454,8 +462,7 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
             run.sessionsById.insert(session.id, &session);
     }
 
-    for (const StoreCalendar &calendar : allPickleballCalendars())
-        run.existing.merge(fetchExistingEvents(calendar, sessions));
+    run.existing = fetchExistingEvents(allPickleballCalendars(), sessions);
     passOverBookedSessions(run);
 
     SessionHistoryStore::markBooked(run.keep, m_historyDefaults, m_clock);
@@ -468,11 +475,10 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
     const QDateTime now = m_clock.now();
     const QDateTime today = IcuDateTime::startOfDay(now);
     const QDateTime weekAgo = IcuDateTime::startOfDay(secondsFrom(now, -7 * day));
-    if (weekAgo < today) {
-        for (const StoreCalendar &calendar : allPickleballCalendars())
-            sweepUnbooked(run, appEvents(calendar, weekAgo, today),
-                          QStringLiteral("(cancelled — prior day)"), true);
-    }
+    const QList<StoreCalendar> calendars = allPickleballCalendars();
+    if (weekAgo < today)
+        sweepUnbooked(run, appEvents(calendars, weekAgo, today),
+                      QStringLiteral("(cancelled — prior day)"), true);
     QDateTime earliest = now;
     if (!sessions.isEmpty()) {
         earliest = std::min_element(sessions.cbegin(), sessions.cend(),
@@ -481,13 +487,11 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
                                     })
                        ->startDate();
     }
-    if (today < earliest) {
-        for (const StoreCalendar &calendar : allPickleballCalendars())
-            sweepUnbooked(run, appEvents(calendar, today, earliest),
-                          QStringLiteral("(left/cancelled today)"), std::nullopt);
-    }
+    if (today < earliest)
+        sweepUnbooked(run, appEvents(calendars, today, earliest),
+                      QStringLiteral("(left/cancelled today)"), std::nullopt);
     if (options.removePastEvents)
-        removePastEvents(run);
+        removePastEvents(run, calendars);
 
     if (!options.dryRun)
         m_store.commit();
@@ -499,6 +503,7 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
     const SyncOptions &options = run.options;
     const QString homeKey = homeClubKey(options.homeLocation);
     const std::optional<QString> targetId = targetAccountId();
+    QList<StoreCalendar> known = m_store.calendars(EntityType::event);
     QHash<QString, StoreCalendar> clubCalendars;
 
     for (const Session &session : run.sessions) {
@@ -508,7 +513,7 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
         const QString clubName =
             options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString();
         if (!clubCalendars.contains(clubName))
-            clubCalendars.insert(clubName, getOrCreateCalendar(clubName, targetId));
+            clubCalendars.insert(clubName, getOrCreateCalendar(clubName, targetId, known));
         const StoreCalendar calendar = clubCalendars.value(clubName);
         run.result.currentClub = EventKitNaming::clubLabel(calendar.title);
 
@@ -525,7 +530,7 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
         std::optional<CalendarEventSnapshot> before;
         if (existing) {
             const bool sameCalendar = existing->calendarId == calendar.identifier;
-            const bool acrossAccounts = isCrossAccount(*existing, calendar);
+            const bool acrossAccounts = !sameCalendar && isCrossAccount(*existing, calendar);
             if (acrossAccounts)
                 calendarToWrite = *m_store.calendar(*existing->calendarId);
             const bool needsUpdate = (!sameCalendar && !acrossAccounts) ||
@@ -591,17 +596,15 @@ void CalendarSyncService::sweepUnbooked(SyncRun &run, const QList<StoreEvent> &e
     }
 }
 
-void CalendarSyncService::removePastEvents(SyncRun &run)
+void CalendarSyncService::removePastEvents(SyncRun &run, const QList<StoreCalendar> &calendars)
 {
     const QDateTime now = m_clock.now();
-    for (const StoreCalendar &calendar : allPickleballCalendars()) {
-        for (const StoreEvent &event : appEvents(calendar, secondsFrom(now, -365 * day), now)) {
-            // An event still under way is no past event; removing it would only make the next
-            // sync create it again.
-            if (!(event.endDate < now))
-                continue;
-            removeForSweep(run, event, QStringLiteral("(past)"));
-        }
+    for (const StoreEvent &event : appEvents(calendars, secondsFrom(now, -365 * day), now)) {
+        // An event still under way is no past event; removing it would only make the next sync
+        // create it again.
+        if (!(event.endDate < now))
+            continue;
+        removeForSweep(run, event, QStringLiteral("(past)"));
     }
 }
 
@@ -651,8 +654,9 @@ int CalendarSyncService::countEventsOutside(const QString &accountId) const
     for (const StoreCalendar &calendar : allPickleballCalendars()) {
         if (m_store.accountId(calendar) == accountId)
             continue;
-        count += int(
-            appEvents(calendar, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day)).size());
+        count +=
+            int(appEvents({calendar}, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day))
+                    .size());
     }
     return count;
 }
@@ -715,7 +719,7 @@ int CalendarSyncService::reconcileEventCalendars(bool groupByLocation, RunContex
     const QDateTime now = m_clock.now();
     for (const StoreCalendar &calendar : calendars) {
         for (const StoreEvent &event :
-             appEvents(calendar, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day)))
+             appEvents({calendar}, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day)))
             refile(run, event, calendar);
     }
     if (run.count >= 1)
@@ -851,7 +855,7 @@ int CalendarSyncService::clearAllPickleballEvents(bool includePast)
     const QDateTime to = secondsFrom(now, 365 * day);
     int count = 0;
     for (const StoreCalendar &calendar : allPickleballCalendars()) {
-        const QList<StoreEvent> events = appEvents(calendar, from, to);
+        const QList<StoreEvent> events = appEvents({calendar}, from, to);
         count += int(events.size());
         for (const StoreEvent &event : events) {
             const CalendarEventSnapshot removed{

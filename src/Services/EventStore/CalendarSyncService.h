@@ -131,10 +131,14 @@ private:
 
     void requireAccess() const;
     QList<StoreCalendar> allPickleballCalendars() const;
-    QList<StoreEvent> appEvents(const StoreCalendar &calendar, const QDateTime &from,
+    QList<StoreEvent> appEvents(const QList<StoreCalendar> &calendars, const QDateTime &from,
                                 const QDateTime &to) const;
     StoreCalendar getOrCreateCalendar(const QString &clubName,
                                       const std::optional<QString> &accountId);
+    // The same over calendars already read; a calendar it makes joins them.
+    StoreCalendar getOrCreateCalendar(const QString &clubName,
+                                      const std::optional<QString> &accountId,
+                                      QList<StoreCalendar> &known);
     std::optional<StoreCalendar> calendarTitled(const QString &title,
                                                 const std::optional<QString> &targetId) const;
     bool isCrossAccount(const StoreEvent &event, const StoreCalendar &calendar) const;
@@ -142,7 +146,7 @@ private:
     std::optional<StoreEvent> copyEvent(const StoreEvent &event, const StoreCalendar &calendar,
                                         const RunContext &context);
     bool calendarIsEmpty(const StoreCalendar &calendar) const;
-    ExistingEvents fetchExistingEvents(const StoreCalendar &calendar,
+    ExistingEvents fetchExistingEvents(const QList<StoreCalendar> &calendars,
                                        const QList<Session> &sessions) const;
     std::optional<StoreEvent> findEvent(const QString &sessionId) const;
     CalendarEventSnapshot snapshot(const StoreEvent &event, const QString &missingTitle) const;
@@ -152,7 +156,7 @@ private:
     void passOverBookedSessions(SyncRun &run);
     void sweepUnbooked(SyncRun &run, const QList<StoreEvent> &events, const QString &suffix,
                        std::optional<bool> forceEnded);
-    void removePastEvents(SyncRun &run);
+    void removePastEvents(SyncRun &run, const QList<StoreCalendar> &calendars);
     void removeForSweep(SyncRun &run, const StoreEvent &event, const QString &suffix);
     QString logTitle(const SyncRun &run, const StoreEvent &event) const;
     void refile(RefileRun &run, const StoreEvent &event, const StoreCalendar &source);

@@ -1,0 +1,66 @@
+#include "Platform/ICalendarFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AlarmCase
+{
+    const char *name;
+    const char *alarmLines;
+    bool location;
+};
+
+class ICalendarFormatAlarmTest : public ::testing::TestWithParam<AlarmCase>
+{};
+
+TEST_P(ICalendarFormatAlarmTest, LocationAlarmsAreToldApart)
+{
+    const QByteArray file = QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+                                       "BEGIN:VTODO\r\nUID:r\r\nSUMMARY:Book\r\nBEGIN:VALARM\r\n"
+                                       "ACTION:DISPLAY\r\nDESCRIPTION:Alarm\r\n"
+                                       "TRIGGER;VALUE=DATE-TIME:20260304T120000Z\r\n") +
+                            GetParam().alarmLines + "END:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    const ICalendarFormat::Reading reading = ICalendarFormat::read(file);
+    ASSERT_TRUE(reading.item) << reading.problem.toStdString();
+    const auto &reminder = std::get<StoreReminder>(*reading.item);
+    ASSERT_EQ(reminder.alarms.size(), 1);
+    EXPECT_EQ(reminder.alarms.first().hasStructuredLocation, GetParam().location);
+    EXPECT_EQ(reminder.alarms.first().absoluteDate,
+              QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alarms, ICalendarFormatAlarmTest,
+    ::testing::Values(
+        AlarmCase{"plain", "", false}, AlarmCase{"location", "LOCATION:Elmstead courts\r\n", true},
+        AlarmCase{"structuredLocation",
+                  "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Elmstead:geo:40.7,-74.0\r\n",
+                  true},
+        AlarmCase{"proximity", "PROXIMITY:ARRIVE\r\n", true},
+        AlarmCase{"otherExtension", "X-MEMBER-NOTE:bring water\r\n", false}),
+    [](const ::testing::TestParamInfo<AlarmCase> &input) { return std::string(input.param.name); });
+
+TEST(ICalendarFormat, TextGoesThroughThePropertyApiSoALineBreakAddsNoProperty)
+{
+    StoreEvent event;
+    event.identifier = QStringLiteral("e");
+    event.title = QStringLiteral("Open Play\r\nX-INJECTED:1");
+    event.location = QStringLiteral("Court 1; Elmstead, NJ");
+    event.notes = QStringLiteral("vc-session-id:42\nEND:VEVENT");
+    event.startDate = QDateTime(QDate(2026, 3, 4), QTime(23, 30), Qt::UTC);
+    event.endDate = event.startDate.addSecs(5400);
+    const QByteArray written = ICalendarFormat::write(event, QByteArray());
+    EXPECT_FALSE(written.contains("\r\nX-INJECTED"));
+    EXPECT_EQ(written.count("\r\nEND:VEVENT"), 1);
+
+    const ICalendarFormat::Reading reading = ICalendarFormat::read(written);
+    ASSERT_TRUE(reading.item);
+    const auto &read = std::get<StoreEvent>(*reading.item);
+    EXPECT_EQ(read.title, QStringLiteral("Open Play\nX-INJECTED:1"));
+    EXPECT_EQ(read.location, event.location);
+    EXPECT_EQ(read.notes, event.notes);
+    EXPECT_FALSE(read.parsedWithErrors);
+}
+
+} // namespace
