@@ -20,18 +20,7 @@ using UpdateRelease::Entry;
 class InstallLayout : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/10/bin")));
-        QFile program(root + QStringLiteral("/10/bin/ondrel"));
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(UpdateRelease::programScript(10));
-        program.close();
-        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ASSERT_EQ(::symlink("10", QFile::encodeName(root + QStringLiteral("/current")).constData()),
-                  0);
-        ::chmod(QFile::encodeName(root).constData(), 0755);
-    }
+    void SetUp() override { ASSERT_TRUE(UpdateRelease::installFirstBuild(root, 10)); }
 
     UpdateInstaller installer() const { return UpdateInstaller(root, keys.publicKey); }
 

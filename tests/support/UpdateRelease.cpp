@@ -1,8 +1,13 @@
 #include "support/UpdateRelease.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -91,4 +96,19 @@ QByteArray UpdateRelease::programArchive(qint64 build)
 {
     return archive({{QStringLiteral("bin/ondrel"), programScript(build), Entry::Kind::file, 0755},
                     {QStringLiteral("share/ondrel/readme.txt"), "Ondrel"}});
+}
+
+bool UpdateRelease::installFirstBuild(const QString &root, qint64 build)
+{
+    const QString folder = root + QLatin1Char('/') + QString::number(build);
+    if (!QDir().mkpath(folder + QStringLiteral("/bin")))
+        return false;
+    QFile program(folder + QStringLiteral("/bin/ondrel"));
+    if (!program.open(QIODevice::WriteOnly) || program.write(programScript(build)) < 0)
+        return false;
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return ::chmod(QFile::encodeName(root).constData(), 0755) == 0 &&
+           ::symlink(QByteArray::number(build).constData(),
+                     QFile::encodeName(root + QStringLiteral("/current")).constData()) == 0;
 }

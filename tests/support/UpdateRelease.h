@@ -36,5 +36,7 @@ QByteArray archive(const QList<Entry> &entries);
 // bin/ondrel: a script that prints the build it belongs to.
 QByteArray programArchive(qint64 build);
 QByteArray programScript(qint64 build);
+// <root>/<build>/bin/ondrel and `current` naming it, as a first install leaves them.
+bool installFirstBuild(const QString &root, qint64 build);
 
 } // namespace UpdateRelease
