@@ -91,13 +91,22 @@ void classifyAndTitle(benchmark::State &state)
         const auto type = SessionClassifier::classify(s.name, 3.4, 3.6);
         const auto key =
             SessionClassifier::eligiblePriorityKey(s.name, s.category, s.club, false, 3.4, 3.6, {});
-        const QString typeText = type ? rawValue(*type) : QStringLiteral("unknown");
-        const QString calendar = SessionTitleFormatter::compactTitle(
-            s.name, typeText, s.location, s.club, s.start, s.end, s.zone, std::nullopt,
-            std::nullopt, s.remainingSpots, s.totalSpots, false, format, locale);
-        const QString reminder = SessionTitleFormatter::reminderCompactTitle(
-            s.name, typeText, s.location, s.club, s.start, s.end, s.zone, std::nullopt,
-            std::nullopt, s.remainingSpots, s.totalSpots, true, false, format, locale);
+        const TitleParts parts{
+            .session = {.name = s.name,
+                        .sessionType = type.value_or(SessionType::unknown),
+                        .location = s.location,
+                        .clubId = s.club,
+                        .startDate = s.start,
+                        .endDate = s.end,
+                        .timeZone = s.zone,
+                        .remainingSpots = s.remainingSpots,
+                        .totalSpots = s.totalSpots},
+            .format = format,
+            .includeWaitlist = true,
+            .localeId = locale,
+        };
+        const QString calendar = SessionTitleFormatter::compactTitle(parts);
+        const QString reminder = SessionTitleFormatter::reminderCompactTitle(parts);
         benchmark::DoNotOptimize(key);
         benchmark::DoNotOptimize(calendar.size());
         benchmark::DoNotOptimize(reminder.size());

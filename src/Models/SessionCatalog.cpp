@@ -5,6 +5,7 @@
 #include "SessionClassifier/SessionClassifier.h"
 #include "SessionClassifier/SessionFamily.h"
 #include "SessionClassifier/SessionTitleFormatter.h"
+#include "SessionClassifier/SessionType.h"
 
 #include <QHash>
 #include <QLocale>
@@ -165,7 +166,9 @@ bool SessionCatalog::isDuprRated(const QString &key) const
 
 QString SessionCatalog::chipLabel(const Session &session)
 {
-    const QString label = SessionTitleFormatter::chipLabel(session.name, session.sessionType);
+    const QString label = SessionTitleFormatter::chipLabel(
+        session.name,
+        fromRawValue<SessionType>(session.sessionType).value_or(SessionType::unknown));
     if (!SessionFamily::isProgram(session.sessionType) || !session.instructors ||
         session.instructors->isEmpty())
         return label;

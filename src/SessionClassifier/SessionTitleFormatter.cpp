@@ -63,22 +63,22 @@ QString trimmedSubtitleEnds(const QString &text)
     return RuleText::trimmedCharacters(RuleText::trimmedBlanks(text), u",:-)(");
 }
 
-bool isMandatoryType(const QString &sessionType)
+bool isMandatoryType(SessionType sessionType)
 {
-    return sessionType == QLatin1String("mandatorySmall") ||
-           sessionType == QLatin1String("mandatoryMedium") ||
-           sessionType == QLatin1String("mandatoryLarge");
+    return sessionType == SessionType::mandatorySmall ||
+           sessionType == SessionType::mandatoryMedium ||
+           sessionType == SessionType::mandatoryLarge;
 }
 
-bool isSinglesType(const QString &sessionType)
+bool isSinglesType(SessionType sessionType)
 {
-    return sessionType == QLatin1String("singleMandatory") ||
-           sessionType == QLatin1String("singleOptional");
+    return sessionType == SessionType::singleMandatory ||
+           sessionType == SessionType::singleOptional;
 }
 
-bool isDrillType(const QString &sessionType)
+bool isDrillType(SessionType sessionType)
 {
-    return sessionType == QLatin1String("byopDrill");
+    return sessionType == SessionType::byopDrill;
 }
 
 bool joinsWithComma(TitleSection a, TitleSection b)
@@ -101,40 +101,42 @@ QString joinedWithBlanks(const QStringList &words)
 
 } // namespace
 
-QString SessionTitleFormatter::compactTitle(
-    const QString &name, const QString &sessionType, const QString &location, const QString &clubId,
-    const QDateTime &startDate, const QDateTime &endDate, const QString &timeZone,
-    std::optional<int> waitlistPosition, std::optional<int> totalWaitlisted,
-    std::optional<int> remainingSpots, std::optional<int> totalSpots, bool forceShowLocation,
-    const TitleFormatConfig &titleFormat, const QString &localeId)
+QString SessionTitleFormatter::compactTitle(const TitleParts &parts)
 {
+    const TitleSession &session = parts.session;
+    const TitleFormatConfig &titleFormat = parts.format;
     QList<Piece> pieces;
     for (const TitleSectionConfig &config : titleFormat.calendarSections) {
-        if (!config.visible && !(config.section == TitleSection::location && forceShowLocation))
+        if (!config.visible &&
+            !(config.section == TitleSection::location && parts.forceShowLocation))
             continue;
         QString text;
         switch (config.section) {
         case TitleSection::nameRating:
-            text = nameRatingSection(name, sessionType);
+            text = nameRatingSection(session.name, session.sessionType);
             break;
         case TitleSection::date:
-            text = format(titleFormat.dateFormat, startDate, timeZone, localeId);
+            text =
+                format(titleFormat.dateFormat, session.startDate, session.timeZone, parts.localeId);
             break;
         case TitleSection::time:
-            text = formatTimeRange(startDate, endDate, timeZone, titleFormat.timeFormat);
+            text = formatTimeRange(session.startDate, session.endDate, session.timeZone,
+                                   titleFormat.timeFormat);
             break;
         case TitleSection::court:
-            text = extractCourtSection(location);
+            text = extractCourtSection(session.location);
             break;
         case TitleSection::location: {
-            const QString fromLocation = clubName(location);
-            const QString label = formatClubName(fromLocation.isEmpty() ? clubId : fromLocation);
+            const QString fromLocation = clubName(session.location);
+            const QString label =
+                formatClubName(fromLocation.isEmpty() ? session.clubId : fromLocation);
             text = label.isEmpty() ? QString() : QLatin1Char('@') + label;
             break;
         }
         case TitleSection::waitlist:
-            text = RuleText::trimmedBlanks(appendWaitlistSuffix(
-                QString(), waitlistPosition, totalWaitlisted, remainingSpots, totalSpots));
+            text = RuleText::trimmedBlanks(
+                appendWaitlistSuffix(QString(), session.waitlistPosition, session.totalWaitlisted,
+                                     session.remainingSpots, session.totalSpots));
             break;
         }
         if (!text.isEmpty())
@@ -143,24 +145,18 @@ QString SessionTitleFormatter::compactTitle(
     return joinedPieces(pieces, titleFormat.separator);
 }
 
-QString SessionTitleFormatter::reminderCompactTitle(
-    const QString &name, const QString &sessionType, const QString &location, const QString &clubId,
-    const QDateTime &startDate, const QDateTime &endDate, const QString &timeZone,
-    std::optional<int> waitlistPosition, std::optional<int> totalWaitlisted,
-    std::optional<int> remainingSpots, std::optional<int> totalSpots, bool includeWaitlist,
-    bool forceShowLocation, const TitleFormatConfig &titleFormat, const QString &localeId)
+QString SessionTitleFormatter::reminderCompactTitle(const TitleParts &parts)
 {
-    TitleFormatConfig reminderFormat = titleFormat;
-    if (!titleFormat.reminderMatchesCalendar)
-        reminderFormat.calendarSections = titleFormat.reminderSections;
-    const auto counted = [includeWaitlist](std::optional<int> count) {
-        return includeWaitlist ? count : std::nullopt;
-    };
-    return QStringLiteral("Book: ") + compactTitle(name, sessionType, location, clubId, startDate,
-                                                   endDate, timeZone, counted(waitlistPosition),
-                                                   counted(totalWaitlisted),
-                                                   counted(remainingSpots), counted(totalSpots),
-                                                   forceShowLocation, reminderFormat, localeId);
+    TitleParts reminder = parts;
+    if (!parts.format.reminderMatchesCalendar)
+        reminder.format.calendarSections = parts.format.reminderSections;
+    if (!parts.includeWaitlist) {
+        reminder.session.waitlistPosition = std::nullopt;
+        reminder.session.totalWaitlisted = std::nullopt;
+        reminder.session.remainingSpots = std::nullopt;
+        reminder.session.totalSpots = std::nullopt;
+    }
+    return QStringLiteral("Book: ") + compactTitle(reminder);
 }
 
 QString SessionTitleFormatter::formatDateTimeRange(const QDateTime &start, const QDateTime &end,
@@ -173,7 +169,7 @@ QString SessionTitleFormatter::formatDateTimeRange(const QDateTime &start, const
            formatTimeRange(start, end, timeZone, timeFormat);
 }
 
-QString SessionTitleFormatter::chipLabel(const QString &name, const QString &sessionType)
+QString SessionTitleFormatter::chipLabel(const QString &name, SessionType sessionType)
 {
     const bool byop = byopKeywordPresent(name);
     if (isDrillType(sessionType)) {
@@ -200,27 +196,22 @@ QString SessionTitleFormatter::clubName(const QString &fromLocation)
     return RuleText::trimmedBlanks(trimmed.mid(lastComma + 1));
 }
 
-QString SessionTitleFormatter::calendarTitle(const QString &name, const QString &sessionType,
-                                             const QString &location, const QString &clubId,
-                                             std::optional<int> waitlistPosition,
-                                             std::optional<int> totalWaitlisted,
-                                             std::optional<int> remainingSpots,
-                                             std::optional<int> totalSpots)
+QString SessionTitleFormatter::calendarTitle(const TitleSession &session)
 {
-    const QString category = legacyCategoryLabel(sessionType);
-    QString title =
-        category.isEmpty() ? ratingLabel(name) : category + QLatin1Char(' ') + ratingLabel(name);
-    if (const auto subtitle = extractSubtitle(name))
+    const QString category = legacyCategoryLabel(session.sessionType);
+    const QString rating = ratingLabel(session.name);
+    QString title = category.isEmpty() ? rating : category + QLatin1Char(' ') + rating;
+    if (const auto subtitle = extractSubtitle(session.name))
         title += QStringLiteral(" | ") + *subtitle;
-    if (const QString court = extractCourt(location); !court.isEmpty())
+    if (const QString court = extractCourt(session.location); !court.isEmpty())
         title += QStringLiteral(" \u00B7 ") + court;
-    if (const QString club = formatClubName(clubId); !club.isEmpty())
+    if (const QString club = formatClubName(session.clubId); !club.isEmpty())
         title += QStringLiteral(" @") + club;
-    return appendWaitlistSuffix(title, waitlistPosition, totalWaitlisted, remainingSpots,
-                                totalSpots);
+    return appendWaitlistSuffix(title, session.waitlistPosition, session.totalWaitlisted,
+                                session.remainingSpots, session.totalSpots);
 }
 
-QString SessionTitleFormatter::reminderTitle(const QString &name, const QString &sessionType)
+QString SessionTitleFormatter::reminderTitle(const QString &name, SessionType sessionType)
 {
     const QString category = legacyCategoryLabel(sessionType);
     QString title = QStringLiteral("Book: ") +
@@ -319,7 +310,7 @@ std::optional<QString> SessionTitleFormatter::extractSubtitle(const QString &fro
     return std::nullopt;
 }
 
-QString SessionTitleFormatter::nameRatingSection(const QString &from, const QString &sessionType)
+QString SessionTitleFormatter::nameRatingSection(const QString &from, SessionType sessionType)
 {
     if (const auto subtitle = unusualNameSubtitle(from))
         return ratingLabel(from) + QStringLiteral(" | ") + *subtitle;
@@ -459,13 +450,13 @@ QString SessionTitleFormatter::appendWaitlistSuffix(const QString &to,
     return waitlisted >= 1 ? to + people + waitlistedPart + QLatin1Char(')') : to;
 }
 
-QString SessionTitleFormatter::legacyCategoryLabel(const QString &sessionType)
+QString SessionTitleFormatter::legacyCategoryLabel(SessionType sessionType)
 {
     if (isMandatoryType(sessionType))
         return QStringLiteral("DUPR");
-    if (sessionType == QLatin1String("singleMandatory"))
+    if (sessionType == SessionType::singleMandatory)
         return QStringLiteral("DUPR Singles");
-    if (sessionType == QLatin1String("singleOptional"))
+    if (sessionType == SessionType::singleOptional)
         return QStringLiteral("Singles");
     if (isDrillType(sessionType))
         return QStringLiteral("Drills");

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "SessionClassifier/SessionType.h"
 #include "SessionClassifier/TitleDateFormat.h"
-#include "SessionClassifier/TitleFormatConfig.h"
+#include "SessionClassifier/TitleParts.h"
 #include "SessionClassifier/TitleSection.h"
 #include "SessionClassifier/TitleTimeFormat.h"
 
@@ -12,45 +13,26 @@
 #include <optional>
 
 // The short texts a member sees of a session outside the program: calendar and reminder titles,
-// the date-and-time text and the chip label. `sessionType` is a SessionType raw value,
-// `timeZone` the club's IANA zone id, `clubId` the club to show when the location names none.
-// `localeId` only matters for TitleDateFormat::osLocale; empty means the user's current locale.
+// the date-and-time text and the chip label.
 class SessionTitleFormatter
 {
 public:
     SessionTitleFormatter() = delete;
 
-    static QString compactTitle(const QString &name, const QString &sessionType,
-                                const QString &location, const QString &clubId,
-                                const QDateTime &startDate, const QDateTime &endDate,
-                                const QString &timeZone, std::optional<int> waitlistPosition,
-                                std::optional<int> totalWaitlisted,
-                                std::optional<int> remainingSpots, std::optional<int> totalSpots,
-                                bool forceShowLocation, const TitleFormatConfig &titleFormat,
-                                const QString &localeId = {});
+    static QString compactTitle(const TitleParts &parts);
     // Always begins "Book: ".
-    static QString
-    reminderCompactTitle(const QString &name, const QString &sessionType, const QString &location,
-                         const QString &clubId, const QDateTime &startDate,
-                         const QDateTime &endDate, const QString &timeZone,
-                         std::optional<int> waitlistPosition, std::optional<int> totalWaitlisted,
-                         std::optional<int> remainingSpots, std::optional<int> totalSpots,
-                         bool includeWaitlist, bool forceShowLocation,
-                         const TitleFormatConfig &titleFormat, const QString &localeId = {});
+    static QString reminderCompactTitle(const TitleParts &parts);
     static QString formatDateTimeRange(const QDateTime &start, const QDateTime &end,
                                        const QString &timeZone, TitleDateFormat dateFormat,
                                        TitleTimeFormat timeFormat, const QString &localeId = {});
-    static QString chipLabel(const QString &name, const QString &sessionType);
+    static QString chipLabel(const QString &name, SessionType sessionType);
     // Possibly empty.
     static QString clubName(const QString &fromLocation);
 
     // Older fixed-layout builders.
-    static QString calendarTitle(const QString &name, const QString &sessionType,
-                                 const QString &location, const QString &clubId,
-                                 std::optional<int> waitlistPosition,
-                                 std::optional<int> totalWaitlisted,
-                                 std::optional<int> remainingSpots, std::optional<int> totalSpots);
-    static QString reminderTitle(const QString &name, const QString &sessionType);
+    // The dates and the zone play no part.
+    static QString calendarTitle(const TitleSession &session);
+    static QString reminderTitle(const QString &name, SessionType sessionType);
 
 private:
     struct Piece
@@ -78,7 +60,7 @@ private:
     static std::optional<QString> genderModifier(const QString &from);
     static bool byopKeywordPresent(const QString &in);
     static std::optional<QString> extractSubtitle(const QString &from);
-    static QString nameRatingSection(const QString &from, const QString &sessionType);
+    static QString nameRatingSection(const QString &from, SessionType sessionType);
     static QString compactTimeStr(const ClockTime &time, bool showPeriod);
     static QString time12(const ClockTime &time, bool alwaysMinutes);
     static QString formatTimeRange(const QDateTime &start, const QDateTime &end,
@@ -89,7 +71,7 @@ private:
                                         std::optional<int> totalWaitlisted,
                                         std::optional<int> remainingSpots,
                                         std::optional<int> totalSpots);
-    static QString legacyCategoryLabel(const QString &sessionType);
+    static QString legacyCategoryLabel(SessionType sessionType);
     static QString extractCourt(const QString &from);
 
     static QString joinedPieces(const QList<Piece> &pieces, TitleSeparator separator);

@@ -1,5 +1,6 @@
 #include "DemoClubServiceClient.h"
 
+#include "DemoControlGate.h"
 #include "Platform/IcuDateTime.h"
 
 #include <QElapsedTimer>
@@ -22,8 +23,9 @@ QJsonObject DemoClubServiceClient::Reply::json() const
     return QJsonDocument::fromJson(body).object();
 }
 
-DemoClubServiceClient::DemoClubServiceClient(QUrl base)
+DemoClubServiceClient::DemoClubServiceClient(QUrl base, QByteArray controlToken)
     : m_base(std::move(base))
+    , m_controlToken(std::move(controlToken))
 {}
 
 DemoClubServiceClient::Reply DemoClubServiceClient::send(const Request &request)
@@ -53,6 +55,17 @@ DemoClubServiceClient::Reply DemoClubServiceClient::send(const Request &request)
     answer.elapsedMs = timer.elapsed();
     reply->deleteLater();
     return answer;
+}
+
+DemoClubServiceClient::Reply DemoClubServiceClient::control(QByteArray method, const QString &path,
+                                                            const QJsonObject &body)
+{
+    return send({std::move(method),
+                 path,
+                 {},
+                 body,
+                 {{"Content-Type", "application/json"},
+                  {DemoControlGate::tokenHeader.toByteArray(), m_controlToken}}});
 }
 
 QList<std::pair<QByteArray, QByteArray>> DemoClubServiceClient::relayHeaders() const

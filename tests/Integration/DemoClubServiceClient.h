@@ -34,9 +34,12 @@ public:
         int timeoutMs = 10'000;
     };
 
-    explicit DemoClubServiceClient(QUrl base);
+    // `controlToken`: the token the service printed at start, for the control routes.
+    explicit DemoClubServiceClient(QUrl base, QByteArray controlToken = {});
 
     Reply send(const Request &request);
+    // A request to a control route ("/_demo/…") with the control token and a JSON body.
+    Reply control(QByteArray method, const QString &path, const QJsonObject &body = {});
     // The relay's headers: Accept, Content-Type, Origin and X-TIMESTAMP, and the session's token
     // and SSO id once signed in.
     QList<std::pair<QByteArray, QByteArray>> relayHeaders() const;
@@ -56,6 +59,7 @@ public:
 
 private:
     QUrl m_base;
+    QByteArray m_controlToken;
     QNetworkAccessManager m_network;
     QString m_token;
     QString m_ssoId;

@@ -1,5 +1,8 @@
 #include "DemoClubServiceFixture.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -11,7 +14,7 @@ class DemoClubServiceFaults : public DemoClubServiceFixture
 protected:
     int addFault(const QJsonObject &fault)
     {
-        return client->send({"POST", QStringLiteral("/_demo/faults"), {}, fault}).status;
+        return client->control("POST", QStringLiteral("/_demo/faults"), fault).status;
     }
 
     DemoClubServiceClient::Reply profile(int timeoutMs = 10'000)
@@ -110,7 +113,7 @@ TEST_F(DemoClubServiceFaults, FaultsLastUntilClearedWhenAskedTo)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(profile().status, 500);
     }
-    EXPECT_EQ(client->send({"DELETE", QStringLiteral("/_demo/faults")}).status, 200);
+    EXPECT_EQ(client->control("DELETE", QStringLiteral("/_demo/faults")).status, 200);
     EXPECT_EQ(profile().status, 200);
 }
 
@@ -129,5 +132,65 @@ TEST_F(DemoClubServiceFaults, MalformedFaultsAreRefused)
     for (const QJsonObject &fault : malformed) {
         EXPECT_EQ(addFault(fault), 400);
     }
-    EXPECT_EQ(client->send({"GET", QStringLiteral("/_demo/faults")}).status, 405);
+    EXPECT_EQ(client->control("GET", QStringLiteral("/_demo/faults")).status, 405);
 }
+
+namespace {
+
+struct ControlCase
+{
+    const char *name;
+    QByteArray method;
+    std::optional<QByteArray> token; // nothing: the service's own
+    QByteArray contentType;
+    QByteArray body;
+    int status;
+};
+
+class DemoClubServiceControl : public DemoClubServiceFixture,
+                               public ::testing::WithParamInterface<ControlCase>
+{};
+
+} // namespace
+
+// What a web page in a local browser could send gets no further than the door.
+TEST_P(DemoClubServiceControl, NeedsTheTokenAndAJsonBody)
+{
+    const ControlCase &test = GetParam();
+    const QByteArray fault = R"({"path": "/velocour/*", "status": 500})";
+    QUrl url = service.baseUrl();
+    url.setPath(QStringLiteral("/_demo/faults"));
+    QNetworkRequest request(url);
+    request.setRawHeader(DemoControlGate::tokenHeader.toByteArray(),
+                         test.token.value_or(service.controlToken()));
+    if (!test.contentType.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, test.contentType);
+    }
+    QNetworkAccessManager network;
+    QNetworkReply *reply =
+        network.sendCustomRequest(request, test.method, test.body.isNull() ? fault : test.body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), test.status);
+    reply->deleteLater();
+
+    const bool faultAdded = test.method == "POST" && test.status == 200;
+    EXPECT_EQ(client->signIn(email, password).status, faultAdded ? 500 : 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DemoClubServiceControl,
+    ::testing::Values(
+        ControlCase{"TokenAndJson", "POST", std::nullopt, "application/json", {}, 200},
+        ControlCase{
+            "JsonWithCharset", "POST", std::nullopt, "application/json; charset=UTF-8", {}, 200},
+        ControlCase{"NoToken", "POST", QByteArray(), "application/json", {}, 403},
+        ControlCase{"WrongToken", "POST", QByteArray(32, 'a'), "application/json", {}, 403},
+        ControlCase{"PlainText", "POST", std::nullopt, "text/plain", {}, 415},
+        ControlCase{"FormData", "POST", std::nullopt, "application/x-www-form-urlencoded", {}, 415},
+        ControlCase{"NoContentType", "POST", std::nullopt, {}, {}, 415},
+        ControlCase{"NotAnObject", "POST", std::nullopt, "application/json", "[1, 2]", 400},
+        ControlCase{"ClearWithoutToken", "DELETE", QByteArray(), "application/json", "{}", 403},
+        ControlCase{"ClearAsPlainText", "DELETE", std::nullopt, "text/plain", "{}", 415}),
+    [](const ::testing::TestParamInfo<ControlCase> &param) { return param.param.name; });

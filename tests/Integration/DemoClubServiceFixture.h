@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
-        client.emplace(service.baseUrl());
+        client.emplace(service.baseUrl(), service.controlToken());
     }
 
     DemoClubServiceClient &signedIn()

@@ -25,12 +25,12 @@ protected:
         }
     }
 
-    // The first line the program prints.
+    // The lines the program prints at start: where it listens and the control token.
     QByteArray start(const QStringList &arguments)
     {
         m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE), arguments);
         QByteArray output;
-        while (!output.contains('\n') && m_process.waitForReadyRead(60'000)) {
+        while (output.count('\n') < 2 && m_process.waitForReadyRead(60'000)) {
             output += m_process.readAllStandardOutput();
         }
         return output;
@@ -39,26 +39,38 @@ protected:
     QProcess m_process;
 };
 
-QUrl listeningAddress(const QByteArray &line)
+const QRegularExpression startLines(
+    QStringLiteral("^listening (http://127\\.0\\.0\\.1:\\d+)\ncontrol-token ([0-9a-f]{32})\n$"));
+
+QUrl listeningAddress(const QByteArray &lines)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^listening (http://127\\.0\\.0\\.1:\\d+)\n$"));
-    const auto match = form.match(QString::fromUtf8(line));
+    const auto match = startLines.match(QString::fromUtf8(lines));
     return match.hasMatch() ? QUrl(match.captured(1)) : QUrl();
+}
+
+QByteArray controlToken(const QByteArray &lines)
+{
+    return startLines.match(QString::fromUtf8(lines)).captured(2).toLatin1();
 }
 
 } // namespace
 
-TEST_F(DemoClubServiceProcess, PrintsOneListeningLineAndTakesTheLoginGiven)
+TEST_F(DemoClubServiceProcess, PrintsWhereItListensAndTheControlTokenAndTakesTheLoginGiven)
 {
-    const QByteArray line =
+    const QByteArray lines =
         start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--member-password"),
                QStringLiteral("another-pass")});
-    const QUrl base = listeningAddress(line);
-    ASSERT_TRUE(base.isValid()) << line.toStdString();
+    const QUrl base = listeningAddress(lines);
+    ASSERT_TRUE(base.isValid()) << lines.toStdString();
     EXPECT_GT(base.port(), 0);
 
-    DemoClubServiceClient client(base);
+    const QJsonObject clear;
+    EXPECT_EQ(DemoClubServiceClient(base)
+                  .control("DELETE", QStringLiteral("/_demo/faults"), clear)
+                  .status,
+              403);
+    DemoClubServiceClient client(base, controlToken(lines));
+    EXPECT_EQ(client.control("DELETE", QStringLiteral("/_demo/faults"), clear).status, 200);
     EXPECT_EQ(
         client.signIn(QStringLiteral("demo@example.com"), QStringLiteral("pickle-demo")).status,
         401);

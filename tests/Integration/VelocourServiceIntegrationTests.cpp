@@ -92,7 +92,8 @@ protected:
         request.url = QUrl(demo.baseUrl().toString() + QStringLiteral("/_demo/faults"));
         request.method = QByteArrayLiteral("POST");
         request.headers = {
-            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+            {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
         const auto outcome = run(NetworkAccessHTTPService::shared().data(request, context));
         ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));

@@ -138,7 +138,7 @@ TEST(SessionCatalog, ProgramChipsNameTheFirstInstructor)
     Session clinic =
         session(QStringLiteral("c"), QStringLiteral("Pickleball Clinic: Serves"), local(7, 9));
     clinic.sessionType = QStringLiteral("program:larrowvalelanding:Clinic: Serves");
-    const QString plain = SessionTitleFormatter::chipLabel(clinic.name, clinic.sessionType);
+    const QString plain = SessionTitleFormatter::chipLabel(clinic.name, SessionType::unknown);
     EXPECT_EQ(SessionCatalog::chipLabel(clinic), plain);
 
     clinic.instructors = QStringList{QStringLiteral("Ada Lovelace (sub for Grace Hopper)"),
@@ -151,7 +151,7 @@ TEST(SessionCatalog, ProgramChipsNameTheFirstInstructor)
     clinic.sessionType = QStringLiteral("allLevels");
     clinic.instructors = QStringList{QStringLiteral("Ada Lovelace")};
     EXPECT_EQ(SessionCatalog::chipLabel(clinic),
-              SessionTitleFormatter::chipLabel(clinic.name, clinic.sessionType));
+              SessionTitleFormatter::chipLabel(clinic.name, SessionType::allLevels));
 }
 
 TEST(SessionCatalog, IsDuprRatedByKeyOrTitles)

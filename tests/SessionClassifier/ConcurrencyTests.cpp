@@ -33,11 +33,17 @@ QString describeAll()
                                                true, 3.4, 3.4)
                     .value_or(QStringLiteral("-"));
             lines << key
-                  << SessionTitleFormatter::compactTitle(
-                         name, QStringLiteral("optionalSmall"), QStringLiteral("Court 1"),
-                         QStringLiteral("Elmstead 1"), start, end, QString::fromUtf8(zone), 1,
-                         std::nullopt, std::nullopt, std::nullopt, false, {},
-                         QStringLiteral("en_US"));
+                  << SessionTitleFormatter::compactTitle({
+                         .session = {.name = name,
+                                     .sessionType = SessionType::optionalSmall,
+                                     .location = QStringLiteral("Court 1"),
+                                     .clubId = QStringLiteral("Elmstead 1"),
+                                     .startDate = start,
+                                     .endDate = end,
+                                     .timeZone = QString::fromUtf8(zone),
+                                     .waitlistPosition = 1},
+                         .localeId = QStringLiteral("en_US"),
+                     });
         }
     }
     return lines.join(QLatin1Char('\n'));

@@ -17,33 +17,32 @@ const char *const newYork = "America/New_York";
 // One session at a club in New York on 1 August 2026, 8:00 to 9:30.
 struct Session
 {
-    QString name = QStringLiteral("Pickleball Open Play: 3.0-3.75 DUPR Mandatory");
-    QString sessionType = QStringLiteral("mandatorySmall");
-    QString location = QStringLiteral("Indoor Pickleball Court 3");
-    QString clubId = QStringLiteral("Elmstead 1");
-    QDateTime start = clubTime(newYork, 2026, 8, 1, 8, 0);
-    QDateTime end = clubTime(newYork, 2026, 8, 1, 9, 30);
-    QString zone = QString::fromUtf8(newYork);
-    std::optional<int> waitlistPosition;
-    std::optional<int> totalWaitlisted;
-    std::optional<int> remainingSpots;
-    std::optional<int> totalSpots;
+    TitleSession facts{
+        .name = QStringLiteral("Pickleball Open Play: 3.0-3.75 DUPR Mandatory"),
+        .sessionType = SessionType::mandatorySmall,
+        .location = QStringLiteral("Indoor Pickleball Court 3"),
+        .clubId = QStringLiteral("Elmstead 1"),
+        .startDate = clubTime(newYork, 2026, 8, 1, 8, 0),
+        .endDate = clubTime(newYork, 2026, 8, 1, 9, 30),
+        .timeZone = QString::fromUtf8(newYork),
+    };
 
     QString calendar(const TitleFormatConfig &format = {}, bool forceShowLocation = false) const
     {
-        return SessionTitleFormatter::compactTitle(name, sessionType, location, clubId, start, end,
-                                                   zone, waitlistPosition, totalWaitlisted,
-                                                   remainingSpots, totalSpots, forceShowLocation,
-                                                   format, QStringLiteral("en_US"));
+        return SessionTitleFormatter::compactTitle({.session = facts,
+                                                    .format = format,
+                                                    .forceShowLocation = forceShowLocation,
+                                                    .localeId = QStringLiteral("en_US")});
     }
 
     QString reminder(const TitleFormatConfig &format = {}, bool includeWaitlist = false,
                      bool forceShowLocation = false) const
     {
-        return SessionTitleFormatter::reminderCompactTitle(
-            name, sessionType, location, clubId, start, end, zone, waitlistPosition,
-            totalWaitlisted, remainingSpots, totalSpots, includeWaitlist, forceShowLocation, format,
-            QStringLiteral("en_US"));
+        return SessionTitleFormatter::reminderCompactTitle({.session = facts,
+                                                            .format = format,
+                                                            .forceShowLocation = forceShowLocation,
+                                                            .includeWaitlist = includeWaitlist,
+                                                            .localeId = QStringLiteral("en_US")});
     }
 };
 
@@ -63,8 +62,8 @@ TEST(SessionTitleFormatter, DefaultCalendarAndReminderTitles)
               text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1"));
 
     Session counted = session;
-    counted.remainingSpots = 4;
-    counted.totalSpots = 6;
+    counted.facts.remainingSpots = 4;
+    counted.facts.totalSpots = 6;
     EXPECT_EQ(counted.calendar(),
               text("DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1 (👥 2/6)"));
     EXPECT_EQ(counted.reminder(),
@@ -83,9 +82,9 @@ struct LayoutCase
 TEST(SessionTitleFormatter, SectionOrderSeparatorsAndJoins)
 {
     Session session;
-    session.remainingSpots = 0;
-    session.totalSpots = 6;
-    session.totalWaitlisted = 3;
+    session.facts.remainingSpots = 0;
+    session.facts.totalSpots = 6;
+    session.facts.totalWaitlisted = 3;
     using S = TitleSection;
     const LayoutCase cases[] = {
         {sections({S::time, S::date, S::nameRating}), TitleSeparator::bullet,
@@ -118,8 +117,8 @@ TEST(SessionTitleFormatter, SectionOrderSeparatorsAndJoins)
 TEST(SessionTitleFormatter, EmptyPiecesDropOutBeforeJoining)
 {
     Session session;
-    session.location = QStringLiteral("Outdoor Courts");
-    session.clubId = QString();
+    session.facts.location = QStringLiteral("Outdoor Courts");
+    session.facts.clubId = QString();
     TitleFormatConfig format;
     format.calendarSections = sections({TitleSection::date, TitleSection::court, TitleSection::time,
                                         TitleSection::location, TitleSection::waitlist});
@@ -177,9 +176,9 @@ TEST(SessionTitleFormatter, TimeRangesInTheClubZone)
     };
     for (const TimeCase &c : cases) {
         Session session;
-        session.zone = QString::fromUtf8(c.zone);
-        session.start = clubTime(c.zone, 2026, 8, 1, c.startHour, c.startMinute);
-        session.end = clubTime(c.zone, 2026, 8, 1, c.endHour, c.endMinute);
+        session.facts.timeZone = QString::fromUtf8(c.zone);
+        session.facts.startDate = clubTime(c.zone, 2026, 8, 1, c.startHour, c.startMinute);
+        session.facts.endDate = clubTime(c.zone, 2026, 8, 1, c.endHour, c.endMinute);
         TitleFormatConfig format;
         format.calendarSections = sections({TitleSection::time});
         format.timeFormat = c.format;
@@ -190,12 +189,13 @@ TEST(SessionTitleFormatter, TimeRangesInTheClubZone)
 TEST(SessionTitleFormatter, TimeRangeAcrossDaylightSavingChange)
 {
     Session session;
-    session.start = clubTime(newYork, 2026, 3, 8, 1, 30);
-    session.end = clubTime(newYork, 2026, 3, 8, 3, 30);
+    session.facts.startDate = clubTime(newYork, 2026, 3, 8, 1, 30);
+    session.facts.endDate = clubTime(newYork, 2026, 3, 8, 3, 30);
     TitleFormatConfig format;
     format.calendarSections = sections({TitleSection::date, TitleSection::time});
     format.timeFormat = TitleTimeFormat::hour24Range;
-    EXPECT_EQ(session.end.toSecsSinceEpoch() - session.start.toSecsSinceEpoch(), 3600);
+    EXPECT_EQ(session.facts.endDate.toSecsSinceEpoch() - session.facts.startDate.toSecsSinceEpoch(),
+              3600);
     EXPECT_EQ(session.calendar(format), text("Mar 8, 01:30–03:30"));
 }
 
@@ -217,7 +217,7 @@ TEST(SessionTitleFormatter, DateTimeRange)
 struct NameCase
 {
     const char *title;
-    const char *sessionType;
+    SessionType sessionType;
     const char *expected;
 };
 
@@ -228,8 +228,8 @@ TEST_P(NameRating, BuildsNameAndRatingPiece)
 {
     const NameCase &c = GetParam();
     Session session;
-    session.name = text(c.title);
-    session.sessionType = text(c.sessionType);
+    session.facts.name = text(c.title);
+    session.facts.sessionType = c.sessionType;
     TitleFormatConfig format;
     format.calendarSections = sections({TitleSection::nameRating});
     for (const TitleSeparator separator : allCases<TitleSeparator>()) {
@@ -241,46 +241,46 @@ TEST_P(NameRating, BuildsNameAndRatingPiece)
 INSTANTIATE_TEST_SUITE_P(
     Titles, NameRating,
     ::testing::Values(
-        NameCase{"Pickleball Open Play - Sunrise Social 3.0-3.5", "special",
+        NameCase{"Pickleball Open Play - Sunrise Social 3.0-3.5", SessionType::unknown,
                  "3.0-3.5 | Sunrise Social"},
-        NameCase{"Pickleball Open Play: Ladder League (Week 2) 3.0-3.5", "special",
+        NameCase{"Pickleball Open Play: Ladder League (Week 2) 3.0-3.5", SessionType::unknown,
                  "3.0-3.5 | Ladder League (Week 2"},
-        NameCase{"Ladies DUPR Open Play 3.5-4.0 Mandatory", "mandatoryMedium",
+        NameCase{"Ladies DUPR Open Play 3.5-4.0 Mandatory", SessionType::mandatoryMedium,
                  "DUPR Women 3.5-4.0"},
-        NameCase{"Women's DUPR Open Play 3.5-4.0 Mandatory", "mandatoryMedium",
+        NameCase{"Women's DUPR Open Play 3.5-4.0 Mandatory", SessionType::mandatoryMedium,
                  "DUPR Women 3.5-4.0"},
-        NameCase{"Womens DUPR Open Play 3.5-4.0 Mandatory", "mandatoryMedium",
+        NameCase{"Womens DUPR Open Play 3.5-4.0 Mandatory", SessionType::mandatoryMedium,
                  "3.5-4.0 | Womens DUPR Open Play  Mandatory"},
-        NameCase{"Mixed Doubles Open Play (Intermediate) 3.0+", "optionalSmall",
+        NameCase{"Mixed Doubles Open Play (Intermediate) 3.0+", SessionType::optionalSmall,
                  "Mixed 3.0+ (Intermediate)"},
-        NameCase{"BYOP Drill 3.0-3.5", "byopDrill", "Drills 3.0-3.5"},
-        NameCase{"Open Play (BYOP) (1v1 format) (Indoor) 3.0-3.5", "optionalSmall",
+        NameCase{"BYOP Drill 3.0-3.5", SessionType::byopDrill, "Drills 3.0-3.5"},
+        NameCase{"Open Play (BYOP) (1v1 format) (Indoor) 3.0-3.5", SessionType::optionalSmall,
                  "BYOP 3.0-3.5 (Indoor)"},
-        NameCase{"Bring your own partner Open Play 3.5+", "optionalMedium", "BYOP 3.5+"},
-        NameCase{"Singles Mandatory 3.0-3.5", "singleMandatory", "DUPR Singles 3.0-3.5"},
-        NameCase{"Men's Open Play 4.0-4.5", "optionalSmall", "Men 4.0-4.5"},
-        NameCase{"Open Play NR-3.5", "allLevels", "NR-3.5"},
-        NameCase{"Open Play Not Rated – 3", "allLevels", "NR-3.0"},
-        NameCase{"Open Play 4.25-4.75", "optionalSmall", "4.25-4.75"},
-        NameCase{"Open Play Adv. Beginner", "optionalSmall", "Adv. Beginner"},
-        NameCase{"Advanced Open Play", "optionalSmall", "Advanced"},
-        NameCase{"Open Play", "allLevels", "All Levels"},
-        NameCase{"DUPR Sunrise Social DUPR", "allLevels", "All Levels | Sunrise Social"},
-        NameCase{"Pickleball Open Play", "allLevels", "All Levels"}));
+        NameCase{"Bring your own partner Open Play 3.5+", SessionType::optionalMedium, "BYOP 3.5+"},
+        NameCase{"Singles Mandatory 3.0-3.5", SessionType::singleMandatory, "DUPR Singles 3.0-3.5"},
+        NameCase{"Men's Open Play 4.0-4.5", SessionType::optionalSmall, "Men 4.0-4.5"},
+        NameCase{"Open Play NR-3.5", SessionType::allLevels, "NR-3.5"},
+        NameCase{"Open Play Not Rated – 3", SessionType::allLevels, "NR-3.0"},
+        NameCase{"Open Play 4.25-4.75", SessionType::optionalSmall, "4.25-4.75"},
+        NameCase{"Open Play Adv. Beginner", SessionType::optionalSmall, "Adv. Beginner"},
+        NameCase{"Advanced Open Play", SessionType::optionalSmall, "Advanced"},
+        NameCase{"Open Play", SessionType::allLevels, "All Levels"},
+        NameCase{"DUPR Sunrise Social DUPR", SessionType::allLevels, "All Levels | Sunrise Social"},
+        NameCase{"Pickleball Open Play", SessionType::allLevels, "All Levels"}));
 
 TEST(SessionTitleFormatter, ChipLabels)
 {
     const NameCase cases[] = {
-        {"BYOP Drill 3.0-3.5", "byopDrill", "3.0-3.5 BYOP"},
-        {"Skills Drill 3.5+", "byopDrill", "3.5+ BYOP"},
-        {"Dink Lab 3.5+", "byopDrill", "3.5+"},
-        {"Mixed BYOP Open Play (Evening) 3.0-3.5", "optionalSmall", "Mixed BYOP 3.0-3.5 (Evening)"},
-        {"Ladies Open Play", "allLevels", "Women All Levels"},
-        {"Open Play 3.0-3.5", "optionalSmall", "3.0-3.5"},
+        {"BYOP Drill 3.0-3.5", SessionType::byopDrill, "3.0-3.5 BYOP"},
+        {"Skills Drill 3.5+", SessionType::byopDrill, "3.5+ BYOP"},
+        {"Dink Lab 3.5+", SessionType::byopDrill, "3.5+"},
+        {"Mixed BYOP Open Play (Evening) 3.0-3.5", SessionType::optionalSmall,
+         "Mixed BYOP 3.0-3.5 (Evening)"},
+        {"Ladies Open Play", SessionType::allLevels, "Women All Levels"},
+        {"Open Play 3.0-3.5", SessionType::optionalSmall, "3.0-3.5"},
     };
     for (const NameCase &c : cases) {
-        EXPECT_EQ(SessionTitleFormatter::chipLabel(text(c.title), text(c.sessionType)),
-                  text(c.expected))
+        EXPECT_EQ(SessionTitleFormatter::chipLabel(text(c.title), c.sessionType), text(c.expected))
             << c.title;
     }
 }
@@ -305,15 +305,15 @@ TEST(SessionTitleFormatter, ClubNamesAndLabels)
     };
     for (const auto &[clubId, expected] : labels) {
         Session session;
-        session.location = QStringLiteral("Court 3");
-        session.clubId = text(clubId);
+        session.facts.location = QStringLiteral("Court 3");
+        session.facts.clubId = text(clubId);
         TitleFormatConfig format;
         format.calendarSections = sections({TitleSection::location});
         EXPECT_EQ(session.calendar(format), text(expected)) << clubId;
     }
 
     Session named;
-    named.location = QStringLiteral("Court 2, harbor view");
+    named.facts.location = QStringLiteral("Court 2, harbor view");
     TitleFormatConfig format;
     format.calendarSections = sections({TitleSection::court, TitleSection::location});
     EXPECT_EQ(named.calendar(format), text("Court 2 @HarborView"));
@@ -351,10 +351,10 @@ TEST(SessionTitleFormatter, PlayerCountSuffixes)
     format.calendarSections = sections({TitleSection::waitlist});
     for (const CountCase &c : cases) {
         Session session;
-        session.waitlistPosition = c.position;
-        session.totalWaitlisted = c.waitlisted;
-        session.remainingSpots = c.remaining;
-        session.totalSpots = c.total;
+        session.facts.waitlistPosition = c.position;
+        session.facts.totalWaitlisted = c.waitlisted;
+        session.facts.remainingSpots = c.remaining;
+        session.facts.totalSpots = c.total;
         EXPECT_EQ(session.calendar(format), text(c.expected)) << c.expected;
     }
 }
@@ -362,20 +362,23 @@ TEST(SessionTitleFormatter, PlayerCountSuffixes)
 TEST(SessionTitleFormatter, OlderBuilders)
 {
     EXPECT_EQ(SessionTitleFormatter::calendarTitle(
-                  QStringLiteral("DUPR Open Play (Evening) 3.0-3.5 Mandatory"),
-                  QStringLiteral("mandatoryMedium"), QStringLiteral("Court 4, Elmstead 1"),
-                  QStringLiteral("elmstead 1"), std::nullopt, std::nullopt, 2, 8),
+                  {.name = QStringLiteral("DUPR Open Play (Evening) 3.0-3.5 Mandatory"),
+                   .sessionType = SessionType::mandatoryMedium,
+                   .location = QStringLiteral("Court 4, Elmstead 1"),
+                   .clubId = QStringLiteral("elmstead 1"),
+                   .remainingSpots = 2,
+                   .totalSpots = 8}),
               text("DUPR 3.0-3.5 | (Evening) · Court 4 @Elmstead1 (👥 6/8)"));
-    EXPECT_EQ(SessionTitleFormatter::calendarTitle(
-                  QStringLiteral("Social 3.0+"), QStringLiteral("allLevels"),
-                  QStringLiteral("  Outdoor Courts "), QString(), std::nullopt, std::nullopt,
-                  std::nullopt, std::nullopt),
-              text("3.0+ · Outdoor Courts"));
+    EXPECT_EQ(
+        SessionTitleFormatter::calendarTitle({.name = QStringLiteral("Social 3.0+"),
+                                              .sessionType = SessionType::allLevels,
+                                              .location = QStringLiteral("  Outdoor Courts ")}),
+        text("3.0+ · Outdoor Courts"));
     EXPECT_EQ(SessionTitleFormatter::reminderTitle(QStringLiteral("Singles 3.0-3.5"),
-                                                   QStringLiteral("singleMandatory")),
+                                                   SessionType::singleMandatory),
               text("Book: DUPR Singles: 3.0-3.5"));
     EXPECT_EQ(SessionTitleFormatter::reminderTitle(QStringLiteral("Open Play (Evening) 3.5+"),
-                                                   QStringLiteral("optionalSmall")),
+                                                   SessionType::optionalSmall),
               text("Book: 3.5+ | (Evening)"));
 }
 

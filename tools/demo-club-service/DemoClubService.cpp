@@ -1,5 +1,6 @@
 #include "DemoClubService.h"
 
+#include "DemoLoopbackServer.h"
 #include "DemoSeats.h"
 #include "Platform/IcuDateTime.h"
 
@@ -88,10 +89,13 @@ void DemoClubService::holdSampleReservations()
 
 std::optional<quint16> DemoClubService::listenOnLoopback(quint16 port)
 {
-    const quint16 bound = listen(QHostAddress::LocalHost, port);
-    if (bound == 0) {
+    auto *server = new DemoLoopbackServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
         return std::nullopt;
     }
+    bind(server);
+    const quint16 bound = server->serverPort();
     m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(bound));
     return bound;
 }
@@ -151,9 +155,19 @@ DemoResponse DemoClubService::answer(const DemoRequest &request,
 
 DemoResponse DemoClubService::control(const DemoRequest &request)
 {
-    if (request.path != u"/_demo/faults") {
+    const bool faults = request.path == u"/_demo/faults";
+    const bool cancel = request.path == u"/_demo/reservations/cancel";
+    if (!faults && !cancel) {
         return DemoResponse::error(404, QStringLiteral("Not found"));
     }
+    if (auto refusal = m_control.refusal(request)) {
+        return *refusal;
+    }
+    return faults ? controlFaults(request) : cancelReservation(request);
+}
+
+DemoResponse DemoClubService::controlFaults(const DemoRequest &request)
+{
     if (request.method == "DELETE") {
         m_faults.clear();
         return DemoResponse::json({});
@@ -161,16 +175,28 @@ DemoResponse DemoClubService::control(const DemoRequest &request)
     if (request.method != "POST") {
         return DemoResponse::error(405, QStringLiteral("Use POST or DELETE"));
     }
-    const auto body = request.jsonBody();
-    if (!body) {
-        return DemoResponse::error(400, QStringLiteral("A JSON object is required"));
-    }
     QString error;
-    auto fault = DemoFaults::fromJson(*body, &error);
+    auto fault = DemoFaults::fromJson(request.jsonBody().value_or(QJsonObject()), &error);
     if (!fault) {
         return DemoResponse::error(400, error);
     }
     m_faults.add(std::move(*fault));
+    return DemoResponse::json({});
+}
+
+DemoResponse DemoClubService::cancelReservation(const DemoRequest &request)
+{
+    if (request.method != "POST") {
+        return DemoResponse::error(405, QStringLiteral("Use POST"));
+    }
+    const QJsonValue sessionId =
+        request.jsonBody().value_or(QJsonObject()).value(QStringLiteral("sessionId"));
+    if (!sessionId.isString()) {
+        return DemoResponse::error(400, QStringLiteral("\"sessionId\" must be a text"));
+    }
+    if (!m_member.release(sessionId.toString())) {
+        return DemoResponse::error(404, QStringLiteral("The member holds no such session"));
+    }
     return DemoResponse::json({});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoControlGate.h"
 #include "DemoFaults.h"
 #include "DemoMember.h"
 #include "DemoRatingRoutes.h"
@@ -16,7 +17,7 @@ class QHttpServerResponder;
 
 // A local stand-in for the club relay and the rating look-up, on 127.0.0.1 only. Relay paths are
 // under "/velocour", the look-up under "/api/dupr"; "/_demo/faults" makes later answers slow or
-// failing.
+// failing, for a client that has the control token.
 class DemoClubService final : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     std::optional<quint16> listenOnLoopback(quint16 port);
     // "http://127.0.0.1:PORT", once listening.
     QUrl baseUrl() const { return m_baseUrl; }
+    // What the control routes require in DemoControlGate::tokenHeader.
+    const QByteArray &controlToken() const { return m_control.token(); }
 
     const DemoSchedule &schedule() const { return m_schedule; }
     const DemoMember &member() const { return m_member; }
@@ -48,6 +51,9 @@ private:
     void holdSampleReservations();
     DemoResponse answer(const DemoRequest &request, const std::optional<DemoFaults::Fault> &fault);
     DemoResponse control(const DemoRequest &request);
+    DemoResponse controlFaults(const DemoRequest &request);
+    // Drops one of the member's reservations, as if the club had cancelled it.
+    DemoResponse cancelReservation(const DemoRequest &request);
     static void send(QHttpServerResponder &responder, const DemoResponse &response);
 
     const Clock &m_clock;
@@ -56,5 +62,6 @@ private:
     DemoRelayRoutes m_relay;
     DemoRatingRoutes m_rating;
     DemoFaults m_faults;
+    DemoControlGate m_control;
     QUrl m_baseUrl;
 };

@@ -62,6 +62,15 @@ void DemoMember::hold(const QString &eventId, Holding holding, int waitlistPosit
     m_held.insert(eventId, {holding, holding == Holding::Waitlisted ? waitlistPosition : 0});
 }
 
+bool DemoMember::release(const QString &eventId)
+{
+    if (!m_held.remove(eventId)) {
+        return false;
+    }
+    m_heldOrder.removeAll(eventId);
+    return true;
+}
+
 QStringList DemoMember::heldEventIds() const
 {
     return m_heldOrder;

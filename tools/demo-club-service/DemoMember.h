@@ -43,6 +43,8 @@ public:
     // 1 for the first place on the waitlist; 0 when the member is not waitlisted.
     int waitlistPosition(const QString &eventId) const;
     void hold(const QString &eventId, Holding holding, int waitlistPosition = 0);
+    // False when the member does not hold the session.
+    bool release(const QString &eventId);
     QStringList heldEventIds() const;
 
     const Registration &openRegistration(const QString &eventId, bool waitlist);

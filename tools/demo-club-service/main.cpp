@@ -47,6 +47,7 @@ int main(int argc, char **argv)
         return 1;
     }
     errors << "demo member: " << parser.value(email) << " / " << parser.value(password) << Qt::endl;
-    QTextStream(stdout) << "listening " << service.baseUrl().toString() << Qt::endl;
+    QTextStream(stdout) << "listening " << service.baseUrl().toString() << Qt::endl
+                        << "control-token " << service.controlToken() << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -1,0 +1,953 @@
+#include "Services/EventStore/CalendarSyncService.h"
+
+#include "Models/Club.h"
+#include "Platform/EventStore.h"
+#include "Platform/EventStoreError.h"
+#include "Platform/FileEventStoreAccess.h"
+#include "Platform/IcuDateTime.h"
+#include "Platform/SystemClock.h"
+#include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarError.h"
+#include "Services/EventStore/CalendarEventService.h"
+#include "Services/EventStore/EventKitNaming.h"
+#include "Services/Sync/SyncLogService.h"
+#include "Services/System/FileTaggedLog.h"
+#include "SessionClassifier/SessionTitleFormatter.h"
+#include "Stores/SessionHistoryStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+constexpr qint64 day = 86'400;
+constexpr qint64 firstAlarmOffset = -7'500;
+constexpr qint64 secondAlarmOffset = -300;
+constexpr qint64 healingMargin = 3'600;
+constexpr qint64 emptinessSpan = 94'608'000; // 1,095 days
+constexpr qint64 emptinessLookBack = 283'824'000;
+const QString unknownSession = QStringLiteral("Unknown session");
+
+// A failed operation leaves nothing staged for a later commit to write.
+class StageGuard
+{
+public:
+    explicit StageGuard(CalendarEventService &store)
+        : m_store(store)
+    {}
+    ~StageGuard()
+    {
+        if (std::uncaught_exceptions() <= m_exceptions)
+            return;
+        try {
+            m_store.reset();
+        } catch (...) {
+            // The operation's own error is the one the caller sees.
+            return;
+        }
+    }
+    StageGuard(const StageGuard &) = delete;
+    StageGuard &operator=(const StageGuard &) = delete;
+
+private:
+    CalendarEventService &m_store;
+    int m_exceptions = std::uncaught_exceptions();
+};
+
+std::optional<int> firstPresent(std::initializer_list<std::optional<int>> values)
+{
+    for (const std::optional<int> &value : values) {
+        if (value)
+            return value;
+    }
+    return std::nullopt;
+}
+
+QString sessionTitle(const Session &session, const QString &timeZone,
+                     const TitleFormatConfig &format, bool forceShowLocation)
+{
+    // A program or special priority key is no session type of its own.
+    const TitleSession facts{
+        session.name,
+        fromRawValue<SessionType>(session.sessionType).value_or(SessionType::unknown),
+        session.location,
+        session.clubId,
+        session.startDate(),
+        session.endDate(),
+        timeZone,
+        session.waitlistPosition,
+        firstPresent({session.registrationTotalWaitlisted, session.reservationTotalWaitlisted,
+                      session.waitlistCount}),
+        firstPresent({session.registrationRemainingSpots, session.reservationRemainingSpots,
+                      session.spotsRemaining}),
+        session.registrationTotalSpots};
+    return SessionTitleFormatter::compactTitle(
+        {.session = facts, .format = format, .forceShowLocation = forceShowLocation});
+}
+
+// The session's club zone when the club is known, else the home club's.
+QString sessionZone(const Session &session, const QString &gymTimezone)
+{
+    const std::optional<Club> club = Club::matching(session.location);
+    if (club && IcuDateTime::isValidZone(club->timezone))
+        return club->timezone;
+    return gymTimezone;
+}
+
+// The home club's name in lower case; sessions elsewhere show their location in the title.
+QString homeClubKey(const QString &homeLocation)
+{
+    for (const Club &club : Club::known()) {
+        if (club.location.compare(homeLocation, Qt::CaseInsensitive) == 0)
+            return club.name.toLower();
+    }
+    return SessionTitleFormatter::clubName(homeLocation).toLower();
+}
+
+bool showsLocation(const Session &session, const QString &homeKey)
+{
+    return homeKey.isEmpty() ||
+           homeKey != SessionTitleFormatter::clubName(session.location).toLower();
+}
+
+bool hasMarker(const StoreEvent &event)
+{
+    return event.notes && event.notes->contains(CalendarSyncService::notePrefix);
+}
+
+bool timeChanged(const StoreEvent &event, const Session &session)
+{
+    const auto differs = [](const QDateTime &a, const QDateTime &b) {
+        return std::abs(a.msecsTo(b)) > 1000;
+    };
+    return differs(event.startDate, session.startDate()) ||
+           differs(event.endDate, session.endDate());
+}
+
+std::optional<QString> locationNote(const StoreEvent &event, const Session &session)
+{
+    const QString oldLocation = event.location.value_or(QString());
+    const QString &newLocation = session.location;
+    if (oldLocation == newLocation)
+        return std::nullopt;
+    if (oldLocation.isEmpty())
+        return QStringLiteral("location: → ") + newLocation;
+    if (!newLocation.isEmpty())
+        return QStringLiteral("location: ~~") + oldLocation + QStringLiteral("~~ → ") + newLocation;
+    return QStringLiteral("location: ~~") + oldLocation + QStringLiteral("~~ → (none)");
+}
+
+std::optional<QString> formatUpdateDetail(const Session &session, const StoreEvent &existing,
+                                          const QString &expectedTitle, const QString &timeZone)
+{
+    SyncLogService::UpdateChange change{existing.title, expectedTitle, false, {}, {}};
+    if (timeChanged(existing, session)) {
+        const auto range = [&timeZone](const QDateTime &start, const QDateTime &end) {
+            return SessionTitleFormatter::formatDateTimeRange(start, end, timeZone,
+                                                              TitleDateFormat::compactMonthDay,
+                                                              TitleTimeFormat::compact12Hour);
+        };
+        change.titleSplices << SyncLogService::TitleSplice{
+            range(existing.startDate, existing.endDate),
+            range(session.startDate(), session.endDate())};
+    }
+    if (const std::optional<QString> note = locationNote(existing, session))
+        change.extraNotes << *note;
+    return SyncLogService::buildUpdateEntry(change);
+}
+
+QDateTime secondsFrom(const QDateTime &instant, qint64 seconds)
+{
+    return instant.addSecs(seconds);
+}
+
+} // namespace
+
+struct CalendarSyncService::ExistingEvents
+{
+    QHash<QString, StoreEvent> byId;
+    // Session ids in the order they were first found, so the sweeps run in a fixed order.
+    QStringList order;
+
+    void insert(const QString &sessionId, const StoreEvent &event)
+    {
+        if (!byId.contains(sessionId))
+            order << sessionId;
+        byId.insert(sessionId, event);
+    }
+};
+
+struct CalendarSyncService::SyncRun
+{
+    const QList<Session> &sessions;
+    const SyncOptions &options;
+    const RunContext &context;
+    QString prefix;
+    SyncResult result;
+    ExistingEvents existing;
+    QSet<QString> keep;
+    QSet<QString> removed;
+    QHash<QString, const Session *> sessionsById;
+
+    void addLine(const QString &line)
+    {
+        result.details << prefix + line;
+        while (result.detailClubs.size() < result.details.size())
+            result.detailClubs << result.currentClub;
+    }
+};
+
+struct CalendarSyncService::RefileRun
+{
+    bool groupByLocation = false;
+    std::optional<QString> targetId;
+    const RunContext &context;
+    int count = 0;
+    QHash<QString, StoreCalendar> destinations;
+    QList<StoreCalendar> emptied;
+};
+
+CalendarSyncService::CalendarSyncService(CalendarEventService &store, UserDefaults &historyDefaults,
+                                         const Clock &clock)
+    : m_store(store)
+    , m_historyDefaults(historyDefaults)
+    , m_clock(clock)
+{}
+
+CalendarSyncService::~CalendarSyncService() = default;
+
+CalendarSyncService &CalendarSyncService::shared()
+{
+    static EventStore store(EventStore::defaultRootPath(), FileEventStoreAccess::shared());
+    static CalendarSyncService service(store, UserDefaults::standard(), SystemClock::shared());
+    return service;
+}
+
+void CalendarSyncService::setPreferredAccountId(std::optional<QString> accountId)
+{
+    m_preferredAccountId = std::move(accountId);
+}
+
+QList<CalendarAccount> CalendarSyncService::availableAccounts() const
+{
+    return m_store.eventAccounts();
+}
+
+std::optional<QString> CalendarSyncService::targetAccountId() const
+{
+    QStringList calendarAccountIds;
+    for (const StoreCalendar &calendar : allPickleballCalendars()) {
+        if (const std::optional<QString> id = m_store.accountId(calendar))
+            calendarAccountIds << *id;
+    }
+    std::optional<QString> defaultAccountId;
+    if (const std::optional<StoreCalendar> calendar = m_store.defaultCalendarForNewEvents())
+        defaultAccountId = m_store.accountId(*calendar);
+    return CalendarAccount::resolveTargetId(m_preferredAccountId, availableAccounts(),
+                                            calendarAccountIds, defaultAccountId);
+}
+
+void CalendarSyncService::requireAccess() const
+{
+    if (!m_store.hasCalendarAccess())
+        throw CalendarError::noPermission();
+}
+
+QList<StoreCalendar> CalendarSyncService::allPickleballCalendars() const
+{
+    QList<StoreCalendar> result;
+    for (const StoreCalendar &calendar : m_store.calendars(EntityType::event)) {
+        if (EventKitNaming::isProgramTitle(calendar.title))
+            result << calendar;
+    }
+    return result;
+}
+
+QList<StoreEvent> CalendarSyncService::appEvents(const QList<StoreCalendar> &calendars,
+                                                 const QDateTime &from, const QDateTime &to) const
+{
+    if (calendars.isEmpty())
+        return {};
+    // One query: the store gives the events calendar by calendar, in calendar order.
+    QList<StoreEvent> events = m_store.events(m_store.predicateForEvents(from, to, calendars));
+    events.removeIf([](const StoreEvent &event) { return !hasMarker(event); });
+    return events;
+}
+
+StoreCalendar CalendarSyncService::getOrCreateCalendar(const QString &clubName,
+                                                       const std::optional<QString> &accountId)
+{
+    QList<StoreCalendar> known = m_store.calendars(EntityType::event);
+    return getOrCreateCalendar(clubName, accountId, known);
+}
+
+StoreCalendar CalendarSyncService::getOrCreateCalendar(const QString &clubName,
+                                                       const std::optional<QString> &accountId,
+                                                       QList<StoreCalendar> &known)
+{
+    const QString title = EventKitNaming::title(clubName);
+    for (const StoreCalendar &calendar : std::as_const(known)) {
+        if (calendar.title != title)
+            continue;
+        if (!accountId || m_store.accountId(calendar) == accountId)
+            return calendar;
+    }
+    StoreCalendar calendar = m_store.makeCalendar(accountId);
+    calendar.title = title;
+    m_store.saveCalendar(calendar, true);
+    known << calendar;
+    return calendar;
+}
+
+std::optional<StoreCalendar>
+CalendarSyncService::calendarTitled(const QString &title,
+                                    const std::optional<QString> &targetId) const
+{
+    std::optional<StoreCalendar> first;
+    for (const StoreCalendar &calendar : m_store.calendars(EntityType::event)) {
+        if (calendar.title != title)
+            continue;
+        if (m_store.accountId(calendar) == targetId)
+            return calendar;
+        if (!first)
+            first = calendar;
+    }
+    return first;
+}
+
+bool CalendarSyncService::isCrossAccount(const StoreEvent &event,
+                                         const StoreCalendar &calendar) const
+{
+    if (!event.calendarId)
+        return false;
+    const std::optional<StoreCalendar> own = m_store.calendar(*event.calendarId);
+    if (!own)
+        return false;
+    const std::optional<QString> ownAccount = m_store.accountId(*own);
+    const std::optional<QString> targetAccount = m_store.accountId(calendar);
+    return ownAccount && targetAccount && *ownAccount != *targetAccount;
+}
+
+std::optional<StoreEvent> CalendarSyncService::copyEvent(const StoreEvent &event,
+                                                         const StoreCalendar &calendar,
+                                                         const RunContext &context)
+{
+    StoreEvent copy = m_store.makeEvent();
+    copy.title = event.title;
+    copy.startDate = event.startDate;
+    copy.endDate = event.endDate;
+    copy.allDay = event.allDay;
+    copy.timeZone = event.timeZone;
+    copy.location = event.location;
+    copy.notes = event.notes;
+    copy.url = event.url;
+    copy.availability = event.availability;
+    copy.alarms = event.alarms;
+    copy.calendarId = calendar.identifier;
+    try {
+        m_store.save(copy, Span::thisEvent);
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Could not copy calendar event to ") + calendar.title +
+                       QStringLiteral(": ") + error.description(),
+                   context.runId);
+        return std::nullopt;
+    }
+    return copy;
+}
+
+bool CalendarSyncService::calendarIsEmpty(const StoreCalendar &calendar) const
+{
+    const QDateTime now = m_clock.now();
+    const QDateTime end = secondsFrom(now, emptinessSpan);
+    for (QDateTime from = secondsFrom(now, -emptinessLookBack); from < end;
+         from = secondsFrom(from, emptinessSpan)) {
+        const QDateTime to = std::min(secondsFrom(from, emptinessSpan), end);
+        if (!m_store.events(m_store.predicateForEvents(from, to, {{calendar}})).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+CalendarSyncService::ExistingEvents
+CalendarSyncService::fetchExistingEvents(const QList<StoreCalendar> &calendars,
+                                         const QList<Session> &sessions) const
+{
+    ExistingEvents existing;
+    if (sessions.isEmpty() || calendars.isEmpty())
+        return existing;
+    const auto latest = std::max_element(
+        sessions.cbegin(), sessions.cend(),
+        [](const Session &a, const Session &b) { return a.startTimestamp < b.startTimestamp; });
+    const QDateTime from = IcuDateTime::startOfDay(m_clock.now());
+    const QDateTime to = secondsFrom(latest->startDate(), day);
+    // Calendar by calendar in store order, so a later calendar's event replaces an earlier one.
+    for (const StoreEvent &event :
+         m_store.events(m_store.predicateForEvents(from, to, calendars))) {
+        if (const std::optional<QString> id = extractNoteId(event.notes))
+            existing.insert(*id, event);
+    }
+    return existing;
+}
+
+std::optional<QString> CalendarSyncService::extractNoteId(const std::optional<QString> &notes)
+{
+    if (!notes)
+        return std::nullopt;
+    const qsizetype marker = notes->indexOf(notePrefix);
+    if (marker < 0)
+        return std::nullopt;
+    const qsizetype start = marker + notePrefix.size();
+    const qsizetype lineBreak = notes->indexOf(QLatin1Char('\n'), start);
+    if (lineBreak >= 0)
+        return notes->mid(start, lineBreak - start);
+    return notes->mid(start).trimmed();
+}
+
+std::optional<StoreEvent> CalendarSyncService::findEvent(const QString &sessionId) const
+{
+    const QDateTime now = m_clock.now();
+    const QDateTime from = secondsFrom(now, -730 * day);
+    const QDateTime to = secondsFrom(now, 365 * day);
+    for (const StoreCalendar &calendar : allPickleballCalendars()) {
+        for (const StoreEvent &event :
+             m_store.events(m_store.predicateForEvents(from, to, {{calendar}}))) {
+            if (extractNoteId(event.notes) == sessionId)
+                return event;
+        }
+    }
+    return std::nullopt;
+}
+
+CalendarEventSnapshot CalendarSyncService::snapshot(const StoreEvent &event,
+                                                    const QString &missingTitle) const
+{
+    std::optional<StoreCalendar> calendar;
+    if (event.calendarId)
+        calendar = m_store.calendar(*event.calendarId);
+    return {calendar ? calendar->title : EventKitNaming::baseTitle,
+            event.title.value_or(missingTitle),
+            event.startDate,
+            event.endDate,
+            event.location,
+            event.notes};
+}
+
+bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context)
+{
+    try {
+        m_store.save(event, Span::thisEvent);
+        return true;
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Calendar event \"") + event.title.value_or(unknownSession) +
+                       QStringLiteral("\" was not saved: ") + error.description(),
+                   context.runId);
+        return false;
+    }
+}
+
+CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &sessions,
+                                                          const SyncOptions &options,
+                                                          RunContext context)
+{
+    requireAccess();
+    StageGuard guard(m_store);
+    SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}};
+    run.prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString();
+    m_recentlyDeletedPastEvents.clear();
+    m_recentlyCreatedEventIds.clear();
+    m_recentlyUpdatedEventSnapshots.clear();
+    for (const Session &session : sessions) {
+        if (!run.sessionsById.contains(session.id))
+            run.sessionsById.insert(session.id, &session);
+    }
+
+    run.existing = fetchExistingEvents(allPickleballCalendars(), sessions);
+    passOverBookedSessions(run);
+
+    SessionHistoryStore::markBooked(run.keep, m_historyDefaults, m_clock);
+
+    QList<StoreEvent> unbooked;
+    for (const QString &id : run.existing.order)
+        unbooked << run.existing.byId.value(id);
+    sweepUnbooked(run, unbooked, QStringLiteral("(unbooked)"), std::nullopt);
+
+    const QDateTime now = m_clock.now();
+    const QDateTime today = IcuDateTime::startOfDay(now);
+    const QDateTime weekAgo = IcuDateTime::startOfDay(secondsFrom(now, -7 * day));
+    const QList<StoreCalendar> calendars = allPickleballCalendars();
+    if (weekAgo < today)
+        sweepUnbooked(run, appEvents(calendars, weekAgo, today),
+                      QStringLiteral("(cancelled — prior day)"), true);
+    QDateTime earliest = now;
+    if (!sessions.isEmpty()) {
+        earliest = std::min_element(sessions.cbegin(), sessions.cend(),
+                                    [](const Session &a, const Session &b) {
+                                        return a.startTimestamp < b.startTimestamp;
+                                    })
+                       ->startDate();
+    }
+    if (today < earliest)
+        sweepUnbooked(run, appEvents(calendars, today, earliest),
+                      QStringLiteral("(left/cancelled today)"), std::nullopt);
+    if (options.removePastEvents)
+        removePastEvents(run, calendars);
+
+    if (!options.dryRun)
+        m_store.commit();
+    return run.result;
+}
+
+void CalendarSyncService::passOverBookedSessions(SyncRun &run)
+{
+    const SyncOptions &options = run.options;
+    const QString homeKey = homeClubKey(options.homeLocation);
+    const std::optional<QString> targetId = targetAccountId();
+    QList<StoreCalendar> known = m_store.calendars(EntityType::event);
+    QHash<QString, StoreCalendar> clubCalendars;
+
+    for (const Session &session : run.sessions) {
+        if (!session.booked)
+            continue;
+        run.keep.insert(session.id);
+        const QString clubName =
+            options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString();
+        if (!clubCalendars.contains(clubName))
+            clubCalendars.insert(clubName, getOrCreateCalendar(clubName, targetId, known));
+        const StoreCalendar calendar = clubCalendars.value(clubName);
+        run.result.currentClub = EventKitNaming::clubLabel(calendar.title);
+
+        const QString zone = sessionZone(session, options.gymTimezone);
+        const bool forceShowLocation = showsLocation(session, homeKey);
+        const QString expectedTitle =
+            sessionTitle(session, zone, options.titleFormat, forceShowLocation);
+
+        std::optional<StoreEvent> existing = run.existing.byId.contains(session.id)
+                                                 ? std::optional(run.existing.byId[session.id])
+                                                 : std::nullopt;
+        StoreCalendar calendarToWrite = calendar;
+        std::optional<QString> updateLine;
+        std::optional<CalendarEventSnapshot> before;
+        if (existing) {
+            const bool sameCalendar = existing->calendarId == calendar.identifier;
+            const bool acrossAccounts = !sameCalendar && isCrossAccount(*existing, calendar);
+            if (acrossAccounts)
+                calendarToWrite = *m_store.calendar(*existing->calendarId);
+            const bool needsUpdate = (!sameCalendar && !acrossAccounts) ||
+                                     existing->title != expectedTitle ||
+                                     timeChanged(*existing, session) ||
+                                     existing->location.value_or(QString()) != session.location;
+            if (!needsUpdate)
+                continue;
+            updateLine = formatUpdateDetail(session, *existing, expectedTitle, zone);
+            before = snapshot(*existing, QString());
+        }
+
+        if (!options.dryRun) {
+            StoreEvent event = existing.value_or(m_store.makeEvent());
+            event.title = expectedTitle;
+            event.startDate = session.startDate();
+            event.endDate = session.endDate();
+            event.location = session.location;
+            if (extractNoteId(event.notes) != session.id)
+                event.notes = notePrefix + session.id;
+            event.calendarId = calendarToWrite.identifier;
+            if (!existing)
+                event.alarms = {StoreAlarm::relative(firstAlarmOffset),
+                                StoreAlarm::relative(secondAlarmOffset)};
+            if (!saveEvent(event, run.context))
+                continue;
+            if (existing)
+                m_recentlyUpdatedEventSnapshots << *before;
+            else
+                m_recentlyCreatedEventIds << event.identifier;
+        }
+
+        if (!existing) {
+            ++run.result.created;
+            run.addLine(QStringLiteral("+ ") +
+                        sessionTitle(session, zone, TitleFormatConfig::defaultFormat(), false));
+        } else if (updateLine) {
+            ++run.result.updated;
+            run.addLine(*updateLine);
+        }
+    }
+    run.keep.unite(run.options.playedIds);
+}
+
+void CalendarSyncService::sweepUnbooked(SyncRun &run, const QList<StoreEvent> &events,
+                                        const QString &suffix, std::optional<bool> forceEnded)
+{
+    if (!run.options.reservationsFetched)
+        return;
+    // Nothing else writes the history while a sync runs, so one reading serves the whole sweep.
+    const QHash<QString, double> seenBooked =
+        SessionHistoryStore::times(m_historyDefaults, SessionHistoryStore::bookedKey);
+    const QHash<QString, double> cancelled =
+        SessionHistoryStore::times(m_historyDefaults, SessionHistoryStore::canceledKey);
+    for (const StoreEvent &event : events) {
+        const std::optional<QString> id = extractNoteId(event.notes);
+        if (!id || run.keep.contains(*id))
+            continue;
+        const bool ended = forceEnded.value_or(event.endDate < m_clock.now());
+        if (ended && seenBooked.contains(*id) && !cancelled.contains(*id))
+            continue;
+        removeForSweep(run, event, suffix);
+    }
+}
+
+void CalendarSyncService::removePastEvents(SyncRun &run, const QList<StoreCalendar> &calendars)
+{
+    const QDateTime now = m_clock.now();
+    for (const StoreEvent &event : appEvents(calendars, secondsFrom(now, -365 * day), now)) {
+        // An event still under way is no past event; removing it would only make the next sync
+        // create it again.
+        if (!(event.endDate < now))
+            continue;
+        removeForSweep(run, event, QStringLiteral("(past)"));
+    }
+}
+
+void CalendarSyncService::removeForSweep(SyncRun &run, const StoreEvent &event,
+                                         const QString &suffix)
+{
+    if (run.removed.contains(event.identifier))
+        return;
+    std::optional<StoreCalendar> calendar;
+    if (event.calendarId)
+        calendar = m_store.calendar(*event.calendarId);
+    run.result.currentClub = calendar ? EventKitNaming::clubLabel(calendar->title) : QString();
+    const QString line = QStringLiteral("✗ ") + logTitle(run, event) + QLatin1Char(' ') + suffix;
+    if (run.options.dryRun) {
+        // Counted once, as the real run would remove it once.
+        run.removed.insert(event.identifier);
+        run.addLine(line);
+        ++run.result.deleted;
+        return;
+    }
+    try {
+        m_store.remove(event, Span::thisEvent);
+    } catch (const EventStoreError &) {
+        return;
+    }
+    run.removed.insert(event.identifier);
+    run.addLine(line);
+    ++run.result.deleted;
+    m_recentlyDeletedPastEvents << snapshot(event, unknownSession);
+}
+
+QString CalendarSyncService::logTitle(const SyncRun &run, const StoreEvent &event) const
+{
+    if (const std::optional<QString> id = extractNoteId(event.notes)) {
+        if (const Session *session = run.sessionsById.value(*id)) {
+            return sessionTitle(*session, sessionZone(*session, run.options.gymTimezone),
+                                TitleFormatConfig::defaultFormat(), false);
+        }
+    }
+    return event.title.value_or(unknownSession);
+}
+
+int CalendarSyncService::countEventsOutside(const QString &accountId) const
+{
+    const QDateTime now = m_clock.now();
+    int count = 0;
+    for (const StoreCalendar &calendar : allPickleballCalendars()) {
+        if (m_store.accountId(calendar) == accountId)
+            continue;
+        count +=
+            int(appEvents({calendar}, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day))
+                    .size());
+    }
+    return count;
+}
+
+int CalendarSyncService::moveEvents(const QString &toAccountId, bool groupByLocation,
+                                    const QString &homeLocation, RunContext context)
+{
+    requireAccess();
+    StageGuard guard(m_store);
+    const std::optional<QString> previous = m_preferredAccountId;
+    m_preferredAccountId = toAccountId;
+
+    QString clubName;
+    if (groupByLocation) {
+        for (const Club &club : Club::known()) {
+            if (club.location.compare(homeLocation, Qt::CaseInsensitive) == 0) {
+                clubName = club.name;
+                break;
+            }
+        }
+    }
+    const QString probeTitle = EventKitNaming::title(clubName);
+    const QList<StoreCalendar> calendars = m_store.calendars(EntityType::event);
+    const bool present =
+        std::any_of(calendars.cbegin(), calendars.cend(), [&](const StoreCalendar &calendar) {
+            return calendar.title == probeTitle && m_store.accountId(calendar) == toAccountId;
+        });
+    if (!present) {
+        StoreCalendar calendar = m_store.makeCalendar(toAccountId);
+        calendar.title = probeTitle;
+        try {
+            m_store.saveCalendar(calendar, true);
+        } catch (const EventStoreError &error) {
+            m_preferredAccountId = previous;
+            QString name = QStringLiteral("that account");
+            for (const CalendarAccount &account : availableAccounts()) {
+                if (account.id == toAccountId) {
+                    name = account.displayName();
+                    break;
+                }
+            }
+            logWarning(QStringLiteral("Calendar account ") + name +
+                           QStringLiteral(" rejected a new calendar: ") + error.description(),
+                       context.runId);
+            throw CalendarError::accountRejectedCalendar(name);
+        }
+    }
+    return reconcileEventCalendars(groupByLocation, std::move(context));
+}
+
+int CalendarSyncService::reconcileEventCalendars(bool groupByLocation, RunContext context)
+{
+    if (!m_store.hasCalendarAccess())
+        return 0;
+    const QList<StoreCalendar> calendars = allPickleballCalendars();
+    if (calendars.isEmpty())
+        return 0;
+    StageGuard guard(m_store);
+    RefileRun run{groupByLocation, targetAccountId(), context, 0, {}, {}};
+    const QDateTime now = m_clock.now();
+    for (const StoreCalendar &calendar : calendars) {
+        for (const StoreEvent &event :
+             appEvents({calendar}, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day)))
+            refile(run, event, calendar);
+    }
+    if (run.count >= 1)
+        m_store.commit();
+    for (const StoreCalendar &calendar : run.emptied) {
+        if (!calendarIsEmpty(calendar))
+            continue;
+        try {
+            m_store.removeCalendar(calendar, true);
+        } catch (const EventStoreError &error) {
+            logDebug(QStringLiteral("Calendar \"") + calendar.title + QStringLiteral("\" kept: ") +
+                         error.description(),
+                     context.runId);
+        }
+    }
+    return run.count;
+}
+
+void CalendarSyncService::refile(RefileRun &run, const StoreEvent &event,
+                                 const StoreCalendar &source)
+{
+    const QString clubName =
+        run.groupByLocation ? SessionTitleFormatter::clubName(event.location.value_or(QString()))
+                            : QString();
+    if (!run.destinations.contains(clubName))
+        run.destinations.insert(clubName, getOrCreateCalendar(clubName, run.targetId));
+    const StoreCalendar destination = run.destinations.value(clubName);
+    if (event.calendarId == destination.identifier)
+        return;
+
+    if (isCrossAccount(event, destination)) {
+        const std::optional<StoreEvent> copy = copyEvent(event, destination, run.context);
+        if (!copy)
+            return;
+        try {
+            m_store.remove(event, Span::thisEvent);
+        } catch (const EventStoreError &error) {
+            // The event stays where it was; its copy goes, so that it never exists twice.
+            logWarning(QStringLiteral("Could not move calendar event \"") +
+                           event.title.value_or(unknownSession) + QStringLiteral("\" to ") +
+                           destination.title + QStringLiteral(": ") + error.description(),
+                       run.context.runId);
+            try {
+                m_store.remove(*copy, Span::thisEvent);
+            } catch (const EventStoreError &copyError) {
+                logWarning(QStringLiteral("Calendar event \"") +
+                               event.title.value_or(unknownSession) +
+                               QStringLiteral("\" now exists twice: ") + copyError.description(),
+                           run.context.runId);
+            }
+            return;
+        }
+        if (!run.emptied.contains(source))
+            run.emptied << source;
+        ++run.count;
+        return;
+    }
+
+    const CalendarEventSnapshot before = snapshot(event, QString());
+    StoreEvent moved = event;
+    moved.calendarId = destination.identifier;
+    if (!saveEvent(moved, run.context))
+        return;
+    m_recentlyUpdatedEventSnapshots << before;
+    ++run.count;
+}
+
+int CalendarSyncService::healPlayedSessions(const QList<Session> &sessions,
+                                            const HealOptions &options, RunContext context)
+{
+    if (!m_store.hasCalendarAccess() || allPickleballCalendars().isEmpty())
+        return 0;
+    StageGuard guard(m_store);
+    const std::optional<QString> targetId = targetAccountId();
+    const QString homeKey = homeClubKey(options.homeLocation);
+    int count = 0;
+    for (const Session &session : sessions) {
+        if (!(session.endDate() < m_clock.now()))
+            continue;
+        std::optional<StoreEvent> found;
+        const QList<StoreCalendar> calendars = allPickleballCalendars();
+        for (const StoreEvent &event : m_store.events(m_store.predicateForEvents(
+                 secondsFrom(session.startDate(), -healingMargin),
+                 secondsFrom(session.endDate(), healingMargin), calendars))) {
+            if (extractNoteId(event.notes) == session.id) {
+                found = event;
+                break;
+            }
+        }
+        const StoreCalendar destination = getOrCreateCalendar(
+            options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString(),
+            targetId);
+
+        if (found) {
+            if (found->calendarId == destination.identifier || isCrossAccount(*found, destination))
+                continue;
+            const CalendarEventSnapshot before = snapshot(*found, QString());
+            StoreEvent moved = *found;
+            moved.calendarId = destination.identifier;
+            if (!saveEvent(moved, context))
+                continue;
+            m_recentlyUpdatedEventSnapshots << before;
+            ++count;
+            continue;
+        }
+        if (options.removePastEvents)
+            continue;
+        StoreEvent event = m_store.makeEvent();
+        event.title = sessionTitle(session, sessionZone(session, options.gymTimezone),
+                                   options.titleFormat, showsLocation(session, homeKey));
+        event.startDate = session.startDate();
+        event.endDate = session.endDate();
+        event.location = session.location;
+        event.notes = notePrefix + session.id;
+        event.calendarId = destination.identifier;
+        if (!saveEvent(event, context))
+            continue;
+        m_recentlyCreatedEventIds << event.identifier;
+        ++count;
+    }
+    if (count >= 1)
+        m_store.commit();
+    return count;
+}
+
+int CalendarSyncService::clearAllPickleballEvents(bool includePast)
+{
+    requireAccess();
+    StageGuard guard(m_store);
+    m_recentlyDeletedPastEvents.clear();
+    const QDateTime now = m_clock.now();
+    const QDateTime from = includePast ? secondsFrom(now, -365 * day) : now;
+    const QDateTime to = secondsFrom(now, 365 * day);
+    int count = 0;
+    for (const StoreCalendar &calendar : allPickleballCalendars()) {
+        const QList<StoreEvent> events = appEvents({calendar}, from, to);
+        count += int(events.size());
+        for (const StoreEvent &event : events) {
+            const CalendarEventSnapshot removed{
+                calendar.title,  event.title.value_or(unknownSession),
+                event.startDate, event.endDate,
+                event.location,  event.notes};
+            m_store.remove(event, Span::thisEvent);
+            m_recentlyDeletedPastEvents << removed;
+        }
+    }
+    if (count > 0)
+        m_store.commit();
+    return count;
+}
+
+QStringList
+CalendarSyncService::restoreCalendarSnapshots(const QList<CalendarEventSnapshot> &snapshots,
+                                              RunContext context)
+{
+    if (snapshots.isEmpty())
+        return {};
+    StageGuard guard(m_store);
+    const std::optional<QString> targetId = targetAccountId();
+    QStringList identifiers;
+    for (const CalendarEventSnapshot &stored : snapshots) {
+        const std::optional<StoreCalendar> calendar =
+            calendarTitled(stored.calendarTitle, targetId);
+        if (!calendar)
+            continue;
+        StoreEvent event = m_store.makeEvent();
+        event.title = stored.title;
+        event.startDate = stored.startDate;
+        event.endDate = stored.endDate;
+        event.location = stored.location;
+        event.notes = stored.notes;
+        event.calendarId = calendar->identifier;
+        if (saveEvent(event, context))
+            identifiers << event.identifier;
+    }
+    m_store.commit();
+    return identifiers;
+}
+
+QList<CalendarEventSnapshot>
+CalendarSyncService::restoreCalendarUpdateSnapshots(const QList<CalendarEventSnapshot> &snapshots,
+                                                    RunContext context)
+{
+    StageGuard guard(m_store);
+    const std::optional<QString> targetId = targetAccountId();
+    QList<CalendarEventSnapshot> replaced;
+    for (const CalendarEventSnapshot &stored : snapshots) {
+        const std::optional<QString> sessionId = extractNoteId(stored.notes);
+        if (!sessionId)
+            continue;
+        std::optional<StoreEvent> event = findEvent(*sessionId);
+        if (!event)
+            continue;
+        const std::optional<StoreCalendar> calendar =
+            calendarTitled(stored.calendarTitle, targetId);
+        if (!calendar)
+            continue;
+        const CalendarEventSnapshot current = snapshot(*event, QString());
+        event->title = stored.title;
+        event->startDate = stored.startDate;
+        event->endDate = stored.endDate;
+        event->location = stored.location;
+        event->calendarId = calendar->identifier;
+        if (saveEvent(*event, context))
+            replaced << current;
+    }
+    if (!replaced.isEmpty())
+        m_store.commit();
+    return replaced;
+}
+
+void CalendarSyncService::deleteCalendarEvents(const QStringList &identifiers, RunContext context)
+{
+    StageGuard guard(m_store);
+    bool found = false;
+    for (const QString &identifier : identifiers) {
+        const std::optional<StoreCalendarItem> item = m_store.calendarItem(identifier);
+        if (!item || !std::holds_alternative<StoreEvent>(*item))
+            continue;
+        found = true;
+        try {
+            m_store.remove(std::get<StoreEvent>(*item), Span::thisEvent);
+        } catch (const EventStoreError &error) {
+            logWarning(QStringLiteral("Calendar event ") + identifier +
+                           QStringLiteral(" was not removed: ") + error.description(),
+                       context.runId);
+        }
+    }
+    if (found)
+        m_store.commit();
+}
