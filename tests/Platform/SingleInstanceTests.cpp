@@ -41,7 +41,7 @@ TEST(NotificationCenterTest, APostReachesEveryListenerByName)
 {
     NotificationCenter center;
     QSignalSpy posts(&center, &NotificationCenter::posted);
-    center.post(NotificationCenter::betaUpdatesChanged);
+    center.post(QStringLiteral("VCBetaUpdatesChanged"));
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.at(0).at(0).toString(), QStringLiteral("VCBetaUpdatesChanged"));
 }
