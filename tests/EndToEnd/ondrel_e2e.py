@@ -40,6 +40,7 @@ class Desktop:
         self.binary = binary
         self.with_tray = with_tray
         self.processes = []
+        self.apps = []
         home = os.environ["HOME"]
         self.env = dict(os.environ)
         for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_STATE_HOME", ".local/state"),
@@ -78,8 +79,15 @@ class Desktop:
     def ondrel(self):
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        return subprocess.Popen([self.binary], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT)
+        # Qt's xcb plugin hands libxcb's unterminated buffers to strndup, which the strict string
+        # check of the sanitizer reports although strndup stops at the length given.
+        options = [option for option in env.get("ASAN_OPTIONS", "").split(":")
+                   if option and not option.startswith("strict_string_checks")]
+        env["ASAN_OPTIONS"] = ":".join(options)
+        app = subprocess.Popen([self.binary], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        self.apps.append(app)
+        return app
 
     def stop(self):
         for process in reversed(self.processes):
@@ -266,24 +274,27 @@ def main():
     name, binary = sys.argv[1], sys.argv[2]
     run, with_tray = SCENARIOS[name]
     desktop = Desktop(binary, with_tray)
-    app = None
+    failed = True
     try:
         desktop.start()
         app = run(desktop)
-        return 0
+        # A program that is meant to keep running must still be running.
+        failed = app is not None and app.poll() is not None
+        return 1 if failed else 0
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
         print(desktop.log_text()[-4000:], file=sys.stderr)
         return 1
     finally:
-        if app is not None and app.poll() is None:
-            app.terminate()
+        for app in desktop.apps:
+            if app.poll() is None:
+                app.terminate()
             try:
                 output, _ = app.communicate(timeout=10)
             except subprocess.TimeoutExpired:
                 app.kill()
                 output, _ = app.communicate()
-            if output:
+            if failed and output:
                 sys.stderr.write(output.decode(errors="replace")[-4000:])
         desktop.stop()
 
