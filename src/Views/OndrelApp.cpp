@@ -1,6 +1,7 @@
 #include "Views/OndrelApp.h"
 
 #include "Models/AppInfo.h"
+#include "Platform/AppPaths.h"
 #include "Platform/FileEventStoreAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
@@ -93,6 +94,8 @@ int OndrelApp::run()
 
 void OndrelApp::startUp()
 {
+    // Owner-only folders, and no temporary siblings left by a save that was killed.
+    AppPaths::prepareFolders();
     UserDefaults &defaults = UserDefaults::standard();
     m_appState = std::make_unique<AppStore>(defaults, SystemClock::shared());
     UpdaterViewModel::recordUpdateIfNeeded(defaults, LogStore::shared(),
