@@ -22,8 +22,10 @@ QCoro::Task<> MessageBoxAlertService::showNoInternetAlert()
     box->setText(message);
     box->setInformativeText(informativeText);
     box->setStandardButtons(QMessageBox::Ok);
+    // Shown without a nested event loop, like open(); open() itself would make the box modal to
+    // a parent it does not have, which blocks nothing.
     box->setWindowModality(Qt::ApplicationModal);
-    box->open();
+    box->show();
     box->raise();
     box->activateWindow();
     co_await qCoro(box.get(), &QDialog::finished);

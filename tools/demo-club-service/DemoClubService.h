@@ -48,6 +48,7 @@ public:
 
     const DemoSchedule &schedule() const { return m_schedule; }
     const DemoMember &member() const { return m_member; }
+    DemoMember &member() { return m_member; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -10,9 +10,9 @@
 #include <algorithm>
 
 BackgroundSyncService::BackgroundSyncService(AppStore &appState, BotConfigStore &config,
-                                             SyncService &syncService,
-                                             const UserDefaults &defaults, const Clock &clock,
-                                             const EventStoreAccess &access, QObject *parent)
+                                             SyncService &syncService, const UserDefaults &defaults,
+                                             const Clock &clock, const EventStoreAccess &access,
+                                             QObject *parent)
     : QObject(parent)
     , m_appState(appState)
     , m_config(config)
@@ -37,7 +37,8 @@ bool BackgroundSyncService::tick(const QDateTime &now, const Start &start)
     if (!m_config.backgroundSyncEnabled() || m_appState.isSyncing() || m_appState.isBooking() ||
         m_appState.isBookingMissed() || m_appState.bookNowCountdown() || !isDue(now))
         return false;
-    const bool syncCalendar = SyncNowService::sideEnabled(m_defaults, SyncNowService::syncCalendarKey);
+    const bool syncCalendar =
+        SyncNowService::sideEnabled(m_defaults, SyncNowService::syncCalendarKey);
     const bool syncReminders =
         SyncNowService::sideEnabled(m_defaults, SyncNowService::syncRemindersKey);
     if (m_config.velocourEmail().isEmpty() || m_config.velocourPassword().isEmpty())

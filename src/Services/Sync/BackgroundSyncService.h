@@ -23,14 +23,14 @@ class BackgroundSyncService : public QObject
 {
     Q_OBJECT
 public:
-    using Start = std::function<void(AppStore &, BotConfigStore &, bool syncCalendar,
-                                     bool syncReminders)>;
+    using Start =
+        std::function<void(AppStore &, BotConfigStore &, bool syncCalendar, bool syncReminders)>;
 
     static constexpr std::chrono::seconds tickInterval{60};
 
     BackgroundSyncService(AppStore &appState, BotConfigStore &config, SyncService &syncService,
-                          const UserDefaults &defaults, const Clock &clock, const EventStoreAccess &access,
-                          QObject *parent = nullptr);
+                          const UserDefaults &defaults, const Clock &clock,
+                          const EventStoreAccess &access, QObject *parent = nullptr);
 
     // Starts the repeating timer the first time; later calls do nothing. Nothing runs now.
     void install();

@@ -289,9 +289,8 @@ QCoro::Task<SyncService::ClubAnswer> SyncService::fetchClub(OtherClub club, Velo
 {
     ClubAnswer answer{club, {}, nullptr};
     try {
-        answer.sessions = co_await m_velocourService.fetchSchedule(auth, club.location,
-                                                                   club.timezone, start, end,
-                                                                   context);
+        answer.sessions = co_await m_velocourService.fetchSchedule(
+            auth, club.location, club.timezone, start, end, context);
     } catch (...) {
         // One club's failure is that club's answer; a cancellation is noticed by the caller.
         answer.error = std::current_exception();
@@ -328,8 +327,8 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
     const std::optional<int> homeClubId = config->homeClubId();
     const QString homeLocation = config->homeLocation();
 
-    const QList<Session> homeSessions = co_await m_velocourService.fetchSchedule(
-        auth, homeLocation, homeZone, now, end, context);
+    const QList<Session> homeSessions =
+        co_await m_velocourService.fetchSchedule(auth, homeLocation, homeZone, now, end, context);
     ensureAlive();
     const QDateTime until = IcuDateTime::startOfDay(end);
     if (homeClubId)
@@ -339,11 +338,13 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
     QStringList warnings;
     const QList<OtherClub> clubs = otherClubs(*config, homeZone);
     if (!clubs.isEmpty()) {
-        const std::vector<ClubAnswer> answers = co_await ParallelTaskService::map(
-            std::vector<OtherClub>(clubs.cbegin(), clubs.cend()),
-            [this, auth, now, end, context](OtherClub club) {
-                return fetchClub(std::move(club), auth, now, end, context);
-            });
+        // Named, not temporaries of the awaited call: GCC 12 would destroy those twice.
+        const auto fetch = [this, auth, now, end, context](OtherClub club) {
+            return fetchClub(std::move(club), auth, now, end, context);
+        };
+        std::vector<OtherClub> list(clubs.cbegin(), clubs.cend());
+        const std::vector<ClubAnswer> answers =
+            co_await ParallelTaskService::map(std::move(list), fetch);
         ensureAlive();
         for (const ClubAnswer &answer : answers) {
             if (answer.error) {
@@ -401,8 +402,8 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
     for (const Session &reservation : result.classifiedReservations) {
         const auto cachedCopy = cached.constFind(reservation.id);
         if (hasOpened(reservation, now) &&
-            reservation.startTimestamp > (now.toSecsSinceEpoch() + reservationTargetLeadSeconds) *
-                                             1000 &&
+            reservation.startTimestamp >
+                (now.toSecsSinceEpoch() + reservationTargetLeadSeconds) * 1000 &&
             !openIds.contains(reservation.id) &&
             (cachedCopy == cached.cend() || !cachedCopy->registrationTotalSpots))
             targets.append(reservation);
@@ -438,8 +439,9 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
     for (Session session : filtered) {
         if (const auto detail = lookup.details.constFind(session.id);
             detail != lookup.details.cend()) {
-            session.registrationRemainingSpots =
-                detail->remainingSpots ? detail->remainingSpots : session.registrationRemainingSpots;
+            session.registrationRemainingSpots = detail->remainingSpots
+                                                     ? detail->remainingSpots
+                                                     : session.registrationRemainingSpots;
             session.registrationTotalWaitlisted = detail->totalWaitlisted
                                                       ? detail->totalWaitlisted
                                                       : session.registrationTotalWaitlisted;
@@ -486,12 +488,12 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
                         QStringLiteral("; kept the last numbers)");
     }
     result.summaryLines = warnings;
-    result.summaryLines.append(
-        QStringLiteral("📋 Fetched ") + QString::number(allSessions.size()) +
-        QStringLiteral(" session(s), ") + QString::number(filtered.size()) +
-        QStringLiteral(" after filter, ") + QString::number(reservations.size()) +
-        QStringLiteral(" reservation(s), ") + QString::number(bookedCount) +
-        QStringLiteral(" booked") + capacity + QLatin1Char('.'));
+    result.summaryLines.append(QStringLiteral("📋 Fetched ") + QString::number(allSessions.size()) +
+                               QStringLiteral(" session(s), ") + QString::number(filtered.size()) +
+                               QStringLiteral(" after filter, ") +
+                               QString::number(reservations.size()) +
+                               QStringLiteral(" reservation(s), ") + QString::number(bookedCount) +
+                               QStringLiteral(" booked") + capacity + QLatin1Char('.'));
     result.summaryLines.append(timer.line());
 
     for (const Session &session : merged) {
@@ -523,12 +525,14 @@ SyncService::fetchCapacityDetails(QList<Session> sessions, VelocourAuth auth, Ru
     QStringList ids;
     for (const Session &session : sessions)
         ids.append(session.id);
+    const auto askDetail = [this, auth, context](QString id) {
+        return fetchDetail(std::move(id), auth, context);
+    };
 
     for (qsizetype from = 0; from < ids.size(); from += lookupBatchSize) {
-        const std::vector<CapacityAnswer> answers = co_await ParallelTaskService::map(
-            slice(ids, from, lookupBatchSize), [this, auth, context](QString id) {
-                return fetchDetail(std::move(id), auth, context);
-            });
+        std::vector<QString> batch = slice(ids, from, lookupBatchSize);
+        const std::vector<CapacityAnswer> answers =
+            co_await ParallelTaskService::map(std::move(batch), askDetail);
         bool allFailed = true;
         for (const CapacityAnswer &answer : answers) {
             if (answer.error) {
@@ -565,9 +569,8 @@ QCoro::Task<SyncService::CountAnswer> SyncService::fetchCount(QString id, Veloco
     co_return answer;
 }
 
-QCoro::Task<QMap<QString, int>>
-SyncService::deriveSizes(QMap<QString, RegistrationDetail> details, VelocourAuth auth,
-                         RunContext context)
+QCoro::Task<QMap<QString, int>> SyncService::deriveSizes(QMap<QString, RegistrationDetail> details,
+                                                         VelocourAuth auth, RunContext context)
 {
     QMap<QString, int> sizes;
     QStringList ids;
@@ -578,12 +581,14 @@ SyncService::deriveSizes(QMap<QString, RegistrationDetail> details, VelocourAuth
     std::sort(ids.begin(), ids.end());
     if (ids.isEmpty() || context.cancellation.isCancelled())
         co_return sizes;
+    const auto count = [this, auth, context](QString id) {
+        return fetchCount(std::move(id), auth, context);
+    };
 
     for (qsizetype from = 0; from < ids.size(); from += lookupBatchSize) {
-        const std::vector<CountAnswer> answers = co_await ParallelTaskService::map(
-            slice(ids, from, lookupBatchSize), [this, auth, context](QString id) {
-                return fetchCount(std::move(id), auth, context);
-            });
+        std::vector<QString> batch = slice(ids, from, lookupBatchSize);
+        const std::vector<CountAnswer> answers =
+            co_await ParallelTaskService::map(std::move(batch), count);
         for (const CountAnswer &answer : answers) {
             if (!answer.count)
                 continue;
@@ -810,9 +815,8 @@ QStringList nonEmpty(QStringList sections)
 
 } // namespace
 
-QCoro::Task<> SyncService::performSync(QPointer<AppStore> appState,
-                                       QPointer<BotConfigStore> config, bool syncCalendar,
-                                       bool syncReminders, SyncTrigger trigger,
+QCoro::Task<> SyncService::performSync(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                                       bool syncCalendar, bool syncReminders, SyncTrigger trigger,
                                        RunContext context)
 {
     if (!appState || !config)
@@ -869,13 +873,13 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
         co_return;
     }
 
-    const FetchedSessions fetched = co_await fetchAndMergeSessions(
-        auth, run->config, run->appState,
-        [this, weak = std::weak_ptr<Run>(run)](const QString &step) {
-            if (const RunPointer owner = weak.lock())
-                showProgress(owner, step);
-        },
-        context);
+    // A named reporter: a temporary inside the awaited call would be destroyed twice by GCC 12.
+    const StepReporter reporter = [this, weak = std::weak_ptr<Run>(run)](const QString &step) {
+        if (const RunPointer owner = weak.lock())
+            showProgress(owner, step);
+    };
+    const FetchedSessions fetched =
+        co_await fetchAndMergeSessions(auth, run->config, run->appState, reporter, context);
     run->ensureAlive();
     context.cancellation.throwIfCancelled();
     run->summaryLines += fetched.summaryLines;
@@ -1009,11 +1013,9 @@ QCoro::Task<QString> SyncService::runDUPRPhase(QPointer<BotConfigStore> config,
                                        config->duprSingles());
 }
 
-QCoro::Task<SyncService::CalendarPhaseResult>
-SyncService::runCalendarPhase(QList<Session> sessions, QList<Session> classifiedReservations,
-                              bool reservationsFetched, QString gymTZ,
-                              QPointer<BotConfigStore> config, QPointer<AppStore> appState,
-                              RunContext context)
+QCoro::Task<SyncService::CalendarPhaseResult> SyncService::runCalendarPhase(
+    QList<Session> sessions, QList<Session> classifiedReservations, bool reservationsFetched,
+    QString gymTZ, QPointer<BotConfigStore> config, QPointer<AppStore> appState, RunContext context)
 {
     if (!config || !appState)
         throw CancellationError();
@@ -1190,14 +1192,13 @@ QCoro::Task<> SyncService::updateMissedState(QPointer<AppStore> appState,
     QList<MissableSession> missables;
     QList<MissableSession> booked;
     for (const Session &session : pool) {
-        MissableSession missable{session.id,
-                                 session.bookingOpensDate(),
-                                 QDateTime::fromSecsSinceEpoch(session.startTimestamp / 1000,
-                                                               Qt::UTC),
-                                 QDateTime::fromSecsSinceEpoch(session.endTimestamp / 1000,
-                                                               Qt::UTC),
-                                 isBookingCall(session) && !session.booked,
-                                 session.booked};
+        MissableSession missable{
+            session.id,
+            session.bookingOpensDate(),
+            QDateTime::fromSecsSinceEpoch(session.startTimestamp / 1000, Qt::UTC),
+            QDateTime::fromSecsSinceEpoch(session.endTimestamp / 1000, Qt::UTC),
+            isBookingCall(session) && !session.booked,
+            session.booked};
         if (session.booked)
             booked.append(missable);
         missables.append(std::move(missable));
@@ -1215,8 +1216,8 @@ QCoro::Task<> SyncService::updateMissedState(QPointer<AppStore> appState,
     std::optional<QDateTime> nextOpening;
     for (const Session &session : pool) {
         const std::optional<QDateTime> opens = session.bookingOpensDate();
-        if (completed.contains(session.id) || !isBookingCall(session) || session.booked ||
-            !opens || *opens <= now)
+        if (completed.contains(session.id) || !isBookingCall(session) || session.booked || !opens ||
+            *opens <= now)
             continue;
         if (!nextOpening || *opens < *nextOpening) {
             next = &session;
@@ -1233,8 +1234,8 @@ QCoro::Task<> SyncService::updateMissedState(QPointer<AppStore> appState,
     const QString time = hours >= 1 ? QStringLiteral("in %1h %2m").arg(hours).arg(minutes)
                                     : QStringLiteral("in %1m").arg(minutes);
     static const QString prefix = QStringLiteral("Pickleball Open Play : ");
-    const QString title = next->name.startsWith(prefix) ? next->name.mid(prefix.size())
-                                                        : next->name;
+    const QString title =
+        next->name.startsWith(prefix) ? next->name.mid(prefix.size()) : next->name;
     appState->setMissedSessionsNextETA(QStringLiteral("Next: ") + title +
                                        QStringLiteral(" opens ") + time);
 }

@@ -148,8 +148,6 @@ public:
     explicit SyncService(Collaborators collaborators, QObject *parent = nullptr);
     ~SyncService() override;
 
-    static SyncService &shared();
-
     VelocourService &velocourService() const { return m_velocourService; }
     CalendarSyncService &calendarSyncService() const { return m_calendarSyncService; }
     ReminderSyncService &reminderSyncService() const { return m_reminderSyncService; }

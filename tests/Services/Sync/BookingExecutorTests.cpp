@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 #include "GateSleeper.h"
+#include "Settled.h"
 
+#include "Platform/IcuDateTime.h"
 #include "Services/Network/VCError.h"
 #include "SessionClassifier/LogSummary.h"
 
@@ -26,8 +28,36 @@ protected:
 
     VelocourAuth signIn()
     {
-        return QCoro::waitFor(
-            velocour.login(config.velocourEmail(), config.velocourPassword(), {}));
+        return *settle(velocour.login(config.velocourEmail(), config.velocourPassword(), {})).value;
+    }
+
+    static std::string describe(std::exception_ptr error)
+    {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const std::exception &failure) {
+            return failure.what();
+        } catch (...) {
+            return "unknown error";
+        }
+        return {};
+    }
+
+    // The cache and one reminder for each session of the schedule, as a sync leaves them.
+    void seedCacheAndReminders()
+    {
+        for (Session &session : club.schedule)
+            session.bookingOpensAt = IcuDateTime::iso8601(clock.now().addDays(1));
+        sessions.merge(club.schedule, {}, true, homeClub.location);
+        store.addSource(QStringLiteral("On This Computer"), StoreSource::Kind::local);
+        ReminderSyncService::SyncOptions options;
+        options.lookAheadDays = 14;
+        options.offsetMinutes = 1;
+        options.gymTimezone = homeClub.timezone;
+        options.homeLocation = homeClub.location;
+        const auto synced = settle(reminders.sync(club.schedule, options));
+        ASSERT_FALSE(synced.error) << describe(synced.error);
     }
 
     QList<QJsonObject> registrationBodies() const
@@ -56,7 +86,7 @@ TEST_P(WaitlistFlagTest, OnlyAnUnbookedWaitlistSessionAsksForTheWaitlist)
     Session session = club.schedule.first();
     session.cta = QString::fromUtf8(GetParam().cta);
     session.booked = GetParam().booked;
-    QCoro::waitFor(executor().bookSession(session, signIn(), &config, {}));
+    settle(executor().bookSession(session, signIn(), &config, RunContext{}));
     ASSERT_EQ(registrationBodies().size(), 1);
     EXPECT_EQ(registrationBodies().first().value(QStringLiteral("waitlist")).toBool(false),
               GetParam().waitlist);
@@ -75,14 +105,14 @@ TEST_F(BookingExecutorTest, ARefusedLoginSignsInOnceAndThrowsTheSecondRefusal)
 {
     const VelocourAuth first = signIn();
     club.fail(QStringLiteral("/ux/event"), FakeClubService::json(401, {}), 2);
-    std::optional<VCError> error;
+    const auto outcome =
+        settle(executor().bookSession(club.schedule.first(), first, &config, RunContext{}));
+    ASSERT_TRUE(outcome.threw<VCError>());
     try {
-        QCoro::waitFor(executor().bookSession(club.schedule.first(), first, &config, {}));
+        std::rethrow_exception(outcome.error);
     } catch (const VCError &refusal) {
-        error = refusal;
+        EXPECT_EQ(refusal.status(), 401);
     }
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->status(), 401);
     EXPECT_EQ(club.requestsTo(QStringLiteral("/auth/v2/login")).size(), 2);
     EXPECT_EQ(registrationBodies().size(), 2);
     EXPECT_TRUE(VelocourAuth::load(keychain, defaults).has_value());
@@ -122,7 +152,7 @@ TEST_F(CountdownTest, CountsDownToTheOpeningAndBooksTwoSecondsAfterIt)
     EXPECT_TRUE(club.booked.isEmpty()) << "two seconds after the opening, not before";
     clock.set(opening.addMSecs(2000));
     gate.release();
-    const BookingService::Result result = QCoro::waitFor(std::move(run));
+    const BookingService::Result result = *settle(std::move(run)).value;
     EXPECT_EQ(result.second.kind, Kind::booked);
     EXPECT_EQ(result.first.id, QStringLiteral("open"));
     EXPECT_GE(sentAt, opening.addSecs(2));
@@ -136,7 +166,7 @@ TEST_F(CountdownTest, StopEndsTheWaitWithNothingBookedAndNoCountdownAfterwards)
                             &config, RunContext{std::nullopt, RequestLane::foreground, stop});
     EXPECT_TRUE(QTest::qWaitFor([&] { return appState.bookNowCountdown().has_value(); }, 1500));
     stop.cancel();
-    EXPECT_THROW(QCoro::waitFor(std::move(run)), CancellationError);
+    EXPECT_TRUE(settle(std::move(run)).threw<CancellationError>());
     QSignalSpy writes(&appState, &AppStore::bookNowCountdownChanged);
     QTest::qWait(1200);
     EXPECT_EQ(writes.count(), 0);
@@ -147,13 +177,14 @@ TEST_F(BookingExecutorTest, ABookingMarksTheCacheAndCompletesTheReminderAWaitlis
 {
     club.schedule.append(evening(QStringLiteral("queue"), wanted, 12));
     club.schedule.last().cta = QStringLiteral("Waitlist");
-    sync(false, true);
+    seedCacheAndReminders();
     const VelocourAuth auth = signIn();
     for (const Session &session : club.schedule) {
-        QCoro::waitFor(
-            executor().waitAndBook(session, auth, &appState, clock.now().addSecs(-5), &config, {}));
+        const auto booked = settle(executor().waitAndBook(
+            session, auth, &appState, clock.now().addSecs(-5), &config, RunContext{}));
+        ASSERT_FALSE(booked.error) << describe(booked.error);
     }
-    const QSet<QString> completed = QCoro::waitFor(reminders.completedSessionIds());
+    const QSet<QString> completed = *settle(reminders.completedSessionIds()).value;
     EXPECT_TRUE(completed.contains(QStringLiteral("open")));
     EXPECT_FALSE(completed.contains(QStringLiteral("queue")));
     QStringList bookedInCache;
@@ -168,12 +199,12 @@ TEST_F(BookingExecutorTest, ABookingMarksTheCacheAndCompletesTheReminderAWaitlis
 TEST_F(BookingExecutorTest, TheEntrySyncsRemindersOnlyAfterABookingAndKeepsOtherReminders)
 {
     club.schedule.append(evening(QStringLiteral("other"), wanted, 12));
-    sync(false, true);
-    const int remindersBefore = reminders.allPickleballLists().isEmpty()
-                                    ? 0
-                                    : QCoro::waitFor(reminders.fetchExistingReminders(
-                                                         reminders.allPickleballLists().first()))
-                                          .size();
+    seedCacheAndReminders();
+    const int remindersBefore =
+        reminders.allPickleballLists().isEmpty()
+            ? 0
+            : settle(reminders.fetchExistingReminders(reminders.allPickleballLists().first()))
+                  .value->size();
     ASSERT_EQ(remindersBefore, 2);
     Session open = club.schedule.first();
     executor().finishBooking({.results = {{open, VelocourService::BookingResult::waitlisted(3)}},
@@ -193,7 +224,7 @@ TEST_F(BookingExecutorTest, TheEntrySyncsRemindersOnlyAfterABookingAndKeepsOther
     EXPECT_TRUE(latest().success);
     EXPECT_TRUE(QTest::qWaitFor([&] { return executor().backgroundTasks() == 0; }, 2000));
     const auto left =
-        QCoro::waitFor(reminders.fetchExistingReminders(reminders.allPickleballLists().first()));
+        *settle(reminders.fetchExistingReminders(reminders.allPickleballLists().first())).value;
     EXPECT_TRUE(left.contains(QStringLiteral("other"))) << "the sweep stays off";
 }
 

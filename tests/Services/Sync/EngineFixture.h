@@ -1,17 +1,18 @@
 #pragma once
 
 #include "FakeClubService.h"
+#include "SessionClassifier/QtPrinting.h"
 #include "SettingsFixture.h"
 
 #include "Platform/InMemoryEventStore.h"
 #include "Platform/RandomSource.h"
-#include "ScriptedConflictPicker.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
+#include "ScriptedConflictPicker.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
@@ -67,21 +68,21 @@ protected:
         club.profileHomeClubId = homeClub.id;
     }
 
-    void setHomeClub(const Club &clubAtHome)
+    void setHomeClub(const Club &target)
     {
-        config.setHomeClubId(clubAtHome.id);
-        config.setHomeLocation(clubAtHome.location);
-        config.setHomeTimezone(clubAtHome.timezone);
+        config.setHomeClubId(target.id);
+        config.setHomeLocation(target.location);
+        config.setHomeTimezone(target.timezone);
     }
 
     // Runs one sync to its end as the starters do: the app state keeps the run's cancellation.
-    void sync(bool withCalendar = true, bool withReminders = true,
+    void sync(bool syncCalendar = true, bool syncReminders = true,
               SyncTrigger trigger = SyncTrigger::syncNow)
     {
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine.performSync(
-            &appState, &config, withCalendar, withReminders, trigger,
+            &appState, &config, syncCalendar, syncReminders, trigger,
             RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 
@@ -101,6 +102,8 @@ protected:
     RequestGateService gate{6, 2};
     VelocourService velocour{club, attributes, gate, debugLog, keychain, defaults, clock};
     InMemoryEventStore store;
+    StoreSource local =
+        store.addSource(QStringLiteral("On This Computer"), StoreSource::Kind::local);
     CalendarSyncService calendar{store, defaults, clock};
     ReminderSyncService reminders{store, clock};
     SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults, clock};

@@ -79,9 +79,10 @@ QJsonObject FakeClubService::player(const QString &name, const QString &duprId,
 FakeClubService::Answer FakeClubService::answer(const HTTPRequest &request)
 {
     const QString path = request.url.path();
+    const QString address = request.url.toString(QUrl::FullyDecoded);
     for (qsizetype index = 0; index < m_faults.size(); ++index) {
         Fault &fault = m_faults[index];
-        if (!path.contains(fault.pathPart))
+        if (!address.contains(fault.pathPart))
             continue;
         Answer result = fault.answer;
         if (--fault.times == 0)

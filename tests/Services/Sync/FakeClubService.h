@@ -23,7 +23,7 @@ public:
 
     QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override;
 
-    // The next `times` requests whose path contains `pathPart` get this answer instead.
+    // The next `times` requests whose address contains `pathPart` get this answer instead.
     void fail(const QString &pathPart, Answer answer, int times = 1);
     // Requests whose path contains the part, in order.
     QList<HTTPRequest> requestsTo(const QString &pathPart) const;

@@ -24,7 +24,8 @@ public:
                              labels.append(appState.syncPhaseLabel().value_or(QStringLiteral("-")));
                          });
         QObject::connect(&logStore, &LogStore::entriesChanged, &m_context, [this, &logStore] {
-            if (logStore.entries().isEmpty() || !logStore.entries().first().isRunning.value_or(false))
+            if (logStore.entries().isEmpty() ||
+                !logStore.entries().first().isRunning.value_or(false))
                 return;
             const QString last = logStore.entries().first().output.split(QLatin1Char('\n')).last();
             if (steps.isEmpty() || steps.last() != last)
@@ -65,32 +66,33 @@ TEST_F(SyncRunTest, AFinishedRunShowsEveryStepAndKeepsWhatItChanged)
 
     sync();
 
-    EXPECT_EQ(recorder.progress, (QList<double>{0, 0.2, 0.45, 0.65, 0.85, 1.0}));
-    EXPECT_EQ(recorder.labels,
-              (QStringList{QStringLiteral("Signing in to Velocour…"),
-                           QStringLiteral("Fetching schedule…"),
-                           QStringLiteral("Fetching reservations…"),
-                           QStringLiteral("Fetching open spots…"),
-                           QStringLiteral("Syncing Calendar…"), QStringLiteral("Adding Reminders…"),
-                           QStringLiteral("-")}));
-    EXPECT_EQ(recorder.steps,
-              (QStringList{QStringLiteral("⏳ Starting…"), QStringLiteral("⏳ Refreshing DUPR…"),
-                           QStringLiteral("⏳ Signing in to Velocour…"),
-                           QStringLiteral("⏳ Fetching schedule…"),
-                           QStringLiteral("⏳ Fetching reservations…"),
-                           QStringLiteral("⏳ Fetching open spots…"),
-                           QStringLiteral("⏳ Updating Calendar…"),
-                           QStringLiteral("⏳ Updating Reminders…")}));
+    // The fetch sets 0.2 again as it begins.
+    EXPECT_EQ(recorder.progress, (QList<double>{0, 0.2, 0.2, 0.45, 0.65, 0.85, 1.0}));
+    EXPECT_EQ(
+        recorder.labels,
+        (QStringList{QStringLiteral("Signing in to Velocour…"),
+                     QStringLiteral("Fetching schedule…"), QStringLiteral("Fetching reservations…"),
+                     QStringLiteral("Fetching open spots…"), QStringLiteral("Syncing Calendar…"),
+                     QStringLiteral("Adding Reminders…"), QStringLiteral("-")}));
+    EXPECT_EQ(
+        recorder.steps,
+        (QStringList{
+            QStringLiteral("⏳ Starting…"), QStringLiteral("⏳ Refreshing DUPR…"),
+            QStringLiteral("⏳ Signing in to Velocour…"), QStringLiteral("⏳ Fetching schedule…"),
+            QStringLiteral("⏳ Fetching reservations…"), QStringLiteral("⏳ Fetching open spots…"),
+            QStringLiteral("⏳ Updating Calendar…"), QStringLiteral("⏳ Updating Reminders…")}));
 
     const LogEntry &entry = latest();
-    EXPECT_EQ(entry.summary, QStringLiteral("Sync Now — Complete"));
+    EXPECT_EQ(entry.summary, QStringLiteral("Sync Now — Complete")) << entry.output.toStdString();
     EXPECT_TRUE(entry.success);
     EXPECT_FALSE(entry.isRunning.value_or(false));
     EXPECT_EQ(entry.homeClubLabel, homeClub.shortLabel());
     EXPECT_EQ(entry.otherClubLabels, QStringList{other.shortLabel()});
-    EXPECT_TRUE(entry.output.contains(QStringLiteral("📅 Calendar: +1 created, ✓0 updated, ✗0 deleted.")))
+    EXPECT_TRUE(
+        entry.output.contains(QStringLiteral("📅 Calendar: +1 created, ✓0 updated, ✗0 deleted.")))
         << entry.output.toStdString();
-    EXPECT_TRUE(entry.output.contains(QStringLiteral("🔔 Reminders: +1 created, ✓0 updated, ✗0 deleted.")));
+    EXPECT_TRUE(
+        entry.output.contains(QStringLiteral("🔔 Reminders: +1 created, ✓0 updated, ✗0 deleted.")));
     EXPECT_FALSE(entry.output.contains(QStringLiteral("⏳")));
 
     ASSERT_TRUE(entry.undoPayload.has_value());
@@ -208,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"InsideTheSignIn",
                  [](const HTTPRequest *r, double) { return path(r, "/auth/v2/login"); }, false},
         StopCase{"InsideTheScheduleFetch",
-                 [](const HTTPRequest *r, double) { return path(r, "/schedules/classes"); },
-                 false},
+                 [](const HTTPRequest *r, double) { return path(r, "/schedules/classes"); }, false},
         StopCase{"AfterTheReservations",
                  [](const HTTPRequest *r, double) { return path(r, "/v3/reservations"); }, false},
         StopCase{"AtTheCheckpointAfterTheFetch",
@@ -277,10 +278,11 @@ TEST_F(SyncRunTest, AStoppedRunEndingAfterANewerOneBeganLeavesItsFlagsAlone)
         appState.setSyncPhaseLabel(QStringLiteral("Newer run"));
         appState.setSyncProgress(0.2);
     };
+    appState.syncTask = token;
 
-    QCoro::waitFor(engine.performSync(&appState, &config, true, true, SyncTrigger::syncNow,
-                                      RunContext{QStringLiteral("sync#0001"),
-                                                 RequestLane::foreground, token}));
+    QCoro::waitFor(engine.performSync(
+        &appState, &config, true, true, SyncTrigger::syncNow,
+        RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Stopped"));
     EXPECT_TRUE(appState.isSyncing());
     EXPECT_EQ(appState.syncPhaseLabel(), QStringLiteral("Newer run"));

@@ -1,0 +1,263 @@
+#include "DemoSchedule.h"
+#include "Platform/EventStore.h"
+#include "Platform/FileEventStoreAccess.h"
+#include "Platform/InMemorySecretStore.h"
+#include "Platform/SystemClock.h"
+#include "Platform/SystemRandomSource.h"
+#include "Platform/SystemSleeper.h"
+#include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/KorvelDUPRService.h"
+#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/RequestGateService.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/Sync/AlertService.h"
+#include "Services/Sync/ConflictPickerAlertService.h"
+#include "Services/Sync/SessionFilterService.h"
+#include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SyncService.h"
+#include "Services/Sync/TaskSleepService.h"
+#include "Services/System/DebugLogService.h"
+#include "Services/System/KeychainService.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "Stores/SessionAttributeStore.h"
+#include "Stores/SessionCatalogCacheStore.h"
+#include "Stores/SessionStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int roundTripMs = 50;
+constexpr int gateWidth = 6;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the requests of a run and passes them on.
+class CountingHTTPService final : public HTTPService
+{
+public:
+    QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
+    {
+        ++requests;
+        co_return co_await NetworkAccessHTTPService::shared().data(std::move(request),
+                                                                   std::move(context));
+    }
+    int requests = 0;
+};
+
+class NoWindow final : public SettingsWindowService
+{
+public:
+    void open(AppStore &, BotConfigStore &, SettingsTab) override {}
+};
+
+class NoAlert final : public AlertService
+{
+public:
+    QCoro::Task<> showNoInternetAlert() override { co_return; }
+};
+
+// The demo service as its own process, every answer delayed by one round trip.
+class DemoProcess
+{
+public:
+    DemoProcess()
+    {
+        m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE),
+                        {QStringLiteral("--port"), QStringLiteral("0")});
+        m_process.waitForStarted();
+        while (token.isEmpty() && m_process.waitForReadyRead(5000)) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("listening ")))
+                    base = line.mid(10);
+                if (line.startsWith(QStringLiteral("control-token ")))
+                    token = line.mid(14).toUtf8();
+            }
+        }
+    }
+    ~DemoProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString base;
+    QByteArray token;
+
+private:
+    QProcess m_process;
+};
+
+QCoro::Task<int> delayEveryAnswer(QString base, QByteArray token)
+{
+    HTTPRequest request;
+    request.url = QUrl(base + QStringLiteral("/_demo/faults"));
+    request.method = QByteArrayLiteral("POST");
+    request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+                       {QByteArrayLiteral("X-Demo-Token"), token}};
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("path"), QStringLiteral("/*")},
+                                             {QStringLiteral("delayMs"), roundTripMs},
+                                             {QStringLiteral("times"), -1}})
+                       .toJson(QJsonDocument::Compact);
+    const RunContext context;
+    const HTTPResponse response =
+        co_await NetworkAccessHTTPService::shared().data(std::move(request), context);
+    co_return response.statusOrZero();
+}
+
+void BM_WholeSync(benchmark::State &state)
+{
+    DemoProcess demo;
+    if (demo.base.isEmpty() || QCoro::waitFor(delayEveryAnswer(demo.base, demo.token)) != 200) {
+        state.SkipWithError("the demo club service did not start");
+        return;
+    }
+    QTemporaryDir home;
+    qputenv("ONDREL_RELAY_URL", demo.base.toUtf8());
+    SystemClock &clock = SystemClock::shared();
+    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    InMemorySecretStore secrets;
+    KeychainService keychain(secrets);
+    DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
+    LogStore logStore(defaults, debugLog, clock);
+    BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
+                          logStore, clock, SystemSleeper::shared());
+    AppStore appState(defaults, clock);
+    CountingHTTPService http;
+    SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
+    RequestGateService gate(gateWidth, 2);
+    VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
+    const QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access(defaults, root);
+    access.request(EntityType::event);
+    access.request(EntityType::reminder);
+    EventStore calendarStore(root, access);
+    EventStore reminderStore(root, access);
+    CalendarSyncService calendar(calendarStore, defaults, clock);
+    ReminderSyncService reminders(reminderStore, clock);
+    SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
+    SessionCatalogCacheStore catalogs(home.filePath(QStringLiteral("catalogs.json")));
+    NoWindow window;
+    NoAlert alert;
+    ConflictPickerAlertService picker;
+    TaskSleepService sleeper(clock, SystemSleeper::shared());
+    SyncService engine({velocour, calendar, reminders, sessions, catalogs,
+                        KorvelDUPRService(http, QUrl(demo.base + QStringLiteral("/api/dupr"))),
+                        logStore, window, alert, picker, sleeper, debugLog, keychain, defaults,
+                        clock, SystemRandomSource::shared()});
+
+    const QList<Club> clubs = DemoSchedule::demoClubs();
+    config.setVelocourEmail(QStringLiteral("demo@example.com"));
+    config.setVelocourPassword(QStringLiteral("pickle-demo"));
+    config.setHomeClubId(clubs.first().id);
+    config.setHomeLocation(clubs.first().location);
+    config.setHomeTimezone(clubs.first().timezone);
+    BotConfigStore::ClubIds others;
+    for (const Club &club : clubs.mid(1, 10))
+        others.insert(club.id);
+    config.setOtherClubIds(others);
+
+    double wall = 0;
+    double cpu = 0;
+    int requests = 0;
+    for (auto _ : state) {
+        http.requests = 0;
+        const CancellationToken token;
+        appState.syncTask = token;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const double cpuBefore = cpuSeconds();
+        QCoro::waitFor(engine.performSync(
+            &appState, &config, true, true, SyncTrigger::syncNow,
+            RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
+        const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        cpu += cpuSeconds() - cpuBefore;
+        requests += http.requests;
+    }
+    const double runs = double(state.iterations());
+    // Sign-in, profile, two home pages, two pages of each other club, reservations: in sequence.
+    const double chain = 7;
+    const double lowerBound = (chain + requests / runs / gateWidth) * roundTripMs / 1000.0;
+    state.counters["requests"] = requests / runs;
+    state.counters["lowerBoundMs"] = lowerBound * 1000;
+    state.counters["wallOverBound"] = wall / runs / lowerBound;
+    state.counters["cpuShare"] = cpu / wall;
+    state.counters["summaryOk"] =
+        logStore.entries().first().summary == QStringLiteral("Sync Now — Complete") ? 1 : 0;
+    qunsetenv("ONDREL_RELAY_URL");
+}
+BENCHMARK(BM_WholeSync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FilterSessions(benchmark::State &state)
+{
+    QTemporaryDir home;
+    SystemClock &clock = SystemClock::shared();
+    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    InMemorySecretStore secrets;
+    KeychainService keychain(secrets);
+    DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
+    LogStore logStore(defaults, debugLog, clock);
+    BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
+                          logStore, clock, SystemSleeper::shared());
+    config.setDuprDoubles(QStringLiteral("3.5"));
+    config.setAutoResolveConflicts(true);
+    const QList<Club> &table = Club::known();
+    const QStringList names = {
+        QStringLiteral("Open Play 3.0-4.0"), QStringLiteral("DUPR Mandatory 3.0-4.0"),
+        QStringLiteral("Ladies Open Play 3.0-3.5"), QStringLiteral("Intermediate Open Play"),
+        QStringLiteral("Pickleball Clinic: Dinking Skills")};
+    const qint64 start = clock.now().toMSecsSinceEpoch() + 3'600'000;
+    QList<Session> sessions;
+    for (int index = 0; index < int(state.range(0)); ++index) {
+        Session session;
+        session.id = QString::number(index);
+        session.name = names[index % names.size()];
+        session.location = QStringLiteral("Court 2, ") + table[index % 12].location;
+        session.startTimestamp = start + qint64(index) * 1'800'000;
+        session.endTimestamp = session.startTimestamp + 5'400'000;
+        sessions.append(session);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            SessionFilterService::filterSessions(sessions, config, clock.now()));
+    state.counters["perSession"] =
+        benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FilterSessions)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "EngineFixture.h"
+
+#include "Platform/IcuDateTime.h"
+#include "SessionClassifier/LogSummary.h"
+
+#include <QTest>
+
+namespace {
+
+const QString wanted = QStringLiteral("Open Play 3.0-4.0");
+
+class BookNowRunTest : public EngineFixture
+{
+protected:
+    Session opensAt(Session session, const QDateTime &opens)
+    {
+        session.bookingOpensAt = IcuDateTime::iso8601(opens);
+        return session;
+    }
+
+    // An evening session of the home club whose window opened that long ago: the clock moves to
+    // that moment (the club opens booking 190 hours before the start).
+    Session openedAgo(const QString &id, const QString &name, qint64 seconds)
+    {
+        const Session result = evening(id, name, 10);
+        clock.set(result.startDate().addSecs(-190 * 3600 + seconds));
+        return result;
+    }
+
+    void bookNow()
+    {
+        appState.bookNowTask = token;
+        appState.setIsBooking(true);
+        appState.setMissedSessionsNextETA(QStringLiteral("stale"));
+        QCoro::waitFor(engine.runBookNow(&appState, &config, token));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine.backgroundTasks() == 0; }, 2000));
+    }
+
+    void expectEnded()
+    {
+        EXPECT_FALSE(appState.isBooking());
+        EXPECT_EQ(appState.bookNowCountdown(), std::nullopt);
+        EXPECT_NE(appState.missedSessionsNextETA(), QStringLiteral("stale"))
+            << "the missed state is recomputed";
+    }
+};
+
+struct ThresholdCase
+{
+    const char *name;
+    int openedSecondsAgo;
+    const char *summary;
+    bool opensLogs;
+};
+
+class BookNowThresholdTest : public BookNowRunTest,
+                             public testing::WithParamInterface<ThresholdCase>
+{};
+
+TEST_P(BookNowThresholdTest, OnlyAWindowOpenedWithinTheThresholdIsBooked)
+{
+    club.schedule = {openedAgo(QStringLiteral("open"), wanted, GetParam().openedSecondsAgo)};
+    bookNow();
+    EXPECT_EQ(latest().summary, QString::fromUtf8(GetParam().summary));
+    EXPECT_EQ(club.booked.size(), GetParam().opensLogs ? 0 : 1);
+    EXPECT_EQ(settingsWindow.opened.contains(SettingsTab::logs), GetParam().opensLogs);
+    expectEnded();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, BookNowThresholdTest,
+    testing::Values(ThresholdCase{"Within", 299, "Book Now — Booked Previous", false},
+                    ThresholdCase{"Beyond", 301, "Book Now — Nothing to book", true}),
+    [](const testing::TestParamInfo<ThresholdCase> &param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(BookNowRunTest, ARefusedLoginFailsWithTheErrorAloneAndOpensTheLogs)
+{
+    club.fail(QStringLiteral("/auth/v2/login"), FakeClubService::json(401, {}));
+    bookNow();
+    EXPECT_EQ(latest().summary, LogSummary::bookNowFailed);
+    EXPECT_FALSE(latest().success);
+    EXPECT_FALSE(latest().output.contains(QLatin1Char('\n')));
+    EXPECT_EQ(settingsWindow.opened, QList<SettingsTab>{SettingsTab::logs});
+    expectEnded();
+}
+
+TEST_F(BookNowRunTest, StopDuringTheReservationsFetchIsACancellation)
+{
+    club.schedule = {opensAt(evening(QStringLiteral("open"), wanted, 10), clock.now())};
+    club.onRequest = [&](const HTTPRequest &request) {
+        if (request.url.path().endsWith(QStringLiteral("/v3/reservations")))
+            appState.cancelBookNow();
+    };
+    bookNow();
+    EXPECT_EQ(latest().summary, LogSummary::bookNowCancelled);
+    EXPECT_EQ(latest().output, QStringLiteral("Cancelled by user during countdown."));
+    EXPECT_TRUE(latest().success);
+    EXPECT_TRUE(settingsWindow.opened.isEmpty());
+    EXPECT_TRUE(club.booked.isEmpty());
+    expectEnded();
+}
+
+TEST_F(BookNowRunTest, AStoppedRunLeavesANewerRunsFlags)
+{
+    club.schedule = {opensAt(evening(QStringLiteral("open"), wanted, 10), clock.now())};
+    const CancellationToken newer;
+    club.onRequest = [&](const HTTPRequest &request) {
+        if (!request.url.path().endsWith(QStringLiteral("/v3/reservations")))
+            return;
+        appState.cancelBookNow();
+        appState.bookNowTask = newer;
+        appState.setIsBooking(true);
+        appState.setBookNowCountdown(QStringLiteral("Booking in 0:42…"));
+    };
+    bookNow();
+    EXPECT_EQ(latest().summary, LogSummary::bookNowCancelled);
+    EXPECT_TRUE(appState.isBooking());
+    EXPECT_EQ(appState.bookNowCountdown(), QStringLiteral("Booking in 0:42…"));
+}
+
+class BookMissedRunTest : public BookNowRunTest
+{
+protected:
+    void bookMissed(QStringList selected, QStringList waitFor)
+    {
+        appState.setHasMissedSessions(true);
+        QCoro::waitFor(engine.performBookMissed(
+            &appState, &config, selected, waitFor,
+            RunContext{QStringLiteral("bookmissed#0001"), RequestLane::foreground, token}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine.backgroundTasks() == 0; }, 2000));
+    }
+};
+
+TEST_F(BookMissedRunTest, NothingTickedDoesNothing)
+{
+    bookMissed({}, {});
+    EXPECT_TRUE(logStore.entries().isEmpty());
+    EXPECT_TRUE(club.requests.isEmpty());
+    EXPECT_TRUE(appState.hasMissedSessions()) << "not even the refresh";
+}
+
+TEST_F(BookMissedRunTest, TheMaximumBooksTheEarliestWithPausesBetween)
+{
+    QStringList ids;
+    for (int day = 5; day >= 1; --day) {
+        const QString id = QStringLiteral("s%1").arg(day);
+        club.schedule.append(opensAt(evening(id, wanted, day), clock.now().addSecs(-3600)));
+        ids.append(id);
+    }
+    config.setBookMissedMaxPerRun(3);
+    bookMissed(ids, {});
+    EXPECT_EQ(club.booked,
+              (QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")}));
+    EXPECT_EQ(sleeper.pauses(),
+              (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000),
+                                                      std::chrono::milliseconds(3000)}));
+    EXPECT_EQ(latest().summary, QStringLiteral("Book Missed — 3 Booked"));
+    EXPECT_FALSE(appState.isBookingMissed());
+}
+
+TEST_F(BookMissedRunTest, ANegativeMaximumBooksNothing)
+{
+    club.schedule = {opensAt(evening(QStringLiteral("s"), wanted, 2), clock.now().addSecs(-60))};
+    config.setBookMissedMaxPerRun(-1);
+    bookMissed({QStringLiteral("s")}, {});
+    EXPECT_TRUE(club.booked.isEmpty());
+    EXPECT_EQ(latest().summary, LogSummary::bookMissedIssues);
+}
+
+TEST_F(BookMissedRunTest, WaitsGoInOpeningOrderAndAPassedOpeningIsBookedAtOnce)
+{
+    club.schedule = {
+        opensAt(evening(QStringLiteral("late"), wanted, 9), clock.now().addSecs(7200)),
+        opensAt(evening(QStringLiteral("soon"), wanted, 8), clock.now().addSecs(600)),
+        opensAt(evening(QStringLiteral("passed"), wanted, 7), clock.now().addSecs(-60))};
+    bookMissed({}, {QStringLiteral("late"), QStringLiteral("soon"), QStringLiteral("passed")});
+    EXPECT_EQ(club.booked, (QStringList{QStringLiteral("passed"), QStringLiteral("soon"),
+                                        QStringLiteral("late")}));
+    EXPECT_EQ(appState.bookNowCountdown(), std::nullopt);
+    EXPECT_EQ(latest().summary, QStringLiteral("Book Missed — 3 Booked"));
+}
+
+TEST_F(BookMissedRunTest, AThrownBookingIsAFailedLineAndTheRunGoesOn)
+{
+    club.schedule = {opensAt(evening(QStringLiteral("a"), wanted, 2), clock.now().addSecs(-60)),
+                     opensAt(evening(QStringLiteral("b"), wanted, 3), clock.now().addSecs(-60))};
+    club.fail(QStringLiteral("/ux/event"), FakeClubService::json(500, {}));
+    bookMissed({QStringLiteral("a"), QStringLiteral("b")}, {});
+    EXPECT_EQ(club.booked, QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(
+        latest().output.contains(QStringLiteral("✗ Open Play 3.0-4.0: registerSession HTTP 500")))
+        << latest().output.toStdString();
+    EXPECT_EQ(latest().summary, QStringLiteral("Book Missed — 1 Booked"));
+}
+
+TEST_F(BookMissedRunTest, AFailedSignInWritesTheFailureAndOpensTheLogs)
+{
+    club.fail(QStringLiteral("/auth/v2/login"), FakeClubService::json(401, {}));
+    bookMissed({QStringLiteral("x")}, {});
+    EXPECT_EQ(latest().summary, LogSummary::bookMissedFailed);
+    EXPECT_FALSE(latest().success);
+    EXPECT_EQ(settingsWindow.opened, QList<SettingsTab>{SettingsTab::logs});
+    EXPECT_FALSE(appState.isBookingMissed());
+    EXPECT_FALSE(appState.hasMissedSessions());
+}
+
+TEST_F(BookMissedRunTest, NoCandidatesBeforeTheFirstMerge)
+{
+    SessionStore earlier{home.filePath(QStringLiteral("sessions.json")), defaults, clock};
+    earlier.merge({opensAt(evening(QStringLiteral("open"), wanted, 3), clock.now().addSecs(-60))},
+                  {}, true, homeClub.location);
+    const auto before = QCoro::waitFor(engine.computeMissedCandidates(&config));
+    EXPECT_TRUE(before.candidates.isEmpty());
+    sessions.merge({opensAt(evening(QStringLiteral("open"), wanted, 3), clock.now().addSecs(-60))},
+                   {}, true, homeClub.location);
+    const auto after = QCoro::waitFor(engine.computeMissedCandidates(&config));
+    ASSERT_EQ(after.candidates.size(), 1);
+    EXPECT_EQ(after.candidates.first().id(), QStringLiteral("open"));
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "DemoSchedule.h"
+#include "Platform/FileEventStoreAccess.h"
+#include "Services/System/KeychainService.h"
+#include "Stores/BotConfigStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+// Reads the password from standard input so that it never shows in a process list.
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Seeds the demo member's login (password on standard input), the demo "
+                       "home club and calendar access into the current profile."));
+    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("The member's e-mail."),
+                                   QStringLiteral("address"));
+    parser.addOption(email);
+    parser.addHelpOption();
+    parser.process(application);
+    if (!parser.isSet(email)) {
+        std::fputs("demo-profile-seed: --email is required\n", stderr);
+        return 2;
+    }
+    const QString password = QTextStream(stdin).readLine();
+
+    BotConfigStore &config = BotConfigStore::shared();
+    config.setVelocourEmail(parser.value(email));
+    config.setVelocourPassword(password);
+    const Club home = DemoSchedule::demoClubs().first();
+    config.setHomeClubId(home.id);
+    config.setHomeLocation(home.location);
+    config.setHomeTimezone(home.timezone);
+    config.save(true);
+    FileEventStoreAccess::shared().request(EntityType::event);
+    FileEventStoreAccess::shared().request(EntityType::reminder);
+
+    if (KeychainService::shared().load(BotConfigStore::passwordAccount) != password) {
+        std::fputs("demo-profile-seed: the secret store did not keep the login\n", stderr);
+        return 1;
+    }
+    return 0;
+}
