@@ -20,6 +20,8 @@ struct HTTPRequest
     QByteArray body;
     // Idle time without progress after which the transfer fails as timed out.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // A longer answer ends the transfer as soon as it shows, before its bytes pile up in memory.
+    std::optional<qint64> maximumBodySize;
 
     QByteArray effectiveMethod() const
     {

@@ -10,6 +10,7 @@
 namespace {
 
 const char *const cancelledByRunProperty = "ondrelCancelledByRun";
+const char *const tooLargeProperty = "ondrelTooLarge";
 
 struct DeleteLater
 {
@@ -91,8 +92,21 @@ QCoro::Task<HTTPResponse> NetworkAccessHTTPService::data(HTTPRequest request, Ru
         raw->abort();
     });
 
+    if (const std::optional<qint64> cap = request.maximumBodySize) {
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [raw, cap = *cap](qint64 received, qint64 total) {
+                             if (received > cap || total > cap) {
+                                 raw->setProperty(tooLargeProperty, true);
+                                 raw->abort();
+                             }
+                         });
+    }
+
     co_await raw;
 
+    if (raw->property(tooLargeProperty).toBool())
+        throw URLError(URLError::Code::other, static_cast<int>(QNetworkReply::UnknownContentError),
+                       QStringLiteral("The answer is larger than expected."));
     const auto error = raw->error();
     if (isTransportError(error)) {
         const bool cancelledByRun = raw->property(cancelledByRunProperty).toBool();

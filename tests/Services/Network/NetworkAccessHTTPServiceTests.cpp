@@ -125,6 +125,25 @@ TEST_F(NetworkAccessHTTP, AnErrorStatusIsAnAnswerNotAFailure)
     EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral("<html>down</html>"));
 }
 
+TEST_F(NetworkAccessHTTP, AnAnswerLargerThanTheCapEndsTheTransfer)
+{
+    RawHttpServer server(httpReply("200 OK", QByteArray(64 * 1024, 'x')));
+    HTTPRequest request;
+    request.url = server.url(QStringLiteral("/big"));
+    request.maximumBodySize = 1024;
+    const Outcome outcome = QCoro::waitFor(send(request, RunContext{}));
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).message(),
+              QStringLiteral("The answer is larger than expected."));
+
+    request.maximumBodySize = 64 * 1024;
+    RawHttpServer roomy(httpReply("200 OK", QByteArray(64 * 1024, 'x')));
+    request.url = roomy.url(QStringLiteral("/big"));
+    const Outcome fits = QCoro::waitFor(send(request, RunContext{}));
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(fits));
+    EXPECT_EQ(std::get<HTTPResponse>(fits).body.size(), 64 * 1024);
+}
+
 TEST_F(NetworkAccessHTTP, SilenceBeyondTheTimeOutFailsAsTimedOut)
 {
     RawHttpServer server{QByteArray()};
