@@ -1,4 +1,5 @@
 #include "Models/AppInfo.h"
+#include "Platform/AppPaths.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppInfo::versionDescription());
     // A tray program keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    AppPaths::prepareFolders();
 
     UpdaterViewModel::recordUpdateIfNeeded(UserDefaults::standard(), LogStore::shared(),
                                            AppInfo::versionDescription(), SystemClock::shared());

@@ -28,7 +28,7 @@ HTTPRequest getRequest(const QUrl &url, qint64 maximumBodySize)
 {
     HTTPRequest request;
     request.url = url;
-    request.maximumBodySize = maximumBodySize;
+    request.maxResponseBytes = maximumBodySize;
     return request;
 }
 

@@ -30,7 +30,7 @@ QString displayName(TitleDateFormat dateFormat)
 {
     switch (dateFormat) {
     case TitleDateFormat::osLocale:
-        return QStringLiteral("macOS Language & Region (e.g. 8/1/26)");
+        return QStringLiteral("System language & region (e.g. 8/1/26)");
     case TitleDateFormat::compactMonthDay:
         return QStringLiteral("Aug 1");
     case TitleDateFormat::longMonthDayYear:

@@ -134,6 +134,8 @@ TEST(TitleFormatEnums, RawValuesLabelsAndOrder)
     EXPECT_EQ(fromRawValue<TitleDateFormat>(QStringLiteral("longMonthDayYear")),
               TitleDateFormat::longMonthDayYear);
     EXPECT_EQ(displayName(TitleTimeFormat::mixed12Hour), QStringLiteral("8AM–9:30AM"));
+    EXPECT_EQ(displayName(TitleDateFormat::osLocale),
+              QStringLiteral("System language & region (e.g. 8/1/26)"));
 
     EXPECT_EQ(allCases<BookedReminderAction>().first(), BookedReminderAction::markComplete);
     EXPECT_EQ(allCases<ConflictReminderAction>().first(), ConflictReminderAction::deleteReminder);

@@ -15,7 +15,7 @@ TEST_F(UpdaterFixture, FirstLaunchTurnsOnAutomaticInstallAndChecksAtOnce)
 
     EXPECT_EQ(defaults.boolean(Updater::automaticInstallKey), true);
     ASSERT_EQ(feedRequests(), 1);
-    EXPECT_EQ(http.requests().first().maximumBodySize, Updater::maximumFeedSize);
+    EXPECT_EQ(http.requests().first().maxResponseBytes, Updater::maximumFeedSize);
     EXPECT_EQ(model->updater().lastUpdateCheckDate(), clock.now());
     EXPECT_TRUE(model->canCheckForUpdates());
     EXPECT_FALSE(model->updateAvailable());
@@ -172,7 +172,7 @@ TEST_F(UpdaterFixture, TheMemberInstallsAndRelaunches)
     EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
     EXPECT_EQ(currentBuild(), QStringLiteral("11"));
     EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
-    EXPECT_EQ(http.requests().last().maximumBodySize, UpdateInstaller::maximumArchiveSize);
+    EXPECT_EQ(http.requests().last().maxResponseBytes, UpdateInstaller::maximumArchiveSize);
 }
 
 TEST_F(UpdaterFixture, TheMemberSeesWhyAnInstallFailed)

@@ -20,8 +20,10 @@ struct HTTPRequest
     QByteArray body;
     // Idle time without progress after which the transfer fails as timed out.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
-    // A longer answer ends the transfer as soon as it shows, before its bytes pile up in memory.
-    std::optional<qint64> maximumBodySize;
+    // A larger answer fails before it is read whole: no honest answer comes near it.
+    qint64 maxResponseBytes = defaultMaxResponseBytes;
+
+    static constexpr qint64 defaultMaxResponseBytes = 32 * 1024 * 1024;
 
     QByteArray effectiveMethod() const
     {

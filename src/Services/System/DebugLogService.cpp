@@ -288,16 +288,12 @@ void DebugLogService::registerSecret(const QString &value, const QString &replac
     if (characterCount(trimmed) < minimumSecretLength)
         return;
     const std::lock_guard lock(m_mutex);
-    QList<Secret> secrets = *m_secrets;
-    if (!account.isEmpty()) {
-        secrets.removeIf([&](const Secret &secret) { return secret.account == account; });
-    } else if (std::any_of(secrets.cbegin(), secrets.cend(), [&](const Secret &secret) {
-                   return secret.account.isEmpty() && secret.value == trimmed;
-               })) {
+    // Registered values only grow during the process: an account's earlier password or token
+    // may still turn up in a later line. A value registered before keeps its first replacement.
+    if (std::any_of(m_secrets->cbegin(), m_secrets->cend(),
+                    [&](const Secret &secret) { return secret.value == trimmed; }))
         return;
-    }
-    // A value also held under another account stays behind that pair (stable order), so the
-    // first replacement registered for it still wins.
+    QList<Secret> secrets = *m_secrets;
     secrets.append(Secret{trimmed, replacement, account});
     std::stable_sort(secrets.begin(), secrets.end(), [](const Secret &a, const Secret &b) {
         return characterCount(a.value) > characterCount(b.value);

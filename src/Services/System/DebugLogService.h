@@ -69,8 +69,9 @@ public:
     void cleanUp();
 
     QString redact(const QString &text);
-    // Values registered under one account replace each other (a changed password or token);
-    // without an account the first replacement registered for a value stays.
+    // Registered values only grow during the process, also when an account's value changes; the
+    // first replacement registered for a value stays, and an empty or too short value registers
+    // nothing. The account only says where the value came from.
     void registerSecret(const QString &value, const QString &replacement,
                         const QString &account = {});
     static QString redactPatterns(const QString &text);

@@ -114,16 +114,17 @@ TEST_F(DebugLogSecretsTest, LongerValueIsReplacedWhole)
     EXPECT_EQ(log->redact(QStringLiteral("abcdef abcd")), QStringLiteral("<B> <A>"));
 }
 
-TEST_F(DebugLogSecretsTest, AccountKeepsOnlyItsLatestValue)
+TEST_F(DebugLogSecretsTest, AnAccountsEarlierValuesStayRedacted)
 {
     const QString account = QStringLiteral("password");
     log->registerSecret(QStringLiteral("oldpass1"), QStringLiteral("<redacted>"), account);
     log->registerSecret(QStringLiteral("newpass2"), QStringLiteral("<redacted>"), account);
     log->registerSecret(QString(), QStringLiteral("<redacted>"), account);
+    log->registerSecret(QStringLiteral("ab"), QStringLiteral("<redacted>"), account);
     log->registerSecret(QStringLiteral("keep1234"), QStringLiteral("<memberId>"),
                         QStringLiteral("member"));
-    EXPECT_EQ(log->redact(QStringLiteral("oldpass1 newpass2 keep1234")),
-              QStringLiteral("oldpass1 <redacted> <memberId>"));
+    EXPECT_EQ(log->redact(QStringLiteral("oldpass1 newpass2 keep1234 ab")),
+              QStringLiteral("<redacted> <redacted> <memberId> ab"));
 }
 
 TEST_F(DebugLogSecretsTest, ValueRegisteredWithoutAccountOutlivesAnAccountsChange)
