@@ -24,10 +24,11 @@ void requireHttps(const QUrl &url)
                           QStringLiteral("The update address is not secure."));
 }
 
-HTTPRequest getRequest(const QUrl &url)
+HTTPRequest getRequest(const QUrl &url, qint64 maximumBodySize)
 {
     HTTPRequest request;
     request.url = url;
+    request.maxResponseBytes = maximumBodySize;
     return request;
 }
 
@@ -190,7 +191,8 @@ QCoro::Task<std::optional<UpdateItem>> Updater::findUpdate()
     m_setup.defaults.setInteger(lastCheckKey, m_setup.clock.now().toMSecsSinceEpoch());
     RunContext context;
     context.cancellation = m_cancellation;
-    const HTTPResponse response = co_await m_setup.http.data(getRequest(m_setup.feedUrl), context);
+    const HTTPResponse response =
+        co_await m_setup.http.data(getRequest(m_setup.feedUrl, maximumFeedSize), context);
     if (!self)
         co_return std::nullopt;
     if (response.statusOrZero() != 200 || response.body.size() > maximumFeedSize)
@@ -228,7 +230,8 @@ QCoro::Task<void> Updater::downloadAndStage(UpdateItem item)
         throw UpdateError(UpdateError::archiveTooLarge, QStringLiteral("The update is too large."));
     RunContext context;
     context.cancellation = m_cancellation;
-    const HTTPResponse response = co_await m_setup.http.data(getRequest(item.archiveUrl), context);
+    const HTTPResponse response = co_await m_setup.http.data(
+        getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize), context);
     if (!self)
         co_return;
     if (response.statusOrZero() != 200)

@@ -14,7 +14,8 @@ TEST_F(UpdaterFixture, FirstLaunchTurnsOnAutomaticInstallAndChecksAtOnce)
     start();
 
     EXPECT_EQ(defaults.boolean(Updater::automaticInstallKey), true);
-    EXPECT_EQ(feedRequests(), 1);
+    ASSERT_EQ(feedRequests(), 1);
+    EXPECT_EQ(http.requests().first().maxResponseBytes, Updater::maximumFeedSize);
     EXPECT_EQ(model->updater().lastUpdateCheckDate(), clock.now());
     EXPECT_TRUE(model->canCheckForUpdates());
     EXPECT_FALSE(model->updateAvailable());
@@ -171,6 +172,7 @@ TEST_F(UpdaterFixture, TheMemberInstallsAndRelaunches)
     EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
     EXPECT_EQ(currentBuild(), QStringLiteral("11"));
     EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+    EXPECT_EQ(http.requests().last().maxResponseBytes, UpdateInstaller::maximumArchiveSize);
 }
 
 TEST_F(UpdaterFixture, TheMemberSeesWhyAnInstallFailed)
