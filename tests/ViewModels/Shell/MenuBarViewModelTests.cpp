@@ -83,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                              state.setMissedSessionsNextETA(QStringLiteral("Next opens in 2h"));
                          },
                          {"Last synced: Jan 1, 2025, 12:00\u202fPM", "Sync",
-                          "Last ran: Jan 1, 2025, 12:00\u202fPM", "Book Now",
-                          "Next opens in 2h", "Book Missed", "Check for Updates…",
-                          true, true, true, false, true}},
+                          "Last ran: Jan 1, 2025, 12:00\u202fPM", "Book Now", "Next opens in 2h",
+                          "Book Missed", "Check for Updates…", true, true, true, false, true}},
                PanelCase{"SyncingBeforeItsFirstPhase",
                          [](AppStore &state, UserDefaults &, FakeUpdaterStatus &) {
                              state.setIsSyncing(true);
@@ -322,7 +321,8 @@ TEST_F(MenuBarViewModelTest, BookInThePickerHidesItBeforeTheRunStarts)
     model.picker()->book();
     EXPECT_EQ(model.face(), MenuBarViewModel::Face::menu);
     ASSERT_EQ(engine.bookMissedRuns.size(), 1U);
-    EXPECT_EQ(engine.bookMissedRuns.front().first, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(engine.bookMissedRuns.front().first,
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
 TEST_F(MenuBarViewModelTest, TheUpdateRowAsksTheUpdaterOnlyWhenItMayCheck)
