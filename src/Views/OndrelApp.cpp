@@ -47,14 +47,16 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+namespace {
+
 // The engine's one instance. It is wired here, with the application, because its settings
 // window, alert and conflict picker are widgets.
-SyncService &SyncService::shared()
+SyncService &sharedEngine()
 {
     static MessageBoxAlertService alert;
     static ConflictPickerAlertService conflictPicker;
     static TaskSleepService sleeper(SystemClock::shared(), SystemSleeper::shared());
-    static SyncService service(Collaborators{
+    static SyncService service(SyncService::Collaborators{
         .velocourService = VelocourService::shared(),
         .calendarSyncService = CalendarSyncService::shared(),
         .reminderSyncService = ReminderSyncService::shared(),
@@ -74,6 +76,8 @@ SyncService &SyncService::shared()
     });
     return service;
 }
+
+} // namespace
 
 OndrelApp::OndrelApp(QObject *parent)
     : QObject(parent)
@@ -125,7 +129,7 @@ void OndrelApp::buildShell()
         std::make_unique<UpdaterViewModel>(m_appState.get(), Updater::standard(updatePrompt), shell,
                                            NotificationCenter::shared(), DebugLogService::shared());
     m_updater = std::make_unique<UpdaterViewModelStatus>(*m_updaterViewModel);
-    SyncService &engine = SyncService::shared();
+    SyncService &engine = sharedEngine();
     AppSettingsWindowService &settingsWindow = AppSettingsWindowService::shared();
     const EventStoreAccess &access = FileEventStoreAccess::shared();
     m_engine = std::make_unique<SyncMenuBarEngine>(*m_appState, config, engine, settingsWindow,
