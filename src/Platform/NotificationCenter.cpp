@@ -1,0 +1,7 @@
+#include "Platform/NotificationCenter.h"
+
+NotificationCenter &NotificationCenter::shared()
+{
+    static NotificationCenter center;
+    return center;
+}

@@ -1,0 +1,303 @@
+#!/usr/bin/python3
+"""Drives the real ondrel under its own Xvfb display, tray host and accessibility bus.
+
+Run inside its own dbus-run-session and scripts/with-keyring, so every scenario has its own
+session bus, XDG_RUNTIME_DIR, keyring and display: scenarios can run in parallel.
+"""
+
+import glob
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Secret", "1")
+from gi.repository import Secret  # noqa: E402
+
+TIMEOUT = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise Failure("timed out waiting for " + what)
+
+
+class Desktop:
+    def __init__(self, binary, with_tray):
+        self.binary = binary
+        self.with_tray = with_tray
+        self.processes = []
+        self.apps = []
+        home = os.environ["HOME"]
+        self.env = dict(os.environ)
+        for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_STATE_HOME", ".local/state"),
+                             ("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache")):
+            self.env[name] = os.path.join(home, folder)
+            os.makedirs(self.env[name], exist_ok=True)
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1280x800x24", "-nolisten", "tcp"],
+                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("Xvfb gave no display")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if self.with_tray:
+            self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                        "--height", "24", "--SetDockType", "true"])
+        time.sleep(1.0)
+
+    def spawn(self, command):
+        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def ondrel(self):
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        # Qt's xcb plugin hands libxcb's unterminated buffers to strndup, which the strict string
+        # check of the sanitizer reports although strndup stops at the length given.
+        options = [option for option in env.get("ASAN_OPTIONS", "").split(":")
+                   if option and not option.startswith("strict_string_checks")]
+        env["ASAN_OPTIONS"] = ":".join(options)
+        app = subprocess.Popen([self.binary], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        self.apps.append(app)
+        return app
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+    def log_text(self):
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.env["XDG_STATE_HOME"], "Ondrel", "logs",
+                                                  "*"))):
+            with open(path, encoding="utf-8", errors="replace") as handle:
+                text += handle.read()
+        return text
+
+    def write_defaults(self, values):
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "Ondrel")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "defaults.json"), "w", encoding="utf-8") as handle:
+            json.dump(values, handle)
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env=self.env, check=True,
+                              capture_output=True, text=True).stdout
+
+    def windows(self, visible_only):
+        arguments = ["search"] + (["--onlyvisible"] if visible_only else []) + \
+            ["--classname", "^ondrel$"]
+        try:
+            ids = self.xdotool(*arguments).split()
+        except subprocess.CalledProcessError:
+            return []
+        shapes = []
+        for window in ids:
+            shape = self.xdotool("getwindowgeometry", "--shell", window)
+            values = dict(line.split("=", 1) for line in shape.split())
+            shapes.append(tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")))
+        return shapes
+
+    def tray_icon_centre(self):
+        # The icon is the small window of ours that the tray host embeds.
+        def find():
+            for x, y, width, height in self.windows(False):
+                if 1 < width <= 64 and 1 < height <= 64:
+                    return x + width // 2, y + height // 2
+            return None
+        return wait_for("the tray icon", find)
+
+    def panel(self):
+        """The tray panel on screen, a popup that the accessibility bus does not list."""
+        for shape in self.windows(True):
+            if shape[2] >= 200:
+                return shape
+        return None
+
+    def click_icon(self, button):
+        x, y = self.tray_icon_centre()
+        self.xdotool("mousemove", str(x), str(y), "click", str(button))
+        return x, y
+
+
+def store_login():
+    schema = Secret.Schema.new("app.ondrel.Ondrel.Secret", Secret.SchemaFlags.NONE,
+                               {"service": Secret.SchemaAttributeType.STRING,
+                                "account": Secret.SchemaAttributeType.STRING})
+    for account, value in (("cred_velocourEmail", "member@example.com"),
+                           ("cred_velocourPassword", "secret")):
+        Secret.password_store_sync(schema, {"service": "app.ondrel.Ondrel", "account": account},
+                                   Secret.COLLECTION_DEFAULT, "Ondrel: " + account, value, None)
+
+
+def accessible_windows():
+    import pyatspi
+    desktop = pyatspi.Registry.getDesktop(0)
+    for application in desktop:
+        if application is None or application.name != "Ondrel":
+            continue
+        for window in application:
+            if window is not None:
+                yield window
+
+
+def is_showing(accessible):
+    import pyatspi
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def texts(accessible, depth=0):
+    found = [accessible.name] if accessible.name else []
+    if depth < 12:
+        for child in accessible:
+            if child is not None:
+                found += texts(child, depth + 1)
+    return found
+
+
+def showing_window_with(text):
+    for window in accessible_windows():
+        if is_showing(window) and text in texts(window):
+            return window
+    return None
+
+
+def scenario_launch(desktop):
+    app = desktop.ondrel()
+    wait_for("the launch line", lambda: "Launched " in desktop.log_text())
+    return app
+
+
+def scenario_clicks(desktop):
+    app = scenario_launch(desktop)
+    x, y = desktop.click_icon(1)
+    left, top, width, height = wait_for("the panel", desktop.panel)
+    if not (0 <= left and left + width <= 1280 and 0 <= top and top + height <= 800):
+        raise Failure("panel off screen: %r" % ((left, top, width, height),))
+    if not (top >= y and left <= x <= left + width):
+        raise Failure("panel not under the icon at %r: %r" % ((x, y), (left, top, width, height)))
+    time.sleep(0.5)
+    desktop.click_icon(1)
+    wait_for("the panel to close", lambda: desktop.panel() is None)
+    return app
+
+
+def scenario_right_click_without_login(desktop):
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    wait_for("the settings window on General", lambda: showing_window_with("General"))
+    return app
+
+
+def scenario_right_click_sync(desktop):
+    store_login()
+    desktop.write_defaults({"syncCalendar": False, "syncReminders": False})
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    wait_for("the run-start line", lambda: "Sync Now (calendar false, reminders false) started; "
+             "settings:" in desktop.log_text())
+    return app
+
+
+def scenario_quit(desktop):
+    app = scenario_launch(desktop)
+    desktop.click_icon(1)
+    left, top, width, height = wait_for("the panel", desktop.panel)
+    # "Quit Ondrel" is the panel's last row.
+    desktop.xdotool("mousemove", str(left + 40), str(top + height - 12), "click", "1")
+    code = app.wait(TIMEOUT)
+    if code != 0:
+        raise Failure("quit gave exit code %d" % code)
+    return None
+
+
+def scenario_no_tray(desktop):
+    app = scenario_launch(desktop)
+    wait_for("the window Ondrel", lambda: showing_window_with("Quit Ondrel"))
+    return app
+
+
+def scenario_second_start(desktop):
+    app = scenario_launch(desktop)
+    second = desktop.ondrel()
+    code = second.wait(TIMEOUT)
+    if code != 0:
+        raise Failure("the second start gave exit code %d" % code)
+    wait_for("the first one's panel", desktop.panel)
+    return app
+
+
+SCENARIOS = {
+    "launch": (scenario_launch, True),
+    "clicks": (scenario_clicks, True),
+    "right-click-without-login": (scenario_right_click_without_login, True),
+    "right-click-sync": (scenario_right_click_sync, True),
+    "quit": (scenario_quit, True),
+    "no-tray": (scenario_no_tray, False),
+    "second-start": (scenario_second_start, True),
+}
+
+
+def main():
+    name, binary = sys.argv[1], sys.argv[2]
+    run, with_tray = SCENARIOS[name]
+    desktop = Desktop(binary, with_tray)
+    failed = True
+    try:
+        desktop.start()
+        app = run(desktop)
+        # A program that is meant to keep running must still be running.
+        failed = app is not None and app.poll() is not None
+        return 1 if failed else 0
+    except Failure as failure:
+        print("FAILED:", failure, file=sys.stderr)
+        print(desktop.log_text()[-4000:], file=sys.stderr)
+        return 1
+    finally:
+        for app in desktop.apps:
+            if app.poll() is None:
+                app.terminate()
+            try:
+                output, _ = app.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                output, _ = app.communicate()
+            if failed and output:
+                sys.stderr.write(output.decode(errors="replace")[-4000:])
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
