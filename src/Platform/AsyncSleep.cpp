@@ -8,6 +8,7 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds duration, CancellationToken tok
     token.throwIfCancelled();
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(duration);
     // Cancellation ends the wait at once by firing the timer early.
     QObject::connect(token.signal(), &CancellationSignal::cancelled, &timer,

@@ -41,6 +41,9 @@ public:
     // Emits cancelled() once, when cancel() is first called; lives as long as any copy.
     const CancellationSignal *signal() const { return m_signal.get(); }
 
+    // Copies of one token are equal; two tokens made apart never are.
+    bool operator==(const CancellationToken &other) const { return m_signal == other.m_signal; }
+
 private:
     std::shared_ptr<CancellationSignal> m_signal;
 };

@@ -35,6 +35,8 @@ public:
                          bool reservationsFetched, const QString &homeLocation);
     void markBooked(const QString &sessionId);
     QList<Session> all();
+    // The sessions held now, without reading the file.
+    const QList<Session> &inMemory() const { return m_sessions; }
     // The cache file's modification time.
     std::optional<QDateTime> lastSavedDate() const;
 

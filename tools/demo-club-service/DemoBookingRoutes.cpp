@@ -34,10 +34,11 @@ bool needsAgreement(const DemoSession &session)
 } // namespace
 
 DemoBookingRoutes::DemoBookingRoutes(const DemoSchedule &schedule, DemoMember &member,
-                                     const Clock &clock)
+                                     const Clock &clock, DemoArrivals &arrivals)
     : m_schedule(schedule)
     , m_member(member)
     , m_clock(clock)
+    , m_arrivals(arrivals)
 {}
 
 DemoResponse DemoBookingRoutes::handle(const DemoRequest &request, const QString &path)
@@ -76,35 +77,48 @@ DemoResponse DemoBookingRoutes::registerForEvent(const DemoRequest &request)
     if (!isMembersBody(*body)) {
         return DemoResponse::error(403, QStringLiteral("memberId does not belong to this login"));
     }
-    const DemoSession *session =
-        m_schedule.session(body->value(QStringLiteral("eventId")).toString());
+    DemoArrivals::Arrival arrival{body->value(QStringLiteral("eventId")).toString(),
+                                  body->value(QStringLiteral("waitlist")).toBool(false),
+                                  m_clock.now(), QString()};
+    const auto [response, answer] = decide(arrival);
+    arrival.answer = answer;
+    m_arrivals.record(std::move(arrival));
+    return response;
+}
+
+std::pair<DemoResponse, QString> DemoBookingRoutes::decide(const DemoArrivals::Arrival &arrival)
+{
+    const DemoSession *session = m_schedule.session(arrival.eventId);
     if (!session) {
-        return DemoResponse::error(404, QStringLiteral("No such event"));
+        return {DemoResponse::error(404, QStringLiteral("No such event")),
+                QStringLiteral("unknown")};
     }
-    const QDateTime now = m_clock.now();
-    if (session->canceled || session->start <= now) {
-        return validation(windowClosedCode, QStringLiteral("Registration is closed"));
+    if (session->canceled || session->start <= arrival.at) {
+        return {validation(windowClosedCode, QStringLiteral("Registration is closed")),
+                QStringLiteral("windowClosed")};
     }
-    if (now < session->bookingOpens()) {
-        return validation(tooSoonCode, QStringLiteral("Registration is not open yet"));
+    if (arrival.at < session->bookingOpens()) {
+        return {validation(tooSoonCode, QStringLiteral("Registration is not open yet")),
+                QStringLiteral("tooSoon")};
     }
     if (m_member.holding(session->id)) {
-        return validation(alreadyRegisteredCode, QStringLiteral("Already registered"));
+        return {validation(alreadyRegisteredCode, QStringLiteral("Already registered")),
+                QStringLiteral("alreadyRegistered")};
     }
     const DemoSeats seats(*session, m_member);
-    const bool wantsWaitlist = body->value(QStringLiteral("waitlist")).toBool(false);
-    if (seats.isFull() && (!wantsWaitlist || seats.isWaitlistFull())) {
-        return validation(fullCode, QStringLiteral("Class is full"));
+    if (seats.isFull() && (!arrival.waitlist || seats.isWaitlistFull())) {
+        return {validation(fullCode, QStringLiteral("Class is full")), QStringLiteral("full")};
     }
     // A waitlist request for a session with places books a place.
     const DemoMember::Registration &opened = m_member.openRegistration(session->id, seats.isFull());
     DemoMember::Registration &registration = *m_member.registration(opened.regId);
     if (session->completion == DemoSession::Completion::Immediate) {
         if (auto refusal = finish(registration)) {
-            return *refusal;
+            return {*refusal, QStringLiteral("refused")};
         }
     }
-    return status(registration);
+    return {status(registration),
+            seats.isFull() ? QStringLiteral("waitlisted") : QStringLiteral("registered")};
 }
 
 DemoResponse DemoBookingRoutes::readRegistration(int regId) const

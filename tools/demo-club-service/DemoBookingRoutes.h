@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoArrivals.h"
 #include "DemoMember.h"
 #include "DemoRequest.h"
 #include "DemoResponse.h"
@@ -19,13 +20,17 @@ public:
 
     static inline const QString registrationPath = QStringLiteral("/sys/registrations/V3/ux/event");
 
-    DemoBookingRoutes(const DemoSchedule &schedule, DemoMember &member, const Clock &clock);
+    // Every registration request is noted in `arrivals`.
+    DemoBookingRoutes(const DemoSchedule &schedule, DemoMember &member, const Clock &clock,
+                      DemoArrivals &arrivals);
 
     // Answers requests whose path (below the relay prefix) starts with `registrationPath`.
     DemoResponse handle(const DemoRequest &request, const QString &path);
 
 private:
     DemoResponse registerForEvent(const DemoRequest &request);
+    // The answer to one registration request and its name for the arrivals list.
+    std::pair<DemoResponse, QString> decide(const DemoArrivals::Arrival &arrival);
     DemoResponse readRegistration(int regId) const;
     DemoResponse completeRegistration(const DemoRequest &request, int regId);
 
@@ -36,4 +41,5 @@ private:
     const DemoSchedule &m_schedule;
     DemoMember &m_member;
     const Clock &m_clock;
+    DemoArrivals &m_arrivals;
 };

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -31,10 +32,10 @@ QList<int> clubIds(const QList<Club> &clubs)
 DemoClubService::DemoClubService(const Options &options, const Clock &clock, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_clock(clock)
-    , m_schedule(DemoSchedule::demoClubs(), clock.now(), options.seed)
+    , m_schedule(DemoSchedule::demoClubs(), m_clock.now(), options.seed)
     , m_member(options.memberEmail, options.memberPassword, m_schedule.clubs().first().id,
                clubIds(m_schedule.clubs()))
-    , m_relay(m_schedule, m_member, clock)
+    , m_relay(m_schedule, m_member, m_clock, m_arrivals)
 {
     holdSampleReservations();
 }
@@ -155,15 +156,21 @@ DemoResponse DemoClubService::answer(const DemoRequest &request,
 
 DemoResponse DemoClubService::control(const DemoRequest &request)
 {
-    const bool faults = request.path == u"/_demo/faults";
-    const bool cancel = request.path == u"/_demo/reservations/cancel";
-    if (!faults && !cancel) {
+    using Route = DemoResponse (DemoClubService::*)(const DemoRequest &);
+    static const QHash<QString, Route> routes{
+        {QStringLiteral("/_demo/faults"), &DemoClubService::controlFaults},
+        {QStringLiteral("/_demo/sessions"), &DemoClubService::controlSessions},
+        {QStringLiteral("/_demo/registrations"), &DemoClubService::controlRegistrations},
+        {QStringLiteral("/_demo/clock"), &DemoClubService::controlClock},
+        {QStringLiteral("/_demo/reservations/cancel"), &DemoClubService::cancelReservation}};
+    const auto route = routes.constFind(request.path);
+    if (route == routes.cend()) {
         return DemoResponse::error(404, QStringLiteral("Not found"));
     }
     if (auto refusal = m_control.refusal(request)) {
         return *refusal;
     }
-    return faults ? controlFaults(request) : cancelReservation(request);
+    return (this->*route.value())(request);
 }
 
 DemoResponse DemoClubService::controlFaults(const DemoRequest &request)
@@ -198,6 +205,82 @@ DemoResponse DemoClubService::cancelReservation(const DemoRequest &request)
         return DemoResponse::error(404, QStringLiteral("The member holds no such session"));
     }
     return DemoResponse::json({});
+}
+
+DemoResponse DemoClubService::controlSessions(const DemoRequest &request)
+{
+    if (request.method != "POST") {
+        return DemoResponse::error(405, QStringLiteral("Use POST"));
+    }
+    const QJsonObject body = request.jsonBody().value_or(QJsonObject());
+    const std::optional<QDateTime> opensAt =
+        IcuDateTime::parseIso8601(body.value(QStringLiteral("opensAt")).toString());
+    if (!opensAt) {
+        return DemoResponse::error(400, QStringLiteral("opensAt must be an ISO 8601 time"));
+    }
+    DemoSchedule::Extra extra;
+    extra.opensAt = *opensAt;
+    extra.name = body.value(QStringLiteral("name")).toString(extra.name);
+    extra.customAttributes = body.value(QStringLiteral("customAttributes")).toObject();
+    const auto count = [&](const QString &key, int fallback, int low, int high) {
+        const QJsonValue value = body.value(key);
+        const double number = value.toDouble(fallback);
+        return value.isUndefined() || (value.isDouble() && number == std::trunc(number) &&
+                                       number >= low && number <= high)
+                   ? std::optional<int>(static_cast<int>(number))
+                   : std::nullopt;
+    };
+    const std::optional<int> minutes = count(QStringLiteral("minutes"), extra.minutes, 1, 1440);
+    const std::optional<int> capacity = count(QStringLiteral("capacity"), extra.capacity, 1, 500);
+    const std::optional<int> registered = count(QStringLiteral("registered"), 0, 0, 500);
+    const std::optional<int> waitlisted = count(QStringLiteral("waitlisted"), 0, 0, 8);
+    if (!minutes || !capacity || !registered || !waitlisted || *registered > *capacity) {
+        return DemoResponse::error(
+            400, QStringLiteral("minutes, capacity, registered and waitlisted must be whole "
+                                "numbers in range, registered at most capacity"));
+    }
+    extra.minutes = *minutes;
+    extra.capacity = *capacity;
+    extra.registered = *registered;
+    extra.waitlisted = *waitlisted;
+    extra.canceled = body.value(QStringLiteral("canceled")).toBool(false);
+    const DemoSession &session = m_schedule.addHomeSession(extra);
+    return DemoResponse::json({{QStringLiteral("id"), session.id}});
+}
+
+DemoResponse DemoClubService::controlRegistrations(const DemoRequest &request)
+{
+    if (request.method != "GET") {
+        return DemoResponse::error(405, QStringLiteral("Use GET"));
+    }
+    return DemoResponse::json({{QStringLiteral("registrations"), m_arrivals.toJson()}});
+}
+
+DemoResponse DemoClubService::controlClock(const DemoRequest &request)
+{
+    if (request.method == "POST") {
+        const QJsonObject body = request.jsonBody().value_or(QJsonObject());
+        const QJsonValue now = body.value(QStringLiteral("now"));
+        const QJsonValue advance = body.value(QStringLiteral("advanceMs"));
+        if (!now.isUndefined()) {
+            const std::optional<QDateTime> instant = IcuDateTime::parseIso8601(now.toString());
+            if (!instant) {
+                return DemoResponse::error(400, QStringLiteral("now must be an ISO 8601 time"));
+            }
+            m_clock.set(*instant);
+        } else if (advance.isDouble() && advance.toDouble() == std::trunc(advance.toDouble()) &&
+                   std::abs(advance.toDouble()) <= 1e12) {
+            m_clock.advance(static_cast<qint64>(advance.toDouble()));
+        } else {
+            return DemoResponse::error(400, QStringLiteral("Give now or a whole advanceMs"));
+        }
+    } else if (request.method != "GET") {
+        return DemoResponse::error(405, QStringLiteral("Use GET or POST"));
+    }
+    return DemoResponse::json(
+        {{QStringLiteral("now"),
+          IcuDateTime::format(m_clock.now(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'"),
+                              IcuDateTime::posixLocale, QStringLiteral("UTC"))}});
 }
 
 void DemoClubService::send(QHttpServerResponder &responder, const DemoResponse &response)

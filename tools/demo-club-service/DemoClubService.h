@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DemoArrivals.h"
+#include "DemoClock.h"
 #include "DemoControlGate.h"
 #include "DemoFaults.h"
 #include "DemoMember.h"
@@ -16,8 +18,11 @@
 class QHttpServerResponder;
 
 // A local stand-in for the club relay and the rating look-up, on 127.0.0.1 only. Relay paths are
-// under "/velocour", the look-up under "/api/dupr"; "/_demo/faults" makes later answers slow or
-// failing, for a client that has the control token.
+// under "/velocour", the look-up under "/api/dupr". For a client that has the control token,
+// "/_demo/faults" makes later answers slow or failing, "/_demo/sessions" adds a home-club session
+// opening at a given moment, "/_demo/registrations" lists when each registration arrived,
+// "/_demo/clock" sets or moves the service's time and "/_demo/reservations/cancel" drops a
+// reservation.
 class DemoClubService final : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -30,6 +35,7 @@ public:
         quint32 seed = 20240917;
     };
 
+    // The service's time follows `clock` until "/_demo/clock" sets or moves it.
     explicit DemoClubService(const Options &options, const Clock &clock = SystemClock::shared(),
                              QObject *parent = nullptr);
 
@@ -56,7 +62,12 @@ private:
     DemoResponse cancelReservation(const DemoRequest &request);
     static void send(QHttpServerResponder &responder, const DemoResponse &response);
 
-    const Clock &m_clock;
+    DemoResponse controlSessions(const DemoRequest &request);
+    DemoResponse controlRegistrations(const DemoRequest &request);
+    DemoResponse controlClock(const DemoRequest &request);
+
+    DemoClock m_clock;
+    DemoArrivals m_arrivals;
     DemoSchedule m_schedule;
     DemoMember m_member;
     DemoRelayRoutes m_relay;

@@ -84,11 +84,11 @@ QJsonArray nestedByDay(const QList<std::pair<const DemoSession *, QJsonObject>> 
 } // namespace
 
 DemoRelayRoutes::DemoRelayRoutes(const DemoSchedule &schedule, DemoMember &member,
-                                 const Clock &clock)
+                                 const Clock &clock, DemoArrivals &arrivals)
     : m_schedule(schedule)
     , m_member(member)
     , m_clock(clock)
-    , m_booking(schedule, member, clock)
+    , m_booking(schedule, member, clock, arrivals)
 {}
 
 void DemoRelayRoutes::addOtherReservation(const QString &day, const QJsonObject &reservation)

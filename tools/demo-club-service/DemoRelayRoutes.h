@@ -17,7 +17,8 @@ class DemoRelayRoutes
 public:
     static inline const QString prefix = QStringLiteral("/velocour");
 
-    DemoRelayRoutes(const DemoSchedule &schedule, DemoMember &member, const Clock &clock);
+    DemoRelayRoutes(const DemoSchedule &schedule, DemoMember &member, const Clock &clock,
+                    DemoArrivals &arrivals);
 
     // `path` is the request path below the prefix.
     DemoResponse handle(const DemoRequest &request, const QString &path);

@@ -207,9 +207,57 @@ DemoSchedule::DemoSchedule(QList<Club> clubs, const QDateTime &now, quint32 seed
     for (const Club &club : std::as_const(m_clubs)) {
         generate(club, now, seed);
     }
+    reindex();
+}
+
+void DemoSchedule::reindex()
+{
+    m_index.clear();
     for (qsizetype i = 0; i < m_sessions.size(); ++i) {
         m_index.insert(m_sessions.at(i).id, i);
     }
+}
+
+const DemoSession &DemoSchedule::addHomeSession(const Extra &extra)
+{
+    const Club &club = m_clubs.first();
+    const QDateTime start = extra.opensAt.toUTC().addSecs(DemoSession::bookingWindowSeconds);
+    const auto local = [&](const QString &pattern) {
+        return IcuDateTime::format(start, pattern, IcuDateTime::posixLocale, club.timezone);
+    };
+    DemoSession session;
+    session.id = QString::number(club.id) + QLatin1Char('-') + local(QStringLiteral("yyyyMMdd")) +
+                 QStringLiteral("-X") + QString::number(++m_extraCount);
+    session.club = club;
+    session.interest = openPlayInterest;
+    session.name = extra.name;
+    session.category = QStringLiteral("Pickleball");
+    session.location = QStringLiteral("Court 9, ") + club.location;
+    session.start = start;
+    session.end = start.addSecs(qint64{extra.minutes} * 60);
+    session.day = local(QStringLiteral("yyyy-MM-dd"));
+    session.time = local(QStringLiteral("h:mm a"));
+    session.hour = local(QStringLiteral("H")).toInt();
+    session.capacity = extra.capacity;
+    session.registered = extra.registered;
+    session.waitlisted = extra.waitlisted;
+    session.waitlistCapacity = waitlistCapacity;
+    session.canceled = extra.canceled;
+    session.description = QString::fromUtf8(openPlayDescriptions[0]);
+    session.customAttributes = extra.customAttributes;
+    // By club, then by start, as generated.
+    const auto position =
+        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const DemoSession &other) {
+            return other.club.id == club.id && other.start > start;
+        });
+    const auto lastOfClub =
+        std::find_if(m_sessions.crbegin(), m_sessions.crend(),
+                     [&](const DemoSession &other) { return other.club.id == club.id; });
+    const qsizetype index = position != m_sessions.cend() ? position - m_sessions.cbegin()
+                                                          : m_sessions.crend() - lastOfClub;
+    m_sessions.insert(index, session);
+    reindex();
+    return m_sessions.at(index);
 }
 
 struct DemoSchedule::Planned

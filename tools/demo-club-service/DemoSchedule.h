@@ -21,7 +21,23 @@ public:
     // A dozen clubs of the table, across the US zones; the first is the demo member's home club.
     static QList<Club> demoClubs();
 
+    // A session a test asks for at the home club, beside the generated ones.
+    struct Extra
+    {
+        QDateTime opensAt;
+        QString name = QStringLiteral("Open Play 3.0-3.5");
+        QJsonObject customAttributes;
+        int minutes = 120;
+        int capacity = 16;
+        int registered = 0;
+        int waitlisted = 0;
+        bool canceled = false;
+    };
+
     DemoSchedule(QList<Club> clubs, const QDateTime &now, quint32 seed);
+
+    // Starts when its booking has been open for the booking window; ids end in "-X" + a number.
+    const DemoSession &addHomeSession(const Extra &extra);
 
     const QList<Club> &clubs() const { return m_clubs; }
     // By club, then by start.
@@ -55,7 +71,10 @@ private:
                                    quint32 hash);
     void generate(const Club &club, const QDateTime &now, quint32 seed);
 
+    void reindex();
+
     QList<Club> m_clubs;
+    int m_extraCount = 0;
     QList<DemoSession> m_sessions;
     QHash<QString, qsizetype> m_index;
 };

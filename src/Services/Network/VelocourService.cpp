@@ -208,6 +208,15 @@ QCoro::Task<VelocourAuth> VelocourService::login(QString email, QString password
     co_return auth;
 }
 
+QCoro::Task<VelocourAuth> VelocourService::validAuth(QString email, QString password,
+                                                     RunContext context)
+{
+    if (const std::optional<VelocourAuth> saved = VelocourAuth::load(m_keychain, m_defaults);
+        saved && !saved->isExpired(m_defaults, m_clock))
+        co_return *saved;
+    co_return co_await login(std::move(email), std::move(password), std::move(context));
+}
+
 QCoro::Task<VelocourService::Profile> VelocourService::fetchProfile(VelocourAuth auth,
                                                                     RunContext context)
 {

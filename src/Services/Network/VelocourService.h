@@ -98,6 +98,8 @@ public:
 
     // Signs in and saves the login before returning it.
     QCoro::Task<VelocourAuth> login(QString email, QString password, RunContext context);
+    // The saved login while it is complete and fresh, else a new sign-in.
+    QCoro::Task<VelocourAuth> validAuth(QString email, QString password, RunContext context);
     QCoro::Task<Profile> fetchProfile(VelocourAuth auth, RunContext context);
     // Every page of both interests, de-duplicated (first copy wins), generic titles enriched.
     QCoro::Task<QList<Session>> fetchSchedule(VelocourAuth auth, QString location, QString timeZone,

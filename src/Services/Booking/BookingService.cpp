@@ -1,0 +1,232 @@
+#include "Services/Booking/BookingService.h"
+
+#include "Platform/Clock.h"
+#include "Services/Booking/BookNowContextService.h"
+#include "Services/Booking/BookingCountdown.h"
+#include "Services/Booking/BookingResultText.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/VCError.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/Sync/SleepService.h"
+#include "Services/System/DebugLogService.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "Stores/SessionStore.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+bool wantsWaitlist(const Session &session)
+{
+    return session.cta == QLatin1String("Waitlist") && !session.booked;
+}
+
+} // namespace
+
+BookingService::BookingService(VelocourService &velocourService, SessionStore &sessionCache,
+                               ReminderSyncService &reminderSyncService, LogStore &logStore,
+                               SleepService &sleeper, KeychainService &keychain,
+                               UserDefaults &defaults, const Clock &clock,
+                               DebugLogService &debugLog)
+    : m_velocourService(velocourService)
+    , m_sessionCache(sessionCache)
+    , m_reminderSyncService(reminderSyncService)
+    , m_logStore(logStore)
+    , m_sleeper(sleeper)
+    , m_keychain(keychain)
+    , m_defaults(defaults)
+    , m_clock(clock)
+    , m_debugLog(debugLog)
+    , m_background([&debugLog](const QString &what, const QString &error) {
+        debugLog.log(DebugLogService::Level::warning, QStringLiteral("booking"),
+                     what + QStringLiteral(" ended with an error: ") + error);
+    })
+{}
+
+BookingService::Retry BookingService::retryFor(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VCError &vcError) {
+        if (vcError.kind() != VCError::Kind::httpError)
+            return Retry::none;
+        if (vcError.status() == 401)
+            return Retry::signInAgain;
+        return vcError.status() >= 500 ? Retry::afterPause : Retry::none;
+    } catch (...) {
+        return Retry::none;
+    }
+}
+
+QCoro::Task<QList<Session>>
+BookingService::fetchReservationsWithRetry(VelocourAuth auth, QPointer<BotConfigStore> config,
+                                           QString gymTZ, QDateTime start, QDateTime end,
+                                           RunContext context)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await m_velocourService.fetchAndParseReservations(auth, gymTZ, start, end,
+                                                                       context);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    switch (retryFor(failure)) {
+    case Retry::none:
+        std::rethrow_exception(failure);
+    case Retry::signInAgain: {
+        VelocourAuth::clear(m_keychain, m_defaults);
+        if (!config)
+            throw CancellationError();
+        auth = co_await m_velocourService.login(config->velocourEmail(), config->velocourPassword(),
+                                                context);
+        break;
+    }
+    case Retry::afterPause:
+        co_await m_sleeper.sleep(m_clock.now().addSecs(1), context.cancellation);
+        break;
+    }
+    co_return co_await m_velocourService.fetchAndParseReservations(auth, gymTZ, start, end,
+                                                                   context);
+}
+
+bool BookingService::isRefusedLogin(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VCError &vcError) {
+        return vcError.kind() == VCError::Kind::httpError && vcError.status() == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<BookingService::BookingResult>
+BookingService::bookSession(Session session, VelocourAuth auth, QPointer<BotConfigStore> config,
+                            RunContext context)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await m_velocourService.registerSession(auth, session, wantsWaitlist(session),
+                                                             context);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isRefusedLogin(failure))
+        std::rethrow_exception(failure);
+    VelocourAuth::clear(m_keychain, m_defaults);
+    if (!config)
+        throw CancellationError();
+    const VelocourAuth renewed = co_await m_velocourService.login(
+        config->velocourEmail(), config->velocourPassword(), context);
+    co_return co_await m_velocourService.registerSession(renewed, session, wantsWaitlist(session),
+                                                         context);
+}
+
+QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session, VelocourAuth auth,
+                                                                QPointer<AppStore> appState,
+                                                                QDateTime waitUntil,
+                                                                QPointer<BotConfigStore> config,
+                                                                RunContext context)
+{
+    // The countdown reaches zero at the opening; the booking goes 2 s later. Destroying the
+    // timer stops it on every way out of this call.
+    const QDateTime target = waitUntil.addSecs(-2);
+    auto countdown = std::make_unique<QTimer>();
+    countdown->setInterval(1000);
+    countdown->setTimerType(Qt::PreciseTimer);
+    const Clock &clock = m_clock;
+    QObject::connect(
+        countdown.get(), &QTimer::timeout, countdown.get(), [appState, target, &clock] {
+            if (appState) {
+                appState->setBookNowCountdown(
+                    countdownLabel(static_cast<double>(clock.now().msecsTo(target)) / 1000.0));
+            }
+        });
+    countdown->start();
+    co_await m_sleeper.sleep(waitUntil, context.cancellation);
+    const BookingResult result = co_await bookSession(session, auth, config, context);
+    if (BookingResultText::countsAsBooked(result))
+        co_await markBooked(session.id);
+    co_return Result{session, result};
+}
+
+QCoro::Task<> BookingService::markBooked(QString sessionId, bool completeReminder)
+{
+    m_sessionCache.markBooked(sessionId);
+    if (completeReminder)
+        co_await m_reminderSyncService.markCompleted(sessionId);
+}
+
+QString BookingService::countdownLabel(double remaining)
+{
+    return BookingCountdown::label(remaining);
+}
+
+void BookingService::finishBooking(const Finish &finish)
+{
+    const QDateTime now = m_clock.now();
+    std::optional<QString> context;
+    if (!finish.all.isEmpty()) {
+        context = BookNowContextService::message({.from = finish.all,
+                                                  .completedIds = finish.completedIds,
+                                                  .now = now,
+                                                  .prevPool = finish.contextPrevPool,
+                                                  .nextPool = finish.contextNextPool});
+    }
+    const BookingResultText::Entry entry =
+        BookingResultText::entry({.results = finish.results,
+                                  .conflictContext = finish.conflictContext,
+                                  .contextText = context,
+                                  .successSummary = finish.successSummary,
+                                  .failureSummary = finish.failureSummary});
+    m_logStore.add(
+        LogEntry::make(now, LogCategory::booking, entry.summary, entry.output, entry.success),
+        finish.runId);
+
+    if (!finish.config || !finish.gymTZ || !entry.success)
+        return;
+    QSet<QString> bookedIds;
+    for (const Result &result : finish.results) {
+        if (BookingResultText::countsAsBooked(result.second))
+            bookedIds.insert(result.first.id);
+    }
+    QList<Session> sessions;
+    for (Session session : finish.all) {
+        if (!session.booked && session.startDate() <= now)
+            continue;
+        session.booked = session.booked || bookedIds.contains(session.id);
+        sessions.append(session);
+    }
+    m_background.start(syncRemindersAfterBooking(
+                           sessions, finish.config, *finish.gymTZ,
+                           RunContext{finish.runId, RequestLane::foreground, CancellationToken()}),
+                       QStringLiteral("The reminder sync after a booking"));
+}
+
+QCoro::Task<> BookingService::syncRemindersAfterBooking(QList<Session> sessions,
+                                                        QPointer<BotConfigStore> config,
+                                                        QString gymTZ, RunContext context)
+{
+    // The task runs later; the settings are read when it runs.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!config)
+        co_return;
+    // Only the run's sessions are given, so the sweep stays off: it would take every other
+    // reminder of the program for a stale one, with no entry to undo it.
+    ReminderSyncService::SyncOptions options;
+    options.lookAheadDays = config->reminderLookAheadDays();
+    options.offsetMinutes = config->reminderOffsetMinutes();
+    options.bookedReminderAction = config->bookedReminderAction();
+    options.conflictReminderAction = config->conflictReminderAction();
+    options.titleFormat = config->titleFormat();
+    options.gymTimezone = gymTZ;
+    options.homeLocation = config->homeLocation();
+    options.groupByLocation = config->groupCalendarsByLocation();
+    options.sweep = false;
+    co_await m_reminderSyncService.sync(sessions, options, context);
+}

@@ -1,0 +1,962 @@
+#include "Services/EventStore/ReminderSyncService.h"
+
+#include "Models/Club.h"
+#include "Platform/Clock.h"
+#include "Platform/EventStore.h"
+#include "Platform/EventStoreError.h"
+#include "Platform/FileEventStoreAccess.h"
+#include "Platform/IcuDateTime.h"
+#include "Platform/SystemClock.h"
+#include "Services/EventStore/EventKitNaming.h"
+#include "Services/EventStore/ReminderError.h"
+#include "Services/EventStore/ReminderEventService.h"
+#include "Services/Sync/SyncLogService.h"
+#include "Services/System/FileTaggedLog.h"
+#include "SessionClassifier/ReminderNotes.h"
+#include "SessionClassifier/SessionTitleFormatter.h"
+#include "SessionClassifier/SessionType.h"
+
+#include <cstdlib>
+
+namespace {
+
+const QString dryRunPrefix = QStringLiteral("[DRY RUN] ");
+const QString notesPattern = QStringLiteral("EEE M/d h:mm a");
+const QString updateLinePattern = QStringLiteral("MMM d, h:mm a");
+constexpr qint64 alarmToleranceSeconds = 60;
+constexpr qint64 secondsPerDay = 86'400;
+
+QString clubOfListTitle(const std::optional<QString> &title)
+{
+    return title ? EventKitNaming::clubLabel(*title) : QString();
+}
+
+QList<StoreCalendar> only(const StoreCalendar &list)
+{
+    return {list};
+}
+
+qint64 secondsApart(const QDateTime &a, const QDateTime &b)
+{
+    return std::llabs(a.secsTo(b));
+}
+
+// Unset alarms and location alarms never count as the program's booking alert.
+bool isPlainAbsolute(const StoreAlarm &alarm)
+{
+    return alarm.absoluteDate && !alarm.hasStructuredLocation;
+}
+
+QString sessionZone(const Session &session, const QString &gymTimezone)
+{
+    const std::optional<Club> club = Club::matching(session.location);
+    if (club && IcuDateTime::isValidZone(club->timezone))
+        return club->timezone;
+    return gymTimezone;
+}
+
+TitleSession titleSession(const Session &session, const QString &zone)
+{
+    return {
+        .name = session.name,
+        .sessionType =
+            fromRawValue<SessionType>(session.sessionType).value_or(SessionType::unknown),
+        .location = session.location,
+        .clubId = session.clubId,
+        .startDate = session.startDate(),
+        .endDate = session.endDate(),
+        .timeZone = zone,
+        .waitlistPosition = session.waitlistPosition,
+        .totalWaitlisted =
+            session.registrationTotalWaitlisted
+                ? session.registrationTotalWaitlisted
+                : (session.reservationTotalWaitlisted ? session.reservationTotalWaitlisted
+                                                      : session.waitlistCount),
+        .remainingSpots =
+            session.registrationRemainingSpots
+                ? session.registrationRemainingSpots
+                : (session.reservationRemainingSpots ? session.reservationRemainingSpots
+                                                     : session.spotsRemaining),
+        .totalSpots = session.registrationTotalSpots,
+    };
+}
+
+bool countsAsBooked(const Session &session)
+{
+    return session.booked && !session.waitlistPosition;
+}
+
+QString homeClubName(const QString &homeLocation)
+{
+    for (const Club &club : Club::known()) {
+        if (club.location.compare(homeLocation, Qt::CaseInsensitive) == 0)
+            return club.name.toLower();
+    }
+    return SessionTitleFormatter::clubName(homeLocation).toLower();
+}
+
+DateComponents dueComponents(const QDateTime &due, const QString &zone)
+{
+    const IcuDateTime::Components parts = IcuDateTime::components(due, zone);
+    return {.year = parts.year,
+            .month = parts.month,
+            .day = parts.day,
+            .hour = parts.hour,
+            .minute = parts.minute,
+            .second = parts.second,
+            .timeZone = zone};
+}
+
+// The old due moment, read in the zone the caller works in when the components carry none.
+std::optional<QDateTime> dueMoment(const StoreReminder &reminder, const QString &zone)
+{
+    if (!reminder.dueDateComponents)
+        return std::nullopt;
+    const DateComponents &due = *reminder.dueDateComponents;
+    if (!due.year || !due.month || !due.day)
+        return std::nullopt;
+    return IcuDateTime::instant({.year = *due.year,
+                                 .month = *due.month,
+                                 .day = *due.day,
+                                 .hour = due.hour.value_or(0),
+                                 .minute = due.minute.value_or(0),
+                                 .second = due.second.value_or(0)},
+                                due.timeZone.value_or(zone));
+}
+
+// The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
+// so a member's alarm listed first does not make every sync rewrite it.
+// Ordered by identifier, so sweeps and tests see the same order every time.
+QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
+{
+    QStringList ids = byId.keys();
+    std::sort(ids.begin(), ids.end(), [&](const QString &a, const QString &b) {
+        return byId.value(a).identifier < byId.value(b).identifier;
+    });
+    return ids;
+}
+
+bool hasAlarmNear(const StoreReminder &reminder, const QDateTime &due)
+{
+    return std::any_of(reminder.alarms.cbegin(), reminder.alarms.cend(), [&](const auto &alarm) {
+        return isPlainAbsolute(alarm) &&
+               secondsApart(*alarm.absoluteDate, due) <= alarmToleranceSeconds;
+    });
+}
+
+} // namespace
+
+struct ReminderSyncService::Run
+{
+    SyncOptions options;
+    RunContext context;
+    QString homeClubName;
+    QList<Session> bookedSessions;
+    QHash<QString, Session> inputById;
+    QSet<QString> relevantIds;
+    // Session ids in the order the lists and their reminders came, for a stable sweep.
+    QStringList existingOrder;
+    QHash<QString, StoreReminder> existing;
+    QHash<QString, QString> listTitles;
+    QHash<QString, StoreCalendar> listsByClub;
+    SyncResult result;
+
+    QString prefix() const { return options.dryRun ? dryRunPrefix : QString(); }
+
+    void addLine(const QString &line)
+    {
+        result.details.append(prefix() + line);
+        while (result.detailClubs.size() < result.details.size())
+            result.detailClubs.append(result.currentClub);
+    }
+
+    std::optional<QString> listTitle(const StoreReminder &reminder) const
+    {
+        if (!reminder.calendarId || !listTitles.contains(*reminder.calendarId))
+            return std::nullopt;
+        return listTitles.value(*reminder.calendarId);
+    }
+};
+
+ReminderSyncService::ReminderSyncService(ReminderEventService &store, const Clock &clock)
+    : m_store(store)
+    , m_clock(clock)
+{}
+
+ReminderSyncService::~ReminderSyncService() = default;
+
+ReminderSyncService &ReminderSyncService::shared()
+{
+    static EventStore store(EventStore::defaultRootPath(), FileEventStoreAccess::shared());
+    static ReminderSyncService service(store, SystemClock::shared());
+    return service;
+}
+
+const QList<ReminderSnapshot> &ReminderSyncService::recentlyDeletedReminders() const
+{
+    return m_recentlyDeletedReminders;
+}
+
+const QStringList &ReminderSyncService::recentlyCreatedReminderIds() const
+{
+    return m_recentlyCreatedReminderIds;
+}
+
+const QList<ReminderSnapshot> &ReminderSyncService::recentlyUpdatedReminderSnapshots() const
+{
+    return m_recentlyUpdatedReminderSnapshots;
+}
+
+const QStringList &ReminderSyncService::recentlyCompletedSessionIds() const
+{
+    return m_recentlyCompletedSessionIds;
+}
+
+// MARK: sync
+
+QCoro::Task<ReminderSyncService::SyncResult>
+ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunContext context)
+{
+    Run run;
+    run.options = std::move(options);
+    run.context = std::move(context);
+    run.homeClubName = homeClubName(run.options.homeLocation);
+    if (!m_store.hasReminderAccess())
+        throw ReminderError::noPermission();
+
+    clearUndoLists();
+
+    const QDateTime windowEnd =
+        m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);
+    QList<Session> relevant;
+    for (const Session &session : std::as_const(sessions)) {
+        run.inputById.insert(session.id, session);
+        if (countsAsBooked(session))
+            run.bookedSessions.append(session);
+        const QDateTime start = session.startDate();
+        if (start > m_clock.now() && start <= windowEnd &&
+            !run.options.outOfRatingRangeIds.contains(session.id)) {
+            relevant.append(session);
+            run.relevantIds.insert(session.id);
+        }
+    }
+
+    for (const StoreCalendar &list : allPickleballLists()) {
+        run.listTitles.insert(list.identifier, list.title);
+        const QHash<QString, StoreReminder> found = co_await fetchExistingReminders(list);
+        for (const QString &id : idsInStoreOrder(found)) {
+            if (!run.existing.contains(id))
+                run.existingOrder.append(id);
+            run.existing.insert(id, found.value(id));
+        }
+    }
+
+    try {
+        // Every list the run needs is found or made before anything is staged, so a list that
+        // cannot be made leaves nothing behind.
+        for (const Session &session : std::as_const(relevant)) {
+            const QString club = clubNameForList(session, run.options);
+            if (run.listsByClub.contains(club))
+                continue;
+            const StoreCalendar list = co_await getOrCreateList(club);
+            run.listsByClub.insert(club, list);
+            run.listTitles.insert(list.identifier, list.title);
+        }
+        for (const Session &session : std::as_const(relevant)) {
+            const StoreCalendar list = run.listsByClub.value(clubNameForList(session, run.options));
+            run.result.currentClub = clubOfListTitle(list.title);
+            processSession(run, session, list);
+        }
+        if (run.options.sweep)
+            sweepStale(run);
+        if (!run.options.dryRun)
+            m_store.commit();
+    } catch (...) {
+        // Nothing of this run reached the store, so there is nothing for its entry to undo.
+        m_store.reset();
+        clearUndoLists();
+        throw;
+    }
+    co_return run.result;
+}
+
+void ReminderSyncService::clearUndoLists()
+{
+    m_recentlyDeletedReminders.clear();
+    m_recentlyCreatedReminderIds.clear();
+    m_recentlyUpdatedReminderSnapshots.clear();
+    m_recentlyCompletedSessionIds.clear();
+}
+
+QString ReminderSyncService::clubNameForList(const Session &session, const SyncOptions &options)
+{
+    return options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString();
+}
+
+void ReminderSyncService::processSession(Run &run, const Session &session,
+                                         const StoreCalendar &list)
+{
+    const std::optional<StoreReminder> reminder =
+        run.existing.contains(session.id) ? std::optional(run.existing.value(session.id))
+                                          : std::nullopt;
+    if (countsAsBooked(session)) {
+        if (reminder)
+            settle(run, session, *reminder, list,
+                   run.options.bookedReminderAction == BookedReminderAction::deleteReminder,
+                   QStringLiteral("booked"), QStringLiteral("booked — marked complete"));
+        return;
+    }
+    if (conflictsWithBooked(run, session)) {
+        if (reminder)
+            settle(run, session, *reminder, list,
+                   run.options.conflictReminderAction == ConflictReminderAction::deleteReminder,
+                   QStringLiteral("conflicts with booked session"),
+                   QStringLiteral("conflicts with booked session — marked complete"));
+        return;
+    }
+    processOrdinary(run, session, reminder, list);
+}
+
+void ReminderSyncService::settle(Run &run, const Session &session, StoreReminder reminder,
+                                 const StoreCalendar &list, bool deleteIt,
+                                 const QString &deletedReason, const QString &completedReason)
+{
+    const QString label = logLabel(run, session);
+    if (deleteIt) {
+        const ReminderSnapshot before = snapshot(reminder, run.listTitle(reminder));
+        if (!stageRemove(run, reminder))
+            return;
+        if (!run.options.dryRun)
+            m_recentlyDeletedReminders.append(before);
+        run.addLine(QStringLiteral("✗ ") + label + QStringLiteral(" (") + deletedReason +
+                    QLatin1Char(')'));
+        ++run.result.deleted;
+        return;
+    }
+    const bool sameList = run.listTitle(reminder) == list.title;
+    if (reminder.completed && sameList)
+        return;
+    if (reminder.completed) {
+        const ReminderSnapshot before = snapshot(reminder, run.listTitle(reminder));
+        reminder.calendarId = list.identifier;
+        if (!stageSave(run, reminder))
+            return;
+        if (!run.options.dryRun)
+            m_recentlyUpdatedReminderSnapshots.append(before);
+        run.addLine(QStringLiteral("✓ ") + label + QStringLiteral(" (moved to ") + list.title +
+                    QLatin1Char(')'));
+        ++run.result.updated;
+        return;
+    }
+    reminder.completed = true;
+    reminder.completionDate = m_clock.now();
+    reminder.calendarId = list.identifier;
+    if (!stageSave(run, reminder))
+        return;
+    if (!run.options.dryRun)
+        m_recentlyCompletedSessionIds.append(session.id);
+    run.addLine(QStringLiteral("✓ ") + label + QStringLiteral(" (") + completedReason +
+                QLatin1Char(')'));
+    ++run.result.updated;
+}
+
+void ReminderSyncService::processOrdinary(Run &run, const Session &session,
+                                          const std::optional<StoreReminder> &reminder,
+                                          const StoreCalendar &list)
+{
+    const QString zone = sessionZone(session, run.options.gymTimezone);
+    const QString sessionClub = SessionTitleFormatter::clubName(session.location).toLower();
+    const bool forceLocation = run.homeClubName.isEmpty() || run.homeClubName != sessionClub;
+    const QDateTime now = m_clock.now();
+    const bool bookingOpen = session.isBookingOpen(now);
+    const QString title =
+        SessionTitleFormatter::reminderCompactTitle({.session = titleSession(session, zone),
+                                                     .format = run.options.titleFormat,
+                                                     .forceShowLocation = forceLocation,
+                                                     .includeWaitlist = bookingOpen});
+    const bool sameList = reminder && run.listTitle(*reminder) == list.title;
+
+    if (bookingOpen) {
+        if (!reminder)
+            return;
+        const QString oldTitle = reminder->title.value_or(QString());
+        if (oldTitle == title && sameList)
+            return;
+        StoreReminder changed = *reminder;
+        changed.title = title;
+        changed.calendarId = list.identifier;
+        if (!writeRecorded(run, *reminder, changed))
+            return;
+        ++run.result.updated;
+        if (oldTitle == title) {
+            run.addLine(QStringLiteral("✓ ") + title + QStringLiteral(" (moved to ") + list.title +
+                        QLatin1Char(')'));
+        } else {
+            run.addLine(SyncLogService::buildUpdateEntry({.oldTitle = oldTitle,
+                                                          .newTitle = title,
+                                                          .isReminder = true,
+                                                          .titleSplices = {},
+                                                          .extraNotes = {}})
+                            .value_or(QStringLiteral("✓ ") + title));
+        }
+        return;
+    }
+
+    const QDateTime due =
+        session.bookingOpensDate()->addSecs(-qint64(run.options.offsetMinutes) * 60);
+    if (!reminder) {
+        const std::optional<StoreReminder> written =
+            upsertReminder(run, session, list, std::nullopt, title, due, zone);
+        if (!written)
+            return;
+        if (!run.options.dryRun)
+            m_recentlyCreatedReminderIds.append(written->identifier);
+        ++run.result.created;
+        run.addLine(SyncLogService::createEntry(logLabel(run, session), {}));
+        return;
+    }
+    if (sameList && reminder->title.value_or(QString()) == title && hasAlarmNear(*reminder, due))
+        return;
+    const std::optional<QString> line = formatReminderUpdateDetail(*reminder, title, due, zone);
+    const ReminderSnapshot before = snapshot(*reminder, run.listTitle(*reminder));
+    if (!upsertReminder(run, session, list, *reminder, title, due, zone))
+        return;
+    if (!run.options.dryRun)
+        m_recentlyUpdatedReminderSnapshots.append(before);
+    if (line) {
+        ++run.result.updated;
+        run.addLine(*line);
+    }
+}
+
+bool ReminderSyncService::writeRecorded(Run &run, const StoreReminder &before, StoreReminder after)
+{
+    const ReminderSnapshot snapshotBefore = snapshot(before, run.listTitle(before));
+    if (!stageSave(run, after))
+        return false;
+    if (!run.options.dryRun)
+        m_recentlyUpdatedReminderSnapshots.append(snapshotBefore);
+    return true;
+}
+
+bool ReminderSyncService::stageSave(const Run &run, StoreReminder &reminder)
+{
+    // The store has said once, when it read the file, that it will not rewrite it.
+    if (reminder.parsedWithErrors)
+        return false;
+    return run.options.dryRun || saveUncommitted(reminder, run.context.runId);
+}
+
+bool ReminderSyncService::stageRemove(const Run &run, const StoreReminder &reminder)
+{
+    return run.options.dryRun || removeUncommitted(reminder, run.context.runId);
+}
+
+bool ReminderSyncService::saveUncommitted(StoreReminder &reminder,
+                                          const std::optional<QString> &runId)
+{
+    try {
+        m_store.save(reminder, false);
+        return true;
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Reminder %1 not saved: %2")
+                       .arg(reminder.identifier, error.description()),
+                   runId);
+        return false;
+    }
+}
+
+bool ReminderSyncService::removeUncommitted(const StoreReminder &reminder,
+                                            const std::optional<QString> &runId)
+{
+    try {
+        m_store.remove(reminder, false);
+        return true;
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Reminder %1 not removed: %2")
+                       .arg(reminder.identifier, error.description()),
+                   runId);
+        return false;
+    }
+}
+
+bool ReminderSyncService::conflictsWithBooked(const Run &run, const Session &session)
+{
+    return std::any_of(
+        run.bookedSessions.cbegin(), run.bookedSessions.cend(), [&](const Session &booked) {
+            return booked.id != session.id && session.startTimestamp < booked.endTimestamp &&
+                   booked.startTimestamp < session.endTimestamp;
+        });
+}
+
+void ReminderSyncService::sweepStale(Run &run)
+{
+    for (const QString &id : std::as_const(run.existingOrder)) {
+        if (run.relevantIds.contains(id))
+            continue;
+        StoreReminder reminder = run.existing.value(id);
+        run.result.currentClub = clubOfListTitle(run.listTitle(reminder));
+        const QString label = run.inputById.contains(id)
+                                  ? logLabel(run, run.inputById.value(id))
+                                  : reminder.title.value_or(QStringLiteral("Unknown reminder"));
+        const bool outOfRange = run.options.outOfRatingRangeIds.contains(id);
+        if (run.inputById.contains(id) && !outOfRange) {
+            if (reminder.completed)
+                continue;
+            reminder.completed = true;
+            reminder.completionDate = m_clock.now();
+            if (!stageSave(run, reminder))
+                continue;
+            if (!run.options.dryRun)
+                m_recentlyCompletedSessionIds.append(id);
+            run.addLine(QStringLiteral("✓ ") + label +
+                        QStringLiteral(" (past look-ahead window — marked complete)"));
+            ++run.result.updated;
+            continue;
+        }
+        const QString reason = outOfRange ? QStringLiteral("(outside your DUPR range)")
+                                          : QStringLiteral("(removed from schedule)");
+        const ReminderSnapshot before = snapshot(reminder, run.listTitle(reminder));
+        if (!stageRemove(run, reminder))
+            continue;
+        if (!run.options.dryRun)
+            m_recentlyDeletedReminders.append(before);
+        run.addLine(QStringLiteral("✗ ") + label + QLatin1Char(' ') + reason);
+        ++run.result.deleted;
+    }
+}
+
+QString ReminderSyncService::logLabel(const Run &run, const Session &session)
+{
+    return SessionTitleFormatter::compactTitle(
+        {.session = titleSession(session, sessionZone(session, run.options.gymTimezone)),
+         .format = TitleFormatConfig::defaultFormat()});
+}
+
+// MARK: lists
+
+QCoro::Task<StoreCalendar> ReminderSyncService::getOrCreateList(QString clubName)
+{
+    const QString title = EventKitNaming::title(clubName);
+    for (const StoreCalendar &list : m_store.calendars(EntityType::reminder)) {
+        if (list.title == title)
+            co_return list;
+    }
+    StoreCalendar list = m_store.makeReminderList();
+    list.title = title;
+    if (const std::optional<StoreSource> source =
+            bestReminderSource(m_store.sources(), m_store.calendars(EntityType::reminder)))
+        list.sourceId = source->identifier;
+    else
+        list.sourceId.reset();
+    m_store.saveCalendar(list, true);
+    co_return list;
+}
+
+QList<StoreCalendar> ReminderSyncService::allPickleballLists() const
+{
+    QList<StoreCalendar> lists;
+    for (const StoreCalendar &list : m_store.calendars(EntityType::reminder)) {
+        if (EventKitNaming::isProgramTitle(list.title))
+            lists.append(list);
+    }
+    return lists;
+}
+
+QCoro::Task<QHash<QString, StoreReminder>>
+ReminderSyncService::fetchExistingReminders(StoreCalendar list)
+{
+    const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
+    const QList<StoreReminder> reminders = co_await m_store.fetchReminders(predicate);
+    QHash<QString, StoreReminder> byId;
+    for (const StoreReminder &reminder : reminders) {
+        if (!reminder.notes)
+            continue;
+        if (const std::optional<QString> id = ReminderNotes::extractId(*reminder.notes))
+            byId.insert(*id, reminder);
+    }
+    co_return byId;
+}
+
+std::optional<StoreSource>
+ReminderSyncService::bestReminderSource(const QList<StoreSource> &sources,
+                                        const QList<StoreCalendar> &reminderLists)
+{
+    QList<StoreSource> holdingLists;
+    for (const StoreSource &source : sources) {
+        const bool holds = std::any_of(
+            reminderLists.cbegin(), reminderLists.cend(),
+            [&](const StoreCalendar &list) { return list.sourceId == source.identifier; });
+        if (holds)
+            holdingLists.append(source);
+    }
+    const QList<StoreSource> &candidates = holdingLists.isEmpty() ? sources : holdingLists;
+    const auto local =
+        std::find_if(candidates.cbegin(), candidates.cend(), [](const StoreSource &source) {
+            return source.kind == StoreSource::Kind::local;
+        });
+    if (local != candidates.cend())
+        return *local;
+    if (candidates.isEmpty())
+        return std::nullopt;
+    return candidates.first();
+}
+
+// MARK: writing one reminder
+
+std::optional<StoreReminder> ReminderSyncService::upsertReminder(
+    const Run &run, const Session &session, const StoreCalendar &list,
+    const std::optional<StoreReminder> &existing, const QString &title, const QDateTime &dueDate,
+    const QString &gymTimezone)
+{
+    StoreReminder reminder = existing ? *existing : m_store.makeReminder();
+    reminder.title = title;
+    reminder.calendarId = list.identifier;
+    const QDateTime start = session.startDate();
+    const QString sessionTime =
+        IcuDateTime::format(start, notesPattern, IcuDateTime::posixLocale, gymTimezone);
+    const QString opensTime =
+        IcuDateTime::format(session.bookingOpensDate().value_or(start), notesPattern,
+                            IcuDateTime::posixLocale, gymTimezone);
+    reminder.notes = ReminderNotes::makeNotes(sessionTime, opensTime, session.id, reminder.notes);
+    reminder.alarms = movedAlarms(reminder.alarms, dueMoment(reminder, gymTimezone), dueDate);
+    reminder.dueDateComponents = dueComponents(dueDate, gymTimezone);
+    if (!stageSave(run, reminder))
+        return std::nullopt;
+    return reminder;
+}
+
+// Moves the program's alarm with the due moment, collapses its copies to the first and keeps
+// every other alarm.
+QList<StoreAlarm> ReminderSyncService::movedAlarms(const QList<StoreAlarm> &alarms,
+                                                   const std::optional<QDateTime> &oldDue,
+                                                   const QDateTime &dueDate)
+{
+    QList<StoreAlarm> kept;
+    for (const StoreAlarm &alarm : alarms) {
+        const bool followedOldDue =
+            isPlainAbsolute(alarm) && oldDue &&
+            secondsApart(*alarm.absoluteDate, *oldDue) < alarmToleranceSeconds &&
+            secondsApart(*alarm.absoluteDate, dueDate) >= alarmToleranceSeconds;
+        if (!followedOldDue)
+            kept.append(alarm);
+    }
+    QList<StoreAlarm> result;
+    bool haveProgramAlarm = false;
+    for (const StoreAlarm &alarm : std::as_const(kept)) {
+        const bool isProgramAlarm =
+            isPlainAbsolute(alarm) &&
+            secondsApart(*alarm.absoluteDate, dueDate) < alarmToleranceSeconds;
+        if (isProgramAlarm && haveProgramAlarm)
+            continue;
+        haveProgramAlarm = haveProgramAlarm || isProgramAlarm;
+        result.append(alarm);
+    }
+    if (!haveProgramAlarm)
+        result.append(StoreAlarm::absolute(dueDate));
+    return result;
+}
+
+ReminderSnapshot ReminderSyncService::snapshot(const StoreReminder &reminder,
+                                               const std::optional<QString> &listTitle)
+{
+    QList<QDateTime> alarmDates;
+    for (const StoreAlarm &alarm : reminder.alarms) {
+        if (alarm.absoluteDate)
+            alarmDates.append(*alarm.absoluteDate);
+    }
+    return {.title = reminder.title.value_or(QString()),
+            .notes = reminder.notes,
+            .dueDateComponents = reminder.dueDateComponents,
+            .alarmDates = alarmDates,
+            .listTitle = listTitle.value_or(EventKitNaming::baseTitle)};
+}
+
+std::optional<QString>
+ReminderSyncService::formatReminderUpdateDetail(const StoreReminder &existing,
+                                                const QString &expectedTitle,
+                                                const QDateTime &dueDate, const QString &tz)
+{
+    const QString oldTitle = existing.title.value_or(QString());
+    const std::optional<QDateTime> alarm = reportedAlarm(existing, tz);
+    const auto formatted = [&](const QDateTime &instant) {
+        return IcuDateTime::format(instant, updateLinePattern, IcuDateTime::posixLocale, tz);
+    };
+    QStringList notes;
+    if (!alarm)
+        notes.append(QStringLiteral("booking alert added: ") + formatted(dueDate));
+    else if (secondsApart(*alarm, dueDate) > alarmToleranceSeconds)
+        notes.append(QStringLiteral("booking alert: ~~") + formatted(*alarm) +
+                     QStringLiteral("~~ → ") + formatted(dueDate));
+    return SyncLogService::buildUpdateEntry({.oldTitle = oldTitle,
+                                             .newTitle = expectedTitle,
+                                             .isReminder = true,
+                                             .titleSplices = {},
+                                             .extraNotes = notes});
+}
+
+// The program's alarm of the old due moment when there is one, else the first absolute alarm: a
+// member's alarm listed first is not the one that moves.
+std::optional<QDateTime> ReminderSyncService::reportedAlarm(const StoreReminder &reminder,
+                                                            const QString &zone)
+{
+    if (const std::optional<QDateTime> oldDue = dueMoment(reminder, zone)) {
+        for (const StoreAlarm &alarm : reminder.alarms) {
+            if (isPlainAbsolute(alarm) &&
+                secondsApart(*alarm.absoluteDate, *oldDue) < alarmToleranceSeconds)
+                return alarm.absoluteDate;
+        }
+    }
+    for (const StoreAlarm &alarm : reminder.alarms) {
+        if (alarm.absoluteDate)
+            return alarm.absoluteDate;
+    }
+    return std::nullopt;
+}
+
+// MARK: maintenance
+
+QCoro::Task<QSet<QString>> ReminderSyncService::completedSessionIds()
+{
+    QSet<QString> ids;
+    if (!m_store.hasReminderAccess())
+        co_return ids;
+    for (const StoreCalendar &list : allPickleballLists()) {
+        const ReminderPredicate predicate =
+            m_store.predicateForCompletedReminders(std::nullopt, std::nullopt, only(list));
+        const QList<StoreReminder> completed = co_await m_store.fetchReminders(predicate);
+        for (const StoreReminder &reminder : completed) {
+            if (!reminder.notes)
+                continue;
+            if (const std::optional<QString> id = ReminderNotes::extractId(*reminder.notes))
+                ids.insert(*id);
+        }
+    }
+    co_return ids;
+}
+
+QCoro::Task<> ReminderSyncService::markCompleted(QString sessionId)
+{
+    if (!m_store.hasReminderAccess())
+        co_return;
+    for (const StoreCalendar &list : allPickleballLists()) {
+        const QHash<QString, StoreReminder> existing = co_await fetchExistingReminders(list);
+        if (!existing.contains(sessionId))
+            continue;
+        StoreReminder reminder = existing.value(sessionId);
+        reminder.completed = true;
+        reminder.completionDate = m_clock.now();
+        try {
+            m_store.save(reminder, true);
+        } catch (const EventStoreError &error) {
+            m_store.reset();
+            logWarning(QStringLiteral("Reminder of session %1 not marked complete: %2")
+                           .arg(sessionId, error.description()));
+        }
+        co_return;
+    }
+}
+
+QCoro::Task<int> ReminderSyncService::clearAllPickleballReminders(bool includeCompleted)
+{
+    if (!m_store.hasReminderAccess())
+        throw ReminderError::noPermission();
+    QList<ReminderSnapshot> snapshots;
+    try {
+        for (const StoreCalendar &list : allPickleballLists()) {
+            const ReminderPredicate predicate = includeCompleted
+                                                    ? m_store.predicateForReminders(only(list))
+                                                    : m_store.predicateForIncompleteReminders(
+                                                          std::nullopt, std::nullopt, only(list));
+            const QList<StoreReminder> reminders = co_await m_store.fetchReminders(predicate);
+            snapshots += removeProgramReminders(reminders, list);
+        }
+        m_store.commit();
+    } catch (...) {
+        m_store.reset();
+        throw;
+    }
+    m_recentlyDeletedReminders = snapshots;
+    co_return int(snapshots.size());
+}
+
+QCoro::Task<ReminderSyncService::DeletedReminders>
+ReminderSyncService::deleteAllReminders(QString forClubName)
+{
+    if (!m_store.hasReminderAccess())
+        throw ReminderError::noPermission();
+    const QString title = EventKitNaming::title(forClubName);
+    const QList<StoreCalendar> lists = m_store.calendars(EntityType::reminder);
+    const auto list = std::find_if(lists.cbegin(), lists.cend(),
+                                   [&](const StoreCalendar &each) { return each.title == title; });
+    if (list == lists.cend())
+        co_return DeletedReminders{};
+    DeletedReminders deleted;
+    try {
+        const ReminderPredicate predicate = m_store.predicateForReminders(only(*list));
+        const QList<StoreReminder> reminders = co_await m_store.fetchReminders(predicate);
+        deleted.snapshots = removeProgramReminders(reminders, *list);
+        if (!deleted.snapshots.isEmpty())
+            m_store.commit();
+    } catch (...) {
+        m_store.reset();
+        throw;
+    }
+    deleted.count = int(deleted.snapshots.size());
+    m_recentlyDeletedReminders = deleted.snapshots;
+    co_return deleted;
+}
+
+// Stages the removal of every program reminder of the list; the first refusal ends it.
+QList<ReminderSnapshot>
+ReminderSyncService::removeProgramReminders(const QList<StoreReminder> &reminders,
+                                            const StoreCalendar &list)
+{
+    QList<ReminderSnapshot> snapshots;
+    for (const StoreReminder &reminder : reminders) {
+        if (!reminder.notes || !reminder.notes->contains(ReminderNotes::prefix))
+            continue;
+        snapshots.append(snapshot(reminder, list.title));
+        m_store.remove(reminder, false);
+    }
+    return snapshots;
+}
+
+// MARK: undo
+
+QCoro::Task<QStringList>
+ReminderSyncService::restoreReminderSnapshots(QList<ReminderSnapshot> snapshots)
+{
+    QStringList identifiers;
+    if (snapshots.isEmpty())
+        co_return identifiers;
+    const QList<StoreCalendar> lists = m_store.calendars(EntityType::reminder);
+    for (const ReminderSnapshot &snapshot : std::as_const(snapshots)) {
+        const auto list =
+            std::find_if(lists.cbegin(), lists.cend(), [&](const StoreCalendar &each) {
+                return each.title == snapshot.listTitle;
+            });
+        if (list == lists.cend())
+            continue;
+        StoreReminder reminder = m_store.makeReminder();
+        reminder.title = snapshot.title;
+        reminder.notes = snapshot.notes;
+        reminder.calendarId = list->identifier;
+        reminder.dueDateComponents = snapshot.dueDateComponents;
+        for (const QDateTime &date : snapshot.alarmDates)
+            reminder.alarms.append(StoreAlarm::absolute(date));
+        if (saveUncommitted(reminder, std::nullopt))
+            identifiers.append(reminder.identifier);
+    }
+    commitOrReset();
+    co_return identifiers;
+}
+
+QCoro::Task<QStringList> ReminderSyncService::uncompleteReminders(QStringList sessionIds)
+{
+    QStringList identifiers;
+    if (sessionIds.isEmpty())
+        co_return identifiers;
+    for (const StoreCalendar &list : allPickleballLists()) {
+        const QHash<QString, StoreReminder> existing = co_await fetchExistingReminders(list);
+        for (const QString &id : std::as_const(sessionIds)) {
+            if (!existing.contains(id) || !existing.value(id).completed)
+                continue;
+            StoreReminder reminder = existing.value(id);
+            reminder.completed = false;
+            reminder.completionDate.reset();
+            if (saveUncommitted(reminder, std::nullopt))
+                identifiers.append(reminder.identifier);
+        }
+    }
+    if (!identifiers.isEmpty())
+        commitOrReset();
+    co_return identifiers;
+}
+
+QCoro::Task<> ReminderSyncService::deleteReminders(QStringList identifiers)
+{
+    if (identifiers.isEmpty())
+        co_return;
+    const QSet<QString> wanted(identifiers.cbegin(), identifiers.cend());
+    bool removedAny = false;
+    try {
+        for (const StoreCalendar &list : allPickleballLists()) {
+            const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
+            const QList<StoreReminder> reminders = co_await m_store.fetchReminders(predicate);
+            for (const StoreReminder &reminder : reminders) {
+                if (!wanted.contains(reminder.identifier))
+                    continue;
+                m_store.remove(reminder, false);
+                removedAny = true;
+            }
+        }
+        if (removedAny)
+            m_store.commit();
+    } catch (...) {
+        m_store.reset();
+        throw;
+    }
+}
+
+QCoro::Task<QList<ReminderSnapshot>>
+ReminderSyncService::restoreReminderUpdateSnapshots(QList<ReminderSnapshot> snapshots)
+{
+    QList<ReminderSnapshot> replaced;
+    const QList<StoreCalendar> lists = m_store.calendars(EntityType::reminder);
+    for (const ReminderSnapshot &snapshotToRestore : std::as_const(snapshots)) {
+        const std::optional<QString> id = snapshotToRestore.notes
+                                              ? ReminderNotes::extractId(*snapshotToRestore.notes)
+                                              : std::nullopt;
+        const auto list =
+            std::find_if(lists.cbegin(), lists.cend(), [&](const StoreCalendar &each) {
+                return each.title == snapshotToRestore.listTitle;
+            });
+        if (!id || list == lists.cend())
+            continue;
+        std::optional<StoreReminder> reminder = co_await findReminder(*id);
+        if (!reminder)
+            continue;
+        const ReminderSnapshot before = snapshot(*reminder, listTitleOf(*reminder, lists));
+        reminder->title = snapshotToRestore.title;
+        reminder->notes = snapshotToRestore.notes;
+        reminder->calendarId = list->identifier;
+        if (snapshotToRestore.dueDateComponents)
+            reminder->dueDateComponents = snapshotToRestore.dueDateComponents;
+        if (saveUncommitted(*reminder, std::nullopt))
+            replaced.append(before);
+    }
+    if (!replaced.isEmpty())
+        commitOrReset();
+    co_return replaced;
+}
+
+QCoro::Task<std::optional<StoreReminder>> ReminderSyncService::findReminder(QString sessionId)
+{
+    for (const StoreCalendar &list : allPickleballLists()) {
+        const QHash<QString, StoreReminder> existing = co_await fetchExistingReminders(list);
+        if (existing.contains(sessionId))
+            co_return existing.value(sessionId);
+    }
+    co_return std::nullopt;
+}
+
+std::optional<QString> ReminderSyncService::listTitleOf(const StoreReminder &reminder,
+                                                        const QList<StoreCalendar> &lists)
+{
+    for (const StoreCalendar &list : lists) {
+        if (reminder.calendarId == list.identifier)
+            return list.title;
+    }
+    return std::nullopt;
+}
+
+void ReminderSyncService::commitOrReset()
+{
+    try {
+        m_store.commit();
+    } catch (...) {
+        m_store.reset();
+        throw;
+    }
+}

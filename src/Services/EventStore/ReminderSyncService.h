@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Models/Session.h"
+#include "Platform/RunContext.h"
+#include "SessionClassifier/BookedReminderAction.h"
+#include "SessionClassifier/ConflictReminderAction.h"
+#include "SessionClassifier/TitleFormatConfig.h"
+#include "Stores/ReminderSnapshot.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class ReminderEventService;
+struct StoreAlarm;
+struct StoreCalendar;
+struct StoreReminder;
+struct StoreSource;
+
+// Keeps one "Book: …" reminder per unbooked session the member may want, due a few minutes before
+// its booking opens, and the maintenance and undo operations on the program's reminders. Saves and
+// removals are staged in the store and one commit ends each operation; an operation that fails
+// after staging drops its stage, so no later commit writes changes that have no entry. Used from
+// the main thread only; the store answers its fetches without suspending, so operations never
+// interleave. Errors: ReminderError and the store's own errors.
+class ReminderSyncService
+{
+public:
+    struct SyncOptions
+    {
+        int lookAheadDays = 0;
+        int offsetMinutes = 0;
+        BookedReminderAction bookedReminderAction = BookedReminderAction::markComplete;
+        ConflictReminderAction conflictReminderAction = ConflictReminderAction::deleteReminder;
+        TitleFormatConfig titleFormat = TitleFormatConfig::defaultFormat();
+        // IANA id, for sessions whose club is not in the club table.
+        QString gymTimezone;
+        QString homeLocation;
+        bool groupByLocation = false;
+        QSet<QString> outOfRatingRangeIds;
+        // Decide and report only; missing lists are still made.
+        bool dryRun = false;
+        // Off for the sync a booking starts: only the given sessions are processed.
+        bool sweep = true;
+    };
+
+    struct SyncResult
+    {
+        int created = 0;
+        int updated = 0;
+        int deleted = 0;
+        QStringList details;
+        // The club of each line of `details`, entry for entry.
+        QStringList detailClubs;
+        QString currentClub;
+
+        bool operator==(const SyncResult &) const = default;
+    };
+
+    struct DeletedReminders
+    {
+        int count = 0;
+        QList<ReminderSnapshot> snapshots;
+
+        bool operator==(const DeletedReminders &) const = default;
+    };
+
+    explicit ReminderSyncService(ReminderEventService &store, const Clock &clock);
+    ~ReminderSyncService();
+    ReminderSyncService(const ReminderSyncService &) = delete;
+    ReminderSyncService &operator=(const ReminderSyncService &) = delete;
+
+    // Over its own file store under the user's data folder.
+    static ReminderSyncService &shared();
+
+    QCoro::Task<SyncResult> sync(QList<Session> sessions, SyncOptions options,
+                                 RunContext context = {});
+    QCoro::Task<StoreCalendar> getOrCreateList(QString clubName);
+    QList<StoreCalendar> allPickleballLists() const;
+    // Session id → the program's reminder in that list; a later one with the same id wins.
+    QCoro::Task<QHash<QString, StoreReminder>> fetchExistingReminders(StoreCalendar list);
+    // `reminderLists` tells which sources already hold a list.
+    static std::optional<StoreSource> bestReminderSource(const QList<StoreSource> &sources,
+                                                         const QList<StoreCalendar> &reminderLists);
+
+    QCoro::Task<QSet<QString>> completedSessionIds();
+    QCoro::Task<> markCompleted(QString sessionId);
+
+    const QList<ReminderSnapshot> &recentlyDeletedReminders() const;
+    const QStringList &recentlyCreatedReminderIds() const;
+    const QList<ReminderSnapshot> &recentlyUpdatedReminderSnapshots() const;
+    const QStringList &recentlyCompletedSessionIds() const;
+
+    // Returns the identifiers of the re-created reminders.
+    QCoro::Task<QStringList> restoreReminderSnapshots(QList<ReminderSnapshot> snapshots);
+    // Returns the values replaced.
+    QCoro::Task<QList<ReminderSnapshot>>
+    restoreReminderUpdateSnapshots(QList<ReminderSnapshot> snapshots);
+    QCoro::Task<std::optional<StoreReminder>> findReminder(QString sessionId);
+    // Returns the identifiers of the reminders changed.
+    QCoro::Task<QStringList> uncompleteReminders(QStringList sessionIds);
+    QCoro::Task<> deleteReminders(QStringList identifiers);
+    // Returns the number removed; `recentlyDeletedReminders` then holds their snapshots.
+    QCoro::Task<int> clearAllPickleballReminders(bool includeCompleted);
+    // The snapshots come back too, for the entry of the club's removal.
+    QCoro::Task<DeletedReminders> deleteAllReminders(QString forClubName);
+
+private:
+    struct Run;
+
+    void clearUndoLists();
+    static QString clubNameForList(const Session &session, const SyncOptions &options);
+    static bool conflictsWithBooked(const Run &run, const Session &session);
+    static QString logLabel(const Run &run, const Session &session);
+    void processSession(Run &run, const Session &session, const StoreCalendar &list);
+    void settle(Run &run, const Session &session, StoreReminder reminder, const StoreCalendar &list,
+                bool deleteIt, const QString &deletedReason, const QString &completedReason);
+    void processOrdinary(Run &run, const Session &session,
+                         const std::optional<StoreReminder> &reminder, const StoreCalendar &list);
+    void sweepStale(Run &run);
+
+    std::optional<StoreReminder> upsertReminder(const Run &run, const Session &session,
+                                                const StoreCalendar &list,
+                                                const std::optional<StoreReminder> &existing,
+                                                const QString &title, const QDateTime &dueDate,
+                                                const QString &gymTimezone);
+    static QList<StoreAlarm> movedAlarms(const QList<StoreAlarm> &alarms,
+                                         const std::optional<QDateTime> &oldDue,
+                                         const QDateTime &dueDate);
+    static ReminderSnapshot snapshot(const StoreReminder &reminder,
+                                     const std::optional<QString> &listTitle);
+    static std::optional<QString> formatReminderUpdateDetail(const StoreReminder &existing,
+                                                             const QString &expectedTitle,
+                                                             const QDateTime &dueDate,
+                                                             const QString &tz);
+    static std::optional<QDateTime> reportedAlarm(const StoreReminder &reminder,
+                                                  const QString &zone);
+
+    bool writeRecorded(Run &run, const StoreReminder &before, StoreReminder after);
+    bool stageSave(const Run &run, StoreReminder &reminder);
+    bool stageRemove(const Run &run, const StoreReminder &reminder);
+    bool saveUncommitted(StoreReminder &reminder, const std::optional<QString> &runId);
+    bool removeUncommitted(const StoreReminder &reminder, const std::optional<QString> &runId);
+    QList<ReminderSnapshot> removeProgramReminders(const QList<StoreReminder> &reminders,
+                                                   const StoreCalendar &list);
+    static std::optional<QString> listTitleOf(const StoreReminder &reminder,
+                                              const QList<StoreCalendar> &lists);
+    void commitOrReset();
+
+    ReminderEventService &m_store;
+    const Clock &m_clock;
+    QList<ReminderSnapshot> m_recentlyDeletedReminders;
+    QStringList m_recentlyCreatedReminderIds;
+    QList<ReminderSnapshot> m_recentlyUpdatedReminderSnapshots;
+    QStringList m_recentlyCompletedSessionIds;
+};

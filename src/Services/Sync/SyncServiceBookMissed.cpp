@@ -1,0 +1,305 @@
+// Book Missed: the picker's candidates and the run that books the member's choice.
+
+#include "Services/Sync/SyncService.h"
+
+#include "Platform/Clock.h"
+#include "Platform/IcuDateTime.h"
+#include "Platform/RandomSource.h"
+#include "Services/Booking/BookingConversions.h"
+#include "Services/Booking/BookingResultText.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/LocalizedError.h"
+#include "Services/Sync/SessionFilterService.h"
+#include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SleepService.h"
+#include "SessionClassifier/BookMissedSelector.h"
+#include "SessionClassifier/LogSummary.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "Stores/SessionStore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 scheduleWindowSeconds = 1'209'600;
+constexpr qint64 reservationsBackSeconds = 2'592'000;
+constexpr int upcomingWindowHours = 190;
+const QString fallbackZone = QStringLiteral("America/New_York");
+
+QString localizedDescription(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalizedError &localized) {
+        return localized.description();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// A session without an opening counts as the most distant one.
+bool opensEarlier(const Session &a, const Session &b)
+{
+    const std::optional<QDateTime> first = a.bookingOpensDate();
+    const std::optional<QDateTime> second = b.bookingOpensDate();
+    return first && (!second || *first < *second);
+}
+
+QList<MissableSession> missables(const QList<Session> &sessions)
+{
+    QList<MissableSession> list;
+    for (const Session &session : sessions)
+        list.append(BookingConversions::missable(session));
+    return list;
+}
+
+QSet<QString> idsOf(const QList<MissableSession> &sessions)
+{
+    QSet<QString> ids;
+    for (const MissableSession &session : sessions)
+        ids.insert(session.id);
+    return ids;
+}
+
+} // namespace
+
+struct SyncService::BookMissedRun
+{
+    QPointer<AppStore> appState;
+    QPointer<BotConfigStore> config;
+    RunContext context;
+    QStringList selectedIds;
+    QStringList waitForIds;
+    VelocourAuth auth;
+    QString gymTZ = fallbackZone;
+    QList<Session> working;
+    QList<BookingService::Result> results;
+
+    void ensureAlive() const
+    {
+        if (!appState || !config)
+            throw CancellationError();
+    }
+};
+
+QCoro::Task<SyncService::MissedCandidatesResult>
+SyncService::computeMissedCandidates(QPointer<BotConfigStore> config)
+{
+    const QList<Session> inMemory = m_sessionCache.inMemory();
+    const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
+    if (!config)
+        co_return MissedCandidatesResult{};
+    const QList<Session> pool = SessionFilterService::missedPool(inMemory, *config);
+    const QDateTime now = m_clock.now();
+    const QStringList order = BookingConversions::priorityOrder(config->priorityItems());
+    const bool backToBack = config->bookMissedAllowBackToBack();
+    const int minBreak = config->bookMissedMinBreakMinutes();
+
+    QList<Session> bookedSessions;
+    std::copy_if(pool.cbegin(), pool.cend(), std::back_inserter(bookedSessions),
+                 [](const Session &session) { return session.booked; });
+    const QList<MissableSession> open = BookMissedSelector::candidates(
+        missables(pool), missables(bookedSessions), completed, now, backToBack, minBreak);
+    const QSet<QString> openIds = idsOf(open);
+
+    QList<Session> candidates;
+    QList<Session> waiting;
+    for (const Session &session : pool) {
+        if (openIds.contains(session.id))
+            candidates.append(session);
+        const std::optional<QDateTime> opens = session.bookingOpensDate();
+        if (opens && *opens > now && BookingConversions::canBook(session) &&
+            !completed.contains(session.id))
+            waiting.append(session);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Session &a, const Session &b) {
+        return a.startTimestamp < b.startTimestamp;
+    });
+    const QSet<QString> upcomingIds = idsOf(BookMissedSelector::upcomingConflicts(
+        missables(waiting), open, now, upcomingWindowHours, completed, backToBack, minBreak));
+    QList<Session> upcoming;
+    std::copy_if(pool.cbegin(), pool.cend(), std::back_inserter(upcoming),
+                 [&](const Session &session) { return upcomingIds.contains(session.id); });
+    std::stable_sort(upcoming.begin(), upcoming.end(), opensEarlier);
+
+    MissedCandidatesResult result;
+    for (const Session &session : candidates)
+        result.candidates.append({session, BookingConversions::priorityRank(session, order)});
+    for (const Session &session : upcoming)
+        result.upcomingConflicts.append(
+            {session, BookingConversions::priorityRank(session, order)});
+    co_return result;
+}
+
+void SyncService::startBookMissed(AppStore &appState, BotConfigStore &config,
+                                  QStringList selectedIds, QStringList waitForIds)
+{
+    const RunContext context{makeRunId(QStringLiteral("bookmissed")), RequestLane::foreground,
+                             CancellationToken()};
+    logRunStart(QStringLiteral("Book Missed (%1 selected, %2 waiting)")
+                    .arg(selectedIds.size())
+                    .arg(waitForIds.size()),
+                config, context.runId);
+    m_background.start(performBookMissed(&appState, &config, selectedIds, waitForIds, context),
+                       QStringLiteral("Book Missed"));
+}
+
+QCoro::Task<> SyncService::performBookMissed(QPointer<AppStore> appState,
+                                             QPointer<BotConfigStore> config,
+                                             QStringList selectedIds, QStringList waitForIds,
+                                             RunContext context)
+{
+    if ((selectedIds.isEmpty() && waitForIds.isEmpty()) || !appState || !config)
+        co_return;
+    auto run = std::make_shared<BookMissedRun>();
+    run->appState = appState;
+    run->config = config;
+    run->context = context;
+    run->selectedIds = selectedIds;
+    run->waitForIds = waitForIds;
+    appState->setIsBookingMissed(true);
+    std::exception_ptr failure;
+    try {
+        co_await bookMissedSteps(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isStopped(failure)) {
+        m_logStore.add(LogEntry::make(m_clock.now(), LogCategory::booking,
+                                      LogSummary::bookMissedFailed, describe(failure), false),
+                       context.runId);
+        if (appState && config)
+            m_settingsWindow.open(*appState, *config, SettingsTab::logs);
+    }
+    if (appState) {
+        appState->setIsBookingMissed(false);
+        appState->setBookNowCountdown(std::nullopt);
+    }
+    refreshMissedStateLater(appState, config);
+}
+
+QCoro::Task<> SyncService::bookMissedSteps(BookMissedPointer run)
+{
+    run->auth = co_await validAuth(run->config, run->context);
+    const bool hasHomeClub = co_await resolveHomeClub(run->auth, run->config, run->context);
+    run->ensureAlive();
+    if (!hasHomeClub) {
+        gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
+        co_return;
+    }
+    if (IcuDateTime::isValidZone(run->config->homeTimezone()))
+        run->gymTZ = run->config->homeTimezone();
+    const QString homeLocation = run->config->homeLocation();
+    const QDateTime start = m_clock.now();
+    const QDateTime end = start.addSecs(scheduleWindowSeconds);
+    const QList<Session> schedule = co_await m_velocourService.fetchSchedule(
+        run->auth, homeLocation, run->gymTZ, start, end, run->context);
+    run->ensureAlive();
+
+    QList<Session> reservations;
+    bool reservationsFetched = false;
+    try {
+        reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
+            run->auth, run->config, run->gymTZ, m_clock.now().addSecs(-reservationsBackSeconds),
+            end, run->context);
+        reservationsFetched = true;
+    } catch (...) {
+        if (isStopped(std::current_exception()))
+            throw;
+    }
+    run->ensureAlive();
+    run->working = m_sessionCache.merge(SessionFilterService::missedPool(schedule, *run->config),
+                                        reservations, reservationsFetched, homeLocation);
+
+    QList<Session> toBook;
+    std::copy_if(run->working.cbegin(), run->working.cend(), std::back_inserter(toBook),
+                 [&](const Session &session) { return run->selectedIds.contains(session.id); });
+    std::stable_sort(toBook.begin(), toBook.end(), [](const Session &a, const Session &b) {
+        return a.startTimestamp < b.startTimestamp;
+    });
+    // A negative maximum books nothing rather than cutting the list from its end.
+    toBook = toBook.mid(0, std::max(run->config->bookMissedMaxPerRun(), 0));
+    for (qsizetype index = 0; index < toBook.size(); ++index) {
+        if (index > 0) {
+            const double pause = m_random.uniform(3.0, 5.0);
+            try {
+                co_await m_sleeper.sleep(m_clock.now().addMSecs(static_cast<qint64>(pause * 1000)),
+                                         run->context.cancellation);
+            } catch (const CancellationError &) {
+                // Book Missed has no Stop; a pause cut short only books sooner.
+            }
+        }
+        co_await bookMissedNow(run, toBook.at(index));
+    }
+
+    QList<Session> toWaitFor;
+    for (const QString &id : std::as_const(run->waitForIds)) {
+        const auto found = std::find_if(run->working.cbegin(), run->working.cend(),
+                                        [&](const Session &session) { return session.id == id; });
+        if (found != run->working.cend())
+            toWaitFor.append(*found);
+    }
+    std::stable_sort(toWaitFor.begin(), toWaitFor.end(), opensEarlier);
+    for (const Session &session : std::as_const(toWaitFor))
+        co_await bookMissedWaited(run, session);
+
+    const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
+    run->ensureAlive();
+    m_bookingExecutor.finishBooking(
+        {.results = run->results,
+         .all = run->working,
+         .completedIds = completed,
+         .config = run->config,
+         .gymTZ = run->gymTZ,
+         .successSummary = [](int count) { return LogSummary::bookMissedBooked(count); },
+         .failureSummary = LogSummary::bookMissedIssues,
+         .runId = run->context.runId});
+}
+
+QCoro::Task<> SyncService::bookMissedNow(BookMissedPointer run, Session session)
+{
+    std::exception_ptr failure;
+    try {
+        const BookingService::BookingResult result =
+            co_await m_bookingExecutor.bookSession(session, run->auth, run->config, run->context);
+        if (BookingResultText::countsAsBooked(result))
+            co_await m_bookingExecutor.markBooked(session.id);
+        run->results.append({session, result});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (isStopped(failure))
+            std::rethrow_exception(failure);
+        run->results.append(
+            {session, BookingService::BookingResult::failed(localizedDescription(failure))});
+    }
+    run->ensureAlive();
+}
+
+QCoro::Task<> SyncService::bookMissedWaited(BookMissedPointer run, Session session)
+{
+    const std::optional<QDateTime> opens = session.bookingOpensDate();
+    if (!opens || *opens <= m_clock.now()) {
+        co_await bookMissedNow(run, session);
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        run->results.append(co_await m_bookingExecutor.waitAndBook(
+            session, run->auth, run->appState, opens->addSecs(2), run->config, run->context));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (isStopped(failure))
+            std::rethrow_exception(failure);
+        run->results.append(
+            {session, BookingService::BookingResult::failed(localizedDescription(failure))});
+    }
+    run->ensureAlive();
+}

@@ -1,0 +1,379 @@
+// Book Now: the run from the menu's click to its Booking entry.
+
+#include "Services/Sync/SyncService.h"
+
+#include "Platform/Clock.h"
+#include "Platform/IcuDateTime.h"
+#include "Services/Booking/BookNowContextService.h"
+#include "Services/Booking/BookingConversions.h"
+#include "Services/Booking/BookingResultText.h"
+#include "Services/Booking/ConflictLogText.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Sync/ConflictPickerService.h"
+#include "Services/Sync/SessionFilterService.h"
+#include "Services/Sync/SettingsWindowService.h"
+#include "Services/System/DebugLogService.h"
+#include "SessionClassifier/BookNowSelector.h"
+#include "SessionClassifier/ConflictPlanner.h"
+#include "SessionClassifier/LogSummary.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "Stores/SessionStore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 scheduleWindowSeconds = 1'209'600;
+constexpr qint64 reservationsBackSeconds = 2'592'000;
+constexpr double conflictLookAheadSeconds = 86'400;
+const QString fallbackZone = QStringLiteral("America/New_York");
+
+std::optional<Session> findById(const QList<Session> &sessions, const QString &id)
+{
+    const auto found = std::find_if(sessions.cbegin(), sessions.cend(),
+                                    [&](const Session &session) { return session.id == id; });
+    return found == sessions.cend() ? std::nullopt : std::optional<Session>(*found);
+}
+
+QList<Session> sessionsOf(const QList<ConflictCandidate> &candidates)
+{
+    QList<Session> sessions;
+    for (const ConflictCandidate &candidate : candidates)
+        sessions.append(candidate.session);
+    return sessions;
+}
+
+} // namespace
+
+struct SyncService::BookNowRun
+{
+    QPointer<AppStore> appState;
+    QPointer<BotConfigStore> config;
+    RunContext context;
+    VelocourAuth auth;
+    QString gymTZ = fallbackZone;
+    QList<Session> bookable;
+    QSet<QString> completedIds;
+    std::optional<QList<Session>> prevPool;
+    std::optional<QList<Session>> nextPool;
+    QStringList priorityOrder;
+    QDateTime now;
+    double thresholdSeconds = 0;
+    // Booking results gathered before a failure, for its entry.
+    QList<BookingService::Result> results;
+    // From the first booking call on, a failure's entry ends with the context text.
+    bool isBooking = false;
+
+    void ensureAlive() const
+    {
+        if (!appState || !config)
+            throw CancellationError();
+    }
+};
+
+void SyncService::startBookNow(AppStore &appState, BotConfigStore &config)
+{
+    appState.setIsBooking(true);
+    const CancellationToken token;
+    appState.bookNowTask = token;
+    m_background.start(runBookNow(&appState, &config, token), QStringLiteral("Book Now"));
+}
+
+QCoro::Task<> SyncService::runBookNow(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                                      CancellationToken token)
+{
+    const RunContext context{makeRunId(QStringLiteral("booknow")), RequestLane::foreground, token};
+    if (config)
+        logRunStart(QStringLiteral("Book Now"), *config, context.runId);
+    co_await performBookNow(appState, config, context);
+}
+
+QCoro::Task<> SyncService::performBookNow(QPointer<AppStore> appState,
+                                          QPointer<BotConfigStore> config, RunContext context)
+{
+    auto run = std::make_shared<BookNowRun>();
+    run->appState = appState;
+    run->config = config;
+    run->context = context;
+    if (appState) {
+        appState->setIsBooking(true);
+        appState->recordBookNowRan();
+    }
+    std::exception_ptr failure;
+    try {
+        co_await bookNowSteps(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        endBookNowFailed(run, failure);
+    endBookNow(run);
+}
+
+QCoro::Task<> SyncService::bookNowSteps(BookNowPointer run)
+{
+    run->ensureAlive();
+    run->auth = co_await validAuth(run->config, run->context);
+    const bool hasHomeClub = co_await resolveHomeClub(run->auth, run->config, run->context);
+    run->ensureAlive();
+    if (!hasHomeClub) {
+        gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
+        co_return;
+    }
+    BotConfigStore &config = *run->config;
+    if (IcuDateTime::isValidZone(config.homeTimezone()))
+        run->gymTZ = config.homeTimezone();
+    const QString homeLocation = config.homeLocation();
+    const QDateTime start = m_clock.now();
+    const QDateTime end = start.addSecs(scheduleWindowSeconds);
+    const QList<Session> schedule = co_await m_velocourService.fetchSchedule(
+        run->auth, homeLocation, run->gymTZ, start, end, run->context);
+    run->ensureAlive();
+
+    QList<Session> reservations;
+    bool reservationsFetched = false;
+    try {
+        reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
+            run->auth, run->config, run->gymTZ, m_clock.now().addSecs(-reservationsBackSeconds),
+            end, run->context);
+        reservationsFetched = true;
+    } catch (...) {
+        // Without reservations the merge keeps the cached booked flags; a Stop still stops.
+        if (isStopped(std::current_exception()) || run->context.cancellation.isCancelled())
+            throw;
+    }
+    run->ensureAlive();
+
+    const QList<Session> filtered =
+        SessionFilterService::filterSessions(schedule, *run->config, m_clock.now());
+    const QList<Session> merged =
+        m_sessionCache.merge(filtered, reservations, reservationsFetched, homeLocation);
+    run->bookable = SessionFilterService::bookable(merged);
+    run->completedIds = co_await m_reminderSyncService.completedSessionIds();
+    run->ensureAlive();
+
+    if (!run->config->bookNowPrevRespectSchedule() || !run->config->bookNowNextRespectSchedule()) {
+        QSet<QString> reservedIds;
+        for (const Session &session : reservations)
+            reservedIds.insert(session.id);
+        QList<Session> pool =
+            SessionFilterService::bookable(SessionFilterService::filterSessionsIgnoringSchedule(
+                schedule, *run->config, m_clock.now()));
+        for (Session &session : pool)
+            session.booked = session.booked || reservedIds.contains(session.id);
+        if (!run->config->bookNowPrevRespectSchedule())
+            run->prevPool = pool;
+        if (!run->config->bookNowNextRespectSchedule())
+            run->nextPool = pool;
+    }
+    run->priorityOrder = BookingConversions::priorityOrder(run->config->priorityItems());
+    run->now = m_clock.now();
+    run->thresholdSeconds = static_cast<double>(qint64{run->config->bookNowThreshold()} * 60);
+
+    if (!run->config->autoResolveConflicts() && co_await bookNowConflictStep(run))
+        co_return;
+    co_await bookNowSelectorStep(run);
+}
+
+ConflictInput SyncService::conflictInput(const Session &session,
+                                         const QStringList &priorityOrder) const
+{
+    return BookingConversions::conflictInput(session, priorityOrder, m_clock.now());
+}
+
+QString SyncService::conflictLog(const QList<Session> &prev, const QList<Session> &next,
+                                 const std::optional<Session> &pickedPrev,
+                                 const std::optional<Session> &pickedNext)
+{
+    return ConflictLogText::text(prev, next, pickedPrev, pickedNext);
+}
+
+QString SyncService::bookNowContext(const BookNowRun &run) const
+{
+    return BookNowContextService::message({.from = run.bookable,
+                                           .completedIds = run.completedIds,
+                                           .now = run.now,
+                                           .prevPool = run.prevPool,
+                                           .nextPool = run.nextPool});
+}
+
+QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
+{
+    QList<ConflictInput> inputs;
+    QList<ConflictInput> bookedInputs;
+    for (const Session &session : std::as_const(run->bookable)) {
+        inputs.append(conflictInput(session, run->priorityOrder));
+        if (session.booked)
+            bookedInputs.append(inputs.last());
+    }
+    const ConflictPlan plan =
+        ConflictPlanner::plan(inputs, bookedInputs, run->completedIds, run->now,
+                              run->thresholdSeconds, conflictLookAheadSeconds);
+    if (!plan.needsPicker)
+        co_return false;
+
+    const auto candidates = [&](const QList<ConflictCandidateId> &ids) {
+        QList<ConflictCandidate> list;
+        for (const ConflictCandidateId &id : ids) {
+            if (const std::optional<Session> session = findById(run->bookable, id.id))
+                list.append({*session, id.priorityRank});
+        }
+        return list;
+    };
+    const QList<ConflictCandidate> prev = candidates(plan.prevCandidates);
+    const QList<ConflictCandidate> next = candidates(plan.nextCandidates);
+    const std::optional<ConflictPickerService::Choice> choice =
+        co_await m_conflictPicker.show(prev, next, run->config->bookNowConflictAllowBackToBack());
+    run->ensureAlive();
+    run->context.cancellation.throwIfCancelled();
+
+    if (!choice) {
+        m_logStore.add(
+            LogEntry::make(
+                m_clock.now(), LogCategory::booking, QStringLiteral("Book Now cancelled"),
+                QStringLiteral("Cancelled at conflict picker.\n\n") + bookNowContext(*run), true),
+            run->context.runId);
+        co_return true;
+    }
+
+    const std::optional<Session> pickedPrev =
+        choice->previous ? findById(run->bookable, choice->previous->id()) : std::nullopt;
+    const std::optional<Session> pickedNext =
+        choice->next ? findById(run->bookable, choice->next->id()) : std::nullopt;
+    const QString conflictText =
+        conflictLog(sessionsOf(prev), sessionsOf(next), pickedPrev, pickedNext);
+    run->isBooking = true;
+    if (pickedPrev) {
+        const BookingService::BookingResult result = co_await m_bookingExecutor.bookSession(
+            *pickedPrev, run->auth, run->config, run->context);
+        if (BookingResultText::countsAsBooked(result)) {
+            // Already registered: the reminder stays as it is.
+            co_await m_bookingExecutor.markBooked(
+                pickedPrev->id, result.kind == BookingService::BookingResult::Kind::booked);
+        }
+        run->results.append({*pickedPrev, result});
+        run->ensureAlive();
+    }
+    if (pickedNext) {
+        if (const std::optional<QDateTime> opens = pickedNext->bookingOpensDate()) {
+            run->results.append(co_await m_bookingExecutor.waitAndBook(
+                *pickedNext, run->auth, run->appState, opens->addSecs(2), run->config,
+                run->context));
+            run->ensureAlive();
+        }
+    }
+    m_bookingExecutor.finishBooking(
+        {.results = run->results,
+         .all = run->bookable,
+         .completedIds = run->completedIds,
+         .contextPrevPool = run->prevPool,
+         .contextNextPool = run->nextPool,
+         .conflictContext = conflictText,
+         .config = run->config,
+         .gymTZ = run->gymTZ,
+         .successSummary = [](int) { return LogSummary::bookNowBooked; },
+         .failureSummary = LogSummary::bookNowIssues,
+         .runId = run->context.runId});
+    co_return true;
+}
+
+QCoro::Task<> SyncService::bookNowSelectorStep(BookNowPointer run)
+{
+    QList<BookableSession> candidates;
+    for (const Session &session : std::as_const(run->bookable)) {
+        if (run->completedIds.contains(session.id))
+            continue;
+        const std::optional<QDateTime> opens = session.bookingOpensDate();
+        if (opens && *opens <= run->now &&
+            opens->msecsTo(run->now) > static_cast<qint64>(run->thresholdSeconds * 1000))
+            continue;
+        candidates.append(BookingConversions::bookable(session, run->priorityOrder, m_clock.now()));
+    }
+    const BookNowDecision decision =
+        BookNowSelector::select(candidates, run->now, run->thresholdSeconds);
+    const std::optional<Session> session = findById(run->bookable, decision.id());
+    if (decision.kind() == BookNowDecision::Kind::nothingAvailable || !session) {
+        m_logStore.add(LogEntry::make(m_clock.now(), LogCategory::booking,
+                                      LogSummary::bookNowNothingToBook, bookNowContext(*run), true),
+                       run->context.runId);
+        m_settingsWindow.open(*run->appState, *run->config, SettingsTab::logs);
+        co_return;
+    }
+
+    run->isBooking = true;
+    QString successSummary;
+    if (decision.kind() == BookNowDecision::Kind::bookPast) {
+        const BookingService::BookingResult result =
+            co_await m_bookingExecutor.bookSession(*session, run->auth, run->config, run->context);
+        if (BookingResultText::countsAsBooked(result))
+            co_await m_bookingExecutor.markBooked(session->id);
+        run->results.append({*session, result});
+        successSummary = LogSummary::bookNowBookedPrevious;
+    } else {
+        run->results.append(co_await m_bookingExecutor.waitAndBook(
+            *session, run->auth, run->appState, decision.waitUntil(), run->config, run->context));
+        successSummary = LogSummary::bookNowBookedNext;
+    }
+    run->ensureAlive();
+    m_bookingExecutor.finishBooking(
+        {.results = run->results,
+         .all = run->bookable,
+         .completedIds = run->completedIds,
+         .contextPrevPool = run->prevPool,
+         .contextNextPool = run->nextPool,
+         .config = run->config,
+         .gymTZ = run->gymTZ,
+         .successSummary = [successSummary](int) { return successSummary; },
+         .failureSummary = LogSummary::bookNowIssues,
+         .runId = run->context.runId});
+}
+
+void SyncService::endBookNowFailed(const BookNowPointer &run, std::exception_ptr failure)
+{
+    // A request cut by Stop fails with its own error; the run's token tells it was a Stop.
+    const bool cancelled = isStopped(failure) || run->context.cancellation.isCancelled();
+    // Sessions already booked at the club are reported rather than dropped.
+    QStringList lines;
+    for (const BookingService::Result &result : std::as_const(run->results))
+        lines << BookingResultText::outcomeLines(result);
+    if (!lines.isEmpty())
+        lines << QString();
+    QString own;
+    if (cancelled) {
+        own = QStringLiteral("Cancelled by user during countdown.");
+    } else {
+        own = describe(failure);
+        if (run->isBooking) {
+            run->now = m_clock.now();
+            own += QStringLiteral("\n\n") + bookNowContext(*run);
+        }
+    }
+    lines << own;
+    m_logStore.add(
+        LogEntry::make(m_clock.now(), LogCategory::booking,
+                       cancelled ? LogSummary::bookNowCancelled : LogSummary::bookNowFailed,
+                       lines.join(QLatin1Char('\n')), cancelled),
+        run->context.runId);
+    if (!cancelled && run->appState && run->config)
+        m_settingsWindow.open(*run->appState, *run->config, SettingsTab::logs);
+}
+
+void SyncService::endBookNow(const BookNowPointer &run)
+{
+    // Stop clears the flags at once; a newer run may hold them by the time this one ends.
+    AppStore *state = run->appState;
+    if (state && (!state->bookNowTask || *state->bookNowTask == run->context.cancellation)) {
+        state->setIsBooking(false);
+        state->setBookNowCountdown(std::nullopt);
+    }
+    refreshMissedStateLater(run->appState, run->config);
+}
+
+void SyncService::refreshMissedStateLater(QPointer<AppStore> appState,
+                                          QPointer<BotConfigStore> config)
+{
+    m_background.start(updateMissedState(appState, config),
+                       QStringLiteral("The missed-sessions refresh"));
+}

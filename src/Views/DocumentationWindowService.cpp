@@ -1,0 +1,67 @@
+#include "Views/DocumentationWindowService.h"
+
+#include "Views/AppActivationService.h"
+#include "Views/PlaceholderPage.h"
+#include "Views/ServiceWindow.h"
+
+#include <QTimer>
+
+DocumentationWindowService::DocumentationWindowService(AppActivationService &activation,
+                                                       PageFactory makePage,
+                                                       std::optional<QString> firstTopicId,
+                                                       QObject *parent)
+    : QObject(parent)
+    , m_activation(activation)
+    , m_makePage(std::move(makePage))
+    , m_selection(std::move(firstTopicId))
+{}
+
+DocumentationWindowService::~DocumentationWindowService()
+{
+    delete m_window.data();
+}
+
+DocumentationWindowService &DocumentationWindowService::shared()
+{
+    static DocumentationWindowService service(AppActivationService::shared(), placeholderFactory(),
+                                              std::nullopt);
+    return service;
+}
+
+DocumentationWindowService::PageFactory DocumentationWindowService::placeholderFactory()
+{
+    return [](DocumentationSelectionStore &) -> QWidget * { return new PlaceholderPage(title); };
+}
+
+void DocumentationWindowService::open(const std::optional<QString> &topicId)
+{
+    if (topicId)
+        m_selection.setTopicId(topicId);
+    if (m_window) {
+        show(*m_window);
+        return;
+    }
+    auto *window = new ServiceWindow(title, QSize(820, 560), QSize(600, 380));
+    window->setPage(m_makePage(m_selection));
+    const QPointer<ServiceWindow> guarded(window);
+    connect(window, &ServiceWindow::closing, this, [this, guarded] { windowDidClose(guarded); });
+    m_window = window;
+    show(*window);
+}
+
+void DocumentationWindowService::windowDidClose(const QPointer<ServiceWindow> &closing)
+{
+    m_activation.returnToMenuBarIfNoWindows(closing, true);
+    if (closing && closing == m_window) {
+        m_window = nullptr;
+        closing->deleteLater();
+    }
+}
+
+void DocumentationWindowService::show(ServiceWindow &window)
+{
+    QTimer::singleShot(0, &window, [this, target = &window] {
+        m_activation.promote();
+        target->bringForward();
+    });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+class MenuBarIconViewModel;
+
+// The tray icon: the pickleball, or while busy the spinner badge in its corner, with the update
+// dot; the activity text goes into the tooltip since no text can sit beside a tray icon.
+class MenuBarIconView : public QObject
+{
+    Q_OBJECT
+public:
+    using Install = std::function<void(QSystemTrayIcon &)>;
+
+    static constexpr int frameSize = 36;
+
+    MenuBarIconView(MenuBarIconViewModel &model, Install installHooks, QObject *parent = nullptr);
+
+    // The right-click and background-sync hooks act once per process, however often this runs.
+    void show();
+    QSystemTrayIcon &tray() { return m_tray; }
+    // The picture now on show.
+    QPixmap currentPixmap() const;
+
+    // A spinner frame drawn with the given base picture; `phase` in 0…11.
+    static QPixmap spinnerFrame(const QPixmap &base, int phase, bool updateDot);
+    static QPixmap idleFrame(const QPixmap &base, bool updateDot);
+    // The frames made once and shared by every evaluation.
+    const QPixmap &cachedFrame(int phase, bool updateDot) const;
+
+Q_SIGNALS:
+    void triggered();
+
+private:
+    void refresh();
+
+    MenuBarIconViewModel &m_model;
+    Install m_installHooks;
+    QSystemTrayIcon m_tray;
+    QPixmap m_base;
+    QList<QPixmap> m_frames;
+    QList<QPixmap> m_framesWithDot;
+    QPixmap m_idle;
+    QPixmap m_idleWithDot;
+    QPixmap m_current;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Views/BookingFlow/BookMissedPickerView.h"
+#include "Views/TextStyles.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class Clock;
+class MenuBarViewModel;
+class MenuRowButton;
+class MenuToggleRow;
+class QLabel;
+class QProgressBar;
+class UserDefaults;
+
+// The tray panel: the menu of runs, switches and windows, or the Book Missed picker in its place.
+// It lays out what its view model says and forwards clicks; it lives as long as the process.
+class MenuBarView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int menuWidth = 280;
+    static inline const QString noTrayTitle = QStringLiteral("Ondrel");
+
+    MenuBarView(MenuBarViewModel &model, UserDefaults &defaults, const Clock &clock,
+                QWidget *parent = nullptr);
+
+    MenuRowButton *syncRow() const { return m_syncRow; }
+    MenuToggleRow *calendarRow() const { return m_calendarRow; }
+    MenuToggleRow *remindersRow() const { return m_remindersRow; }
+    MenuRowButton *bookNowRow() const { return m_bookNowRow; }
+    MenuRowButton *bookMissedRow() const { return m_bookMissedRow; }
+    MenuRowButton *settingsRow() const { return m_settingsRow; }
+    MenuRowButton *logsRow() const { return m_logsRow; }
+    MenuRowButton *updateRow() const { return m_updateRow; }
+    MenuRowButton *quitRow() const { return m_quitRow; }
+    QProgressBar *progressBar() const { return m_progress; }
+    BookMissedPickerView *picker() const { return m_picker; }
+    // Pixel scale of the menu's text for the stored text size.
+    double textScale() const { return m_textScale; }
+
+Q_SIGNALS:
+    void quitRequested();
+    void hidden();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    struct CaptionedRow
+    {
+        MenuRowButton *row;
+        QLabel *caption;
+        QLabel *symbol;
+        QLabel *text;
+    };
+
+    QWidget *buildMenu();
+    QWidget *header();
+    CaptionedRow captionedRow(const QString &text);
+    MenuRowButton *plainRow(const QString &text);
+    QWidget *updateRowContent();
+    void refresh();
+    void refreshFace();
+    void applyTextSize();
+    void setSymbol(QLabel *label, const QString &symbol, const QColor &tint = QColor());
+    QWidget *styled(QWidget *widget, TextStyle style);
+
+    MenuBarViewModel &m_model;
+    UserDefaults &m_defaults;
+    const Clock &m_clock;
+    QWidget *m_menu;
+    QPointer<BookMissedPickerView> m_picker;
+    QLabel *m_headerSymbol = nullptr;
+    QLabel *m_headerTitle = nullptr;
+    CaptionedRow m_sync{};
+    MenuRowButton *m_syncRow = nullptr;
+    QWidget *m_progressHolder = nullptr;
+    QProgressBar *m_progress = nullptr;
+    MenuToggleRow *m_calendarRow = nullptr;
+    MenuToggleRow *m_remindersRow = nullptr;
+    CaptionedRow m_bookNow{};
+    MenuRowButton *m_bookNowRow = nullptr;
+    CaptionedRow m_bookMissed{};
+    MenuRowButton *m_bookMissedRow = nullptr;
+    MenuRowButton *m_settingsRow = nullptr;
+    MenuRowButton *m_logsRow = nullptr;
+    MenuRowButton *m_updateRow = nullptr;
+    QLabel *m_updateDot = nullptr;
+    QLabel *m_updateText = nullptr;
+    MenuRowButton *m_quitRow = nullptr;
+    double m_textScale = 1.0;
+    std::vector<std::pair<QPointer<QWidget>, TextStyle>> m_styled;
+};

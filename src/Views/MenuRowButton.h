@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QHBoxLayout;
+
+// A full-width panel row that behaves like a menu item: the row under the pointer, or held down,
+// is drawn in the accent colour with white text; the whole rectangle takes clicks; Tab reaches it
+// and Return runs it.
+class MenuRowButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit MenuRowButton(QWidget *parent = nullptr);
+
+    // The row's content; its labels take the row's text colour.
+    QHBoxLayout *contentLayout() const { return m_content; }
+    bool isHighlighted() const;
+    // Quit has no Return of its own.
+    void setRunsOnReturn(bool runs) { m_runsOnReturn = runs; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool hitButton(const QPoint &position) const override;
+
+private:
+    void updateLook();
+
+    QHBoxLayout *m_content;
+    bool m_hovered = false;
+    bool m_runsOnReturn = true;
+};

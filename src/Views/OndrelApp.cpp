@@ -1,0 +1,244 @@
+#include "Views/OndrelApp.h"
+
+#include "Models/AppInfo.h"
+#include "Platform/FileEventStoreAccess.h"
+#include "Platform/SingleInstance.h"
+#include "Platform/SystemClock.h"
+#include "Platform/SystemRandomSource.h"
+#include "Platform/SystemSleeper.h"
+#include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/KorvelDUPRService.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/Sync/BackgroundSyncService.h"
+#include "Services/Sync/SyncService.h"
+#include "Services/Sync/TaskSleepService.h"
+#include "Services/System/DebugLogService.h"
+#include "Services/System/KeychainService.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "Stores/SessionCatalogCacheStore.h"
+#include "Stores/SessionStore.h"
+#include "ViewModels/CheckOnlyUpdaterStatus.h"
+#include "ViewModels/MenuBarIconViewModel.h"
+#include "ViewModels/MenuBarViewModel.h"
+#include "ViewModels/SyncMenuBarEngine.h"
+#include "ViewModels/TextSize.h"
+#include "ViewModels/UpdaterViewModel.h"
+#include "Views/AppActivationService.h"
+#include "Views/AppSettingsWindowService.h"
+#include "Views/BookingFlow/ConflictPickerAlertService.h"
+#include "Views/DocumentationWindowService.h"
+#include "Views/MenuBarIconView.h"
+#include "Views/MenuBarRightClickService.h"
+#include "Views/MenuBarView.h"
+#include "Views/MessageBoxAlertService.h"
+#include "Views/PanelPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+// The engine's one instance. It is wired here, with the application, because its settings
+// window, alert and conflict picker are widgets.
+SyncService &SyncService::shared()
+{
+    static MessageBoxAlertService alert;
+    static ConflictPickerAlertService conflictPicker;
+    static TaskSleepService sleeper(SystemClock::shared(), SystemSleeper::shared());
+    static SyncService service(Collaborators{
+        .velocourService = VelocourService::shared(),
+        .calendarSyncService = CalendarSyncService::shared(),
+        .reminderSyncService = ReminderSyncService::shared(),
+        .sessionCache = SessionStore::shared(),
+        .scheduleCache = SessionCatalogCacheStore::shared(),
+        .korvelService = KorvelDUPRService::shared(),
+        .logStore = LogStore::shared(),
+        .settingsWindow = AppSettingsWindowService::shared(),
+        .alertPresenter = alert,
+        .conflictPicker = conflictPicker,
+        .sleeper = sleeper,
+        .debugLog = DebugLogService::shared(),
+        .keychain = KeychainService::shared(),
+        .defaults = UserDefaults::standard(),
+        .clock = SystemClock::shared(),
+        .random = SystemRandomSource::shared(),
+    });
+    return service;
+}
+
+OndrelApp::OndrelApp(QObject *parent)
+    : QObject(parent)
+    , m_instance(std::make_unique<SingleInstance>(SingleInstance::defaultFolder()))
+{}
+
+OndrelApp::~OndrelApp() = default;
+
+int OndrelApp::run()
+{
+    if (!m_instance->claim())
+        return 0;
+    QApplication::setQuitOnLastWindowClosed(false);
+    startUp();
+    buildShell();
+    return QApplication::exec();
+}
+
+void OndrelApp::startUp()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    m_appState = std::make_unique<AppStore>(defaults, SystemClock::shared());
+    UpdaterViewModel::recordUpdateIfNeeded(defaults, LogStore::shared(),
+                                           AppInfo::versionDescription(), SystemClock::shared());
+    DebugLogService &debugLog = DebugLogService::shared();
+    debugLog.cleanUp();
+    debugLog.log(DebugLogService::Level::info, QStringLiteral("app"),
+                 QStringLiteral("Launched ") + AppInfo::versionDescription() +
+                     QStringLiteral(" on ") + AppInfo::osDescription());
+}
+
+void OndrelApp::buildShell()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    BotConfigStore &config = BotConfigStore::shared();
+    m_updater = std::make_unique<CheckOnlyUpdaterStatus>();
+    SyncService &engine = SyncService::shared();
+    AppSettingsWindowService &settingsWindow = AppSettingsWindowService::shared();
+    const EventStoreAccess &access = FileEventStoreAccess::shared();
+    m_engine = std::make_unique<SyncMenuBarEngine>(*m_appState, config, engine, settingsWindow,
+                                                   defaults, access);
+    m_background = std::make_unique<BackgroundSyncService>(*m_appState, config, engine, defaults,
+                                                           SystemClock::shared(), access);
+    m_rightClick = std::make_unique<MenuBarRightClickService>(*m_appState, config, engine,
+                                                              settingsWindow, defaults, access);
+
+    m_menuModel = std::make_unique<MenuBarViewModel>(*m_appState, config, *m_updater, defaults,
+                                                     *m_engine, SystemClock::shared());
+    connect(m_menuModel.get(), &MenuBarViewModel::updateCheckRequested, this,
+            [] { AppActivationService::shared().promote(); });
+    m_panel = std::make_unique<MenuBarView>(*m_menuModel, defaults, SystemClock::shared());
+    connect(m_panel.get(), &MenuBarView::quitRequested, this, &OndrelApp::quit);
+    connect(m_panel.get(), &MenuBarView::hidden, this, [this] { m_panelClosed.start(); });
+
+    m_commands = makeCommands(this, defaults, DocumentationWindowService::shared());
+    m_panel->addActions(m_commands);
+
+    m_iconModel = std::make_unique<MenuBarIconViewModel>(*m_appState, *m_updater);
+    m_hasTray = QSystemTrayIcon::isSystemTrayAvailable();
+    const auto installHooks = [this](QSystemTrayIcon &tray) {
+        m_rightClick->install(tray);
+        m_background->install();
+    };
+    m_icon = std::make_unique<MenuBarIconView>(*m_iconModel, installHooks);
+    connect(m_icon.get(), &MenuBarIconView::triggered, this, &OndrelApp::togglePanel);
+    connect(m_instance.get(), &SingleInstance::showRequested, this, &OndrelApp::showPanel);
+
+    if (m_hasTray) {
+        const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+        m_panel->setWindowFlags(wayland ? Qt::Tool | Qt::FramelessWindowHint
+                                        : Qt::Popup | Qt::FramelessWindowHint);
+        m_icon->show();
+        return;
+    }
+    // Without a tray the panel is an ordinary window; closing it only hides it.
+    AppActivationService::excludeFromTitledWindows(*m_panel);
+    m_background->install();
+    showPanel();
+}
+
+QList<QAction *> OndrelApp::makeCommands(QObject *owner, UserDefaults &defaults,
+                                         DocumentationWindowService &documentation)
+{
+    const auto command = [owner](const QString &title, const QList<QKeySequence> &keys) {
+        auto *action = new QAction(title, owner);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        return action;
+    };
+    QAction *close = command(QStringLiteral("Close Window"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    QObject::connect(close, &QAction::triggered, owner, [] {
+        if (QWidget *window = QApplication::activeWindow())
+            window->close();
+    });
+    QAction *minimize = command(QStringLiteral("Minimize"), {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    QObject::connect(minimize, &QAction::triggered, owner, [] {
+        if (QWidget *window = QApplication::activeWindow())
+            window->showMinimized();
+    });
+    QAction *help = command(QStringLiteral("Ondrel Documentation"),
+                            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_0)});
+    QObject::connect(help, &QAction::triggered, &documentation,
+                     [&documentation] { documentation.open(); });
+    // Keyboard layouts differ on where "+" sits, so it works with or without Shift.
+    QAction *larger =
+        command(QStringLiteral("Larger Text"),
+                {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)});
+    QObject::connect(larger, &QAction::triggered, &defaults,
+                     [&defaults] { TextSize::run(TextSize::Command::larger, defaults); });
+    QAction *smaller =
+        command(QStringLiteral("Smaller Text"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    QObject::connect(smaller, &QAction::triggered, &defaults,
+                     [&defaults] { TextSize::run(TextSize::Command::smaller, defaults); });
+    QAction *reset =
+        command(QStringLiteral("Default Text Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    QObject::connect(reset, &QAction::triggered, &defaults,
+                     [&defaults] { TextSize::run(TextSize::Command::reset, defaults); });
+    return {close, minimize, help, larger, smaller, reset};
+}
+
+void OndrelApp::togglePanel()
+{
+    if (m_panel->isVisible()) {
+        m_panel->hide();
+        return;
+    }
+    // The click that closed the popup comes back as a new Trigger.
+    if (m_panelClosed.isValid() && m_panelClosed.elapsed() < closingClickMilliseconds)
+        return;
+    showPanel();
+}
+
+void OndrelApp::showPanel()
+{
+    if (m_hasTray)
+        placePanel();
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+}
+
+void OndrelApp::placePanel()
+{
+    m_panel->adjustSize();
+    const QRect icon = m_icon->tray().geometry();
+    const QPoint cursor = QCursor::pos();
+    const QScreen *screen = QGuiApplication::screenAt(icon.isValid() ? icon.center() : cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    m_panel->move(
+        PanelPlacement::topLeft(icon, cursor, m_panel->sizeHint(), screen->availableGeometry()));
+}
+
+void OndrelApp::quit()
+{
+    // The settings window's close path first: the focused field's typed value, then the save.
+    AppSettingsWindowService::shared().closeForQuit();
+    // Nothing may fire into services that go away after the event loop.
+    m_background.reset();
+    m_rightClick.reset();
+    m_menuModel->panelHidden();
+    if (m_appState->syncTask)
+        m_appState->syncTask->cancel();
+    if (m_appState->bookNowTask)
+        m_appState->bookNowTask->cancel();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AppStore;
+class BackgroundSyncService;
+class DocumentationWindowService;
+class MenuBarEngine;
+class MenuBarIconView;
+class MenuBarIconViewModel;
+class MenuBarRightClickService;
+class MenuBarView;
+class MenuBarViewModel;
+class QAction;
+class SingleInstance;
+class UpdaterStatus;
+class UserDefaults;
+
+// The application: start-up housekeeping, the one running copy, the tray icon and its panel (or
+// the panel as a window without a tray), the application-wide commands and quitting.
+class OndrelApp : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int closingClickMilliseconds = 300;
+
+    explicit OndrelApp(QObject *parent = nullptr);
+    ~OndrelApp() override;
+
+    // Start-up, then the event loop; the process's exit code.
+    int run();
+
+    // Close Window, Minimize, Ondrel Documentation, Larger Text, Smaller Text, Default Text Size.
+    static QList<QAction *> makeCommands(QObject *owner, UserDefaults &defaults,
+                                         DocumentationWindowService &documentation);
+
+private:
+    void startUp();
+    void buildShell();
+    void togglePanel();
+    void showPanel();
+    void placePanel();
+    void quit();
+
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<AppStore> m_appState;
+    std::unique_ptr<UpdaterStatus> m_updater;
+    std::unique_ptr<MenuBarEngine> m_engine;
+    std::unique_ptr<BackgroundSyncService> m_background;
+    std::unique_ptr<MenuBarRightClickService> m_rightClick;
+    std::unique_ptr<MenuBarViewModel> m_menuModel;
+    std::unique_ptr<MenuBarIconViewModel> m_iconModel;
+    std::unique_ptr<MenuBarView> m_panel;
+    std::unique_ptr<MenuBarIconView> m_icon;
+    QList<QAction *> m_commands;
+    bool m_hasTray = false;
+    QElapsedTimer m_panelClosed;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// Where the tray panel goes: under the icon (or the cursor when the tray gives no geometry), above
+// it when the icon sits in the lower half of the screen, always on screen.
+namespace PanelPlacement {
+
+QPoint topLeft(const QRect &iconGeometry, const QPoint &cursor, const QSize &panel,
+               const QRect &screen);
+
+} // namespace PanelPlacement

@@ -1,0 +1,37 @@
+#include "Views/PlaceholderPage.h"
+
+#include "Stores/AppStore.h"
+#include "Views/TextStyles.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(title, this))
+{
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(TextStyles::font(TextStyle::title));
+    m_title->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+}
+
+PlaceholderPage *PlaceholderPage::forSettings(AppStore &appState)
+{
+    auto *page = new PlaceholderPage(SettingsTabs::rawValue(appState.settingsSelectedTab()));
+    QObject::connect(&appState, &AppStore::settingsSelectedTabChanged, page, [page, &appState] {
+        page->setTitle(SettingsTabs::rawValue(appState.settingsSelectedTab()));
+    });
+    return page;
+}
+
+QString PlaceholderPage::title() const
+{
+    return m_title->text();
+}
+
+void PlaceholderPage::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}

@@ -1,0 +1,80 @@
+#include "Views/SymbolIcons.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QStyle>
+
+namespace SymbolIcons {
+
+namespace {
+
+struct Entry
+{
+    QString themeName;
+    QStyle::StandardPixmap fallback;
+};
+
+const QHash<QString, Entry> &table()
+{
+    static const QHash<QString, Entry> entries{
+        {QStringLiteral("arrow.triangle.2.circlepath"),
+         {QStringLiteral("view-refresh"), QStyle::SP_BrowserReload}},
+        {QStringLiteral("stop.circle.fill"),
+         {QStringLiteral("process-stop"), QStyle::SP_BrowserStop}},
+        {QStringLiteral("calendar.badge.plus"),
+         {QStringLiteral("appointment-new"), QStyle::SP_FileDialogNewFolder}},
+        {QStringLiteral("calendar.badge.exclamationmark"),
+         {QStringLiteral("appointment-missed"), QStyle::SP_MessageBoxWarning}},
+        {QStringLiteral("progress.indicator"),
+         {QStringLiteral("process-working"), QStyle::SP_BrowserReload}},
+    };
+    return entries;
+}
+
+QPixmap tinted(QPixmap pixmap, const QColor &tint)
+{
+    if (!tint.isValid())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), tint);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon icon(const QString &symbol)
+{
+    if (symbol == QStringLiteral("figure.pickleball"))
+        return QIcon::fromTheme(QStringLiteral("ondrel"), QIcon(pickleball(64)));
+    const auto found = table().constFind(symbol);
+    if (found == table().cend())
+        return {};
+    return QIcon::fromTheme(found->themeName, QApplication::style()->standardIcon(found->fallback));
+}
+
+QPixmap pixmap(const QString &symbol, int size, const QColor &tint)
+{
+    return tinted(icon(symbol).pixmap(size, size), tint);
+}
+
+QPixmap pickleball(int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 64.0, size / 64.0);
+    painter.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 4));
+    painter.setBrush(QColor(0xc6, 0xe0, 0x3a));
+    painter.drawEllipse(QRectF(4, 4, 56, 56));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2e, 0x7d, 0x32));
+    for (const QPointF &hole :
+         {QPointF(22, 22), QPointF(42, 22), QPointF(32, 32), QPointF(22, 42), QPointF(42, 42)})
+        painter.drawEllipse(hole, 4, 4);
+    return picture;
+}
+
+} // namespace SymbolIcons

@@ -1,0 +1,300 @@
+#!/usr/bin/python3
+"""Drives the real ondrel under its own Xvfb display, tray host and accessibility bus.
+
+Run inside its own dbus-run-session and scripts/with-keyring, so every scenario has its own
+session bus, XDG_RUNTIME_DIR, keyring and display: scenarios can run in parallel.
+"""
+
+import glob
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Secret", "1")
+from gi.repository import Secret  # noqa: E402
+
+TIMEOUT = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise Failure("timed out waiting for " + what)
+
+
+class Desktop:
+    def __init__(self, binary, with_tray):
+        self.binary = binary
+        self.with_tray = with_tray
+        self.processes = []
+        home = os.environ["HOME"]
+        self.env = dict(os.environ)
+        for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_STATE_HOME", ".local/state"),
+                             ("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache")):
+            self.env[name] = os.path.join(home, folder)
+            os.makedirs(self.env[name], exist_ok=True)
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1280x800x24", "-nolisten", "tcp"],
+                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("Xvfb gave no display")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if self.with_tray:
+            self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                        "--height", "24", "--SetDockType", "true"])
+        time.sleep(1.0)
+
+    def spawn(self, command):
+        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def ondrel(self):
+        env = dict(self.env)
+        env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        return subprocess.Popen([self.binary], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+    def log_text(self):
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.env["XDG_STATE_HOME"], "Ondrel", "logs",
+                                                  "*"))):
+            with open(path, encoding="utf-8", errors="replace") as handle:
+                text += handle.read()
+        return text
+
+    def write_defaults(self, values):
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "Ondrel")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "defaults.json"), "w", encoding="utf-8") as handle:
+            json.dump(values, handle)
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env=self.env, check=True,
+                              capture_output=True, text=True).stdout
+
+    def tray_icon_centre(self):
+        def find():
+            try:
+                ids = self.xdotool("search", "--classname", "trayer").split()
+            except subprocess.CalledProcessError:
+                return None
+            for window in ids:
+                shape = self.xdotool("getwindowgeometry", "--shell", window)
+                values = dict(line.split("=", 1) for line in shape.split())
+                width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+                if width > 1 and height > 1:
+                    return int(values["X"]) + width // 2, int(values["Y"]) + height // 2
+            return None
+        return wait_for("the tray icon", find)
+
+    def click_icon(self, button):
+        x, y = self.tray_icon_centre()
+        self.xdotool("mousemove", str(x), str(y), "click", str(button))
+        return x, y
+
+
+def store_login():
+    schema = Secret.Schema.new("app.ondrel.Ondrel.Secret", Secret.SchemaFlags.NONE,
+                               {"service": Secret.SchemaAttributeType.STRING,
+                                "account": Secret.SchemaAttributeType.STRING})
+    for account, value in (("cred_velocourEmail", "member@example.com"),
+                           ("cred_velocourPassword", "secret")):
+        Secret.password_store_sync(schema, {"service": "app.ondrel.Ondrel", "account": account},
+                                   Secret.COLLECTION_DEFAULT, "Ondrel: " + account, value, None)
+
+
+def accessible_windows():
+    import pyatspi
+    desktop = pyatspi.Registry.getDesktop(0)
+    for application in desktop:
+        if application is None or application.name != "Ondrel":
+            continue
+        for window in application:
+            if window is not None:
+                yield window
+
+
+def is_showing(accessible):
+    import pyatspi
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def texts(accessible, depth=0):
+    found = [accessible.name] if accessible.name else []
+    if depth < 12:
+        for child in accessible:
+            if child is not None:
+                found += texts(child, depth + 1)
+    return found
+
+
+def showing_window_with(text):
+    for window in accessible_windows():
+        if is_showing(window) and text in texts(window):
+            return window
+    return None
+
+
+def press(window, name):
+    def find(accessible, depth=0):
+        if accessible.name == name and accessible.queryAction().nActions > 0:
+            return accessible
+        if depth < 12:
+            for child in accessible:
+                if child is not None:
+                    hit = find(child, depth + 1)
+                    if hit:
+                        return hit
+        return None
+    target = find(window)
+    if target is None:
+        raise Failure("no control named " + name)
+    target.queryAction().doAction(0)
+
+
+def panel_extents(window):
+    import pyatspi
+    box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def scenario_launch(desktop):
+    app = desktop.ondrel()
+    wait_for("the launch line", lambda: "Launched " in desktop.log_text())
+    return app
+
+
+def scenario_clicks(desktop):
+    app = scenario_launch(desktop)
+    x, y = desktop.click_icon(1)
+    panel = wait_for("the panel", lambda: showing_window_with("Quit Ondrel"))
+    left, top, width, height = panel_extents(panel)
+    if not (0 <= left and left + width <= 1280 and 0 <= top and top + height <= 800):
+        raise Failure("panel off screen: %r" % ((left, top, width, height),))
+    if not (top >= y and left <= x <= left + width):
+        raise Failure("panel not under the icon at %r: %r" % ((x, y), (left, top, width, height)))
+    time.sleep(0.5)
+    desktop.click_icon(1)
+    wait_for("the panel to close", lambda: showing_window_with("Quit Ondrel") is None)
+    return app
+
+
+def scenario_right_click_without_login(desktop):
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    wait_for("the settings window on General", lambda: showing_window_with("General"))
+    return app
+
+
+def scenario_right_click_sync(desktop):
+    store_login()
+    desktop.write_defaults({"syncCalendar": False, "syncReminders": False})
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    wait_for("the run-start line", lambda: "Sync Now (calendar false, reminders false) started; "
+             "settings:" in desktop.log_text())
+    return app
+
+
+def scenario_quit(desktop):
+    app = scenario_launch(desktop)
+    desktop.click_icon(1)
+    panel = wait_for("the panel", lambda: showing_window_with("Quit Ondrel"))
+    press(panel, "Quit Ondrel")
+    code = app.wait(TIMEOUT)
+    if code != 0:
+        raise Failure("quit gave exit code %d" % code)
+    return None
+
+
+def scenario_no_tray(desktop):
+    app = scenario_launch(desktop)
+    wait_for("the window Ondrel", lambda: showing_window_with("Quit Ondrel"))
+    return app
+
+
+def scenario_second_start(desktop):
+    app = scenario_launch(desktop)
+    second = desktop.ondrel()
+    code = second.wait(TIMEOUT)
+    if code != 0:
+        raise Failure("the second start gave exit code %d" % code)
+    wait_for("the first one's panel", lambda: showing_window_with("Quit Ondrel"))
+    return app
+
+
+SCENARIOS = {
+    "launch": (scenario_launch, True),
+    "clicks": (scenario_clicks, True),
+    "right-click-without-login": (scenario_right_click_without_login, True),
+    "right-click-sync": (scenario_right_click_sync, True),
+    "quit": (scenario_quit, True),
+    "no-tray": (scenario_no_tray, False),
+    "second-start": (scenario_second_start, True),
+}
+
+
+def main():
+    name, binary = sys.argv[1], sys.argv[2]
+    run, with_tray = SCENARIOS[name]
+    desktop = Desktop(binary, with_tray)
+    app = None
+    try:
+        desktop.start()
+        app = run(desktop)
+        return 0
+    except Failure as failure:
+        print("FAILED:", failure, file=sys.stderr)
+        print(desktop.log_text()[-4000:], file=sys.stderr)
+        return 1
+    finally:
+        if app is not None and app.poll() is None:
+            app.terminate()
+            try:
+                output, _ = app.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                output, _ = app.communicate()
+            if output:
+                sys.stderr.write(output.decode(errors="replace")[-4000:])
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

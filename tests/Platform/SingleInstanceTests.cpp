@@ -1,0 +1,49 @@
+#include "Platform/NotificationCenter.h"
+#include "Platform/SingleInstance.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SingleInstanceTest, ASecondCopyAsksTheFirstToShowItsPanel)
+{
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    ASSERT_TRUE(first.claim());
+    // Only the owner may connect.
+    EXPECT_EQ(QFileInfo(first.serverPath()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                   QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    QSignalSpy requests(&first, &SingleInstance::showRequested);
+
+    SingleInstance second(folder.path());
+    EXPECT_FALSE(second.claim());
+    ASSERT_TRUE(requests.wait(2000));
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST(SingleInstanceTest, ASocketLeftByACrashedCopyDoesNotStopTheNextStart)
+{
+    QTemporaryDir folder;
+    QFile stale(folder.filePath(QStringLiteral("ondrel.socket")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance copy(folder.path());
+    EXPECT_TRUE(copy.claim());
+}
+
+TEST(NotificationCenterTest, APostReachesEveryListenerByName)
+{
+    NotificationCenter center;
+    QSignalSpy posts(&center, &NotificationCenter::posted);
+    center.post(NotificationCenter::betaUpdatesChanged);
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.at(0).at(0).toString(), QStringLiteral("VCBetaUpdatesChanged"));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "FakeClubService.h"
+#include "SettingsFixture.h"
+
+#include "Platform/InMemoryEventStore.h"
+#include "Platform/RandomSource.h"
+#include "ScriptedConflictPicker.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/KorvelDUPRService.h"
+#include "Services/Network/RequestGateService.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/Sync/AlertService.h"
+#include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SyncService.h"
+#include "Services/Sync/TaskSleepService.h"
+#include "Stores/SessionAttributeStore.h"
+#include "Stores/SessionCatalogCacheStore.h"
+#include "Stores/SessionStore.h"
+#include "support/InstantSleeper.h"
+
+#include <QCoroTask>
+
+// Opens nothing; notes each page asked for.
+class RecordingSettingsWindow final : public SettingsWindowService
+{
+public:
+    void open(AppStore &appState, BotConfigStore &, SettingsTab tab) override
+    {
+        appState.setSettingsSelectedTab(tab);
+        opened.append(tab);
+    }
+    QList<SettingsTab> opened;
+};
+
+class RecordingAlert final : public AlertService
+{
+public:
+    QCoro::Task<> showNoInternetAlert() override
+    {
+        ++shown;
+        co_return;
+    }
+    int shown = 0;
+};
+
+class FixedRandom final : public RandomSource
+{
+public:
+    quint32 bounded(quint32 upper) override { return upper == 0 ? 0 : value % upper; }
+    double uniform(double low, double) override { return low; }
+    quint32 value = 0;
+};
+
+// The engine over a fake club service, an in-memory event store and a manual clock, for a member
+// with a login, a home club in New York and the default settings.
+class EngineFixture : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        config.setVelocourEmail(QStringLiteral("ada@example.com"));
+        config.setVelocourPassword(QStringLiteral("s3cret-pass"));
+        config.setDuprDoubles(QStringLiteral("3.5"));
+        setHomeClub(homeClub);
+        club.profileHomeClubId = homeClub.id;
+    }
+
+    void setHomeClub(const Club &clubAtHome)
+    {
+        config.setHomeClubId(clubAtHome.id);
+        config.setHomeLocation(clubAtHome.location);
+        config.setHomeTimezone(clubAtHome.timezone);
+    }
+
+    // Runs one sync to its end as the starters do: the app state keeps the run's cancellation.
+    void sync(bool withCalendar = true, bool withReminders = true,
+              SyncTrigger trigger = SyncTrigger::syncNow)
+    {
+        appState.syncTask = token;
+        appState.setIsSyncing(true);
+        QCoro::waitFor(engine.performSync(
+            &appState, &config, withCalendar, withReminders, trigger,
+            RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
+    }
+
+    // An evening session of the home club `days` days from the start.
+    Session evening(const QString &id, const QString &name, int days, const Club *at = nullptr)
+    {
+        return session(id, name, at ? *at : homeClub,
+                       QDateTime(start.date().addDays(days), QTime(18, 0)));
+    }
+
+    const LogEntry &latest() const { return logStore.entries().first(); }
+
+    const Club &homeClub = clubIn(QStringLiteral("America/New_York"));
+    FakeClubService club;
+    SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
+                                     clock};
+    RequestGateService gate{6, 2};
+    VelocourService velocour{club, attributes, gate, debugLog, keychain, defaults, clock};
+    InMemoryEventStore store;
+    CalendarSyncService calendar{store, defaults, clock};
+    ReminderSyncService reminders{store, clock};
+    SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults, clock};
+    SessionCatalogCacheStore catalogs{home.filePath(QStringLiteral("sessionCatalogs.json"))};
+    RecordingSettingsWindow settingsWindow;
+    RecordingAlert alert;
+    ScriptedConflictPicker picker;
+    InstantSleeper sleeper{&clock};
+    TaskSleepService sleepService{clock, sleeper};
+    FixedRandom random;
+    SyncService engine{
+        {velocour, calendar, reminders, sessions, catalogs,
+         KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
+         settingsWindow, alert, picker, sleepService, debugLog, keychain, defaults, clock, random}};
+    CancellationToken token;
+};

@@ -1,0 +1,318 @@
+#include "EngineFixture.h"
+
+#include "Platform/EventStoreError.h"
+#include "Services/Network/VCError.h"
+#include "SessionClassifier/LogSummary.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString wanted = QStringLiteral("Open Play 3.0-4.0");
+const QString mandatory = QStringLiteral("DUPR Mandatory 3.0-4.0");
+
+// What the menu and the activity log showed while a run went on.
+class RunRecorder
+{
+public:
+    RunRecorder(AppStore &appState, LogStore &logStore)
+    {
+        QObject::connect(&appState, &AppStore::syncProgressChanged, &m_context,
+                         [this, &appState] { progress.append(appState.syncProgress()); });
+        QObject::connect(&appState, &AppStore::syncPhaseLabelChanged, &m_context,
+                         [this, &appState] {
+                             labels.append(appState.syncPhaseLabel().value_or(QStringLiteral("-")));
+                         });
+        QObject::connect(&logStore, &LogStore::entriesChanged, &m_context, [this, &logStore] {
+            if (logStore.entries().isEmpty() || !logStore.entries().first().isRunning.value_or(false))
+                return;
+            const QString last = logStore.entries().first().output.split(QLatin1Char('\n')).last();
+            if (steps.isEmpty() || steps.last() != last)
+                steps.append(last);
+        });
+    }
+
+    QList<double> progress;
+    QStringList labels;
+    QStringList steps;
+
+private:
+    QObject m_context;
+};
+
+class SyncRunTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        club.schedule = {evening(QStringLiteral("open"), wanted, 10),
+                         evening(QStringLiteral("held"), mandatory, 11)};
+        Session held = club.schedule[1];
+        held.booked = true;
+        club.reservations = {held};
+    }
+
+    QStringList summaryLines() const { return latest().output.split(QLatin1Char('\n')); }
+};
+
+TEST_F(SyncRunTest, AFinishedRunShowsEveryStepAndKeepsWhatItChanged)
+{
+    appState.setSyncProgress(0.5);
+    const Club &other = clubIn(QStringLiteral("America/Los_Angeles"));
+    config.setOtherClubIds({other.id, 987'654});
+    RunRecorder recorder(appState, logStore);
+
+    sync();
+
+    EXPECT_EQ(recorder.progress, (QList<double>{0, 0.2, 0.45, 0.65, 0.85, 1.0}));
+    EXPECT_EQ(recorder.labels,
+              (QStringList{QStringLiteral("Signing in to Velocour…"),
+                           QStringLiteral("Fetching schedule…"),
+                           QStringLiteral("Fetching reservations…"),
+                           QStringLiteral("Fetching open spots…"),
+                           QStringLiteral("Syncing Calendar…"), QStringLiteral("Adding Reminders…"),
+                           QStringLiteral("-")}));
+    EXPECT_EQ(recorder.steps,
+              (QStringList{QStringLiteral("⏳ Starting…"), QStringLiteral("⏳ Refreshing DUPR…"),
+                           QStringLiteral("⏳ Signing in to Velocour…"),
+                           QStringLiteral("⏳ Fetching schedule…"),
+                           QStringLiteral("⏳ Fetching reservations…"),
+                           QStringLiteral("⏳ Fetching open spots…"),
+                           QStringLiteral("⏳ Updating Calendar…"),
+                           QStringLiteral("⏳ Updating Reminders…")}));
+
+    const LogEntry &entry = latest();
+    EXPECT_EQ(entry.summary, QStringLiteral("Sync Now — Complete"));
+    EXPECT_TRUE(entry.success);
+    EXPECT_FALSE(entry.isRunning.value_or(false));
+    EXPECT_EQ(entry.homeClubLabel, homeClub.shortLabel());
+    EXPECT_EQ(entry.otherClubLabels, QStringList{other.shortLabel()});
+    EXPECT_TRUE(entry.output.contains(QStringLiteral("📅 Calendar: +1 created, ✓0 updated, ✗0 deleted.")))
+        << entry.output.toStdString();
+    EXPECT_TRUE(entry.output.contains(QStringLiteral("🔔 Reminders: +1 created, ✓0 updated, ✗0 deleted.")));
+    EXPECT_FALSE(entry.output.contains(QStringLiteral("⏳")));
+
+    ASSERT_TRUE(entry.undoPayload.has_value());
+    const LogUndoPayload &payload = *entry.undoPayload;
+    EXPECT_TRUE(payload.calendarSnapshots.isEmpty());
+    EXPECT_TRUE(payload.reminderSnapshots.isEmpty());
+    EXPECT_TRUE(payload.completedSessionIds.isEmpty());
+    EXPECT_EQ(payload.calendarItemIdsToDelete, calendar.recentlyCreatedEventIds());
+    EXPECT_EQ(payload.calendarItemIdsToDelete.size(), 1);
+    EXPECT_EQ(payload.reminderItemIdsToDelete, reminders.recentlyCreatedReminderIds());
+    EXPECT_EQ(payload.reminderItemIdsToDelete.size(), 1);
+    EXPECT_TRUE(payload.calendarUpdateSnapshots.isEmpty());
+    EXPECT_TRUE(payload.reminderUpdateSnapshots.isEmpty());
+    EXPECT_FALSE(payload.settingsData.has_value());
+
+    EXPECT_FALSE(appState.isSyncing());
+    EXPECT_EQ(appState.syncPhaseLabel(), std::nullopt);
+    EXPECT_EQ(appState.lastSyncDate(), clock.now());
+    EXPECT_TRUE(settingsWindow.opened.isEmpty());
+}
+
+TEST_F(SyncRunTest, ASessionBookedSinceTheLastRunCompletesItsReminderInThePayload)
+{
+    sync();
+    Session booked = club.schedule[0];
+    booked.booked = true;
+    club.reservations.append(booked);
+    token = CancellationToken();
+
+    sync();
+
+    ASSERT_TRUE(latest().undoPayload.has_value());
+    EXPECT_EQ(latest().undoPayload->completedSessionIds, QStringList{QStringLiteral("open")});
+    EXPECT_EQ(latest().undoPayload->calendarItemIdsToDelete.size(), 1);
+    EXPECT_TRUE(latest().undoPayload->reminderItemIdsToDelete.isEmpty());
+}
+
+TEST_F(SyncRunTest, WithBothSidesOffOnlyTheDUPRLineIsWrittenAndNothingIsAsked)
+{
+    sync(false, false, SyncTrigger::background);
+
+    EXPECT_TRUE(club.requests.isEmpty());
+    EXPECT_EQ(latest().summary, QStringLiteral("Background Sync — Complete"));
+    EXPECT_EQ(summaryLines().size(), 1);
+    EXPECT_TRUE(latest().output.contains(QStringLiteral("DUPR")));
+    EXPECT_TRUE(latest().success);
+    EXPECT_FALSE(latest().undoPayload.has_value());
+    EXPECT_EQ(appState.lastSyncDate(), clock.now());
+    EXPECT_EQ(appState.syncProgress(), 1.0);
+}
+
+TEST_F(SyncRunTest, FetchWarningsMakeTheRunUnsuccessfulButComplete)
+{
+    club.fail(QStringLiteral("/v3/reservations"), FakeClubService::json(500, {}), 2);
+
+    sync(false, true, SyncTrigger::launch);
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Launch Sync Now — Complete (warnings)"));
+    EXPECT_FALSE(latest().success);
+    EXPECT_EQ(summaryLines()[1],
+              QStringLiteral("⚠️ Reservation fetch failed: Velocour server error, HTTP 500"));
+    EXPECT_EQ(appState.lastSyncDate(), clock.now());
+}
+
+struct StopCase
+{
+    const char *name;
+    // Stops the run when this becomes true for a request or a progress value.
+    std::function<bool(const HTTPRequest *, double)> when;
+    bool keepsCalendarUndo;
+};
+
+class SyncRunStops : public SyncRunTest, public ::testing::WithParamInterface<StopCase>
+{};
+
+TEST_P(SyncRunStops, AStopEndsTheRunAsStoppedWithoutTheSettingsWindow)
+{
+    const StopCase &c = GetParam();
+    club.registrations[QStringLiteral("open")] = {{QStringLiteral("remainingSpots"), 3}};
+    club.registeredCounts[QStringLiteral("open")] = 9;
+    club.schedule[0].cta = QStringLiteral("Register");
+    // Booking of the wanted session opens at once, so open spots and sizes are asked.
+    club.schedule[0] = evening(QStringLiteral("open"), wanted, 7);
+    club.onRequest = [this, &c](const HTTPRequest &request) {
+        if (c.when(&request, -1))
+            appState.stopSync();
+    };
+    QObject::connect(&appState, &AppStore::syncProgressChanged, &appState, [this, &c] {
+        if (c.when(nullptr, appState.syncProgress()))
+            appState.stopSync();
+    });
+
+    sync();
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Stopped"));
+    EXPECT_FALSE(latest().success);
+    EXPECT_TRUE(latest().output.contains(QStringLiteral("⏹ Stopped before finishing.")));
+    EXPECT_TRUE(settingsWindow.opened.isEmpty());
+    EXPECT_EQ(appState.lastSyncDate(), std::nullopt);
+    EXPECT_EQ(latest().undoPayload.has_value(), c.keepsCalendarUndo);
+    if (c.keepsCalendarUndo) {
+        EXPECT_EQ(latest().undoPayload->calendarItemIdsToDelete.size(), 1);
+    }
+}
+
+bool path(const HTTPRequest *request, const char *part, bool exceptRegistration = false)
+{
+    return request && request->url.path().contains(QLatin1String(part)) &&
+           !(exceptRegistration && request->url.path().endsWith(QStringLiteral("/registration")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SyncService, SyncRunStops,
+    ::testing::Values(
+        StopCase{"InsideTheSignIn",
+                 [](const HTTPRequest *r, double) { return path(r, "/auth/v2/login"); }, false},
+        StopCase{"InsideTheScheduleFetch",
+                 [](const HTTPRequest *r, double) { return path(r, "/schedules/classes"); },
+                 false},
+        StopCase{"AfterTheReservations",
+                 [](const HTTPRequest *r, double) { return path(r, "/v3/reservations"); }, false},
+        StopCase{"AtTheCheckpointAfterTheFetch",
+                 [](const HTTPRequest *r, double) { return path(r, "/events/", true); }, false},
+        StopCase{"AtTheCheckpointAfterTheCalendar",
+                 [](const HTTPRequest *, double progress) { return progress == 0.65; }, true}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(SyncRunTest, AFailedRunDescribesTheErrorAndOpensTheLogsPage)
+{
+    club.fail(QStringLiteral("/auth/v2/login"), FakeClubService::json(401, {}));
+
+    sync();
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"));
+    EXPECT_FALSE(latest().success);
+    EXPECT_EQ(summaryLines().last(), QStringLiteral("Velocour login HTTP 401: {}"));
+    EXPECT_EQ(settingsWindow.opened, QList<SettingsTab>{SettingsTab::logs});
+    EXPECT_FALSE(appState.isSyncing());
+    EXPECT_EQ(appState.syncProgress(), 0);
+    EXPECT_EQ(appState.lastSyncDate(), std::nullopt);
+}
+
+TEST_F(SyncRunTest, WithoutInternetTheEntryGoesAndTheAlertShows)
+{
+    club.fail(QStringLiteral("/auth/v2/login"),
+              URLError(URLError::Code::notConnectedToInternet, 0, QStringLiteral("offline")));
+
+    sync();
+
+    EXPECT_TRUE(logStore.entries().isEmpty());
+    EXPECT_EQ(alert.shown, 1);
+    EXPECT_TRUE(settingsWindow.opened.isEmpty());
+    EXPECT_FALSE(appState.isSyncing());
+}
+
+TEST_F(SyncRunTest, WithoutAHomeClubBothEntriesAreWrittenAndGeneralOpens)
+{
+    config.setHomeClubId(std::nullopt);
+    club.profileHomeClubId = 987'654;
+
+    sync();
+
+    ASSERT_EQ(logStore.entries().size(), 2);
+    EXPECT_EQ(logStore.entries()[0].summary, LogSummary::homeClubNotSet);
+    EXPECT_EQ(logStore.entries()[0].category, LogCategory::sync);
+    EXPECT_EQ(logStore.entries()[1].summary, LogSummary::unresolvedClubIds);
+    EXPECT_TRUE(logStore.entries()[1].output.contains(QStringLiteral("987654")));
+    EXPECT_EQ(settingsWindow.opened, QList<SettingsTab>{SettingsTab::general});
+    EXPECT_EQ(appState.settingsHighlight(), AppStore::SettingsHighlight::homeClub);
+    EXPECT_EQ(appState.syncProgress(), 0);
+    EXPECT_FALSE(appState.isSyncing());
+    EXPECT_TRUE(club.requestsTo(QStringLiteral("/schedules/classes")).isEmpty());
+}
+
+TEST_F(SyncRunTest, AStoppedRunEndingAfterANewerOneBeganLeavesItsFlagsAlone)
+{
+    club.onRequest = [this](const HTTPRequest &request) {
+        if (!request.url.path().endsWith(QStringLiteral("/v3/reservations")))
+            return;
+        appState.stopSync();
+        // A new run begins before the stopped one has ended.
+        appState.syncTask = CancellationToken();
+        appState.setIsSyncing(true);
+        appState.setSyncPhaseLabel(QStringLiteral("Newer run"));
+        appState.setSyncProgress(0.2);
+    };
+
+    QCoro::waitFor(engine.performSync(&appState, &config, true, true, SyncTrigger::syncNow,
+                                      RunContext{QStringLiteral("sync#0001"),
+                                                 RequestLane::foreground, token}));
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Stopped"));
+    EXPECT_TRUE(appState.isSyncing());
+    EXPECT_EQ(appState.syncPhaseLabel(), QStringLiteral("Newer run"));
+    EXPECT_EQ(appState.syncProgress(), 0.2);
+}
+
+TEST_F(SyncRunTest, ACalendarStepThatFailsAfterWritingKeepsWhatItWrote)
+{
+    // The second club's calendar cannot be made: the first club's event stays written.
+    const Club &other = clubIn(QStringLiteral("America/Los_Angeles"));
+    config.setOtherClubIds({other.id});
+    club.schedule.append(evening(QStringLiteral("held2"), mandatory, 12, &other));
+    Session second = club.schedule.last();
+    second.booked = true;
+    club.reservations.append(second);
+    store.refuse(InMemoryEventStore::Operation::saveCalendar, 1);
+
+    sync(true, false);
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"));
+    ASSERT_TRUE(latest().undoPayload.has_value());
+    EXPECT_EQ(latest().undoPayload->calendarItemIdsToDelete.size(), 1);
+}
+
+TEST_F(SyncRunTest, ACalendarStepWithoutAccessKeepsNoUndoData)
+{
+    store.access().setStatus(EntityType::event, AuthorizationStatus::denied);
+
+    sync(true, false);
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"));
+    EXPECT_FALSE(latest().undoPayload.has_value());
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "ViewModels/Shell/ShellFixture.h"
+
+#include "ViewModels/MenuBarIconViewModel.h"
+#include "Views/MenuBarIconView.h"
+#include "Views/PanelPlacement.h"
+#include "Views/SymbolIcons.h"
+
+#include <QImage>
+#include <QSet>
+
+namespace {
+
+class MenuBarIconViewTest : public ShellFixture
+{
+protected:
+    MenuBarIconViewModel model{appState, updater};
+    int installs = 0;
+    MenuBarIconView icon{model, [this](QSystemTrayIcon &) { ++installs; }};
+};
+
+TEST_F(MenuBarIconViewTest, TwelveDistinctSpinnerFramesMadeOnce)
+{
+    QSet<QByteArray> pictures;
+    for (int phase = 0; phase < MenuBarIconViewModel::spinnerSteps; ++phase) {
+        const QPixmap &frame = icon.cachedFrame(phase, false);
+        EXPECT_EQ(frame.cacheKey(), icon.cachedFrame(phase, false).cacheKey());
+        const QImage image = frame.toImage();
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()),
+                                   static_cast<qsizetype>(image.sizeInBytes())));
+    }
+    EXPECT_EQ(pictures.size(), MenuBarIconViewModel::spinnerSteps);
+    EXPECT_EQ(icon.cachedFrame(MenuBarIconViewModel::spinnerSteps, false).cacheKey(),
+              icon.cachedFrame(0, false).cacheKey());
+}
+
+TEST_F(MenuBarIconViewTest, TheBadgeClearsTheCornerAndTheDotSitsInsideTheIcon)
+{
+    const QPixmap base = SymbolIcons::pickleball(MenuBarIconView::frameSize);
+    const QImage plain = MenuBarIconView::idleFrame(base, false).toImage();
+    const QImage dotted = MenuBarIconView::idleFrame(base, true).toImage();
+    const QImage spinning = MenuBarIconView::spinnerFrame(base, 0, false).toImage();
+    const int unit = MenuBarIconView::frameSize / 18;
+    // The dot's centre, (15, 3) on the 18-unit grid.
+    const QPoint dotCentre(15 * unit, 3 * unit);
+    EXPECT_NE(plain.pixelColor(dotCentre), dotted.pixelColor(dotCentre));
+    EXPECT_EQ(dotted.pixelColor(dotCentre).red(), 255);
+    // Inside the ball, between the arc and the edge of the cleared ring.
+    const QPoint corner(12 * unit, 17 * unit / 2);
+    EXPECT_NE(plain.pixelColor(corner).alpha(), 0);
+    EXPECT_EQ(spinning.pixelColor(corner).alpha(), 0);
+}
+
+TEST_F(MenuBarIconViewTest, TheIconFollowsTheBusyStateAndTheTooltip)
+{
+    const qint64 idle = icon.currentPixmap().cacheKey();
+    EXPECT_EQ(icon.tray().toolTip(), MenuBarIconViewModel::idleToolTip);
+    appState.setIsSyncing(true);
+    EXPECT_EQ(icon.currentPixmap().cacheKey(),
+              icon.cachedFrame(model.spinnerPhase(), false).cacheKey());
+    EXPECT_EQ(icon.tray().toolTip(), QStringLiteral("Syncing…"));
+    appState.setIsSyncing(false);
+    EXPECT_EQ(icon.currentPixmap().cacheKey(), idle);
+    updater.setAvailable(true);
+    EXPECT_NE(icon.currentPixmap().cacheKey(), idle);
+}
+
+TEST_F(MenuBarIconViewTest, ShowingTheIconAgainInstallsNothingTwice)
+{
+    icon.show();
+    icon.show();
+    // The hooks are handed the icon each time; the services they call act once.
+    EXPECT_EQ(installs, 2);
+}
+
+struct PlacementCase
+{
+    const char *name;
+    QRect icon;
+    QPoint cursor;
+    QPoint expected;
+};
+
+class PanelPlacementTest : public ::testing::TestWithParam<PlacementCase>
+{};
+
+TEST_P(PanelPlacementTest, UnderOrAboveTheIconAndOnScreen)
+{
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(PanelPlacement::topLeft(GetParam().icon, GetParam().cursor, QSize(280, 400), screen),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, PanelPlacementTest,
+    ::testing::Values(
+        PlacementCase{"UnderAnIconAtTheTop", QRect(500, 0, 24, 24), {}, QPoint(371, 24)},
+        PlacementCase{"AboveAnIconAtTheBottom", QRect(500, 776, 24, 24), {}, QPoint(371, 376)},
+        PlacementCase{"KeptOnScreenAtTheRightEdge", QRect(990, 0, 10, 24), {}, QPoint(720, 24)},
+        PlacementCase{"TheCursorWithoutGeometry", QRect(), QPoint(100, 10), QPoint(0, 11)}),
+    [](const ::testing::TestParamInfo<PlacementCase> &param) {
+        return std::string(param.param.name);
+    });
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "Ui/Screenshot.h"
+#include "ViewModels/Shell/ShellFixture.h"
+
+#include "ViewModels/MenuBarViewModel.h"
+#include "ViewModels/TextSize.h"
+#include "Views/BookingFlow/BookMissedPickerView.h"
+#include "Views/MenuBarView.h"
+#include "Views/MenuRowButton.h"
+#include "Views/MenuToggleRow.h"
+#include "support/BookingSessions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class MenuBarViewTest : public ShellFixture
+{
+protected:
+    MenuBarViewTest() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    bool rowShows(QWidget *row, const QString &text) const
+    {
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(row) && label->text() == text)
+                return true;
+        }
+        return false;
+    }
+
+    void capture(const QString &state)
+    {
+        Screenshot::capture(view, view.sizeHint(), QStringLiteral("panel-") + state);
+    }
+
+    RecordingMenuBarEngine engine;
+    MenuBarViewModel model{appState,
+                           config,
+                           updater,
+                           defaults,
+                           engine,
+                           clock,
+                           {QStringLiteral("en_US"), QStringLiteral("UTC")}};
+    MenuBarView view{model, defaults, clock};
+};
+
+struct ScreenCase
+{
+    const char *name;
+    std::function<void(AppStore &, FakeUpdaterStatus &)> arrange;
+    std::function<QWidget *(MenuBarView &)> row;
+    QString rowText;
+};
+
+class PanelScreenshotTest : public MenuBarViewTest, public ::testing::WithParamInterface<ScreenCase>
+{};
+
+TEST_P(PanelScreenshotTest, RendersTheState)
+{
+    GetParam().arrange(appState, updater);
+    capture(QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(view.width(), MenuBarView::menuWidth);
+    EXPECT_TRUE(rowShows(GetParam().row(view), GetParam().rowText));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PanelScreenshotTest,
+    ::testing::Values(ScreenCase{"idle", [](AppStore &, FakeUpdaterStatus &) {},
+                                 [](MenuBarView &v) -> QWidget * { return v.syncRow(); },
+                                 QStringLiteral("Never synced")},
+                      ScreenCase{"syncing",
+                                 [](AppStore &s, FakeUpdaterStatus &) {
+                                     s.setIsSyncing(true);
+                                     s.setSyncProgress(0.45);
+                                     s.setSyncPhaseLabel(QStringLiteral("Updating Calendar…"));
+                                 },
+                                 [](MenuBarView &v) -> QWidget * { return v.syncRow(); },
+                                 QStringLiteral("Updating Calendar…")},
+                      ScreenCase{"countdown",
+                                 [](AppStore &s, FakeUpdaterStatus &) {
+                                     s.recordBookNowRan();
+                                     s.setIsBooking(true);
+                                     s.setBookNowCountdown(QStringLiteral("Booking in 4:59"));
+                                 },
+                                 [](MenuBarView &v) -> QWidget * { return v.bookNowRow(); },
+                                 QStringLiteral("Booking in 4:59")},
+                      ScreenCase{"bookmissed-running",
+                                 [](AppStore &s, FakeUpdaterStatus &) {
+                                     s.setHasMissedSessions(true);
+                                     s.setIsBookingMissed(true);
+                                 },
+                                 [](MenuBarView &v) -> QWidget * { return v.bookMissedRow(); },
+                                 QStringLiteral("Booking…")},
+                      ScreenCase{"update-available",
+                                 [](AppStore &s, FakeUpdaterStatus &u) {
+                                     s.recordSync();
+                                     s.setMissedSessionsNextETA(
+                                         QStringLiteral("Next opens Tue 7:00 AM"));
+                                     u.setAvailable(true);
+                                 },
+                                 [](MenuBarView &v) -> QWidget * { return v.updateRow(); },
+                                 QStringLiteral("Update Available…")}),
+    [](const ::testing::TestParamInfo<ScreenCase> &param) {
+        QString name = QString::fromUtf8(param.param.name);
+        return name.remove(QLatin1Char('-')).toStdString();
+    });
+
+TEST_F(MenuBarViewTest, ThePickerFaceTakesThePanelAndCancelBringsTheMenuBack)
+{
+    using namespace BookingSessions;
+    appState.setHasMissedSessions(true);
+    ConflictCandidate first = candidate("A", hour(18), hour(19, 30), 0);
+    first.session.name = QStringLiteral("Pickleball Open Play : 3.0-3.5 DUPR");
+    ConflictCandidate second = candidate("B", hour(19), hour(20), 1);
+    second.session.name = QStringLiteral("Drills & Skills");
+    engine.missed.candidates = {first, second};
+    view.show();
+    QTest::mouseClick(view.bookMissedRow(), Qt::LeftButton);
+    QTest::qWait(0);
+    ASSERT_NE(view.picker(), nullptr);
+    Screenshot::capture(view, QSize(BookMissedPickerView::width, 420),
+                        QStringLiteral("panel-picker"));
+    EXPECT_EQ(view.picker()->width(), BookMissedPickerView::width);
+    EXPECT_FALSE(view.syncRow()->isVisibleTo(&view));
+
+    model.picker()->cancel();
+    QTest::qWait(0);
+    EXPECT_TRUE(view.syncRow()->isVisibleTo(&view));
+}
+
+TEST_F(MenuBarViewTest, ProgressShowsOnlyWhileSyncing)
+{
+    view.show();
+    EXPECT_FALSE(view.progressBar()->isVisibleTo(&view));
+    appState.setIsSyncing(true);
+    appState.setSyncProgress(0.45);
+    EXPECT_TRUE(view.progressBar()->isVisibleTo(&view));
+    EXPECT_EQ(view.progressBar()->value(), 450);
+}
+
+TEST_F(MenuBarViewTest, ADisabledSyncRowTakesNoClick)
+{
+    defaults.setBoolean(QStringLiteral("syncCalendar"), false);
+    defaults.setBoolean(QStringLiteral("syncReminders"), false);
+    view.show();
+    EXPECT_FALSE(view.syncRow()->isEnabled());
+    QTest::mouseClick(view.syncRow(), Qt::LeftButton);
+    EXPECT_EQ(engine.syncNowStarts, 0);
+    appState.setIsSyncing(true);
+    EXPECT_TRUE(view.syncRow()->isEnabled());
+}
+
+TEST_F(MenuBarViewTest, RowsAreReachedWithTabAndRunWithReturn)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.syncRow()->focusPolicy(), Qt::StrongFocus);
+    view.syncRow()->setFocus();
+    QTest::keyClick(view.syncRow(), Qt::Key_Return);
+    EXPECT_EQ(engine.syncNowStarts, 1);
+    view.settingsRow()->setFocus();
+    QTest::keyClick(view.settingsRow(), Qt::Key_Return);
+    EXPECT_EQ(engine.openedTabs, std::vector<SettingsTab>{SettingsTab::general});
+
+    QSignalSpy quits(&view, &MenuBarView::quitRequested);
+    view.quitRow()->setFocus();
+    QTest::keyClick(view.quitRow(), Qt::Key_Return);
+    EXPECT_EQ(quits.size(), 0);
+    QTest::mouseClick(view.quitRow(), Qt::LeftButton);
+    EXPECT_EQ(quits.size(), 1);
+}
+
+TEST_F(MenuBarViewTest, ACheckboxRowFlipsOnceWhereverItIsClicked)
+{
+    view.show();
+    MenuToggleRow *row = view.calendarRow();
+    QCheckBox *box = row->findChild<QCheckBox *>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, box->geometry().center());
+    EXPECT_EQ(defaults.boolean(QStringLiteral("syncCalendar")), false);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 4, row->height() / 2));
+    EXPECT_EQ(defaults.boolean(QStringLiteral("syncCalendar")), true);
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    EXPECT_EQ(defaults.boolean(QStringLiteral("syncCalendar")), false);
+}
+
+TEST_F(MenuBarViewTest, TheRowUnderThePointerIsHighlighted)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuRowButton *row = view.logsRow();
+    EXPECT_FALSE(row->isHighlighted());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->isHighlighted());
+    EXPECT_EQ(row->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    EXPECT_FALSE(row->isHighlighted());
+    QTest::mousePress(row, Qt::LeftButton);
+    EXPECT_TRUE(row->isHighlighted());
+    QTest::mouseRelease(row, Qt::LeftButton);
+}
+
+TEST_F(MenuBarViewTest, TheMenuTextFollowsTheOffsetUpToTheLargestSize)
+{
+    const double normal = view.textScale();
+    defaults.setInteger(TextSize::offsetKey, 3);
+    const double largest = view.textScale();
+    EXPECT_GT(largest, normal);
+    defaults.setInteger(TextSize::offsetKey, 8);
+    EXPECT_EQ(view.textScale(), largest);
+    defaults.setInteger(TextSize::offsetKey, std::numeric_limits<qint64>::min());
+    EXPECT_LT(view.textScale(), normal);
+}
+
+TEST_F(MenuBarViewTest, HidingThePanelStopsTheMinuteRefresh)
+{
+    view.show();
+    EXPECT_TRUE(model.isRefreshTimerActive());
+    view.hide();
+    EXPECT_FALSE(model.isRefreshTimerActive());
+}
+
+} // namespace

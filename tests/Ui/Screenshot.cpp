@@ -1,0 +1,30 @@
+#include "Ui/Screenshot.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace Screenshot {
+
+void capture(QWidget &widget, QSize size, const QString &name)
+{
+    widget.resize(size);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    const QPixmap pixmap = widget.grab();
+    ASSERT_EQ(pixmap.devicePixelRatio(), 1.0);
+    ASSERT_EQ(pixmap.size(), widget.size());
+    const QImage image = pixmap.toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString folder = qEnvironmentVariable("ONDREL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+} // namespace Screenshot
