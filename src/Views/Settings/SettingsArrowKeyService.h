@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Models/SettingsTab.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class AppStore;
+class QWidget;
+
+// One application-wide key filter: Ctrl with an arrow steps through the settings window's history
+// and pages. The window is known by identity, so another window that happens to share its title
+// (a message box titled "Ondrel") is never driven.
+class SettingsArrowKeyService : public QObject
+{
+    Q_OBJECT
+public:
+    using Tabs = std::function<QList<SettingsTab>()>;
+
+    // Once per process; later calls change nothing.
+    static void install(AppStore &appState, Tabs tabs);
+    static bool isInstalled();
+    // The window that hosts the settings view; the filter drives no other.
+    static void setSettingsWindow(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    SettingsArrowKeyService(AppStore &appState, Tabs tabs);
+
+    QPointer<AppStore> m_appState;
+    Tabs m_tabs;
+};
