@@ -145,10 +145,11 @@ QList<TextFind::Segment> TextFind::segments(const QString &text, const QString &
             pieces.append({text.mid(position, start - position), false});
         pieces.append({text.mid(start, end - start), true});
         position = end;
-        searchFrom = std::max(found + needle.size(), units.normalisedStarts.at(
-            std::distance(units.originalStarts.begin(),
-                          std::lower_bound(units.originalStarts.begin(),
-                                           units.originalStarts.end(), end))));
+        searchFrom = std::max(
+            found + needle.size(),
+            units.normalisedStarts.at(std::distance(
+                units.originalStarts.begin(),
+                std::lower_bound(units.originalStarts.begin(), units.originalStarts.end(), end))));
     }
     if (position < text.size() || pieces.isEmpty())
         pieces.append({text.mid(position), false});

@@ -43,8 +43,7 @@ SettingsViewModel::SettingsViewModel(AppStore &appState, BotConfigStore &botConf
 {
     connect(&appState, &AppStore::settingsSelectedTabChanged, this,
             &SettingsViewModel::pageChanged);
-    connect(&appState, &AppStore::settingsFindQueryChanged, this,
-            &SettingsViewModel::queryChanged);
+    connect(&appState, &AppStore::settingsFindQueryChanged, this, &SettingsViewModel::queryChanged);
     connect(&defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == TextSize::offsetKey)
             Q_EMIT fontSizeOffsetChanged();

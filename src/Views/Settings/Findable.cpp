@@ -37,8 +37,7 @@ Findable::Findable(QWidget &block, AppStore &appState, QString id, QStringList t
 {
     block.installEventFilter(this);
     connect(&appState, &AppStore::settingsFindQueryChanged, this, &Findable::findStateChanged);
-    connect(&appState, &AppStore::settingsFindCurrentIdChanged, this,
-            &Findable::findStateChanged);
+    connect(&appState, &AppStore::settingsFindCurrentIdChanged, this, &Findable::findStateChanged);
     if (block.isVisible())
         registerTarget();
 }
@@ -102,9 +101,8 @@ void Findable::findStateChanged()
     m_block.update();
     if (!m_appState)
         return;
-    const bool current =
-        FindHighlight::isCurrent(m_appState->settingsFindQuery(), m_texts,
-                                 m_appState->settingsFindCurrentId(), m_id);
+    const bool current = FindHighlight::isCurrent(m_appState->settingsFindQuery(), m_texts,
+                                                  m_appState->settingsFindCurrentId(), m_id);
     if (!m_latch.update(current))
         return;
     // After the layout of this turn has settled.

@@ -31,10 +31,9 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
     , m_count(new QLabel(this))
     , m_previous(symbolButton(QStringLiteral("chevron.up"),
                               QStringLiteral("Find Previous  Ctrl+Shift+G"), this))
-    , m_next(symbolButton(QStringLiteral("chevron.down"), QStringLiteral("Find Next  Ctrl+G"),
-                          this))
-    , m_close(symbolButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Close  Esc"),
-                           this))
+    , m_next(
+          symbolButton(QStringLiteral("chevron.down"), QStringLiteral("Find Next  Ctrl+G"), this))
+    , m_close(symbolButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Close  Esc"), this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
@@ -62,8 +61,9 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
     connect(m_previous, &QToolButton::clicked, this, [this] { m_model.findStep(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { m_model.findStep(1); });
     connect(m_close, &QToolButton::clicked, this, [this] { m_model.closeFind(); });
-    for (auto signal : {&AppStore::settingsFindQueryChanged, &AppStore::settingsFindCurrentIdChanged,
-                        &AppStore::settingsSelectedTabChanged})
+    for (auto signal :
+         {&AppStore::settingsFindQueryChanged, &AppStore::settingsFindCurrentIdChanged,
+          &AppStore::settingsSelectedTabChanged})
         connect(&appState, signal, this, &SettingsFindBar::refresh);
     refresh();
 }

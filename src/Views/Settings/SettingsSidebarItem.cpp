@@ -81,12 +81,11 @@ void SettingsSidebarItem::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     }
     const QColor ink = m_selected ? accent : palette().color(QPalette::WindowText);
-    const QRect inner = rect().adjusted(horizontalInset, verticalInset, -horizontalInset,
-                                        -verticalInset);
+    const QRect inner =
+        rect().adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
     const QRect iconRect(inner.left(), inner.center().y() - iconWidth / 2 + 1, iconWidth,
                          iconWidth);
-    painter.drawPixmap(iconRect, SymbolIcons::pixmap(
-                                     symbol(m_tab), iconWidth, ink));
+    painter.drawPixmap(iconRect, SymbolIcons::pixmap(symbol(m_tab), iconWidth, ink));
     painter.setPen(ink);
     const QRect textRect = inner.adjusted(iconWidth + spacing, 0, 0, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());

@@ -67,10 +67,8 @@ SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDe
     connect(&appState, &AppStore::settingsSelectedTabChanged, this,
             &SettingsView::showSelectedPage);
     connect(&appState, &AppStore::settingsBackStackChanged, this, &SettingsView::refreshHistory);
-    connect(&appState, &AppStore::settingsForwardStackChanged, this,
-            &SettingsView::refreshHistory);
-    connect(&appState, &AppStore::settingsFindVisibleChanged, this,
-            &SettingsView::refreshFindBar);
+    connect(&appState, &AppStore::settingsForwardStackChanged, this, &SettingsView::refreshHistory);
+    connect(&appState, &AppStore::settingsFindVisibleChanged, this, &SettingsView::refreshFindBar);
     connect(m_model.get(), &SettingsViewModel::fontSizeOffsetChanged, this,
             &SettingsView::refreshFont);
     connect(m_model.get(), &SettingsViewModel::findFocusRequested, this, &SettingsView::focusFind);
@@ -104,8 +102,8 @@ QWidget *SettingsView::makeSidebar()
     auto *history = new QHBoxLayout;
     history->setContentsMargins(6, 0, 6, 6);
     history->setSpacing(2);
-    m_back = historyButton(QStringLiteral("chevron.left"),
-                           QStringLiteral("Back  Ctrl+← or Ctrl+["), sidebar);
+    m_back = historyButton(QStringLiteral("chevron.left"), QStringLiteral("Back  Ctrl+← or Ctrl+["),
+                           sidebar);
     m_forward = historyButton(QStringLiteral("chevron.right"),
                               QStringLiteral("Forward  Ctrl+→ or Ctrl+]"), sidebar);
     connect(m_back, &QToolButton::clicked, this, [this] { m_model->goBack(); });
