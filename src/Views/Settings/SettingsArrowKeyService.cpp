@@ -13,10 +13,17 @@
 namespace {
 
 SettingsArrowKeyService *installed = nullptr;
-QPointer<QWidget> &settingsWindow()
+
+struct SettingsWindow
 {
-    static QPointer<QWidget> window;
-    return window;
+    QPointer<QWidget> window;
+    QPointer<AppStore> appState;
+};
+
+SettingsWindow &settingsWindow()
+{
+    static SettingsWindow shown;
+    return shown;
 }
 
 bool isTextEditor(const QWidget *widget)
@@ -28,17 +35,18 @@ bool isTextEditor(const QWidget *widget)
 
 } // namespace
 
-SettingsArrowKeyService::SettingsArrowKeyService(AppStore &appState, Tabs tabs)
+SettingsArrowKeyService::SettingsArrowKeyService(Tabs tabs)
     : QObject(qApp)
-    , m_appState(&appState)
     , m_tabs(std::move(tabs))
 {}
 
-void SettingsArrowKeyService::install(AppStore &appState, Tabs tabs)
+// The filter drives the state of the window that is shown, so it never holds a store that a
+// closed window's owner has since dropped.
+void SettingsArrowKeyService::install(AppStore &, Tabs tabs)
 {
     if (installed || !qApp)
         return;
-    installed = new SettingsArrowKeyService(appState, std::move(tabs));
+    installed = new SettingsArrowKeyService(std::move(tabs));
     qApp->installEventFilter(installed);
 }
 
@@ -47,14 +55,15 @@ bool SettingsArrowKeyService::isInstalled()
     return installed != nullptr;
 }
 
-void SettingsArrowKeyService::setSettingsWindow(QWidget *window)
+void SettingsArrowKeyService::setSettingsWindow(QWidget *window, AppStore &appState)
 {
-    settingsWindow() = window;
+    settingsWindow() = {window, &appState};
 }
 
 bool SettingsArrowKeyService::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_appState)
+    AppStore *appState = settingsWindow().appState;
+    if (event->type() != QEvent::KeyPress || !appState)
         return false;
     // A key reaches several objects on its way; only its delivery to a widget counts.
     auto *target = qobject_cast<QWidget *>(watched);
@@ -65,23 +74,23 @@ bool SettingsArrowKeyService::eventFilter(QObject *watched, QEvent *event)
     const SettingsArrowAction action = SettingsArrowKeys::action({
         .key = key->key(),
         .modifiers = key->modifiers(),
-        .inSettingsWindow = window && window == settingsWindow(),
+        .inSettingsWindow = window && window == settingsWindow().window,
         .textEditorFocused = isTextEditor(QApplication::focusWidget()) || isTextEditor(target),
     });
     switch (action) {
     case SettingsArrowAction::pass:
         return false;
     case SettingsArrowAction::back:
-        m_appState->settingsGoBack();
+        appState->settingsGoBack();
         break;
     case SettingsArrowAction::forward:
-        m_appState->settingsGoForward();
+        appState->settingsGoForward();
         break;
     case SettingsArrowAction::next:
-        m_appState->settingsSelectAdjacent(1, m_tabs());
+        appState->settingsSelectAdjacent(1, m_tabs());
         break;
     case SettingsArrowAction::previous:
-        m_appState->settingsSelectAdjacent(-1, m_tabs());
+        appState->settingsSelectAdjacent(-1, m_tabs());
         break;
     }
     return true;

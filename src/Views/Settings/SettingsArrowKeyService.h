@@ -23,15 +23,14 @@ public:
     // Once per process; later calls change nothing.
     static void install(AppStore &appState, Tabs tabs);
     static bool isInstalled();
-    // The window that hosts the settings view; the filter drives no other.
-    static void setSettingsWindow(QWidget *window);
+    // The window that hosts the settings view and the state it shows; the filter drives no other.
+    static void setSettingsWindow(QWidget *window, AppStore &appState);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    SettingsArrowKeyService(AppStore &appState, Tabs tabs);
+    explicit SettingsArrowKeyService(Tabs tabs);
 
-    QPointer<AppStore> m_appState;
     Tabs m_tabs;
 };

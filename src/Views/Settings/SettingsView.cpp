@@ -161,7 +161,7 @@ void SettingsView::addShortcuts()
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    SettingsArrowKeyService::setSettingsWindow(window());
+    SettingsArrowKeyService::setSettingsWindow(window(), m_model->appState());
     m_model->contentFirstShown([appState = &m_model->appState()] {
         SettingsArrowKeyService::install(*appState, [] { return SettingsTabs::allCases(); });
     });
