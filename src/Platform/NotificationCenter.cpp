@@ -5,8 +5,3 @@ NotificationCenter &NotificationCenter::shared()
     static NotificationCenter center;
     return center;
 }
-
-void NotificationCenter::post(const QString &name)
-{
-    Q_EMIT posted(name);
-}

@@ -3,20 +3,17 @@
 #include <QObject>
 #include <QString>
 
-// The process-wide notice board: a page posts a named notification, whoever cares listens.
+// The process-wide bulletin board for changes that several unrelated parts react to (the
+// General page posts, the updater observes).
 class NotificationCenter : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString betaUpdatesChanged = QStringLiteral("VCBetaUpdatesChanged");
-    static inline const QString autoInstallUpdatesChanged =
-        QStringLiteral("VCAutoInstallUpdatesChanged");
-
     using QObject::QObject;
 
     static NotificationCenter &shared();
 
-    void post(const QString &name);
+    void post(const QString &name) { Q_EMIT posted(name); }
 
 Q_SIGNALS:
     void posted(const QString &name);

@@ -47,6 +47,7 @@ void AppSettingsWindowService::open(AppStore &appState, BotConfigStore &botConfi
     }
     auto *window = new ServiceWindow(title, QSize(680, 500), QSize(500, 360));
     window->setPage(m_makePage(appState, botConfig));
+    window->addActions(m_commands);
     const QPointer<ServiceWindow> guarded(window);
     connect(window, &ServiceWindow::closing, this, [this, guarded] { windowDidClose(guarded); });
     m_window = window;

@@ -3,12 +3,14 @@
 #include "Services/Sync/SettingsWindowService.h"
 #include "Views/ServiceWindow.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class AppActivationService;
+class QAction;
 class QWidget;
 
 // The one settings window: built on demand, reused while it exists, saved and dropped when closed.
@@ -30,6 +32,8 @@ public:
 
     void open(AppStore &appState, BotConfigStore &botConfig, SettingsTab tab) override;
     ServiceWindow *window() const { return m_window; }
+    // The application's commands, so their shortcuts work inside the window.
+    void setCommands(QList<QAction *> commands) { m_commands = std::move(commands); }
     // Quitting closes the window as its close button would, after committing the focused field
     // as Return does.
     void closeForQuit();
@@ -41,6 +45,7 @@ private:
     AppActivationService &m_activation;
     PageFactory m_makePage;
     QPointer<ServiceWindow> m_window;
+    QList<QAction *> m_commands;
     QPointer<AppStore> m_appState;
     QPointer<BotConfigStore> m_botConfig;
 };

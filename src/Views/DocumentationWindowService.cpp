@@ -43,6 +43,7 @@ void DocumentationWindowService::open(const std::optional<QString> &topicId)
     }
     auto *window = new ServiceWindow(title, QSize(820, 560), QSize(600, 380));
     window->setPage(m_makePage(m_selection));
+    window->addActions(m_commands);
     const QPointer<ServiceWindow> guarded(window);
     connect(window, &ServiceWindow::closing, this, [this, guarded] { windowDidClose(guarded); });
     m_window = window;

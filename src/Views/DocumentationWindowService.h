@@ -3,6 +3,7 @@
 #include "Stores/DocumentationSelectionStore.h"
 #include "Views/ServiceWindow.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 class AppActivationService;
+class QAction;
 class QWidget;
 
 // The one documentation window: built on demand, reused while it exists, dropped when closed.
@@ -32,6 +34,8 @@ public:
 
     void open(const std::optional<QString> &topicId = std::nullopt);
     ServiceWindow *window() const { return m_window; }
+    // The application's commands, so their shortcuts work inside the window.
+    void setCommands(QList<QAction *> commands) { m_commands = std::move(commands); }
     DocumentationSelectionStore &selection() { return m_selection; }
 
 private:
@@ -42,4 +46,5 @@ private:
     PageFactory m_makePage;
     DocumentationSelectionStore m_selection;
     QPointer<ServiceWindow> m_window;
+    QList<QAction *> m_commands;
 };

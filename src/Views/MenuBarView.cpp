@@ -51,8 +51,9 @@ MenuBarView::MenuBarView(MenuBarViewModel &model, UserDefaults &defaults, const 
     , m_model(model)
     , m_defaults(defaults)
     , m_clock(clock)
-    , m_menu(buildMenu())
 {
+    // Built here, once every member the rows register with exists.
+    m_menu = buildMenu();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

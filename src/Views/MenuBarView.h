@@ -74,7 +74,7 @@ private:
     MenuBarViewModel &m_model;
     UserDefaults &m_defaults;
     const Clock &m_clock;
-    QWidget *m_menu;
+    QWidget *m_menu = nullptr;
     QPointer<BookMissedPickerView> m_picker;
     QLabel *m_headerSymbol = nullptr;
     QLabel *m_headerTitle = nullptr;

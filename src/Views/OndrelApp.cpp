@@ -2,6 +2,7 @@
 
 #include "Models/AppInfo.h"
 #include "Platform/FileEventStoreAccess.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemRandomSource.h"
@@ -21,12 +22,12 @@
 #include "Stores/LogStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
-#include "ViewModels/CheckOnlyUpdaterStatus.h"
 #include "ViewModels/MenuBarIconViewModel.h"
 #include "ViewModels/MenuBarViewModel.h"
 #include "ViewModels/SyncMenuBarEngine.h"
 #include "ViewModels/TextSize.h"
 #include "ViewModels/UpdaterViewModel.h"
+#include "ViewModels/UpdaterViewModelStatus.h"
 #include "Views/AppActivationService.h"
 #include "Views/AppSettingsWindowService.h"
 #include "Views/BookingFlow/ConflictPickerAlertService.h"
@@ -35,6 +36,7 @@
 #include "Views/MenuBarRightClickService.h"
 #include "Views/MenuBarView.h"
 #include "Views/MessageBoxAlertService.h"
+#include "Views/MessageBoxUpdatePrompt.h"
 #include "Views/PanelPlacement.h"
 
 #include <QAction>
@@ -106,7 +108,20 @@ void OndrelApp::buildShell()
 {
     UserDefaults &defaults = UserDefaults::standard();
     BotConfigStore &config = BotConfigStore::shared();
-    m_updater = std::make_unique<CheckOnlyUpdaterStatus>();
+    static MessageBoxUpdatePrompt updatePrompt;
+    const UpdaterViewModel::Shell shell{
+        .hasVisibleTitledWindow =
+            [] {
+                return AppActivationService::hasVisibleTitledWindow(QApplication::topLevelWidgets(),
+                                                                    nullptr);
+            },
+        .returnToMenuBarIfNoWindows =
+            [] { AppActivationService::shared().returnToMenuBarIfNoWindows(nullptr, true); },
+    };
+    m_updaterViewModel =
+        std::make_unique<UpdaterViewModel>(m_appState.get(), Updater::standard(updatePrompt), shell,
+                                           NotificationCenter::shared(), DebugLogService::shared());
+    m_updater = std::make_unique<UpdaterViewModelStatus>(*m_updaterViewModel);
     SyncService &engine = SyncService::shared();
     AppSettingsWindowService &settingsWindow = AppSettingsWindowService::shared();
     const EventStoreAccess &access = FileEventStoreAccess::shared();
@@ -127,6 +142,8 @@ void OndrelApp::buildShell()
 
     m_commands = makeCommands(this, defaults, DocumentationWindowService::shared());
     m_panel->addActions(m_commands);
+    settingsWindow.setCommands(m_commands);
+    DocumentationWindowService::shared().setCommands(m_commands);
 
     m_iconModel = std::make_unique<MenuBarIconViewModel>(*m_appState, *m_updater);
     m_hasTray = QSystemTrayIcon::isSystemTrayAvailable();

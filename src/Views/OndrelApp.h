@@ -19,6 +19,7 @@ class MenuBarViewModel;
 class QAction;
 class SingleInstance;
 class UpdaterStatus;
+class UpdaterViewModel;
 class UserDefaults;
 
 // The application: start-up housekeeping, the one running copy, the tray icon and its panel (or
@@ -49,6 +50,7 @@ private:
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<AppStore> m_appState;
+    std::unique_ptr<UpdaterViewModel> m_updaterViewModel;
     std::unique_ptr<UpdaterStatus> m_updater;
     std::unique_ptr<MenuBarEngine> m_engine;
     std::unique_ptr<BackgroundSyncService> m_background;

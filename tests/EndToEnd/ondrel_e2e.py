@@ -108,20 +108,35 @@ class Desktop:
         return subprocess.run(["xdotool", *arguments], env=self.env, check=True,
                               capture_output=True, text=True).stdout
 
+    def windows(self, visible_only):
+        arguments = ["search"] + (["--onlyvisible"] if visible_only else []) + \
+            ["--classname", "^ondrel$"]
+        try:
+            ids = self.xdotool(*arguments).split()
+        except subprocess.CalledProcessError:
+            return []
+        shapes = []
+        for window in ids:
+            shape = self.xdotool("getwindowgeometry", "--shell", window)
+            values = dict(line.split("=", 1) for line in shape.split())
+            shapes.append(tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")))
+        return shapes
+
     def tray_icon_centre(self):
+        # The icon is the small window of ours that the tray host embeds.
         def find():
-            try:
-                ids = self.xdotool("search", "--classname", "trayer").split()
-            except subprocess.CalledProcessError:
-                return None
-            for window in ids:
-                shape = self.xdotool("getwindowgeometry", "--shell", window)
-                values = dict(line.split("=", 1) for line in shape.split())
-                width, height = int(values["WIDTH"]), int(values["HEIGHT"])
-                if width > 1 and height > 1:
-                    return int(values["X"]) + width // 2, int(values["Y"]) + height // 2
+            for x, y, width, height in self.windows(False):
+                if 1 < width <= 64 and 1 < height <= 64:
+                    return x + width // 2, y + height // 2
             return None
         return wait_for("the tray icon", find)
+
+    def panel(self):
+        """The tray panel on screen, a popup that the accessibility bus does not list."""
+        for shape in self.windows(True):
+            if shape[2] >= 200:
+                return shape
+        return None
 
     def click_icon(self, button):
         x, y = self.tray_icon_centre()
@@ -171,29 +186,6 @@ def showing_window_with(text):
     return None
 
 
-def press(window, name):
-    def find(accessible, depth=0):
-        if accessible.name == name and accessible.queryAction().nActions > 0:
-            return accessible
-        if depth < 12:
-            for child in accessible:
-                if child is not None:
-                    hit = find(child, depth + 1)
-                    if hit:
-                        return hit
-        return None
-    target = find(window)
-    if target is None:
-        raise Failure("no control named " + name)
-    target.queryAction().doAction(0)
-
-
-def panel_extents(window):
-    import pyatspi
-    box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.x, box.y, box.width, box.height
-
-
 def scenario_launch(desktop):
     app = desktop.ondrel()
     wait_for("the launch line", lambda: "Launched " in desktop.log_text())
@@ -203,15 +195,14 @@ def scenario_launch(desktop):
 def scenario_clicks(desktop):
     app = scenario_launch(desktop)
     x, y = desktop.click_icon(1)
-    panel = wait_for("the panel", lambda: showing_window_with("Quit Ondrel"))
-    left, top, width, height = panel_extents(panel)
+    left, top, width, height = wait_for("the panel", desktop.panel)
     if not (0 <= left and left + width <= 1280 and 0 <= top and top + height <= 800):
         raise Failure("panel off screen: %r" % ((left, top, width, height),))
     if not (top >= y and left <= x <= left + width):
         raise Failure("panel not under the icon at %r: %r" % ((x, y), (left, top, width, height)))
     time.sleep(0.5)
     desktop.click_icon(1)
-    wait_for("the panel to close", lambda: showing_window_with("Quit Ondrel") is None)
+    wait_for("the panel to close", lambda: desktop.panel() is None)
     return app
 
 
@@ -235,8 +226,9 @@ def scenario_right_click_sync(desktop):
 def scenario_quit(desktop):
     app = scenario_launch(desktop)
     desktop.click_icon(1)
-    panel = wait_for("the panel", lambda: showing_window_with("Quit Ondrel"))
-    press(panel, "Quit Ondrel")
+    left, top, width, height = wait_for("the panel", desktop.panel)
+    # "Quit Ondrel" is the panel's last row.
+    desktop.xdotool("mousemove", str(left + 40), str(top + height - 12), "click", "1")
     code = app.wait(TIMEOUT)
     if code != 0:
         raise Failure("quit gave exit code %d" % code)
@@ -255,7 +247,7 @@ def scenario_second_start(desktop):
     code = second.wait(TIMEOUT)
     if code != 0:
         raise Failure("the second start gave exit code %d" % code)
-    wait_for("the first one's panel", lambda: showing_window_with("Quit Ondrel"))
+    wait_for("the first one's panel", desktop.panel)
     return app
 
 

@@ -1,4 +1,3 @@
-#include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
 
 #include <QFileInfo>
@@ -35,15 +34,6 @@ TEST(SingleInstanceTest, ASocketLeftByACrashedCopyDoesNotStopTheNextStart)
     stale.close();
     SingleInstance copy(folder.path());
     EXPECT_TRUE(copy.claim());
-}
-
-TEST(NotificationCenterTest, APostReachesEveryListenerByName)
-{
-    NotificationCenter center;
-    QSignalSpy posts(&center, &NotificationCenter::posted);
-    center.post(NotificationCenter::betaUpdatesChanged);
-    ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posts.at(0).at(0).toString(), QStringLiteral("VCBetaUpdatesChanged"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Ui/Screenshot.h"
 #include "ViewModels/Shell/ShellFixture.h"
 
+#include "ViewModels/BookingFlow/BookMissedPickerViewModel.h"
 #include "ViewModels/MenuBarViewModel.h"
 #include "ViewModels/TextSize.h"
 #include "Views/BookingFlow/BookMissedPickerView.h"
@@ -125,7 +126,7 @@ TEST_F(MenuBarViewTest, ThePickerFaceTakesThePanelAndCancelBringsTheMenuBack)
     ASSERT_NE(view.picker(), nullptr);
     Screenshot::capture(view, QSize(BookMissedPickerView::width, 420),
                         QStringLiteral("panel-picker"));
-    EXPECT_EQ(view.picker()->width(), BookMissedPickerView::width);
+    EXPECT_EQ(view.picker()->QWidget::width(), BookMissedPickerView::width);
     EXPECT_FALSE(view.syncRow()->isVisibleTo(&view));
 
     model.picker()->cancel();

@@ -9,6 +9,7 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
+#include "support/InstantSleeper.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 
@@ -60,7 +61,12 @@ protected:
     KeychainService keychain{secrets};
     DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
     LogStore logStore{defaults, debugLog, clock};
-    BotConfigStore config{home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock};
+    InstantSleeper saveSleeper;
+    BotConfigStore config{home.filePath(QStringLiteral("config.json")),
+                          defaults,
+                          keychain,
+                          logStore,
+                          clock,
+                          saveSleeper};
     AppStore appState{defaults, clock};
 };

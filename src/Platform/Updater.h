@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/CancellationToken.h"
+#include "Platform/Clock.h"
+#include "Platform/UpdateInstaller.h"
+#include "Platform/UpdaterDelegate.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class HTTPService;
+class UserDefaults;
+
+// Checks the RSS update feed over HTTPS, offers the newest build newer than the running one from
+// the allowed channels, and installs it into the install layout. One session at a time: a
+// session runs from the feed request to the last answer.
+class Updater : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString automaticChecksKey = QStringLiteral("automaticUpdateChecks");
+    static inline const QString automaticInstallKey = QStringLiteral("automaticallyInstallUpdates");
+    static inline const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
+    static constexpr qint64 maximumFeedSize = 4LL * 1024 * 1024;
+
+    using Relaunch = std::function<void(const QString &program, const QStringList &arguments)>;
+
+    struct Setup
+    {
+        HTTPService &http;
+        UserDefaults &defaults;
+        const Clock &clock;
+        QUrl feedUrl;
+        qint64 currentBuild = 0;
+        UpdateInstaller installer;
+        QString runningExecutable;
+        UpdatePrompt &prompt;
+        // Starts the program anew and ends this one.
+        Relaunch relaunch;
+    };
+
+    // The program's own feed, network, defaults, clock, install layout and built-in key.
+    static Setup standard(UpdatePrompt &prompt);
+
+    // Starts the program at its fixed path with no arguments, then quits this one.
+    static void relaunchDetached(const QString &program, const QStringList &arguments);
+
+    Updater(Setup setup, UpdaterDelegate &delegate, UserDriverDelegate &driverDelegate,
+            QObject *parent = nullptr);
+    ~Updater() override;
+
+    bool automaticallyChecksForUpdates() const;
+    bool automaticallyDownloadsUpdates() const;
+    bool canCheckForUpdates() const { return !m_sessionRunning; }
+    std::optional<QDateTime> lastUpdateCheckDate() const;
+
+    void checkForUpdatesInBackground();
+    // The member's own check: every answer is shown through the prompt.
+    void checkForUpdates();
+    // Switches to an update that was downloaded but not installed yet, without relaunching.
+    void installOnQuit();
+
+Q_SIGNALS:
+    void canCheckForUpdatesChanged(bool canCheck);
+    void sessionFinished();
+
+private:
+    void startSession(bool userInitiated);
+    void setSessionRunning(bool running);
+    QCoro::Task<void> runSession(bool userInitiated);
+    QCoro::Task<void> checkAndAnswer(bool userInitiated);
+    QCoro::Task<std::optional<UpdateItem>> findUpdate();
+    QCoro::Task<void> downloadAndStage(UpdateItem item);
+    std::optional<UpdateItem> newest(const QList<UpdateItem> &items) const;
+    void offerStagedUpdate(const UpdateItem &item);
+    void installNow(qint64 build);
+    void requireInstallable() const;
+
+    Setup m_setup;
+    UpdaterDelegate &m_delegate;
+    UserDriverDelegate &m_driverDelegate;
+    CancellationToken m_cancellation;
+    bool m_sessionRunning = false;
+    std::optional<qint64> m_stagedBuild;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Platform/UpdaterDelegate.h"
+
+// The answers to a check the member started, as modal message boxes.
+class MessageBoxUpdatePrompt final : public UpdatePrompt
+{
+public:
+    Choice offerUpdate(const QString &shortVersion) override;
+    void showUpToDate() override;
+    void showError(const QString &text) override;
+};

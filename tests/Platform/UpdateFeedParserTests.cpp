@@ -1,0 +1,43 @@
+#include "Platform/UpdateError.h"
+#include "Platform/UpdateFeedParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UpdateFeedParser, ReadsOurElementsAndSkipsIncompleteItems)
+{
+    const QByteArray feed = R"(<?xml version="1.0"?>
+<rss version="2.0" xmlns:vc="https://ondrel.example/update-feed">
+<channel><title>Ondrel</title>
+<item><title>Ondrel 1.3</title><pubDate>Mon, 07 Dec 2026 10:00:00 +0000</pubDate>
+  <description>Fixes.</description><vc:shortVersion>1.3</vc:shortVersion><vc:build>11</vc:build>
+  <vc:detailedNotes>All fixes.</vc:detailedNotes><vc:signature>AAEC</vc:signature>
+  <enclosure url="https://updates.ondrel.example/a.tar.xz" length="1234" type="application/x-xz"/>
+</item>
+<item><title>Ondrel 1.4 beta</title><vc:shortVersion>1.4</vc:shortVersion><vc:build>12</vc:build>
+  <vc:channel>beta</vc:channel><enclosure url="https://updates.ondrel.example/b.tar.xz"/></item>
+<item><title>No build</title><vc:shortVersion>1.5</vc:shortVersion>
+  <enclosure url="https://updates.ondrel.example/c.tar.xz"/></item>
+</channel></rss>)";
+
+    const QList<UpdateItem> items = UpdateFeedParser::parse(feed);
+
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].displayVersion(), QStringLiteral("1.3 (11)"));
+    EXPECT_EQ(items[0].channel, std::nullopt);
+    EXPECT_EQ(items[0].archiveUrl, QUrl(QStringLiteral("https://updates.ondrel.example/a.tar.xz")));
+    EXPECT_EQ(items[0].archiveLength, 1234);
+    EXPECT_EQ(items[0].signature, QByteArray::fromHex("000102"));
+    EXPECT_EQ(items[0].detailedNotes, QStringLiteral("All fixes."));
+    EXPECT_EQ(items[0].description, QStringLiteral("Fixes."));
+    EXPECT_EQ(items[1].channel, QStringLiteral("beta"));
+    EXPECT_EQ(items[1].archiveLength, std::nullopt);
+}
+
+TEST(UpdateFeedParser, ABrokenDocumentIsAnError)
+{
+    EXPECT_THROW(UpdateFeedParser::parse("<rss><channel><item>"), UpdateError);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "Platform/UpdateError.h"
+#include "Platform/UpdateInstaller.h"
+#include "support/UpdateRelease.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using UpdateRelease::Entry;
+
+// A root with build 10 installed and current naming it, as a first install leaves it.
+class InstallLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(UpdateRelease::installFirstBuild(root, 10)); }
+
+    UpdateInstaller installer() const { return UpdateInstaller(root, keys.publicKey); }
+
+    // The names in the root, joined by commas.
+    QString rootEntries() const
+    {
+        return QDir(root)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name)
+            .join(QLatin1Char(','));
+    }
+
+    static QByteArray run(const QString &program)
+    {
+        QProcess process;
+        process.start(program, {});
+        process.waitForFinished(10'000);
+        return process.readAllStandardOutput().trimmed();
+    }
+
+    QTemporaryDir folder;
+    QString root = folder.path() + QStringLiteral("/Ondrel");
+    UpdateRelease::KeyPair keys = UpdateRelease::makeKeyPair();
+};
+
+TEST_F(InstallLayout, AGoodUpdateSwapsCurrentAndTheOldVersionRunsUntilTheSwap)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    installer().stage(archive, UpdateRelease::sign(archive, keys.secretKey), 11);
+
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,11,current"));
+    EXPECT_EQ(run(installer().launcherPath()), "10");
+
+    installer().activate(11);
+    EXPECT_EQ(QFile::symLinkTarget(root + QStringLiteral("/current")),
+              root + QStringLiteral("/11"));
+    EXPECT_EQ(run(installer().launcherPath()), "11");
+    EXPECT_EQ(run(root + QStringLiteral("/10/bin/ondrel")), "10");
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,11,current"));
+}
+
+struct RefusedCase
+{
+    const char *name;
+    // A part of the refusal's text.
+    const char *reason;
+    // Empty: a good program archive.
+    QList<Entry> entries;
+    bool changeOneByte = false;
+    bool signWithOtherKey = false;
+    int rootMode = 0755;
+};
+
+class RefusedUpdate : public InstallLayout, public ::testing::WithParamInterface<RefusedCase>
+{};
+
+TEST_P(RefusedUpdate, InstallsNothing)
+{
+    const RefusedCase &refused = GetParam();
+    QList<Entry> entries = refused.entries;
+    for (Entry &entry : entries)
+        entry.path.replace(QStringLiteral("$OUTSIDE"), folder.path());
+    QByteArray archive =
+        entries.isEmpty() ? UpdateRelease::programArchive(11) : UpdateRelease::archive(entries);
+    const QByteArray signature = UpdateRelease::sign(
+        archive,
+        refused.signWithOtherKey ? UpdateRelease::makeKeyPair().secretKey : keys.secretKey);
+    if (refused.changeOneByte)
+        archive[archive.size() / 2] = static_cast<char>(archive[archive.size() / 2] ^ 0x01);
+    ::chmod(QFile::encodeName(root).constData(), static_cast<mode_t>(refused.rootMode));
+
+    try {
+        installer().stage(archive, signature, 11);
+        ADD_FAILURE() << "the update was staged";
+    } catch (const UpdateError &error) {
+        EXPECT_TRUE(error.description().contains(QLatin1StringView(refused.reason)))
+            << error.description().toStdString();
+    }
+
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("/evil")));
+    EXPECT_EQ(run(installer().launcherPath()), "10");
+}
+
+const Entry program{QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
+                    Entry::Kind::file, 0755};
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, RefusedUpdate,
+    ::testing::Values(
+        RefusedCase{
+            .name = "ChangedByte", .reason = "signature", .entries = {}, .changeOneByte = true},
+        RefusedCase{
+            .name = "WrongKey", .reason = "signature", .entries = {}, .signWithOtherKey = true},
+        RefusedCase{.name = "DotDotPath",
+                    .reason = "outside",
+                    .entries = {program, {QStringLiteral("bin/../../../evil"), "x"}}},
+        RefusedCase{.name = "AbsolutePath",
+                    .reason = "outside",
+                    .entries = {program, {QStringLiteral("$OUTSIDE/evil"), "x"}}},
+        RefusedCase{.name = "SymlinkLeavingTheFolder",
+                    .reason = "outside",
+                    .entries = {{QStringLiteral("bin/escape"), "../..", Entry::Kind::symlink},
+                                program,
+                                {QStringLiteral("bin/escape/evil"), "x"}}},
+        RefusedCase{.name = "HardlinkLeavingTheFolder",
+                    .reason = "outside",
+                    .entries = {program,
+                                {QStringLiteral("bin/linked"), "../../10/bin/ondrel",
+                                 Entry::Kind::hardlink}}},
+        RefusedCase{.name = "NoProgram",
+                    .reason = "no program",
+                    .entries = {{QStringLiteral("README"), "x"}}},
+        RefusedCase{
+            .name = "RootWritableByOthers", .reason = "belong", .entries = {}, .rootMode = 0777}),
+    [](const ::testing::TestParamInfo<RefusedCase> &param) { return param.param.name; });
+
+TEST_F(InstallLayout, AFolderOwnedBySomeoneElseIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    ASSERT_EQ(::chown(QFile::encodeName(root).constData(), 65534, 65534), 0);
+    const QByteArray archive = UpdateRelease::programArchive(11);
+
+    EXPECT_FALSE(installer().canInstall(root + QStringLiteral("/current/bin/ondrel")));
+    EXPECT_THROW(installer().stage(archive, UpdateRelease::sign(archive, keys.secretKey), 11),
+                 UpdateError);
+    EXPECT_THROW(installer().activate(10), UpdateError);
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
+}
+
+TEST_F(InstallLayout, InstallsOnlyFromItsOwnLayoutWithAKey)
+{
+    EXPECT_TRUE(installer().canInstall(root + QStringLiteral("/current/bin/ondrel")));
+    EXPECT_TRUE(installer().canInstall(root + QStringLiteral("/10/bin/ondrel")));
+    EXPECT_FALSE(installer().canInstall(folder.path() + QStringLiteral("/build/ondrel")));
+    EXPECT_FALSE(UpdateInstaller(root, {}).canInstall(root + QStringLiteral("/10/bin/ondrel")));
+}
+
+} // namespace

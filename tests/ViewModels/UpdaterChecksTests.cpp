@@ -1,0 +1,319 @@
+#include "ViewModels/UpdaterFixture.h"
+
+#include <QDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Choice = UpdatePrompt::Choice;
+
+TEST_F(UpdaterFixture, FirstLaunchTurnsOnAutomaticInstallAndChecksAtOnce)
+{
+    serve({});
+    start();
+
+    EXPECT_EQ(defaults.boolean(Updater::automaticInstallKey), true);
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_EQ(model->updater().lastUpdateCheckDate(), clock.now());
+    EXPECT_TRUE(model->canCheckForUpdates());
+    EXPECT_FALSE(model->updateAvailable());
+}
+
+TEST_F(UpdaterFixture, StoredChoicesAreKeptAndNoLaunchCheckWithoutAutomaticChecks)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    defaults.setBoolean(Updater::automaticChecksKey, false);
+    serve({});
+    start();
+
+    EXPECT_EQ(defaults.boolean(Updater::automaticInstallKey), false);
+    EXPECT_EQ(feedRequests(), 0);
+}
+
+struct DueCase
+{
+    const char *name;
+    bool automaticChecks;
+    // Absent: never checked.
+    std::optional<qint64> secondsSinceLastCheck;
+    bool checks;
+};
+
+class DueRule : public UpdaterFixture, public ::testing::WithParamInterface<DueCase>
+{};
+
+TEST_P(DueRule, ChecksOnlyWhenAnHourHasPassed)
+{
+    defaults.setBoolean(Updater::automaticChecksKey, GetParam().automaticChecks);
+    serve({});
+    start();
+    const int before = feedRequests();
+    if (GetParam().secondsSinceLastCheck)
+        defaults.setInteger(
+            Updater::lastCheckKey,
+            clock.now().addSecs(-*GetParam().secondsSinceLastCheck).toMSecsSinceEpoch());
+    else
+        defaults.remove(Updater::lastCheckKey);
+
+    model->checkInBackgroundIfDue();
+    settle();
+
+    EXPECT_EQ(feedRequests() - before, GetParam().checks ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, DueRule,
+                         ::testing::Values(DueCase{"NeverChecked", true, std::nullopt, true},
+                                           DueCase{"JustUnderAnHour", true, 3'599, false},
+                                           DueCase{"AnHour", true, 3'600, true},
+                                           DueCase{"AutomaticChecksOff", false, 7'200, false}),
+                         [](const ::testing::TestParamInfo<DueCase> &param) {
+                             return param.param.name;
+                         });
+
+TEST_F(UpdaterFixture, TheHourlyTimerChecksOnlyWhenDue)
+{
+    serve({});
+    start({.hourlyCheck = std::chrono::milliseconds(20)});
+    QTest::qWait(120);
+    EXPECT_EQ(feedRequests(), 1);
+
+    clock.advance(3'600'000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return feedRequests() == 2; }, 2'000));
+}
+
+struct ChannelCase
+{
+    const char *name;
+    bool beta;
+    QList<Release> releases;
+    const char *answer;
+};
+
+class Channels : public UpdaterFixture, public ::testing::WithParamInterface<ChannelCase>
+{};
+
+TEST_P(Channels, OfferTheNewestBuildOfTheAllowedChannels)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    defaults.setBoolean(UpdaterViewModel::betaUpdatesKey, GetParam().beta);
+    serve(GetParam().releases);
+    start();
+
+    model->updater().checkForUpdates();
+    settle();
+
+    const QString answer = QString::fromUtf8(GetParam().answer);
+    EXPECT_EQ(prompt.shown, QStringList{answer});
+    EXPECT_EQ(model->updateAvailable(), answer != QStringLiteral("You're up to date."));
+    EXPECT_GE(returnsToMenuBar, 1);
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+}
+
+const QString beta = QStringLiteral("beta");
+
+INSTANTIATE_TEST_SUITE_P(
+    Feed, Channels,
+    ::testing::Values(
+        ChannelCase{"DefaultChannel", false, {{11}}, "Ondrel 1.11 is available."},
+        ChannelCase{"BetaItemsHiddenWhileBetaIsOff",
+                    false,
+                    {{11}, {12, beta}},
+                    "Ondrel 1.11 is available."},
+        ChannelCase{
+            "BetaItemsOfferedWhileBetaIsOn", true, {{11}, {12, beta}}, "Ondrel 1.12 is available."},
+        ChannelCase{"OnlyABetaWhileBetaIsOff", false, {{12, beta}}, "You're up to date."},
+        ChannelCase{"OlderAndSameBuilds", true, {{9}, {10}}, "You're up to date."},
+        ChannelCase{
+            "AnotherChannel", true, {{12, QStringLiteral("nightly")}}, "You're up to date."}),
+    [](const ::testing::TestParamInfo<ChannelCase> &param) { return param.param.name; });
+
+TEST_F(UpdaterFixture, ABetaChangeClearsTheDotAndChecksAtOnce)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    serve({{11}});
+    start();
+    ASSERT_TRUE(model->updateAvailable());
+
+    notifications.post(UpdaterViewModel::betaUpdatesChanged);
+
+    EXPECT_FALSE(model->updateAvailable());
+    EXPECT_EQ(feedRequests(), 2);
+    settle();
+    EXPECT_TRUE(model->updateAvailable());
+}
+
+TEST_F(UpdaterFixture, AnAutomaticInstallChangeChecksOnlyWhenInstallsAreOn)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    serve({});
+    start();
+    notifications.post(UpdaterViewModel::autoInstallChanged);
+    settle();
+    EXPECT_EQ(feedRequests(), 1);
+
+    defaults.setBoolean(Updater::automaticInstallKey, true);
+    notifications.post(UpdaterViewModel::autoInstallChanged);
+    settle();
+    EXPECT_EQ(feedRequests(), 2);
+}
+
+TEST_F(UpdaterFixture, TheMemberInstallsAndRelaunches)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    serve({{11}});
+    prompt.answer = Choice::installAndRelaunch;
+    start();
+
+    model->updater().checkForUpdates();
+    settle();
+
+    EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+}
+
+TEST_F(UpdaterFixture, TheMemberSeesWhyAnInstallFailed)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    runningExecutable = home.filePath(QStringLiteral("build/ondrel"));
+    serve({{11}});
+    prompt.answer = Choice::installAndRelaunch;
+    start();
+
+    model->updater().checkForUpdates();
+    settle();
+
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_TRUE(prompt.shown[1].contains(QStringLiteral("cannot install updates")));
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(relaunches.isEmpty());
+}
+
+struct BusyCase
+{
+    const char *name;
+    std::function<void(UpdaterFixture &, bool)> setBusy;
+};
+
+class IdleInstall : public UpdaterFixture, public ::testing::WithParamInterface<BusyCase>
+{
+public:
+    void setBusy(bool busy) { GetParam().setBusy(*this, busy); }
+};
+
+const QString waitingLine =
+    QStringLiteral("[UpdaterViewModel] Updater: update waiting -- app is busy");
+const QString installingLine =
+    QStringLiteral("[UpdaterViewModel] Updater: installing update and relaunching");
+
+TEST_P(IdleInstall, WaitsAndRetriesUntilTheAppIsIdle)
+{
+    setBusy(true);
+    serve({{11}});
+    start({.idleRetry = std::chrono::milliseconds(30)});
+
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("[UpdaterViewModel] Updater: 1.11 (11) downloaded; installing when idle")));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return logCount(waitingLine) >= 3; }, 3'000));
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(relaunches.isEmpty());
+
+    setBusy(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !relaunches.isEmpty(); }, 3'000));
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+    EXPECT_EQ(logCount(installingLine), 1);
+    const qsizetype waited = logCount(waitingLine);
+    QTest::qWait(100);
+    EXPECT_EQ(logCount(waitingLine), waited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Busy, IdleInstall,
+    ::testing::Values(
+        BusyCase{"Syncing",
+                 [](UpdaterFixture &test, bool busy) { test.appState.setIsSyncing(busy); }},
+        BusyCase{"Booking",
+                 [](UpdaterFixture &test, bool busy) { test.appState.setIsBooking(busy); }},
+        BusyCase{"BookingMissed",
+                 [](UpdaterFixture &test, bool busy) { test.appState.setIsBookingMissed(busy); }},
+        BusyCase{"Countdown",
+                 [](UpdaterFixture &test, bool busy) {
+                     test.appState.setBookNowCountdown(
+                         busy ? std::optional<QString>(QStringLiteral("Opens in 5:00"))
+                              : std::nullopt);
+                 }},
+        BusyCase{"TitledWindowOpen",
+                 [](UpdaterFixture &test, bool busy) { test.titledWindowOpen = busy; }}),
+    [](const ::testing::TestParamInfo<BusyCase> &param) { return param.param.name; });
+
+TEST_F(UpdaterFixture, WithAutomaticInstallOffTheWaitIsSilentAndQuitInstalls)
+{
+    appState.setIsSyncing(true);
+    serve({{11}});
+    start({.idleRetry = std::chrono::milliseconds(30)});
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    const qsizetype waited = logCount(waitingLine);
+    appState.setIsSyncing(false);
+    QTest::qWait(150);
+    EXPECT_EQ(logCount(waitingLine), waited);
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+
+    model->updater().installOnQuit();
+
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    EXPECT_TRUE(relaunches.isEmpty());
+}
+
+struct AbortCase
+{
+    const char *name;
+    std::function<void(UpdaterFixture &)> arrange;
+    // Empty: no line at all.
+    const char *expectedLine;
+};
+
+class Aborts : public UpdaterFixture, public ::testing::WithParamInterface<AbortCase>
+{};
+
+TEST_P(Aborts, ReturnToTheMenuBarAndLogByKind)
+{
+    GetParam().arrange(*this);
+    start();
+
+    EXPECT_GE(returnsToMenuBar, 1);
+    const QString text = log();
+    const QStringList lines =
+        text.split(QLatin1Char('\n')).filter(QStringLiteral("[UpdaterViewModel]"));
+    const QString expected = QString::fromUtf8(GetParam().expectedLine);
+    if (expected.isEmpty()) {
+        EXPECT_TRUE(lines.isEmpty()) << text.toStdString();
+    } else {
+        ASSERT_EQ(lines.size(), 1) << text.toStdString();
+        EXPECT_TRUE(lines.first().contains(expected)) << text.toStdString();
+    }
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Aborts,
+    ::testing::Values(
+        AbortCase{"NoUpdate", [](UpdaterFixture &test) { test.serve({}); },
+                  "[DEBUG] [UpdaterViewModel] Updater: no update available"},
+        AbortCase{"NotAnInstallLayout",
+                  [](UpdaterFixture &test) {
+                      test.runningExecutable = test.home.filePath(QStringLiteral("build/ondrel"));
+                      test.serve({{11}});
+                  },
+                  ""},
+        AbortCase{"FeedUnavailable",
+                  [](UpdaterFixture &test) {
+                      test.http.setHandler(
+                          [](const HTTPRequest &) { return FakeHTTPService::answer(500); });
+                  },
+                  "[ERROR] [UpdaterViewModel] Updater update aborted: The update feed is not "
+                  "available right now."}),
+    [](const ::testing::TestParamInfo<AbortCase> &param) { return param.param.name; });
+
+} // namespace

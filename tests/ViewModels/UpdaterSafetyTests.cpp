@@ -1,0 +1,273 @@
+#include "Services/Network/NetworkAccessHTTPService.h"
+#include "ViewModels/UpdaterFixture.h"
+#include "support/FixturesFolder.h"
+
+#include <QDir>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using UpdateRelease::Entry;
+
+QString rootEntries(const QString &root)
+{
+    return QDir(root)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name)
+        .join(QLatin1Char(','));
+}
+
+struct UnsafeCase
+{
+    const char *name;
+    std::function<void(UpdaterFixture &)> arrange;
+    // Handing a folder to another user takes root.
+    bool needsRoot = false;
+};
+
+class UnsafeUpdate : public UpdaterFixture, public ::testing::WithParamInterface<UnsafeCase>
+{};
+
+// A background check with automatic install on and an idle app: whatever went wrong, the running
+// build stays current and nothing new lies in the install folder.
+TEST_P(UnsafeUpdate, InstallsNothing)
+{
+    if (GetParam().needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    GetParam().arrange(*this);
+    start();
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(relaunches.isEmpty());
+    EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("evil"))));
+}
+
+QByteArray changedByte(QByteArray bytes)
+{
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
+    return bytes;
+}
+
+const Entry program{QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
+                    Entry::Kind::file, 0755};
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, UnsafeUpdate,
+    ::testing::Values(
+        UnsafeCase{"ChangedByte",
+                   [](UpdaterFixture &test) {
+                       const QByteArray archive = UpdateRelease::programArchive(11);
+                       test.serve({{11}}, changedByte(archive),
+                                  UpdateRelease::sign(archive, test.keys.secretKey));
+                   }},
+        UnsafeCase{"WrongKey",
+                   [](UpdaterFixture &test) {
+                       const QByteArray archive = UpdateRelease::programArchive(11);
+                       test.serve(
+                           {{11}}, archive,
+                           UpdateRelease::sign(archive, UpdateRelease::makeKeyPair().secretKey));
+                   }},
+        UnsafeCase{"PlainHttpFeed",
+                   [](UpdaterFixture &test) {
+                       test.feedUrl = QStringLiteral("http://updates.test/feed.xml");
+                       test.serve({{11}});
+                   }},
+        UnsafeCase{"PlainHttpArchive",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11, {}, QStringLiteral("http")}});
+                   }},
+        UnsafeCase{"OlderBuild", [](UpdaterFixture &test) { test.serve({{9}}); }},
+        UnsafeCase{"FolderWritableByOthers",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}});
+                       ::chmod(QFile::encodeName(test.root).constData(), 0777);
+                   }},
+        UnsafeCase{"FolderOfAnotherUser",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}});
+                       ASSERT_EQ(::chown(QFile::encodeName(test.root).constData(), 65534, 65534),
+                                 0);
+                   },
+                   true},
+        UnsafeCase{"ParentStepInTheArchive",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}}, UpdateRelease::archive(
+                                              {program, {QStringLiteral("../../../evil"), "x"}}));
+                   }},
+        UnsafeCase{"AbsolutePathInTheArchive",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}}, UpdateRelease::archive(
+                                              {program,
+                                               {test.home.filePath(QStringLiteral("evil")), "x"}}));
+                   }}),
+    [](const ::testing::TestParamInfo<UnsafeCase> &param) { return param.param.name; });
+
+// An HTTPS server on 127.0.0.1 with the test certificate; each path has a fixed raw answer.
+class LocalTlsServer
+{
+public:
+    LocalTlsServer()
+    {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate());
+        configuration.setPrivateKey(QSslKey(fixture(QStringLiteral("localhost.key")), QSsl::Rsa));
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, [this] {
+            while (m_server.hasPendingConnections())
+                accept(m_server.nextPendingConnection());
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    static QSslCertificate certificate()
+    {
+        return QSslCertificate(fixture(QStringLiteral("localhost.crt")));
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("https://127.0.0.1:") + QString::number(m_server.serverPort()) + path;
+    }
+
+    void answer(const QString &path, const QByteArray &status, const QByteArray &body,
+                const QByteArray &extraHeaders = {})
+    {
+        m_answers[path.toUtf8()] = "HTTP/1.1 " + status +
+                                   "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                   "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
+    }
+
+private:
+    static QByteArray fixture(const QString &name)
+    {
+        QFile file(fixturesFolder() + QStringLiteral("/tls/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void accept(QTcpSocket *socket)
+    {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+            *received += socket->readAll();
+            if (!received->contains("\r\n\r\n"))
+                return;
+            const QByteArray path = received->split(' ').value(1);
+            socket->write(m_answers.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: "
+                                                "0\r\nConnection: close\r\n\r\n"));
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QSslServer m_server;
+    QHash<QByteArray, QByteArray> m_answers;
+};
+
+// The real network client against the local server, which the test alone trusts.
+class UpdaterOverTls : public UpdaterFixture
+{
+public:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        m_savedConfiguration = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = m_savedConfiguration;
+        trusting.addCaCertificate(LocalTlsServer::certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        defaults.setBoolean(Updater::automaticChecksKey, false);
+        prompt.answer = UpdatePrompt::Choice::installAndRelaunch;
+    }
+    void TearDown() override
+    {
+        UpdaterFixture::TearDown();
+        QSslConfiguration::setDefaultConfiguration(m_savedConfiguration);
+    }
+
+    void startOverTheNetwork()
+    {
+        Updater::Setup parts = setup();
+        model = std::make_unique<UpdaterViewModel>(
+            &appState,
+            Updater::Setup{.http = NetworkAccessHTTPService::shared(),
+                           .defaults = parts.defaults,
+                           .clock = parts.clock,
+                           .feedUrl = parts.feedUrl,
+                           .currentBuild = parts.currentBuild,
+                           .installer = parts.installer,
+                           .runningExecutable = parts.runningExecutable,
+                           .prompt = parts.prompt,
+                           .relaunch = parts.relaunch},
+            shell(), notifications, debugLog);
+    }
+
+    void checkAsTheMember()
+    {
+        model->updater().checkForUpdates();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return !prompt.shown.isEmpty() && model->updater().canCheckForUpdates(); },
+            20'000));
+    }
+
+    QByteArray feedFor(const QString &archiveUrl, const QByteArray &signature) const
+    {
+        return "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+               "xmlns:vc=\"https://ondrel.example/update-feed\"><channel><item>"
+               "<vc:shortVersion>1.11</vc:shortVersion><vc:build>11</vc:build><vc:signature>" +
+               signature.toBase64() + "</vc:signature><enclosure url=\"" + archiveUrl.toUtf8() +
+               "\"/></item></channel></rss>";
+    }
+
+    LocalTlsServer server;
+
+private:
+    QSslConfiguration m_savedConfiguration;
+};
+
+TEST_F(UpdaterOverTls, AGoodUpdateIsFetchedCheckedAndInstalled)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    server.answer(QStringLiteral("/feed.xml"), "200 OK",
+                  feedFor(server.url(QStringLiteral("/11.tar.xz")),
+                          UpdateRelease::sign(archive, keys.secretKey)));
+    server.answer(QStringLiteral("/11.tar.xz"), "200 OK", archive);
+    feedUrl = server.url(QStringLiteral("/feed.xml"));
+    startOverTheNetwork();
+
+    checkAsTheMember();
+
+    EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+}
+
+TEST_F(UpdaterOverTls, ARedirectToPlainHttpIsRefused)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    const QString plain = QStringLiteral("http://127.0.0.1:9/11.tar.xz");
+    server.answer(QStringLiteral("/feed.xml"), "200 OK",
+                  feedFor(server.url(QStringLiteral("/11.tar.xz")),
+                          UpdateRelease::sign(archive, keys.secretKey)));
+    server.answer(QStringLiteral("/11.tar.xz"), "302 Found", {},
+                  "Location: " + plain.toUtf8() + "\r\n");
+    feedUrl = server.url(QStringLiteral("/feed.xml"));
+    startOverTheNetwork();
+
+    checkAsTheMember();
+
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[0], QStringLiteral("Ondrel 1.11 is available."));
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(relaunches.isEmpty());
+    EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+}
+
+} // namespace
