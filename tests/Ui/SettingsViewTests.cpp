@@ -1,5 +1,6 @@
 #include "ViewModels/Settings/SettingsViewModel.h"
 #include "ViewModels/Shell/ShellFixture.h"
+#include "Views/AppActivationService.h"
 #include "Views/DocumentationWindowService.h"
 #include "Views/OndrelApp.h"
 #include "Views/PlaceholderPage.h"

@@ -100,11 +100,6 @@ int SettingsViewModel::dynamicTypeSizeIndex() const
     return SettingsFonts::dynamicTypeSizeIndex(fontSizeOffset());
 }
 
-void SettingsViewModel::largerText()
-{
-    TextSize::run(TextSize::Command::larger, m_defaults);
-}
-
 QString SettingsViewModel::findPlaceholder() const
 {
     return QStringLiteral("Find in ") + SettingsTabs::rawValue(m_appState.settingsSelectedTab());

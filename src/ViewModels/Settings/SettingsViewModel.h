@@ -24,6 +24,7 @@ public:
 
     AppStore &appState() const { return m_appState; }
     BotConfigStore &botConfig() const { return m_botConfig; }
+    UserDefaults &defaults() const { return m_defaults; }
 
     // Reads the stored settings again, then runs the one-time install (the key filter).
     void contentFirstShown(const std::function<void()> &install);
@@ -40,8 +41,6 @@ public:
     int rootPixelSize() const;
     // Index into the seven dynamic type sizes, extra small first.
     int dynamicTypeSizeIndex() const;
-    // Ctrl with "+": one larger, held within the writers' range.
-    void largerText();
 
     QString findPlaceholder() const;
     QStringList findMatches() const;

@@ -44,7 +44,8 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
     m_field->installEventFilter(this);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*m_count, TextStyle::caption, std::nullopt, AppFont::Design::monospaced);
+    AppFont::apply(*m_count, TextStyle::caption, std::nullopt, AppFont::Design::monospaced,
+                   &model.defaults());
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 7, 12, 7);

@@ -146,16 +146,6 @@ void SettingsView::addShortcuts()
         shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)),
                  [this, tab] { m_model->select(tab); });
     }
-    // Ctrl with "+" is the app's Larger Text command; a second binding would make it ambiguous.
-    const bool hasLarger = std::any_of(actions().cbegin(), actions().cend(), [](QAction *action) {
-        return action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    });
-    if (!hasLarger) {
-        for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
-                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)})
-            shortcut(keys, [this] { m_model->largerText(); });
-    }
 }
 
 void SettingsView::showEvent(QShowEvent *event)

@@ -27,7 +27,8 @@ class SettingsView : public QWidget
 public:
     static constexpr int sidebarWidth = 160;
 
-    // The app's commands (text size among them) are added so their shortcuts work here too.
+    // Ctrl with "+" is the app's Larger Text command, which the hosting window carries; a view
+    // shown on its own is given the commands here.
     SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
                  QList<QAction *> appCommands = {}, QWidget *parent = nullptr);
     ~SettingsView() override;

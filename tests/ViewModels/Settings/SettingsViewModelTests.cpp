@@ -197,14 +197,4 @@ INSTANTIATE_TEST_SUITE_P(Offsets, SettingsFontTest,
                                            FontCase{"Absurd", -40, 1, 0}),
                          [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(SettingsViewModelTest, LargerTextClampsWithinTheWritersRange)
-{
-    const QList<std::pair<qint64, qint64>> cases = {{8, 8}, {-5, -2}, {0, 1}};
-    for (const auto &[stored, expected] : cases) {
-        defaults.setInteger(QStringLiteral("appFontSizeOffset"), stored);
-        model.largerText();
-        EXPECT_EQ(model.fontSizeOffset(), expected) << stored;
-    }
-}
-
 } // namespace
