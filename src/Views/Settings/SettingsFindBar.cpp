@@ -37,6 +37,7 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *icon = new QLabel(this);
     icon->setPixmap(SymbolIcons::pixmap(QStringLiteral("magnifyingglass"), 14,
                                         palette().color(QPalette::PlaceholderText)));
@@ -44,6 +45,7 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
     m_field->installEventFilter(this);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setForegroundRole(QPalette::PlaceholderText);
+    m_count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     AppFont::apply(*m_count, TextStyle::caption, std::nullopt, AppFont::Design::monospaced,
                    &model.defaults());
 
