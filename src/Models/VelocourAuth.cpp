@@ -31,19 +31,19 @@ bool VelocourAuth::isExpired(const UserDefaults &defaults, const Clock &clock) c
 std::optional<VelocourAuth> VelocourAuth::load(KeychainService &keychain, UserDefaults &defaults)
 {
     const std::optional<QString> token =
-        migrateToKeychain(tokenAccount, tokenAccount, keychain, defaults);
+        keychain.loadMigrating(tokenAccount, defaults, tokenAccount);
     if (!token || token->isEmpty())
         return std::nullopt;
     const std::optional<QString> ssoId =
-        migrateToKeychain(ssoIdAccount, ssoIdAccount, keychain, defaults);
+        keychain.loadMigrating(ssoIdAccount, defaults, ssoIdAccount);
     if (!ssoId || ssoId->isEmpty())
         return std::nullopt;
     const std::optional<QString> partyId =
-        migrateToKeychain(partyIdAccount, partyIdAccount, keychain, defaults);
+        keychain.loadMigrating(partyIdAccount, defaults, partyIdAccount);
     if (!partyId)
         return std::nullopt;
     const std::optional<QString> memberId =
-        migrateToKeychain(memberIdAccount, memberIdAccount, keychain, defaults);
+        keychain.loadMigrating(memberIdAccount, defaults, memberIdAccount);
     if (!memberId)
         return std::nullopt;
     return VelocourAuth{*token, *ssoId, *partyId, *memberId};
@@ -54,22 +54,6 @@ void VelocourAuth::clear(KeychainService &keychain, UserDefaults &defaults)
     for (const QString &account : {tokenAccount, ssoIdAccount, partyIdAccount, memberIdAccount})
         keychain.remove(account);
     defaults.remove(savedAtKey);
-}
-
-std::optional<QString> VelocourAuth::migrateToKeychain(const QString &account,
-                                                       const QString &legacyKey,
-                                                       KeychainService &keychain,
-                                                       UserDefaults &defaults)
-{
-    if (std::optional<QString> stored = keychain.load(account))
-        return stored;
-    const std::optional<QString> legacy = defaults.string(legacyKey);
-    if (!legacy || legacy->isEmpty())
-        return std::nullopt;
-    // The plain copy is the only one until the secret store has taken it.
-    if (keychain.save(*legacy, account))
-        defaults.remove(legacyKey);
-    return legacy;
 }
 
 QJsonObject VelocourAuth::toJson() const

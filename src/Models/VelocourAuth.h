@@ -36,10 +36,4 @@ struct VelocourAuth
 
     QJsonObject toJson() const;
     static std::optional<VelocourAuth> fromJson(const QJsonObject &object);
-
-private:
-    static std::optional<QString> migrateToKeychain(const QString &account,
-                                                    const QString &legacyKey,
-                                                    KeychainService &keychain,
-                                                    UserDefaults &defaults);
 };

@@ -1,6 +1,12 @@
 #include "Platform/AppPaths.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,4 +40,32 @@ QString AppPaths::stateDirectory()
 QString AppPaths::dataDirectory()
 {
     return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+bool AppPaths::makeFolder(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !makeFolder(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) == 0 || QFileInfo(clean).isDir();
+}
+
+void AppPaths::prepareFolders()
+{
+    for (const QString &folder :
+         {configDirectory(), cacheDirectory(), stateDirectory(), dataDirectory()}) {
+        if (makeFolder(folder))
+            ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    }
+    for (const QString &folder :
+         {configDirectory(), cacheDirectory(), stateDirectory(), logDirectory(), dataDirectory()}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            if (AtomicFile::isLeftover(name))
+                QFile::remove(dir.filePath(name));
+        }
+    }
 }

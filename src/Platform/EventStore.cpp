@@ -706,7 +706,7 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
     const auto place = [&](const QString &folder, const QString &fileName,
                            const QByteArray &bytes) {
         const QString temporary = VdirFiles::temporarySibling(folder, fileName);
-        if (!QDir().mkpath(folder) || !VdirFiles::write(temporary, bytes, syncEach)) {
+        if (!AppPaths::makeFolder(folder) || !VdirFiles::write(temporary, bytes, syncEach)) {
             QFile::remove(temporary);
             fail();
         }

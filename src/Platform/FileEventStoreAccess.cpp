@@ -1,5 +1,6 @@
 #include "Platform/FileEventStoreAccess.h"
 
+#include "Platform/AppPaths.h"
 #include "Platform/EventStore.h"
 #include "Platform/UserDefaults.h"
 
@@ -54,7 +55,7 @@ AuthorizationStatus FileEventStoreAccess::status(EntityType type) const
 
 AuthorizationStatus FileEventStoreAccess::request(EntityType type)
 {
-    if (!QDir().mkpath(m_rootPath) || !rootUsable())
+    if (!AppPaths::makeFolder(m_rootPath) || !rootUsable())
         return AuthorizationStatus::denied;
     if (!isGranted(type)) {
         QStringList granted = m_defaults.stringList(defaultsKey).value_or(QStringList());

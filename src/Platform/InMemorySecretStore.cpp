@@ -10,7 +10,7 @@ std::optional<QString> InMemorySecretStore::read(const QString &service, const Q
 
 bool InMemorySecretStore::save(const QString &service, const QString &account, const QString &value)
 {
-    if (!m_available)
+    if (!m_available || !canKeep(value))
         return false;
     m_items.insert(keyFor(service, account), value);
     return true;

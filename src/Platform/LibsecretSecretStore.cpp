@@ -63,6 +63,10 @@ std::optional<QString> LibsecretSecretStore::read(const QString &service, const 
 bool LibsecretSecretStore::save(const QString &service, const QString &account,
                                 const QString &value)
 {
+    if (!canKeep(value)) {
+        m_lastError = QStringLiteral("the value holds a NUL character");
+        return false;
+    }
     GError *rawError = nullptr;
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();

@@ -2,6 +2,7 @@
 
 #include "Platform/AppPaths.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DamagedFile.h"
 #include "Platform/JsonNumber.h"
 
 #include <QFile>
@@ -31,9 +32,21 @@ UserDefaults &UserDefaults::standard()
 void UserDefaults::load()
 {
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        DamagedFile::keep(m_filePath, file.errorString());
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        DamagedFile::keep(m_filePath, error.error != QJsonParseError::NoError
+                                          ? error.errorString()
+                                          : QStringLiteral("not a JSON object"));
+        return;
+    }
     m_values = document.object();
 }
 

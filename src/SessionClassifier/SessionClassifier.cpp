@@ -8,7 +8,8 @@
 
 namespace {
 
-// Swift-style number reading: the whole text must be the number.
+// Strict number reading: the whole text must be the number, with no blanks around it and
+// nothing after it (toDouble alone would accept surrounding blanks).
 std::optional<double> readNumber(const QString &text)
 {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())

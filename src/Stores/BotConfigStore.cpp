@@ -238,21 +238,11 @@ void BotConfigStore::readFile()
 
 void BotConfigStore::loadCredentials()
 {
-    setVelocourEmail(migrateToKeychain(emailAccount, emailAccount));
-    setVelocourPassword(migrateToKeychain(passwordAccount, passwordAccount));
+    setVelocourEmail(
+        m_keychain.loadMigrating(emailAccount, m_defaults, emailAccount).value_or(QString()));
+    setVelocourPassword(
+        m_keychain.loadMigrating(passwordAccount, m_defaults, passwordAccount).value_or(QString()));
     forgetDUPRLogin(m_keychain, m_defaults);
-}
-
-QString BotConfigStore::migrateToKeychain(const QString &account, const QString &legacyKey)
-{
-    if (const auto stored = m_keychain.load(account))
-        return *stored;
-    const QString legacy = m_defaults.string(legacyKey).value_or(QString());
-    if (legacy.isEmpty())
-        return QString();
-    m_keychain.save(legacy, account);
-    m_defaults.remove(legacyKey);
-    return legacy;
 }
 
 void BotConfigStore::forgetDUPRLogin(KeychainService &keychain, UserDefaults &defaults)

@@ -420,7 +420,6 @@ private:
 
     void readFile();
     void loadCredentials();
-    QString migrateToKeychain(const QString &account, const QString &legacyKey);
     void saveLogin(Setting<QString> &login, const QString &value);
     void forgetRatingsLookUp();
     void forgetPlayerName();

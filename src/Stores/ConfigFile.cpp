@@ -1,11 +1,11 @@
 #include "Stores/ConfigFile.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/DamagedFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -28,20 +28,29 @@ const QStringList removedAfterMerge = {
 QString ConfigFile::defaultPath()
 {
     const QString folder = AppPaths::configDirectory();
-    QDir().mkpath(folder);
+    AppPaths::makeFolder(folder);
     return folder + QStringLiteral("/config.json");
 }
 
 std::optional<QJsonObject> ConfigFile::read(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    QString problem;
+    if (file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            return document.object();
+        problem = error.error != QJsonParseError::NoError ? error.errorString()
+                                                          : QStringLiteral("not a JSON object");
+    } else {
+        problem = file.errorString();
+    }
+    file.close();
+    DamagedFile::keep(path, problem);
+    return std::nullopt;
 }
 
 QJsonObject ConfigFile::merged(const QJsonObject &base, const QJsonObject &settings)
@@ -58,16 +67,5 @@ QJsonObject ConfigFile::merged(const QJsonObject &base, const QJsonObject &setti
 
 std::optional<QString> ConfigFile::write(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return message;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return AtomicFile::replace(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }

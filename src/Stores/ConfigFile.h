@@ -15,7 +15,9 @@ public:
     // $XDG_CONFIG_HOME/Ondrel/config.json; makes the folder, ignoring a failure.
     static QString defaultPath();
 
-    // Nothing when the file is missing, unreadable, not JSON or holds another top level.
+    // Nothing when the file is missing, unreadable, not JSON or holds another top level. A file
+    // that is there but cannot be read is first set aside, with one warning that names the copy,
+    // so that no later save writes over it.
     static std::optional<QJsonObject> read(const QString &path);
 
     // The file's object with the settings laid over it: keys of settings that may be unset are

@@ -15,7 +15,7 @@ SessionAttributeStore::SessionAttributeStore(QString cacheFilePath, const Clock 
     , m_cacheFilePath(std::move(cacheFilePath))
     , m_clock(clock)
 {
-    QDir().mkpath(QFileInfo(m_cacheFilePath).absolutePath());
+    AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
 SessionAttributeStore &SessionAttributeStore::shared()

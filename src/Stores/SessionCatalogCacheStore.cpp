@@ -84,7 +84,7 @@ SessionCatalogCacheStore::SessionCatalogCacheStore(QString cacheFilePath, QObjec
     : QObject(parent)
     , m_cacheFilePath(std::move(cacheFilePath))
 {
-    QDir().mkpath(QFileInfo(m_cacheFilePath).absolutePath());
+    AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
 SessionCatalogCacheStore &SessionCatalogCacheStore::shared()

@@ -43,7 +43,7 @@ SessionStore::SessionStore(QString cacheFilePath, UserDefaults &historyDefaults,
     , m_historyDefaults(historyDefaults)
     , m_clock(clock)
 {
-    QDir().mkpath(QFileInfo(m_cacheFilePath).absolutePath());
+    AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
 SessionStore &SessionStore::shared()

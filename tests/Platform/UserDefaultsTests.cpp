@@ -2,6 +2,9 @@
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -61,14 +64,22 @@ TEST_F(UserDefaultsTest, RemoveAndChangeSignal)
     EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("count")));
 }
 
-TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnSet)
+TEST_F(UserDefaultsTest, UnreadableFileIsKeptBesideItStartsEmptyAndIsReplacedOnSet)
 {
-    ASSERT_TRUE(TestFiles::write(path, "{\"truncated\": "));
+    const QByteArray damaged = "{\"truncated\": ";
+    ASSERT_TRUE(TestFiles::write(path, damaged));
 
     UserDefaults defaults(path);
     EXPECT_FALSE(defaults.contains(QStringLiteral("truncated")));
     defaults.setBoolean(QStringLiteral("flag"), false);
     EXPECT_EQ(UserDefaults(path).boolean(QStringLiteral("flag")), false);
+
+    const QFileInfoList kept =
+        QDir(QFileInfo(path).path()).entryInfoList({QStringLiteral("defaults.json.damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(kept.first().filePath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
 }
 
 } // namespace

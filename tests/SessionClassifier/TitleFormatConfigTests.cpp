@@ -134,6 +134,8 @@ TEST(TitleFormatEnums, RawValuesLabelsAndOrder)
     EXPECT_EQ(fromRawValue<TitleDateFormat>(QStringLiteral("longMonthDayYear")),
               TitleDateFormat::longMonthDayYear);
     EXPECT_EQ(displayName(TitleTimeFormat::mixed12Hour), QStringLiteral("8AM–9:30AM"));
+    EXPECT_EQ(displayName(TitleDateFormat::osLocale),
+              QStringLiteral("System language & region (e.g. 8/1/26)"));
 
     EXPECT_EQ(allCases<BookedReminderAction>().first(), BookedReminderAction::markComplete);
     EXPECT_EQ(allCases<ConflictReminderAction>().first(), ConflictReminderAction::deleteReminder);
@@ -163,6 +165,8 @@ TEST(TitleDateFormat, FormatsInTheGivenZone)
         {TitleDateFormat::compactMonthDay, "Asia/Tokyo", "de_DE", "Aug 2"},
         {TitleDateFormat::longMonthDayYear, "America/New_York", "", "August 1, 2026"},
         {TitleDateFormat::mddyy, "Australia/Sydney", "", "8/2/26"},
+        {TitleDateFormat::mddyy, "Pacific/Kiritimati", "", "8/2/26"},
+        {TitleDateFormat::longMonthDayYear, "Pacific/Pago_Pago", "", "August 1, 2026"},
         {TitleDateFormat::osLocale, "America/Chicago", "en_US", "8/1/26"},
         {TitleDateFormat::osLocale, "Europe/Berlin", "de_DE", "02.08.26"},
     };

@@ -8,6 +8,7 @@
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "Stores/PropertyChange.h"
+#include "support/FileSizeLimit.h"
 #include "support/ManualClock.h"
 #include "support/ManualSleeper.h"
 #include "support/TemporaryHome.h"
@@ -340,6 +341,37 @@ TEST_F(BotConfigStoreTest, ABadFileChangesNothingAndTheNextSaveWritesAGoodOne)
         EXPECT_EQ(written.value(QStringLiteral("maxBookingsPerWeek")), 9);
         EXPECT_EQ(written, store->configDictionary());
     }
+}
+
+TEST_F(BotConfigStoreTest, ADamagedFileIsKeptBesideItBeforeTheNextSaveWritesDefaults)
+{
+    const QByteArray damaged = R"({"isWoman": true, "activity": [1, 2, )";
+    writeFile(damaged);
+    const auto store = makeStore();
+    store->save(true);
+    EXPECT_EQ(fileObject(), store->configDictionary());
+
+    const QFileInfoList kept =
+        QDir(home.path()).entryInfoList({QStringLiteral("config.json.damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(kept.first().filePath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+}
+
+TEST_F(BotConfigStoreTest, AFullDiskKeepsTheSavedFileAndReportsTheReason)
+{
+    const auto store = makeStore();
+    store->save(true);
+    const QByteArray saved = fileBytes();
+    store->setMaxBookingsPerWeek(9);
+    {
+        const FileSizeLimit full(256);
+        store->save(false);
+    }
+    EXPECT_TRUE(store->saveIsError());
+    EXPECT_EQ(store->saveStatus(), QStringLiteral("Config save failed: File too large"));
+    EXPECT_EQ(fileBytes(), saved);
 }
 
 TEST_F(BotConfigStoreTest, SaveKeepsUnknownKeysAndWritesSortedIndentedJson)
@@ -747,7 +779,7 @@ TEST_F(BotConfigStoreTest, LoginIsTrimmedAndWrittenToTheSecretStoreOnEveryAssign
     EXPECT_FALSE(QString::fromUtf8(fileBytes()).contains(QStringLiteral("s3cret")));
 }
 
-TEST_F(BotConfigStoreTest, ANewPasswordReplacesTheOldOneInTheLogRedaction)
+TEST_F(BotConfigStoreTest, ANewPasswordIsRedactedAndTheOldOneStaysRedacted)
 {
     const auto store = makeStore();
     DebugLogService &log = DebugLogService::shared();
@@ -755,8 +787,7 @@ TEST_F(BotConfigStoreTest, ANewPasswordReplacesTheOldOneInTheLogRedaction)
     store->setVelocourPassword(QStringLiteral("second-Secret-92"));
     store->setVelocourPassword(QString());
     EXPECT_EQ(log.redact(QStringLiteral("x second-Secret-92 y")), QStringLiteral("x <redacted> y"));
-    EXPECT_EQ(log.redact(QStringLiteral("x first-Secret-91 y")),
-              QStringLiteral("x first-Secret-91 y"));
+    EXPECT_EQ(log.redact(QStringLiteral("x first-Secret-91 y")), QStringLiteral("x <redacted> y"));
 }
 
 TEST_F(BotConfigStoreTest, LegacyLoginMovesIntoTheSecretStoreOnce)
@@ -778,6 +809,18 @@ TEST_F(BotConfigStoreTest, LegacyLoginMovesIntoTheSecretStoreOnce)
     defaults.setString(BotConfigStore::emailAccount, QStringLiteral("older@example.com"));
     EXPECT_EQ(makeStore()->velocourEmail(), QString());
     EXPECT_EQ(defaults.string(BotConfigStore::emailAccount), QStringLiteral("older@example.com"));
+}
+
+TEST_F(BotConfigStoreTest, LegacyLoginStaysWhileTheSecretStoreRefusesIt)
+{
+    defaults.setString(BotConfigStore::emailAccount, QStringLiteral("old@example.com"));
+    secrets.setAvailable(false);
+    EXPECT_EQ(makeStore()->velocourEmail(), QStringLiteral("old@example.com"));
+    EXPECT_EQ(defaults.string(BotConfigStore::emailAccount), QStringLiteral("old@example.com"));
+
+    secrets.setAvailable(true);
+    EXPECT_EQ(makeStore()->velocourEmail(), QStringLiteral("old@example.com"));
+    EXPECT_FALSE(defaults.contains(BotConfigStore::emailAccount));
 }
 
 TEST_F(BotConfigStoreTest, AFormerDUPRLoginIsForgottenAtEveryStart)
@@ -909,6 +952,9 @@ TEST_F(BotConfigStoreTest, ASavedTitleFormatChangeIsLoggedWithTheOldFormat)
 
 TEST_F(BotConfigStoreTest, AFailedSaveLogsTheFormatChangeAtTheNextGoodSave)
 {
+    QFile blocker(home.filePath(QStringLiteral("later")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     BotConfigStore store(home.filePath(QStringLiteral("later/config.json")), defaults, keychain,
                          logStore, clock, sleeper);
     store.applyTitleFormatSilently(TitleFormatConfig::defaultFormat());
@@ -917,6 +963,7 @@ TEST_F(BotConfigStoreTest, AFailedSaveLogsTheFormatChangeAtTheNextGoodSave)
     store.setTitleFormat(changed);
     store.save(true);
     EXPECT_TRUE(settingsEntries().isEmpty());
+    blocker.remove();
     QDir().mkpath(home.filePath(QStringLiteral("later")));
     store.save(true);
     ASSERT_EQ(settingsEntries().size(), 1);

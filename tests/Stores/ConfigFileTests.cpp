@@ -1,10 +1,15 @@
 #include "Stores/ConfigFile.h"
+#include "Stores/LogCapture.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -109,11 +114,52 @@ TEST_F(ConfigFileTest, WritesSortedIndentedJsonOverTheOldFile)
 
 TEST_F(ConfigFileTest, AFailedWriteReportsWhyAndLeavesNoFile)
 {
-    const QString missingFolder = home.filePath(QStringLiteral("missing/config.json"));
-    const auto error = ConfigFile::write(missingFolder, {{QStringLiteral("a"), 1}});
+    // A file where the folder should be.
+    ASSERT_TRUE(TestFiles::write(home.filePath(QStringLiteral("blocked")), "x"));
+    const QString unreachable = home.filePath(QStringLiteral("blocked/config.json"));
+    const auto error = ConfigFile::write(unreachable, {{QStringLiteral("a"), 1}});
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    EXPECT_FALSE(QFileInfo::exists(unreachable));
+}
+
+TEST_F(ConfigFileTest, AWriteThatRunsOutOfRoomKeepsTheOldFileAndSaysWhy)
+{
+    const QJsonObject old{{QStringLiteral("isWoman"), true}};
+    ASSERT_FALSE(ConfigFile::write(path, old));
+    std::optional<QString> error;
+    {
+        const FileSizeLimit full(64);
+        error = ConfigFile::write(path, {{QStringLiteral("priorities"), QString(1000, u'x')}});
+    }
+    EXPECT_EQ(error, QStringLiteral("File too large"));
+    EXPECT_EQ(ConfigFile::read(path), old);
+}
+
+TEST_F(ConfigFileTest, ADamagedFileIsKeptBesideItWithOneWarning)
+{
+    const LogCapture logs;
+    const QByteArray damaged = R"({"isWoman": tr)";
+    writeRaw(damaged);
+    EXPECT_FALSE(ConfigFile::read(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    const QFileInfoList kept =
+        QDir(home.path()).entryInfoList({QStringLiteral("config.json.damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^config\\.json\\.damaged-\\d{8}-\\d{6}$"))
+                    .match(kept.first().fileName())
+                    .hasMatch())
+        << kept.first().fileName().toStdString();
+    QFile copy(kept.first().filePath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    ASSERT_EQ(logs.warnings().size(), 1);
+    EXPECT_TRUE(logs.warnings().first().contains(kept.first().fileName()));
+
+    // A missing file is no damage.
+    EXPECT_FALSE(ConfigFile::read(path));
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("config.json*")}).size(), 1);
 }
 
 } // namespace

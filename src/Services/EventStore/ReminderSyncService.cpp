@@ -31,6 +31,13 @@ QString clubOfListTitle(const std::optional<QString> &title)
     return title ? EventKitNaming::clubLabel(*title) : QString();
 }
 
+std::optional<StoreCalendar> listTitled(const QList<StoreCalendar> &lists, const QString &title)
+{
+    const auto found = std::find_if(lists.cbegin(), lists.cend(),
+                                    [&](const StoreCalendar &list) { return list.title == title; });
+    return found == lists.cend() ? std::nullopt : std::optional(*found);
+}
+
 QList<StoreCalendar> only(const StoreCalendar &list)
 {
     return {list};
@@ -124,8 +131,6 @@ std::optional<QDateTime> dueMoment(const StoreReminder &reminder, const QString 
                                 due.timeZone.value_or(zone));
 }
 
-// The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
-// so a member's alarm listed first does not make every sync rewrite it.
 // Ordered by identifier, so sweeps and tests see the same order every time.
 QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
 {
@@ -136,6 +141,8 @@ QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
     return ids;
 }
 
+// The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
+// so a member's alarm listed first does not make every sync rewrite it.
 bool hasAlarmNear(const StoreReminder &reminder, const QDateTime &due)
 {
     return std::any_of(reminder.alarms.cbegin(), reminder.alarms.cend(), [&](const auto &alarm) {
@@ -159,9 +166,23 @@ struct ReminderSyncService::Run
     QHash<QString, StoreReminder> existing;
     QHash<QString, QString> listTitles;
     QHash<QString, StoreCalendar> listsByClub;
+    QList<StoreCalendar> programLists;
     SyncResult result;
 
+    // Zones by session location, so the club table and ICU are asked once per club.
+    QHash<QString, QString> zonesByLocation;
+
     QString prefix() const { return options.dryRun ? dryRunPrefix : QString(); }
+
+    QString zoneOf(const Session &session)
+    {
+        const auto known = zonesByLocation.constFind(session.location);
+        if (known != zonesByLocation.cend())
+            return *known;
+        const QString zone = sessionZone(session, options.gymTimezone);
+        zonesByLocation.insert(session.location, zone);
+        return zone;
+    }
 
     void addLine(const QString &line)
     {
@@ -241,7 +262,8 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         }
     }
 
-    for (const StoreCalendar &list : allPickleballLists()) {
+    run.programLists = allPickleballLists();
+    for (const StoreCalendar &list : std::as_const(run.programLists)) {
         run.listTitles.insert(list.identifier, list.title);
         const QHash<QString, StoreReminder> found = co_await fetchExistingReminders(list);
         for (const QString &id : idsInStoreOrder(found)) {
@@ -258,9 +280,13 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
             const QString club = clubNameForList(session, run.options);
             if (run.listsByClub.contains(club))
                 continue;
-            const StoreCalendar list = co_await getOrCreateList(club);
-            run.listsByClub.insert(club, list);
-            run.listTitles.insert(list.identifier, list.title);
+            // A list the run already read is the store's first of that title.
+            std::optional<StoreCalendar> list =
+                listTitled(run.programLists, EventKitNaming::title(club));
+            if (!list)
+                list = co_await getOrCreateList(club);
+            run.listsByClub.insert(club, *list);
+            run.listTitles.insert(list->identifier, list->title);
         }
         for (const Session &session : std::as_const(relevant)) {
             const StoreCalendar list = run.listsByClub.value(clubNameForList(session, run.options));
@@ -364,11 +390,12 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
                                           const std::optional<StoreReminder> &reminder,
                                           const StoreCalendar &list)
 {
-    const QString zone = sessionZone(session, run.options.gymTimezone);
+    const QString zone = run.zoneOf(session);
     const QString sessionClub = SessionTitleFormatter::clubName(session.location).toLower();
     const bool forceLocation = run.homeClubName.isEmpty() || run.homeClubName != sessionClub;
     const QDateTime now = m_clock.now();
-    const bool bookingOpen = session.isBookingOpen(now);
+    const std::optional<QDateTime> opens = session.bookingOpensDate();
+    const bool bookingOpen = !opens || now >= *opens;
     const QString title =
         SessionTitleFormatter::reminderCompactTitle({.session = titleSession(session, zone),
                                                      .format = run.options.titleFormat,
@@ -402,8 +429,7 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
         return;
     }
 
-    const QDateTime due =
-        session.bookingOpensDate()->addSecs(-qint64(run.options.offsetMinutes) * 60);
+    const QDateTime due = opens->addSecs(-qint64(run.options.offsetMinutes) * 60);
     if (!reminder) {
         const std::optional<StoreReminder> written =
             upsertReminder(run, session, list, std::nullopt, title, due, zone);
@@ -526,10 +552,10 @@ void ReminderSyncService::sweepStale(Run &run)
     }
 }
 
-QString ReminderSyncService::logLabel(const Run &run, const Session &session)
+QString ReminderSyncService::logLabel(Run &run, const Session &session)
 {
     return SessionTitleFormatter::compactTitle(
-        {.session = titleSession(session, sessionZone(session, run.options.gymTimezone)),
+        {.session = titleSession(session, run.zoneOf(session)),
          .format = TitleFormatConfig::defaultFormat()});
 }
 
@@ -787,9 +813,8 @@ ReminderSyncService::deleteAllReminders(QString forClubName)
         throw ReminderError::noPermission();
     const QString title = EventKitNaming::title(forClubName);
     const QList<StoreCalendar> lists = m_store.calendars(EntityType::reminder);
-    const auto list = std::find_if(lists.cbegin(), lists.cend(),
-                                   [&](const StoreCalendar &each) { return each.title == title; });
-    if (list == lists.cend())
+    const std::optional<StoreCalendar> list = listTitled(lists, title);
+    if (!list)
         co_return DeletedReminders{};
     DeletedReminders deleted;
     try {
@@ -832,11 +857,8 @@ ReminderSyncService::restoreReminderSnapshots(QList<ReminderSnapshot> snapshots)
         co_return identifiers;
     const QList<StoreCalendar> lists = m_store.calendars(EntityType::reminder);
     for (const ReminderSnapshot &snapshot : std::as_const(snapshots)) {
-        const auto list =
-            std::find_if(lists.cbegin(), lists.cend(), [&](const StoreCalendar &each) {
-                return each.title == snapshot.listTitle;
-            });
-        if (list == lists.cend())
+        const std::optional<StoreCalendar> list = listTitled(lists, snapshot.listTitle);
+        if (!list)
             continue;
         StoreReminder reminder = m_store.makeReminder();
         reminder.title = snapshot.title;
@@ -908,11 +930,8 @@ ReminderSyncService::restoreReminderUpdateSnapshots(QList<ReminderSnapshot> snap
         const std::optional<QString> id = snapshotToRestore.notes
                                               ? ReminderNotes::extractId(*snapshotToRestore.notes)
                                               : std::nullopt;
-        const auto list =
-            std::find_if(lists.cbegin(), lists.cend(), [&](const StoreCalendar &each) {
-                return each.title == snapshotToRestore.listTitle;
-            });
-        if (!id || list == lists.cend())
+        const std::optional<StoreCalendar> list = listTitled(lists, snapshotToRestore.listTitle);
+        if (!id || !list)
             continue;
         std::optional<StoreReminder> reminder = co_await findReminder(*id);
         if (!reminder)

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 class Clock;
@@ -119,7 +118,7 @@ private:
     void clearUndoLists();
     static QString clubNameForList(const Session &session, const SyncOptions &options);
     static bool conflictsWithBooked(const Run &run, const Session &session);
-    static QString logLabel(const Run &run, const Session &session);
+    static QString logLabel(Run &run, const Session &session);
     void processSession(Run &run, const Session &session, const StoreCalendar &list);
     void settle(Run &run, const Session &session, StoreReminder reminder, const StoreCalendar &list,
                 bool deleteIt, const QString &deletedReason, const QString &completedReason);

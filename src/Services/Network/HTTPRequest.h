@@ -20,6 +20,10 @@ struct HTTPRequest
     QByteArray body;
     // Idle time without progress after which the transfer fails as timed out.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // A larger answer fails before it is read whole: no honest answer comes near it.
+    qint64 maxResponseBytes = defaultMaxResponseBytes;
+
+    static constexpr qint64 defaultMaxResponseBytes = 32 * 1024 * 1024;
 
     QByteArray effectiveMethod() const
     {

@@ -107,6 +107,8 @@ QCoro::Task<QJsonValue> KorvelDUPRService::post(QUrl url, QJsonObject body, QStr
     request.url = url;
     request.method = QByteArrayLiteral("POST");
     request.timeout = std::chrono::seconds(20);
+    // A few players' ratings.
+    request.maxResponseBytes = 1024 * 1024;
     request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
                        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);

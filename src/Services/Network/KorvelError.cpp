@@ -1,5 +1,17 @@
 #include "Services/Network/KorvelError.h"
 
+#include "Services/System/DebugLogService.h"
+
+namespace {
+
+// A server's text goes into activity entries and bug reports: redacted as the log is.
+QString redacted(const QString &text)
+{
+    return DebugLogService::shared().redact(text);
+}
+
+} // namespace
+
 KorvelError KorvelError::notFound(QString duprId)
 {
     return KorvelError(Kind::notFound, 0, std::move(duprId));
@@ -7,22 +19,22 @@ KorvelError KorvelError::notFound(QString duprId)
 
 KorvelError KorvelError::rateLimited(QString detail)
 {
-    return KorvelError(Kind::rateLimited, 0, std::move(detail));
+    return KorvelError(Kind::rateLimited, 0, redacted(detail));
 }
 
 KorvelError KorvelError::unavailable(QString detail)
 {
-    return KorvelError(Kind::unavailable, 0, std::move(detail));
+    return KorvelError(Kind::unavailable, 0, redacted(detail));
 }
 
 KorvelError KorvelError::http(int status, QString detail)
 {
-    return KorvelError(Kind::http, status, std::move(detail));
+    return KorvelError(Kind::http, status, redacted(detail));
 }
 
 KorvelError KorvelError::unexpectedResponse(QString message)
 {
-    return KorvelError(Kind::unexpectedResponse, 0, std::move(message));
+    return KorvelError(Kind::unexpectedResponse, 0, redacted(message));
 }
 
 QString KorvelError::description() const

@@ -10,6 +10,32 @@
 namespace {
 
 const char *const cancelledByRunProperty = "ondrelCancelledByRun";
+const char *const tooLargeProperty = "ondrelTooLarge";
+
+QString tooLargeMessage(qint64 limit)
+{
+    return QStringLiteral("The answer is larger than ") +
+           QString::number(static_cast<double>(limit) / (1024 * 1024), 'g', 3) +
+           QStringLiteral(" MB; it was not read.");
+}
+
+// Aborts the transfer once the announced or received size passes the limit.
+void capSize(QNetworkReply *reply, qint64 limit)
+{
+    const auto abortIfOver = [reply, limit](qint64 size) {
+        if (size > limit && !reply->property(tooLargeProperty).toBool()) {
+            reply->setProperty(tooLargeProperty, true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortIfOver] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            abortIfOver(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [abortIfOver](qint64 received, qint64) { abortIfOver(received); });
+}
 
 struct DeleteLater
 {
@@ -86,6 +112,7 @@ QCoro::Task<HTTPResponse> NetworkAccessHTTPService::data(HTTPRequest request, Ru
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().sendCustomRequest(
         networkRequest(request), request.effectiveMethod(), request.body));
     QNetworkReply *raw = reply.get();
+    capSize(raw, request.maxResponseBytes);
     QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, raw, [raw] {
         raw->setProperty(cancelledByRunProperty, true);
         raw->abort();
@@ -93,6 +120,9 @@ QCoro::Task<HTTPResponse> NetworkAccessHTTPService::data(HTTPRequest request, Ru
 
     co_await raw;
 
+    if (raw->property(tooLargeProperty).toBool())
+        throw URLError(URLError::Code::other, static_cast<int>(QNetworkReply::UnknownContentError),
+                       tooLargeMessage(request.maxResponseBytes));
     const auto error = raw->error();
     if (isTransportError(error)) {
         const bool cancelledByRun = raw->property(cancelledByRunProperty).toBool();

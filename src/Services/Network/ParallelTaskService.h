@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+#include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -9,8 +11,9 @@
 // Runs one task per element side by side and returns the results in element order. The
 // transform is an ordinary callable (not itself a coroutine) that returns the task of a coroutine
 // taking its arguments by value; it passes on the caller's RunContext, so every task keeps the
-// run id, the request lane and the cancellation of the caller. The transform must not throw:
-// where a request may fail, its result carries the failure.
+// run id, the request lane and the cancellation of the caller. When tasks fail, the map still
+// waits for every task and then rethrows the first failure in element order: a task left behind
+// would go on running (destroying a task does not stop it) with nobody waiting for it.
 class ParallelTaskService
 {
 public:
@@ -24,10 +27,23 @@ public:
         // QCoro tasks start at once: every task runs before the first one is awaited.
         for (auto &element : elements)
             tasks.push_back(transform(std::move(element)));
+        std::vector<std::optional<Result>> finished(tasks.size());
+        std::exception_ptr firstFailure;
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            try {
+                Result result = co_await std::move(tasks[i]);
+                finished[i].emplace(std::move(result));
+            } catch (...) {
+                if (!firstFailure)
+                    firstFailure = std::current_exception();
+            }
+        }
+        if (firstFailure)
+            std::rethrow_exception(firstFailure);
         std::vector<Result> results;
-        results.reserve(tasks.size());
-        for (auto &task : tasks)
-            results.push_back(co_await std::move(task));
+        results.reserve(finished.size());
+        for (auto &result : finished)
+            results.push_back(std::move(*result));
         co_return results;
     }
 };

@@ -1,20 +1,33 @@
 #include "Services/Network/VCError.h"
 
 #include "Services/Network/Characters.h"
+#include "Services/System/DebugLogService.h"
+
+namespace {
+
+// The texts go into activity entries and bug reports: a server that echoes the token, the SSO id
+// or the login must not put them there in clear. Redacted over more than is shown, so that a
+// secret across the cut is still whole when it is replaced.
+QString redactedOutsideText(const QString &text)
+{
+    return DebugLogService::shared().redact(Characters::prefix(text, 1000));
+}
+
+} // namespace
 
 VCError VCError::httpError(QString context, int status, QString body)
 {
     VCError error(Kind::httpError);
     error.m_context = std::move(context);
     error.m_status = status;
-    error.m_body = std::move(body);
+    error.m_body = redactedOutsideText(body);
     return error;
 }
 
 VCError VCError::unexpectedResponse(QString detail)
 {
     VCError error(Kind::unexpectedResponse);
-    error.m_detail = std::move(detail);
+    error.m_detail = redactedOutsideText(detail);
     return error;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/IcuDateTime.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Network/Cancellation.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/JsonFields.h"
@@ -154,16 +155,9 @@ QCoro::Task<HTTPResponse> VelocourService::gated(HTTPRequest request, RunContext
 {
     if (request.timeout >= 60s)
         request.timeout = 20s;
-    const RequestLane lane = context.lane;
-    co_await m_gate.acquire(lane);
-    try {
-        HTTPResponse response = co_await m_session.data(request, context);
-        m_gate.release(lane);
-        co_return response;
-    } catch (...) {
-        m_gate.release(lane);
-        throw;
-    }
+    const RequestGateService::Slot slot =
+        co_await m_gate.acquire(context.lane, context.cancellation);
+    co_return co_await m_session.data(request, context);
 }
 
 void VelocourService::assertHTTP(const HTTPResponse &response, const QString &context)
@@ -552,7 +546,9 @@ VelocourService::attributeTextOrNothing(QString eventId, VelocourAuth auth, RunC
         auto text = co_await fetchEventAttributeText(eventId, auth, context);
         co_return std::pair{eventId, std::move(text)};
     } catch (const std::exception &) {
-        // A failed look-up only means no level text for this session this time.
+        // A failed look-up only means no level text for this session this time; a Stop stops.
+        if (Cancellation::isCancellation(std::current_exception()))
+            throw;
         co_return std::pair{eventId, std::optional<QString>()};
     }
 }

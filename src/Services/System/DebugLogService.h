@@ -67,10 +67,14 @@ public:
     void clear();
     QStringList logFiles() const;
     void cleanUp();
+    // The same clean-up, queued before every later line; returns at once, so launching never
+    // waits for the files to be read.
+    void startCleanUp();
 
     QString redact(const QString &text);
-    // Values registered under one account replace each other (a changed password or token);
-    // without an account the first replacement registered for a value stays.
+    // Registered values only grow during the process, also when an account's value changes; the
+    // first replacement registered for a value stays, and an empty or too short value registers
+    // nothing. The account only says where the value came from.
     void registerSecret(const QString &value, const QString &replacement,
                         const QString &account = {});
     static QString redactPatterns(const QString &text);

@@ -1,6 +1,8 @@
 #include "Services/System/KeychainService.h"
 
 #include "Platform/LibsecretSecretStore.h"
+#include "Platform/SecretStore.h"
+#include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
 #include "Services/System/FileTaggedLog.h"
 
@@ -29,8 +31,14 @@ KeychainService::KeychainService(SecretStore &store, QString service)
 KeychainService &KeychainService::shared()
 {
     static LibsecretSecretStore store;
-    static KeychainService service(store);
+    static KeychainService service(store, profileService());
     return service;
+}
+
+QString KeychainService::profileService()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ONDREL_SECRET_SERVICE").trimmed();
+    return fromEnvironment.isEmpty() ? AppConstants::bundleIdentifier : fromEnvironment;
 }
 
 std::optional<QString> KeychainService::load(const QString &account)
@@ -43,6 +51,11 @@ std::optional<QString> KeychainService::load(const QString &account)
 bool KeychainService::save(const QString &value, const QString &account)
 {
     noteSecret(value, account);
+    if (!SecretStore::canKeep(value)) {
+        logWarning(QStringLiteral("Couldn't save the secret-store item ") + account +
+                   QStringLiteral(": the value holds a NUL character"));
+        return false;
+    }
     if (m_store.save(m_service, account, value))
         return true;
     logWarning(QStringLiteral("Couldn't save the secret-store item ") + account);
@@ -52,6 +65,20 @@ bool KeychainService::save(const QString &value, const QString &account)
 void KeychainService::remove(const QString &account)
 {
     m_store.remove(m_service, account);
+}
+
+std::optional<QString> KeychainService::loadMigrating(const QString &account,
+                                                      UserDefaults &defaults,
+                                                      const QString &legacyKey)
+{
+    if (std::optional<QString> stored = load(account))
+        return stored;
+    const std::optional<QString> legacy = defaults.string(legacyKey);
+    if (!legacy || legacy->isEmpty())
+        return std::nullopt;
+    if (save(*legacy, account))
+        defaults.remove(legacyKey);
+    return legacy;
 }
 
 void KeychainService::noteSecret(const std::optional<QString> &value, const QString &account)

@@ -159,6 +159,23 @@ TEST_F(ReminderFileStore, TodomanShowsEachReminderWithItsTitleAndDueTimeInTheClu
               2);
 }
 
+TEST_F(ReminderFileStore, SecondSyncOverTheFolderFindsNothingToChange)
+{
+    QList<Session> sessions;
+    for (const QString &club : {QStringLiteral("Nettleholt"), QStringLiteral("Pallisridge"),
+                                QStringLiteral("Rundelvale"), QStringLiteral("Jorvalmere")}) {
+        Session made = session(QStringLiteral("at-") + club);
+        made.location = club;
+        sessions.append(made);
+    }
+    ASSERT_EQ(sync(sessions).created, 4);
+
+    const ReminderSyncService::SyncResult again = sync(sessions);
+
+    EXPECT_TRUE(again.details.isEmpty()) << again.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(service.recentlyUpdatedReminderSnapshots().isEmpty());
+}
+
 TEST_F(ReminderFileStore, ReminderCompletedInTodomanCountsAsCompleted)
 {
     sync({session(QStringLiteral("s1"))});

@@ -1,5 +1,8 @@
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/VCError.h"
+#include "Services/System/DebugLogService.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -72,3 +75,28 @@ TEST(ErrorText, WhatCarriesTheDescription)
 }
 
 } // namespace
+
+// A server that echoes a secret must not put it into an error text, which goes into activity
+// entries and bug reports.
+TEST(ErrorTextRedaction, ServerTextsPassThroughTheLogsRedaction)
+{
+    const QString token = QStringLiteral("tok-Echoed-5521");
+    DebugLogService::shared().registerSecret(token, QStringLiteral("<redacted>"),
+                                             QStringLiteral("vc_token"));
+    const QString body =
+        QStringLiteral("bad token ") + token + QStringLiteral(" for ana.member@example.com");
+    const QStringList texts = {
+        VCError::httpError(QStringLiteral("fetchProfile"), 401, body).description(),
+        // Across the cut at 200 characters the secret is replaced whole, not shown in part.
+        VCError::httpError(QStringLiteral("x"), 500, QString(195, u'a') + token).description(),
+        VCError::unexpectedResponse(body).description(),
+        KorvelError::http(400, body).description(),
+        KorvelError::rateLimited(body).description(),
+        KorvelError::unavailable(body).description(),
+    };
+    for (const QString &text : texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("tok-E"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("ana.member@"))) << text.toStdString();
+    }
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("<redacted>")));
+}

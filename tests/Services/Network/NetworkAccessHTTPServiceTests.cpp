@@ -125,6 +125,40 @@ TEST_F(NetworkAccessHTTP, AnErrorStatusIsAnAnswerNotAFailure)
     EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral("<html>down</html>"));
 }
 
+TEST_F(NetworkAccessHTTP, AnAnswerPastItsSizeLimitFailsClearly)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+    };
+    const QByteArray body(64 * 1024, 'x');
+    // Without Content-Length the limit is found while reading.
+    const Case cases[] = {
+        {"announced", httpReply("200 OK", body)},
+        {"streamed", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body},
+    };
+    for (const Case &test : cases) {
+        RawHttpServer server(test.reply);
+        HTTPRequest request;
+        request.url = server.url(QStringLiteral("/big"));
+        request.maxResponseBytes = 16 * 1024;
+        const Outcome outcome = QCoro::waitFor(send(request, RunContext{}));
+        ASSERT_TRUE(std::holds_alternative<URLError>(outcome)) << test.name;
+        EXPECT_EQ(std::get<URLError>(outcome).description(),
+                  QStringLiteral("The answer is larger than 0.0156 MB; it was not read."))
+            << test.name;
+
+        request.maxResponseBytes = body.size();
+        RawHttpServer exact(test.reply);
+        request.url = exact.url(QStringLiteral("/big"));
+        const Outcome fits = QCoro::waitFor(send(request, RunContext{}));
+        ASSERT_TRUE(std::holds_alternative<HTTPResponse>(fits)) << test.name;
+        EXPECT_EQ(std::get<HTTPResponse>(fits).body.size(), body.size());
+    }
+    EXPECT_EQ(HTTPRequest().maxResponseBytes, 32 * 1024 * 1024);
+}
+
 TEST_F(NetworkAccessHTTP, SilenceBeyondTheTimeOutFailsAsTimedOut)
 {
     RawHttpServer server{QByteArray()};

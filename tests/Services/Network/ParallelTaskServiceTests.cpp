@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 struct Job
 {
     int value;
     int delayMs;
+    bool fails = false;
 };
 
 QCoro::Task<int> finishAfter(Job job, QList<int> *finished, RunContext context)
@@ -22,6 +27,8 @@ QCoro::Task<int> finishAfter(Job job, QList<int> *finished, RunContext context)
     } catch (const CancellationError &) {
         co_return -job.value;
     }
+    if (job.fails)
+        throw std::runtime_error("job " + std::to_string(job.value) + " failed");
     finished->append(job.value);
     co_return job.value * 10;
 }
@@ -58,6 +65,26 @@ TEST(ParallelTaskService, CancellingTheCallerReachesEveryJobAndTheMapStillReturn
     const auto results =
         QCoro::waitFor(runJobs({{1, 1}, {2, 30'000}, {3, 30'000}}, &finished, context));
     EXPECT_EQ(results, (std::vector<int>{10, -2, -3}));
+}
+
+// The failure the map ended with; waitFor itself cannot carry one.
+QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<std::vector<int>> map)
+{
+    try {
+        co_await std::move(map);
+    } catch (const std::runtime_error &error) {
+        co_return error.what();
+    }
+    co_return std::nullopt;
+}
+
+TEST(ParallelTaskService, AFailureIsRethrownOnlyOnceEveryJobHasEnded)
+{
+    QList<int> finished;
+    const auto failure = QCoro::waitFor(
+        failureOf(runJobs({{1, 1}, {2, 1, true}, {3, 80}, {4, 1, true}}, &finished, RunContext{})));
+    EXPECT_EQ(failure, "job 2 failed");
+    EXPECT_EQ(finished, (QList<int>{1, 3})) << "the slow job ended before the map did";
 }
 
 } // namespace

@@ -4,17 +4,27 @@
 #include <QCoroTask>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
-QCoro::Task<> takeSlot(RequestGateService *gate, RequestLane lane, QStringList *admitted,
-                       QString name)
+using HeldSlots = std::vector<std::pair<RequestLane, RequestGateService::Slot>>;
+
+QCoro::Task<> takeSlot(RequestGateService *gate, RequestLane lane, CancellationToken cancellation,
+                       QStringList *admitted, HeldSlots *held, QString name)
 {
-    co_await gate->acquire(lane);
-    admitted->append(name);
+    try {
+        held->emplace_back(lane, co_await gate->acquire(lane, cancellation));
+        admitted->append(name);
+    } catch (const CancellationError &) {
+        admitted->append(name + QStringLiteral(" cancelled"));
+    }
 }
 
 // Queued admissions run on the next turns of the event loop.
@@ -27,28 +37,39 @@ void settle()
 class RequestGate : public ::testing::Test
 {
 protected:
-    void start(RequestLane lane, const QString &name)
+    void start(RequestLane lane, const QString &name,
+               CancellationToken cancellation = CancellationToken::none())
     {
-        m_tasks.push_back(takeSlot(&gate, lane, &admitted, name));
+        m_tasks.push_back(takeSlot(gate.get(), lane, cancellation, &admitted, &held, name));
     }
     void fill(RequestLane lane, const QString &prefix, int count)
     {
         for (int i = 0; i < count; ++i)
             start(lane, prefix + QString::number(i));
     }
+    // Gives back the oldest slot held in the lane.
+    void release(RequestLane lane)
+    {
+        const auto found = std::find_if(held.begin(), held.end(),
+                                        [lane](const auto &slot) { return slot.first == lane; });
+        ASSERT_NE(found, held.end());
+        held.erase(found);
+    }
 
     // Lets every waiting task finish so no coroutine outlives the test.
     void TearDown() override
     {
-        while (gate.waitingForeground() + gate.waitingBackground() > 0) {
-            gate.release(RequestLane::foreground);
-            gate.release(RequestLane::background);
+        while (gate && gate->waitingForeground() + gate->waitingBackground() > 0) {
+            held.clear();
             settle();
         }
+        held.clear();
+        settle();
     }
 
-    RequestGateService gate{6, 2};
+    std::unique_ptr<RequestGateService> gate = std::make_unique<RequestGateService>(6, 2);
     QStringList admitted;
+    HeldSlots held;
 
 private:
     std::vector<QCoro::Task<>> m_tasks;
@@ -60,13 +81,13 @@ TEST_F(RequestGate, SeventhForegroundRequestWaitsUntilOneReleases)
     start(RequestLane::foreground, QStringLiteral("late"));
     settle();
     EXPECT_EQ(admitted.size(), 6);
-    EXPECT_EQ(gate.waitingForeground(), 1);
+    EXPECT_EQ(gate->waitingForeground(), 1);
 
-    gate.release(RequestLane::foreground);
-    EXPECT_EQ(gate.running(), 6); // counted before it wakes
+    release(RequestLane::foreground);
+    EXPECT_EQ(gate->running(), 6); // counted before it wakes
     settle();
     EXPECT_EQ(admitted.last(), QStringLiteral("late"));
-    EXPECT_EQ(gate.waitingForeground(), 0);
+    EXPECT_EQ(gate->waitingForeground(), 0);
 }
 
 TEST_F(RequestGate, BackgroundShareIsCappedEvenWithFreeSlots)
@@ -77,17 +98,17 @@ TEST_F(RequestGate, BackgroundShareIsCappedEvenWithFreeSlots)
     settle();
     EXPECT_EQ(admitted,
               (QStringList{QStringLiteral("b0"), QStringLiteral("b1"), QStringLiteral("f")}));
-    EXPECT_EQ(gate.running(), 3);
-    EXPECT_EQ(gate.waitingBackground(), 1);
+    EXPECT_EQ(gate->running(), 3);
+    EXPECT_EQ(gate->waitingBackground(), 1);
 
-    gate.release(RequestLane::foreground);
+    release(RequestLane::foreground);
     settle();
-    EXPECT_EQ(gate.waitingBackground(), 1) << "a foreground release frees no background share";
+    EXPECT_EQ(gate->waitingBackground(), 1) << "a foreground release frees no background share";
 
-    gate.release(RequestLane::background);
+    release(RequestLane::background);
     settle();
     EXPECT_EQ(admitted.last(), QStringLiteral("b-late"));
-    EXPECT_EQ(gate.runningBackground(), 2);
+    EXPECT_EQ(gate->runningBackground(), 2);
 }
 
 TEST_F(RequestGate, BackgroundNeverOvertakesAWaitingForegroundRequest)
@@ -97,12 +118,12 @@ TEST_F(RequestGate, BackgroundNeverOvertakesAWaitingForegroundRequest)
     start(RequestLane::background, QStringLiteral("b-waiting"));
     settle();
 
-    gate.release(RequestLane::foreground);
+    release(RequestLane::foreground);
     settle();
     EXPECT_EQ(admitted.last(), QStringLiteral("f-waiting"));
-    EXPECT_EQ(gate.waitingBackground(), 1);
+    EXPECT_EQ(gate->waitingBackground(), 1);
 
-    gate.release(RequestLane::foreground);
+    release(RequestLane::foreground);
     settle();
     EXPECT_EQ(admitted.last(), QStringLiteral("b-waiting"));
 }
@@ -112,12 +133,12 @@ TEST_F(RequestGate, BackgroundArrivingWhileForegroundWaitsQueuesBehindIt)
     fill(RequestLane::foreground, QStringLiteral("f"), 6);
     start(RequestLane::foreground, QStringLiteral("f-waiting"));
     settle();
-    gate.release(RequestLane::foreground);
+    release(RequestLane::foreground);
     // The freed slot is already promised to the waiting foreground request.
     start(RequestLane::background, QStringLiteral("b"));
     settle();
     EXPECT_EQ(admitted.last(), QStringLiteral("f-waiting"));
-    EXPECT_EQ(gate.waitingBackground(), 1);
+    EXPECT_EQ(gate->waitingBackground(), 1);
 }
 
 TEST_F(RequestGate, ForegroundStartsAtOnceWhileOnlyBackgroundWaits)
@@ -126,7 +147,7 @@ TEST_F(RequestGate, ForegroundStartsAtOnceWhileOnlyBackgroundWaits)
     start(RequestLane::foreground, QStringLiteral("f"));
     settle();
     EXPECT_EQ(admitted.last(), QStringLiteral("f"));
-    EXPECT_EQ(gate.waitingBackground(), 1);
+    EXPECT_EQ(gate->waitingBackground(), 1);
 }
 
 TEST_F(RequestGate, OldestOfEachLaneGoesFirst)
@@ -136,21 +157,53 @@ TEST_F(RequestGate, OldestOfEachLaneGoesFirst)
     fill(RequestLane::background, QStringLiteral("wait-b"), 2);
     settle();
     for (int i = 0; i < 4; ++i)
-        gate.release(RequestLane::foreground);
+        release(RequestLane::foreground);
     settle();
     EXPECT_EQ(admitted.mid(6), (QStringList{QStringLiteral("wait-f0"), QStringLiteral("wait-f1"),
                                             QStringLiteral("wait-b0"), QStringLiteral("wait-b1")}));
 }
 
-TEST_F(RequestGate, ReleasesOnAnIdleGateNeverGoBelowZero)
+TEST_F(RequestGate, AWaitingRequestLeavesTheLineWhenCancelled)
 {
-    for (int i = 0; i < 3; ++i)
-        gate.release(RequestLane::background);
-    EXPECT_EQ(gate.running(), 0);
-    EXPECT_EQ(gate.runningBackground(), 0);
-    fill(RequestLane::background, QStringLiteral("b"), 3);
+    fill(RequestLane::foreground, QStringLiteral("f"), 6);
+    const CancellationToken stop;
+    start(RequestLane::foreground, QStringLiteral("late"), stop);
+    start(RequestLane::foreground, QStringLiteral("next"));
     settle();
-    EXPECT_EQ(admitted.size(), 2);
+    ASSERT_EQ(gate->waitingForeground(), 2);
+
+    stop.cancel();
+    EXPECT_EQ(gate->waitingForeground(), 1);
+    settle();
+    EXPECT_EQ(admitted.last(), QStringLiteral("late cancelled"));
+
+    release(RequestLane::foreground);
+    settle();
+    EXPECT_EQ(admitted.last(), QStringLiteral("next"));
+    EXPECT_EQ(gate->running(), 6);
+}
+
+TEST_F(RequestGate, AnAlreadyCancelledRequestTakesNoSlot)
+{
+    const CancellationToken stop;
+    stop.cancel();
+    start(RequestLane::foreground, QStringLiteral("stopped"), stop);
+    settle();
+    EXPECT_EQ(admitted, QStringList{QStringLiteral("stopped cancelled")});
+    EXPECT_EQ(gate->running(), 0);
+}
+
+TEST_F(RequestGate, DestroyingTheGateEndsEveryWaiterAndHeldSlotsOutliveIt)
+{
+    fill(RequestLane::foreground, QStringLiteral("f"), 6);
+    start(RequestLane::foreground, QStringLiteral("waiting-f"));
+    start(RequestLane::background, QStringLiteral("waiting-b"));
+    settle();
+    gate.reset();
+    settle();
+    EXPECT_EQ(admitted.mid(6), (QStringList{QStringLiteral("waiting-f cancelled"),
+                                            QStringLiteral("waiting-b cancelled")}));
+    held.clear();
 }
 
 } // namespace

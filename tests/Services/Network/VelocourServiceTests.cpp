@@ -152,11 +152,13 @@ TEST_F(VelocourServiceTest, AFailedGatedRequestStillFreesItsSlot)
 TEST_F(VelocourServiceTest, ABackgroundLookUpWaitsForTheBackgroundShare)
 {
     // Two background slots taken elsewhere: a background request waits, a foreground one goes.
-    const auto holdBackground = [](RequestGateService *target) -> QCoro::Task<> {
-        co_await target->acquire(RequestLane::background);
+    std::vector<RequestGateService::Slot> held;
+    const auto holdBackground = [](RequestGateService *target,
+                                   std::vector<RequestGateService::Slot> *slots) -> QCoro::Task<> {
+        slots->push_back(co_await target->acquire(RequestLane::background));
     };
-    auto first = holdBackground(&gate);
-    auto second = holdBackground(&gate);
+    auto first = holdBackground(&gate, &held);
+    auto second = holdBackground(&gate, &held);
     ASSERT_EQ(gate.runningBackground(), 2);
 
     const RunContext background = context.withLane(RequestLane::background);
@@ -168,10 +170,10 @@ TEST_F(VelocourServiceTest, ABackgroundLookUpWaitsForTheBackgroundShare)
     EXPECT_TRUE(run(service.fetchProfile(auth, context)).value.has_value());
     EXPECT_EQ(http.requests().size(), 1);
 
-    gate.release(RequestLane::background);
+    held.pop_back();
     EXPECT_TRUE(QCoro::waitFor(std::move(waiting)).value.has_value());
     EXPECT_EQ(http.requests().size(), 2);
-    gate.release(RequestLane::background);
+    held.clear();
     EXPECT_EQ(gate.running(), 0);
 }
 
@@ -372,6 +374,21 @@ TEST_F(VelocourEnrichment, ASettlingCachedTextIsUsedWithoutALookUp)
     const QList<Session> sessions = fetch();
     EXPECT_EQ(sessions[1].name, QStringLiteral("Pickleball Open Play : All Levels"));
     EXPECT_TRUE(lookedUp.isEmpty());
+}
+
+TEST_F(VelocourEnrichment, AStopDuringTheLookUpsStopsTheScheduleInsteadOfDroppingTheText)
+{
+    http.setHandler([this](const HTTPRequest &request) -> FakeHTTPService::Answer {
+        if (request.url.path().endsWith(QStringLiteral("/schedules/classes")))
+            return FakeHTTPService::answer(200, schedule);
+        return URLError::cancelled();
+    });
+    const auto outcome =
+        run(service.fetchSchedule(auth, QStringLiteral("Rundelvale"), QStringLiteral("UTC"),
+                                  clock.now(), clock.now().addDays(7), context));
+    EXPECT_FALSE(outcome.value.has_value());
+    EXPECT_EQ(outcome.otherError,
+              QStringLiteral("URLError: ") + URLError::cancelled().description());
 }
 
 TEST_F(VelocourEnrichment, AFailedLookUpKeepsTheTitleOrItsOldTextAndStoresNothing)

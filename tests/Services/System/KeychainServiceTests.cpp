@@ -1,10 +1,12 @@
 #include "Services/System/KeychainService.h"
 
 #include "Platform/InMemorySecretStore.h"
+#include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/LogCapture.h"
 
 #include "support/SecretStoreBackend.h"
+#include "support/TemporaryHome.h"
 
 #include <QUuid>
 
@@ -69,6 +71,21 @@ TEST_P(KeychainServiceTest, SaveLoadReplaceAndDelete)
     EXPECT_FALSE(keychain->load(account));
     keychain->remove(account);
     EXPECT_FALSE(keychain->load(account));
+}
+
+TEST_P(KeychainServiceTest, AValueWithANulCharacterIsRefusedAndTheOldOneStays)
+{
+    const LogCapture logs;
+    const QString account = QStringLiteral("cred_velocourEmail");
+    ASSERT_TRUE(keychain->save(QStringLiteral("ana@example.com"), account));
+
+    const QString cut = QStringLiteral("ana@example.com") + QChar(u'\0') + QStringLiteral("tail");
+    EXPECT_FALSE(keychain->save(cut, account));
+    EXPECT_EQ(keychain->load(account), QStringLiteral("ana@example.com"));
+    EXPECT_FALSE(store->save(service, account, cut));
+    EXPECT_EQ(keychain->load(account), QStringLiteral("ana@example.com"));
+    ASSERT_EQ(logs.warnings().size(), 1);
+    EXPECT_TRUE(logs.warnings().first().contains(QStringLiteral("NUL character")));
 }
 
 TEST_P(KeychainServiceTest, EmptyTextIsAnItemNotADeletion)
@@ -144,6 +161,55 @@ TEST(KeychainService, RefusedSaveIsLoggedWithoutTheValueAndReadsNothing)
     EXPECT_FALSE(warnings[0].contains(password));
     // Registered all the same, so a later line that quotes it is still masked.
     EXPECT_EQ(redacted(password), QStringLiteral("<redacted>"));
+}
+
+TEST(KeychainService, ALegacyPlainValueMovesOnlyOnceTheSecretStoreTookIt)
+{
+    const TemporaryHome home;
+    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    InMemorySecretStore store;
+    KeychainService keychain(store, QStringLiteral("app.ondrel.tests"));
+    const QString account = QStringLiteral("cred_velocourEmail");
+    defaults.setString(account, QStringLiteral("old@example.com"));
+
+    store.setAvailable(false);
+    EXPECT_EQ(keychain.loadMigrating(account, defaults, account),
+              QStringLiteral("old@example.com"));
+    EXPECT_EQ(defaults.string(account), QStringLiteral("old@example.com"));
+
+    store.setAvailable(true);
+    EXPECT_EQ(keychain.loadMigrating(account, defaults, account),
+              QStringLiteral("old@example.com"));
+    EXPECT_FALSE(defaults.contains(account));
+    EXPECT_EQ(keychain.loadMigrating(account, defaults, account),
+              QStringLiteral("old@example.com"));
+}
+
+TEST(KeychainService, ADemoProfileKeepsItsSecretsApartFromTheMembersOwn)
+{
+    const QByteArray saved = qgetenv("ONDREL_SECRET_SERVICE");
+    const bool wasSet = qEnvironmentVariableIsSet("ONDREL_SECRET_SERVICE");
+    qunsetenv("ONDREL_SECRET_SERVICE");
+    EXPECT_EQ(KeychainService::profileService(), AppConstants::bundleIdentifier);
+    qputenv("ONDREL_SECRET_SERVICE", " app.ondrel.Ondrel.demo ");
+    const QString demoService = KeychainService::profileService();
+    EXPECT_EQ(demoService, QStringLiteral("app.ondrel.Ondrel.demo"));
+    qputenv("ONDREL_SECRET_SERVICE", "");
+    EXPECT_EQ(KeychainService::profileService(), AppConstants::bundleIdentifier);
+    if (wasSet)
+        qputenv("ONDREL_SECRET_SERVICE", saved);
+    else
+        qunsetenv("ONDREL_SECRET_SERVICE");
+
+    // Signing in to the demo leaves the member's login as it was.
+    InMemorySecretStore store;
+    KeychainService member(store, AppConstants::bundleIdentifier);
+    KeychainService demo(store, demoService);
+    const QString account = QStringLiteral("cred_velocourEmail");
+    ASSERT_TRUE(member.save(QStringLiteral("ana@example.com"), account));
+    ASSERT_TRUE(demo.save(QStringLiteral("demo@example.com"), account));
+    EXPECT_EQ(member.load(account), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(demo.load(account), QStringLiteral("demo@example.com"));
 }
 
 } // namespace
