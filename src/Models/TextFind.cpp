@@ -65,3 +65,93 @@ QStringList TextFind::orderedMatches(const QString &query, const QMap<QString, T
         ids.append(id);
     return ids;
 }
+
+bool TextFind::isBlank(const QString &query)
+{
+    return trimmed(query).isEmpty();
+}
+
+namespace {
+
+// The text normalised one base character (with its combining marks) at a time, remembering where
+// each unit starts in both forms so that an occurrence maps back onto the text as given.
+struct NormalisedText
+{
+    QString text;
+    QList<qsizetype> normalisedStarts;
+    QList<qsizetype> originalStarts;
+};
+
+NormalisedText normalisedUnits(const QString &text)
+{
+    NormalisedText result;
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end <= start)
+            return;
+        result.normalisedStarts.append(result.text.size());
+        result.originalStarts.append(start);
+        result.text += text.mid(start, end - start).normalized(QString::NormalizationForm_C);
+        start = end;
+    };
+    for (qsizetype index = 1; index < text.size(); ++index) {
+        const QChar character = text.at(index);
+        if (character.isLowSurrogate())
+            continue;
+        const char32_t codePoint = character.isHighSurrogate() && index + 1 < text.size()
+                                       ? QChar::surrogateToUcs4(character, text.at(index + 1))
+                                       : character.unicode();
+        if (QChar::combiningClass(codePoint) == 0 &&
+            QChar::category(codePoint) != QChar::Mark_NonSpacing &&
+            QChar::category(codePoint) != QChar::Mark_SpacingCombining &&
+            QChar::category(codePoint) != QChar::Mark_Enclosing)
+            flush(index);
+    }
+    flush(text.size());
+    result.normalisedStarts.append(result.text.size());
+    result.originalStarts.append(text.size());
+    return result;
+}
+
+// The original offset of the unit that holds the normalised offset, rounded down or up.
+qsizetype originalOffset(const NormalisedText &units, qsizetype offset, bool roundUp)
+{
+    const auto &starts = units.normalisedStarts;
+    auto found = std::upper_bound(starts.begin(), starts.end(), offset);
+    qsizetype unit = std::distance(starts.begin(), found) - 1;
+    if (roundUp && starts.at(unit) != offset)
+        ++unit;
+    return units.originalStarts.at(unit);
+}
+
+} // namespace
+
+QList<TextFind::Segment> TextFind::segments(const QString &text, const QString &query)
+{
+    const QString needle = trimmed(query).normalized(QString::NormalizationForm_C);
+    if (needle.isEmpty())
+        return {{text, false}};
+    const NormalisedText units = normalisedUnits(text);
+    QList<Segment> pieces;
+    qsizetype position = 0;
+    qsizetype searchFrom = 0;
+    while (true) {
+        const qsizetype found = units.text.indexOf(needle, searchFrom, Qt::CaseInsensitive);
+        if (found < 0)
+            break;
+        const qsizetype start = std::max(position, originalOffset(units, found, false));
+        const qsizetype end = originalOffset(units, found + needle.size(), true);
+        if (start > position)
+            pieces.append({text.mid(position, start - position), false});
+        pieces.append({text.mid(start, end - start), true});
+        position = end;
+        searchFrom = std::max(
+            found + needle.size(),
+            units.normalisedStarts.at(std::distance(
+                units.originalStarts.begin(),
+                std::lower_bound(units.originalStarts.begin(), units.originalStarts.end(), end))));
+    }
+    if (position < text.size() || pieces.isEmpty())
+        pieces.append({text.mid(position), false});
+    return pieces;
+}

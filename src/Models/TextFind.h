@@ -20,10 +20,25 @@ public:
         bool operator==(const Target &) const = default;
     };
 
+    // A piece of a text and whether it is an occurrence of the query.
+    struct Segment
+    {
+        QString text;
+        bool isMatch = false;
+
+        bool operator==(const Segment &) const = default;
+    };
+
+    // Nothing but spaces and tabs.
+    static bool isBlank(const QString &query);
     // A blank query matches everything.
     static bool matches(const QString &query, const QStringList &texts);
     // Screen order: by y, then by id. A blank query matches nothing here.
     static QStringList orderedMatches(const QString &query, const QMap<QString, Target> &targets);
+
+    // Left to right, never overlapping; joined, the pieces give back the text as given, also where
+    // normalisation changes lengths.
+    static QList<Segment> segments(const QString &text, const QString &query);
 
 private:
     static QString trimmed(const QString &query);

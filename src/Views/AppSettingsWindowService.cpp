@@ -5,6 +5,7 @@
 #include "Views/AppActivationService.h"
 #include "Views/PlaceholderPage.h"
 #include "Views/ServiceWindow.h"
+#include "Views/Settings/SettingsView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,7 +25,8 @@ AppSettingsWindowService::~AppSettingsWindowService()
 
 AppSettingsWindowService &AppSettingsWindowService::shared()
 {
-    static AppSettingsWindowService service(AppActivationService::shared(), placeholderFactory());
+    static AppSettingsWindowService service(AppActivationService::shared(),
+                                            SettingsView::factory());
     return service;
 }
 

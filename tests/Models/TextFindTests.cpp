@@ -61,3 +61,74 @@ TEST(SettingsTabTest, RawValuesAreThePageTitles)
 }
 
 } // namespace
+
+namespace {
+
+using Piece = TextFind::Segment;
+
+struct SegmentCase
+{
+    const char *name;
+    QString text;
+    QString query;
+    QList<Piece> expected;
+};
+
+class TextFindSegmentsTest : public ::testing::TestWithParam<SegmentCase>
+{};
+
+TEST_P(TextFindSegmentsTest, PiecesJoinBackIntoTheText)
+{
+    const SegmentCase &c = GetParam();
+    const QList<Piece> pieces = TextFind::segments(c.text, c.query);
+    EXPECT_EQ(pieces, c.expected);
+    QString joined;
+    for (const Piece &piece : pieces)
+        joined += piece.text;
+    EXPECT_EQ(joined, c.text);
+}
+
+Piece hit(const char *text)
+{
+    return {QString::fromUtf8(text), true};
+}
+
+Piece miss(const char *text)
+{
+    return {QString::fromUtf8(text), false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFindSegmentsTest,
+    ::testing::Values(
+        SegmentCase{"KeepsTheTextsOwnCase",
+                    QStringLiteral("Book now, book later"),
+                    QStringLiteral("BOOK"),
+                    {hit("Book"), miss(" now, "), hit("book"), miss(" later")}},
+        SegmentCase{
+            "NoOverlap", QStringLiteral("aaa"), QStringLiteral("aa"), {hit("aa"), miss("a")}},
+        SegmentCase{
+            "TouchingMatches", QStringLiteral("xx"), QStringLiteral("x"), {hit("x"), hit("x")}},
+        SegmentCase{"EmptyText", QString(), QStringLiteral("x"), {miss("")}},
+        SegmentCase{"BlankQuery", QStringLiteral("abc"), QStringLiteral("  "), {miss("abc")}},
+        SegmentCase{"Prefix",
+                    QStringLiteral("Booking"),
+                    QStringLiteral("book"),
+                    {hit("Book"), miss("ing")}},
+        SegmentCase{"DecomposedTextKeepsItsLength",
+                    QString::fromUtf8("cafe\u0301 caf\u00e9"),
+                    QString::fromUtf8("caf\u00e9"),
+                    {hit("cafe\u0301"), miss(" "), hit("caf\u00e9")}},
+        SegmentCase{"DecomposedQuery",
+                    QString::fromUtf8("x\u00e9t\u00e9y"),
+                    QString::fromUtf8("e\u0301te\u0301"),
+                    {miss("x"), hit("\u00e9t\u00e9"), miss("y")}},
+        SegmentCase{"SurrogatePairs",
+                    QString::fromUtf8("😀ab😀ab"),
+                    QStringLiteral("AB"),
+                    {miss("😀"), hit("ab"), miss("😀"), hit("ab")}},
+        SegmentCase{
+            "NoOccurrence", QStringLiteral("Logs"), QStringLiteral("book"), {miss("Logs")}}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "Views/Settings/Findable.h"
+
+#include "Stores/AppStore.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QScrollArea *enclosingScrollArea(QWidget &block)
+{
+    for (QWidget *parent = block.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            return area;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Findable *Findable::attach(QWidget &block, AppStore &appState, QString id, QStringList texts)
+{
+    return new Findable(block, appState, std::move(id), std::move(texts));
+}
+
+Findable::Findable(QWidget &block, AppStore &appState, QString id, QStringList texts)
+    : QObject(&block)
+    , m_block(block)
+    , m_appState(&appState)
+    , m_id(std::move(id))
+    , m_texts(std::move(texts))
+{
+    block.installEventFilter(this);
+    connect(&appState, &AppStore::settingsFindQueryChanged, this, &Findable::findStateChanged);
+    connect(&appState, &AppStore::settingsFindCurrentIdChanged, this, &Findable::findStateChanged);
+    if (block.isVisible())
+        registerTarget();
+}
+
+Findable::~Findable()
+{
+    unregisterTarget();
+}
+
+void Findable::setTexts(const QStringList &texts)
+{
+    if (m_texts == texts)
+        return;
+    m_texts = texts;
+    if (m_registered)
+        registerTarget();
+    findStateChanged();
+}
+
+double Findable::opacity() const
+{
+    if (!m_appState)
+        return 0;
+    return FindHighlight::opacity(m_appState->settingsFindQuery(), m_texts,
+                                  m_appState->settingsFindCurrentId(), m_id);
+}
+
+double Findable::top() const
+{
+    return m_block.mapTo(m_block.window(), QPoint(0, 0)).y();
+}
+
+void Findable::registerTarget()
+{
+    if (!m_appState)
+        return;
+    m_appState->settingsFindTargets.insert(m_id, {m_texts, top()});
+    if (m_registered)
+        return;
+    m_registered = true;
+    // Scrolling moves the page's content, not the block within it.
+    if (QScrollArea *area = enclosingScrollArea(m_block)) {
+        m_scrollConnection = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                     [this] { registerTarget(); });
+    }
+    findStateChanged();
+}
+
+void Findable::unregisterTarget()
+{
+    if (!m_registered)
+        return;
+    m_registered = false;
+    if (m_appState)
+        m_appState->settingsFindTargets.remove(m_id);
+    disconnect(m_scrollConnection);
+}
+
+void Findable::findStateChanged()
+{
+    m_block.update();
+    if (!m_appState)
+        return;
+    const bool current = FindHighlight::isCurrent(m_appState->settingsFindQuery(), m_texts,
+                                                  m_appState->settingsFindCurrentId(), m_id);
+    if (!m_latch.update(current))
+        return;
+    // After the layout of this turn has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (QScrollArea *area = enclosingScrollArea(m_block))
+            area->ensureWidgetVisible(&m_block, 0, scrollMargin);
+    });
+}
+
+void Findable::paintHighlight()
+{
+    const double alpha = opacity();
+    if (alpha <= 0)
+        return;
+    QPainter painter(&m_block);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor yellow(Qt::yellow);
+    yellow.setAlphaF(static_cast<float>(alpha));
+    painter.setBrush(yellow);
+    painter.drawRoundedRect(QRectF(m_block.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+bool Findable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != &m_block)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+        registerTarget();
+        break;
+    case QEvent::Hide:
+        unregisterTarget();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_registered)
+            registerTarget();
+        break;
+    case QEvent::Paint:
+        // Before the block's own painting, so the highlight lies behind its children.
+        paintHighlight();
+        break;
+    default:
+        break;
+    }
+    return false;
+}

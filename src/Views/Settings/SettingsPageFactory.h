@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Models/SettingsTab.h"
+
+#include <functional>
+
+class AppStore;
+class BotConfigStore;
+class QWidget;
+
+// Builds a settings page anew each time it is selected. Pages register their maker as they land;
+// an unregistered page is a placeholder with its title.
+namespace SettingsPageFactory {
+
+using Maker = std::function<QWidget *(AppStore &, BotConfigStore &)>;
+
+void registerPage(SettingsTab tab, Maker maker);
+QWidget *make(SettingsTab tab, AppStore &appState, BotConfigStore &botConfig);
+
+} // namespace SettingsPageFactory

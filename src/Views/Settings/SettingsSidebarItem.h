@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Models/SettingsTab.h"
+
+#include <QAbstractButton>
+
+// One page in the sidebar: icon and title over the full width, tinted while selected; focusable,
+// and Return selects it as a click does.
+class SettingsSidebarItem : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit SettingsSidebarItem(SettingsTab tab, QWidget *parent = nullptr);
+
+    SettingsTab tab() const { return m_tab; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    SettingsTab m_tab;
+    bool m_selected = false;
+};

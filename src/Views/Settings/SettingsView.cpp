@@ -1,0 +1,198 @@
+#include "Views/Settings/SettingsView.h"
+
+#include "Platform/UserDefaults.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "ViewModels/Settings/SettingsViewModel.h"
+#include "Views/Settings/SettingsArrowKeyService.h"
+#include "Views/Settings/SettingsFindBar.h"
+#include "Views/Settings/SettingsPageFactory.h"
+#include "Views/Settings/SettingsSidebarItem.h"
+#include "Views/SymbolIcons.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divider(QFrame::Shape shape, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QToolButton *historyButton(const QString &symbol, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(SymbolIcons::icon(symbol));
+    button->setFixedSize(22, 18);
+    button->setToolTip(tip);
+    return button;
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
+                           QList<QAction *> appCommands, QWidget *parent)
+    : QWidget(parent)
+    , m_model(std::make_unique<SettingsViewModel>(appState, botConfig, defaults))
+{
+    auto *content = new QHBoxLayout(this);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    content->addWidget(makeSidebar());
+    content->addWidget(divider(QFrame::VLine, this));
+
+    auto *area = new QWidget(this);
+    m_pageArea = new QVBoxLayout(area);
+    m_pageArea->setContentsMargins(0, 0, 0, 0);
+    m_pageArea->setSpacing(0);
+    m_findBar = new SettingsFindBar(*m_model, area);
+    m_findDivider = divider(QFrame::HLine, area);
+    m_pageArea->addWidget(m_findBar);
+    m_pageArea->addWidget(m_findDivider);
+    content->addWidget(area, 1);
+
+    addActions(appCommands);
+    addShortcuts();
+
+    connect(&appState, &AppStore::settingsSelectedTabChanged, this,
+            &SettingsView::showSelectedPage);
+    connect(&appState, &AppStore::settingsBackStackChanged, this, &SettingsView::refreshHistory);
+    connect(&appState, &AppStore::settingsForwardStackChanged, this, &SettingsView::refreshHistory);
+    connect(&appState, &AppStore::settingsFindVisibleChanged, this, &SettingsView::refreshFindBar);
+    connect(m_model.get(), &SettingsViewModel::fontSizeOffsetChanged, this,
+            &SettingsView::refreshFont);
+    connect(m_model.get(), &SettingsViewModel::findFocusRequested, this, &SettingsView::focusFind);
+
+    refreshFont();
+    refreshHistory();
+    refreshFindBar();
+    showSelectedPage();
+}
+
+SettingsView::~SettingsView() = default;
+
+std::function<QWidget *(AppStore &, BotConfigStore &)>
+SettingsView::factory(QList<QAction *> appCommands)
+{
+    return [appCommands](AppStore &appState, BotConfigStore &botConfig) -> QWidget * {
+        return new SettingsView(appState, botConfig, UserDefaults::standard(), appCommands);
+    };
+}
+
+QWidget *SettingsView::makeSidebar()
+{
+    auto *sidebar = new QWidget(this);
+    sidebar->setFixedWidth(sidebarWidth);
+    sidebar->setBackgroundRole(QPalette::Window);
+    sidebar->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(8, 12, 8, 12);
+    column->setSpacing(2);
+
+    auto *history = new QHBoxLayout;
+    history->setContentsMargins(6, 0, 6, 6);
+    history->setSpacing(2);
+    m_back = historyButton(QStringLiteral("chevron.left"), QStringLiteral("Back  Ctrl+← or Ctrl+["),
+                           sidebar);
+    m_forward = historyButton(QStringLiteral("chevron.right"),
+                              QStringLiteral("Forward  Ctrl+→ or Ctrl+]"), sidebar);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_model->goBack(); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { m_model->goForward(); });
+    history->addWidget(m_back);
+    history->addWidget(m_forward);
+    history->addStretch(1);
+    column->addLayout(history);
+
+    for (const SettingsTab tab : SettingsTabs::allCases()) {
+        if (tab == SettingsTab::logs) {
+            column->addSpacing(6);
+            column->addWidget(divider(QFrame::HLine, sidebar));
+            column->addSpacing(6);
+        }
+        auto *item = new SettingsSidebarItem(tab, sidebar);
+        connect(item, &SettingsSidebarItem::clicked, this, [this, tab] { m_model->select(tab); });
+        column->addWidget(item);
+        m_items.append(item);
+    }
+    column->addStretch(1);
+    return sidebar;
+}
+
+void SettingsView::addShortcuts()
+{
+    const auto shortcut = [this](const QKeySequence &keys, auto action) {
+        auto *made = new QShortcut(keys, this);
+        made->setContext(Qt::WindowShortcut);
+        connect(made, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_model->openFind(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { m_model->findStep(1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { m_model->findStep(-1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { m_model->goBack(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { m_model->goForward(); });
+    const QList<SettingsTab> tabs = SettingsTabs::allCases().mid(0, 9);
+    for (qsizetype index = 0; index < tabs.size(); ++index) {
+        const SettingsTab tab = tabs.at(index);
+        shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)),
+                 [this, tab] { m_model->select(tab); });
+    }
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    SettingsArrowKeyService::setSettingsWindow(window(), m_model->appState());
+    m_model->contentFirstShown([appState = &m_model->appState()] {
+        SettingsArrowKeyService::install(*appState, [] { return SettingsTabs::allCases(); });
+    });
+}
+
+void SettingsView::showSelectedPage()
+{
+    const SettingsTab selected = m_model->appState().settingsSelectedTab();
+    for (SettingsSidebarItem *item : std::as_const(m_items))
+        item->setSelected(item->tab() == selected);
+    delete m_page.data();
+    m_page = SettingsPageFactory::make(selected, m_model->appState(), m_model->botConfig());
+    m_pageArea->addWidget(m_page, 1);
+}
+
+void SettingsView::refreshHistory()
+{
+    m_back->setEnabled(m_model->canGoBack());
+    m_forward->setEnabled(m_model->canGoForward());
+}
+
+void SettingsView::refreshFindBar()
+{
+    const bool visible = m_model->appState().settingsFindVisible();
+    m_findBar->setVisible(visible);
+    m_findDivider->setVisible(visible);
+}
+
+void SettingsView::refreshFont()
+{
+    QFont root = font();
+    root.setPixelSize(m_model->rootPixelSize());
+    setFont(root);
+}
+
+void SettingsView::focusFind(bool focused)
+{
+    if (focused) {
+        m_findBar->field()->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (m_findBar->field()->hasFocus())
+        m_findBar->field()->clearFocus();
+}

@@ -1,0 +1,152 @@
+#include "Ui/Screenshot.h"
+#include "ViewModels/Shell/ShellFixture.h"
+#include "Views/Settings/Components/ConfirmationSheetView.h"
+#include "Views/Settings/Components/DontAskAgainToggle.h"
+#include "Views/Settings/Components/WarningBannerView.h"
+#include "Views/Settings/SettingsView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using Kind = ConfirmationPreferenceStore::Kind;
+
+class SettingsComponentsTest : public ShellFixture
+{
+protected:
+    ConfirmationRequest request(bool destructive)
+    {
+        return {.kind = Kind::importSettings,
+                .title = QStringLiteral("Import Settings?"),
+                .message = QStringLiteral("<b>Replaces</b> every setting with the file's."),
+                .confirmTitle = QStringLiteral("Import"),
+                .isDestructive = destructive,
+                .onConfirm = [this] { ++confirmed; },
+                .onCancel = [this] { ++cancelled; }};
+    }
+    std::unique_ptr<ConfirmationSheetView> sheet(bool destructive)
+    {
+        auto made =
+            std::make_unique<ConfirmationSheetView>(request(destructive), preferences, defaults);
+        made->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(made.get()));
+        return made;
+    }
+
+    ConfirmationPreferenceStore preferences{defaults};
+    int confirmed = 0;
+    int cancelled = 0;
+};
+
+TEST_F(SettingsComponentsTest, ReturnConfirmsOnlyASafeSheetAndEscapeCancelsBoth)
+{
+    for (const bool destructive : {false, true}) {
+        confirmed = 0;
+        cancelled = 0;
+        auto shown = sheet(destructive);
+        QTest::keyClick(shown.get(), Qt::Key_Return);
+        EXPECT_EQ(confirmed, destructive ? 0 : 1) << destructive;
+        if (destructive) {
+            QTest::keyClick(shown.get(), Qt::Key_Escape);
+            EXPECT_EQ(cancelled, 1);
+        }
+    }
+    EXPECT_TRUE(preferences.skipped().isEmpty());
+}
+
+TEST_F(SettingsComponentsTest, DontAskAgainIsStoredOnlyOnConfirm)
+{
+    auto cancelledSheet = sheet(true);
+    cancelledSheet->dontAskAgain()->checkBox()->setChecked(true);
+    EXPECT_TRUE(cancelledSheet->dontAskAgain()->hint()->isVisible());
+    QTest::mouseClick(cancelledSheet->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(preferences.skipped().isEmpty());
+    EXPECT_EQ(confirmed, 0);
+
+    auto confirmedSheet = sheet(true);
+    confirmedSheet->dontAskAgain()->checkBox()->setChecked(true);
+    QTest::mouseClick(confirmedSheet->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(preferences.isSkipped(Kind::importSettings));
+    EXPECT_EQ(confirmed, 1);
+
+    EXPECT_EQ(ConfirmationSheetView::ask(request(true), preferences, defaults, nullptr), nullptr);
+    EXPECT_EQ(confirmed, 2);
+}
+
+TEST_F(SettingsComponentsTest, CallersTextIsPlainAndTheSheetKeepsItsWidth)
+{
+    auto shown = sheet(true);
+    const auto labels = shown->findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(shown->width(), ConfirmationSheetView::sheetWidth);
+    WarningBannerView banner(QStringLiteral("<i>Login</i> missing"), defaults);
+    EXPECT_EQ(banner.label()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(SettingsComponentsTest, TextFollowsTheOffset)
+{
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 8);
+    DontAskAgainToggle toggle(defaults);
+    EXPECT_EQ(toggle.hint()->font().pixelSize(), 18);
+    auto shown = sheet(false);
+    const auto labels = shown->findChildren<QLabel *>();
+    const auto title = std::find_if(labels.begin(), labels.end(), [](const QLabel *label) {
+        return label->text() == QStringLiteral("Import Settings?");
+    });
+    ASSERT_NE(title, labels.end());
+    EXPECT_EQ((*title)->font().pixelSize(), 21);
+    EXPECT_EQ((*title)->font().weight(), QFont::Bold);
+}
+
+// Pictures for review at the smallest, default and largest text sizes.
+class SettingsScreenshotTest : public SettingsComponentsTest,
+                               public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(SettingsScreenshotTest, RendersPagesFindBarControlsAndSheet)
+{
+    const int offset = GetParam();
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), offset);
+    const QString suffix = QStringLiteral("-offset%1").arg(offset);
+    SettingsView view(appState, config, defaults);
+    for (const SettingsTab tab : SettingsTabs::allCases()) {
+        appState.setSettingsSelectedTab(tab);
+        const QString name = SettingsTabs::rawValue(tab)
+                                 .toLower()
+                                 .remove(QLatin1Char(' '))
+                                 .remove(QLatin1Char('\''));
+        Screenshot::capture(view, QSize(680, 500),
+                            QStringLiteral("settings-%1%2").arg(name, suffix));
+    }
+    appState.setSettingsFindVisible(true);
+    appState.setSettingsFindQuery(QStringLiteral("book"));
+    Screenshot::capture(view, QSize(680, 500), QStringLiteral("settings-find") + suffix);
+
+    QWidget controls;
+    auto *column = new QVBoxLayout(&controls);
+    column->addWidget(new WarningBannerView(QStringLiteral("Enter your club login."), defaults));
+    auto *toggle = new DontAskAgainToggle(defaults);
+    toggle->checkBox()->setChecked(true);
+    column->addWidget(toggle);
+    column->addStretch(1);
+    Screenshot::capture(controls, QSize(420, 200), QStringLiteral("controls-basic") + suffix);
+
+    auto shown = sheet(true);
+    Screenshot::capture(*shown, shown->sizeHint(), QStringLiteral("controls-sheet") + suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, SettingsScreenshotTest, ::testing::Values(-2, 0, 8), [](const auto &testInfo) {
+        return testInfo.param < 0 ? QStringLiteral("Minus%1").arg(-testInfo.param).toStdString()
+                                  : QStringLiteral("Plus%1").arg(testInfo.param).toStdString();
+    });
+
+} // namespace
