@@ -1,8 +1,13 @@
 #include "Services/System/DebugLogService.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -31,6 +36,21 @@ void BM_LogCallerSide(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogCallerSide)->UseRealTime();
+
+// The same with four callers at once on one log, as when a sync runs beside the user interface.
+void BM_LogFourCallers(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    static DebugLogService log(folder.path());
+    if (state.thread_index() == 0)
+        registerSecrets(log);
+    const std::optional<QString> runId = QStringLiteral("sync#0A3F");
+    const QString category = QStringLiteral("network");
+    for (auto _ : state)
+        log.log(DebugLogService::Level::info, category, message, runId);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogFourCallers)->Threads(4)->Iterations(50'000)->UseRealTime();
 
 // Lines the writer redacts, formats and appends per second: a burst queued, then flushed.
 void BM_WriterLines(benchmark::State &state)
@@ -72,6 +92,98 @@ void BM_Format(benchmark::State &state)
                                                          QStringLiteral("network"), message));
 }
 BENCHMARK(BM_Format);
+
+// 2024-05-01 11:45:12 UTC, the clock of the start-up benchmarks.
+const QDateTime launchTime = QDateTime::fromSecsSinceEpoch(1'714'563'912, Qt::UTC);
+
+// A log folder of about `megabytes` MB in four daily files of request lines spread over the last
+// three and a half days, so retention drops the oldest lines and, above 5 MB, the cap cuts.
+const QTemporaryDir &logFolderOf(int megabytes)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    auto &folder = folders[megabytes];
+    if (folder)
+        return *folder;
+    folder = std::make_unique<QTemporaryDir>();
+    const qint64 lineCount = qint64(megabytes) * 1'048'576 / 200;
+    for (int file = 0; file < 4; ++file) {
+        QFile out(folder->filePath(QStringLiteral("debug-2024-04-2%1.log").arg(file + 6)));
+        if (!out.open(QIODevice::WriteOnly))
+            return *folder;
+        out.write(DebugLogService::fileHeader(launchTime).toUtf8() + '\n');
+        for (qint64 i = 0; i < lineCount / 4; ++i) {
+            const qint64 age = (3 - file) * 86'400 + 43'200 - i * 86'400 / (lineCount / 4 + 1);
+            out.write(DebugLogService::format(launchTime.addSecs(-age),
+                                              DebugLogService::Level::info, std::nullopt,
+                                              QStringLiteral("network"), message)
+                          .toUtf8() +
+                      '\n');
+        }
+    }
+    return *folder;
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), to + QLatin1Char('/') + name);
+}
+
+// What launching costs the main thread over a log of 0, 5 or 28 MB: the log made, its clean-up
+// started and the launch line queued. The clean-up itself runs on the log's writer.
+void BM_StartUp(benchmark::State &state)
+{
+    const QTemporaryDir &source = logFolderOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<QTemporaryDir>();
+        copyFolder(source.path(), folder->path());
+        state.ResumeTiming();
+        auto log = std::make_unique<DebugLogService>(folder->path(), [] { return launchTime; });
+        log->startCleanUp();
+        log->log(DebugLogService::Level::info, QStringLiteral("app"), QStringLiteral("Launched"));
+        state.PauseTiming();
+        log.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUp)
+    ->ArgName("MB")
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(28)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The clean-up's own work on the writer, waited for.
+void BM_CleanUp(benchmark::State &state)
+{
+    const QTemporaryDir &source = logFolderOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<QTemporaryDir>();
+        copyFolder(source.path(), folder->path());
+        auto log = std::make_unique<DebugLogService>(folder->path(), [] { return launchTime; });
+        state.ResumeTiming();
+        log->cleanUp();
+        state.PauseTiming();
+        log.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CleanUp)
+    ->ArgName("MB")
+    ->Arg(5)
+    ->Arg(28)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

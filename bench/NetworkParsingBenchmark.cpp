@@ -1,6 +1,7 @@
 #include "Models/Club.h"
 #include "Services/Network/VelocourParsingService.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +73,24 @@ void ParseSchedulePageOf750(benchmark::State &state)
             VelocourParsingService::parseSchedule(page, QStringLiteral("America/New_York")));
 }
 BENCHMARK(ParseSchedulePageOf750)->ArgName("clubs")->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// A page as the demo club service writes it: 750 activities of its twelve clubs, in their own
+// zones, nearly every activity with a start time of its own.
+void ParseDemoServicePageOf750(benchmark::State &state)
+{
+    QFile file(QStringLiteral(ONDREL_BENCH_FIXTURES "/ScheduleOf750From12Clubs.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the fixture cannot be read");
+        return;
+    }
+    const QByteArray page = file.readAll();
+    if (VelocourParsingService::scheduleActivityCount(page) != 750)
+        state.SkipWithError("the page does not list 750 activities");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            VelocourParsingService::parseSchedule(page, QStringLiteral("America/New_York")));
+}
+BENCHMARK(ParseDemoServicePageOf750)->Unit(benchmark::kMillisecond);
 
 void CountActivitiesOnAPageOf750(benchmark::State &state)
 {

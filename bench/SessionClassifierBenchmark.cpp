@@ -105,11 +105,10 @@ void classifyAndTitle(benchmark::State &state)
             .includeWaitlist = true,
             .localeId = locale,
         };
-        const QString calendar = SessionTitleFormatter::compactTitle(parts);
-        const QString reminder = SessionTitleFormatter::reminderCompactTitle(parts);
+        const auto titles = SessionTitleFormatter::compactTitles(parts);
         benchmark::DoNotOptimize(key);
-        benchmark::DoNotOptimize(calendar.size());
-        benchmark::DoNotOptimize(reminder.size());
+        benchmark::DoNotOptimize(titles.calendar.size());
+        benchmark::DoNotOptimize(titles.reminder.size());
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     UpdaterViewModel::recordUpdateIfNeeded(UserDefaults::standard(), LogStore::shared(),
                                            AppInfo::versionDescription(), SystemClock::shared());
     DebugLogService &debugLog = DebugLogService::shared();
-    debugLog.cleanUp();
+    debugLog.startCleanUp();
     debugLog.log(DebugLogService::Level::info, QStringLiteral("app"),
                  QStringLiteral("Launched ") + AppInfo::versionDescription() +
                      QStringLiteral(" on ") + AppInfo::osDescription());

@@ -350,6 +350,23 @@ QDateTime IcuDateTime::addingDays(const QDateTime &instant, int days, const QStr
 
 QString IcuDateTime::iso8601(const QDateTime &instant)
 {
+    // Whole UTC fields in the usual years are written directly: the same text, no formatter.
+    constexpr qint64 millisecondsPerDay = 86'400'000;
+    const qint64 milliseconds = instant.isValid() ? instant.toMSecsSinceEpoch() : -1;
+    if (milliseconds >= 0) {
+        const qint64 days = milliseconds / millisecondsPerDay;
+        const qint64 secondOfDay = milliseconds % millisecondsPerDay / 1000;
+        const QDate date = QDate(1970, 1, 1).addDays(days);
+        if (date.year() <= 9999) {
+            const auto two = [](qint64 value) {
+                return QString::number(value).rightJustified(2, QLatin1Char('0'));
+            };
+            return QString::number(date.year()) + QLatin1Char('-') + two(date.month()) +
+                   QLatin1Char('-') + two(date.day()) + QLatin1Char('T') + two(secondOfDay / 3600) +
+                   QLatin1Char(':') + two(secondOfDay / 60 % 60) + QLatin1Char(':') +
+                   two(secondOfDay % 60) + QLatin1Char('Z');
+        }
+    }
     return format(instant, QStringLiteral("yyyy-MM-dd'T'HH:mm:ssXXXXX"), posixLocale,
                   QStringLiteral("UTC"));
 }

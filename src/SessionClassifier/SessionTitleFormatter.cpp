@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -101,62 +102,96 @@ QString joinedWithBlanks(const QStringList &words)
 
 } // namespace
 
-QString SessionTitleFormatter::compactTitle(const TitleParts &parts)
+// The text of each section, worked out when a layout first asks for it.
+class SessionTitleFormatter::SectionTexts
 {
-    const TitleSession &session = parts.session;
-    const TitleFormatConfig &titleFormat = parts.format;
-    QList<Piece> pieces;
-    for (const TitleSectionConfig &config : titleFormat.calendarSections) {
-        if (!config.visible &&
-            !(config.section == TitleSection::location && parts.forceShowLocation))
-            continue;
-        QString text;
-        switch (config.section) {
+public:
+    explicit SectionTexts(const TitleParts &of)
+        : parts(of)
+    {}
+
+    const QString &text(TitleSection section)
+    {
+        std::optional<QString> &slot = texts.at(std::size_t(section));
+        if (!slot)
+            slot = built(section);
+        return *slot;
+    }
+
+private:
+    QString built(TitleSection section) const
+    {
+        const TitleSession &session = parts.session;
+        switch (section) {
         case TitleSection::nameRating:
-            text = nameRatingSection(session.name, session.sessionType);
-            break;
+            return nameRatingSection(session.name, session.sessionType);
         case TitleSection::date:
-            text =
-                format(titleFormat.dateFormat, session.startDate, session.timeZone, parts.localeId);
-            break;
+            return ::format(parts.format.dateFormat, session.startDate, session.timeZone,
+                            parts.localeId);
         case TitleSection::time:
-            text = formatTimeRange(session.startDate, session.endDate, session.timeZone,
-                                   titleFormat.timeFormat);
-            break;
+            return formatTimeRange(session.startDate, session.endDate, session.timeZone,
+                                   parts.format.timeFormat);
         case TitleSection::court:
-            text = extractCourtSection(session.location);
-            break;
+            return extractCourtSection(session.location);
         case TitleSection::location: {
             const QString fromLocation = clubName(session.location);
             const QString label =
                 formatClubName(fromLocation.isEmpty() ? session.clubId : fromLocation);
-            text = label.isEmpty() ? QString() : QLatin1Char('@') + label;
-            break;
+            return label.isEmpty() ? QString() : QLatin1Char('@') + label;
         }
         case TitleSection::waitlist:
-            text = RuleText::trimmedBlanks(
+            return RuleText::trimmedBlanks(
                 appendWaitlistSuffix(QString(), session.waitlistPosition, session.totalWaitlisted,
                                      session.remainingSpots, session.totalSpots));
-            break;
         }
-        if (!text.isEmpty())
-            pieces.append({config.section, text});
+        return {};
     }
-    return joinedPieces(pieces, titleFormat.separator);
+
+    const TitleParts &parts;
+    std::array<std::optional<QString>, 6> texts;
+};
+
+QString SessionTitleFormatter::compactTitle(const TitleParts &parts)
+{
+    SectionTexts texts(parts);
+    return laidOut(parts.format.calendarSections, parts, true, texts);
 }
 
 QString SessionTitleFormatter::reminderCompactTitle(const TitleParts &parts)
 {
-    TitleParts reminder = parts;
-    if (!parts.format.reminderMatchesCalendar)
-        reminder.format.calendarSections = parts.format.reminderSections;
-    if (!parts.includeWaitlist) {
-        reminder.session.waitlistPosition = std::nullopt;
-        reminder.session.totalWaitlisted = std::nullopt;
-        reminder.session.remainingSpots = std::nullopt;
-        reminder.session.totalSpots = std::nullopt;
+    SectionTexts texts(parts);
+    return QStringLiteral("Book: ") +
+           laidOut(reminderSections(parts.format), parts, parts.includeWaitlist, texts);
+}
+
+SessionTitleFormatter::CompactTitles SessionTitleFormatter::compactTitles(const TitleParts &parts)
+{
+    SectionTexts texts(parts);
+    QString calendar = laidOut(parts.format.calendarSections, parts, true, texts);
+    return {std::move(calendar),
+            QStringLiteral("Book: ") +
+                laidOut(reminderSections(parts.format), parts, parts.includeWaitlist, texts)};
+}
+
+QString SessionTitleFormatter::laidOut(const QList<TitleSectionConfig> &sections,
+                                       const TitleParts &parts, bool showCount, SectionTexts &texts)
+{
+    QList<Piece> pieces;
+    for (const TitleSectionConfig &config : sections) {
+        const bool forced = config.section == TitleSection::location && parts.forceShowLocation;
+        if ((!config.visible && !forced) ||
+            (config.section == TitleSection::waitlist && !showCount))
+            continue;
+        if (const QString &text = texts.text(config.section); !text.isEmpty())
+            pieces.append({config.section, text});
     }
-    return QStringLiteral("Book: ") + compactTitle(reminder);
+    return joinedPieces(pieces, parts.format.separator);
+}
+
+const QList<TitleSectionConfig> &
+SessionTitleFormatter::reminderSections(const TitleFormatConfig &format)
+{
+    return format.reminderMatchesCalendar ? format.calendarSections : format.reminderSections;
 }
 
 QString SessionTitleFormatter::formatDateTimeRange(const QDateTime &start, const QDateTime &end,
@@ -171,13 +206,14 @@ QString SessionTitleFormatter::formatDateTimeRange(const QDateTime &start, const
 
 QString SessionTitleFormatter::chipLabel(const QString &name, SessionType sessionType)
 {
-    const bool byop = byopKeywordPresent(name);
+    const QString lower = RuleText::lowered(name);
+    const bool byop = byopKeywordPresent(lower);
     if (isDrillType(sessionType)) {
-        const bool drill = byop || RuleText::lowered(name).contains(QLatin1String("drill"));
+        const bool drill = byop || lower.contains(QLatin1String("drill"));
         return ratingLabel(name) + (drill ? QStringLiteral(" BYOP") : QString());
     }
     QStringList words;
-    if (const auto gender = genderModifier(name))
+    if (const auto gender = genderModifier(lower))
         words << *gender;
     if (byop)
         words << QStringLiteral("BYOP");
@@ -268,11 +304,10 @@ std::optional<QString> SessionTitleFormatter::unusualNameSubtitle(const QString 
     return subtitle;
 }
 
-std::optional<QString> SessionTitleFormatter::genderModifier(const QString &from)
+std::optional<QString> SessionTitleFormatter::genderModifier(const QString &lower)
 {
     static const QRegularExpression men =
         RuleText::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));
-    const QString lower = RuleText::lowered(from);
     if (lower.contains(QLatin1String("mixed")))
         return QStringLiteral("Mixed");
     if (lower.contains(QLatin1String("women")) || lower.contains(QLatin1String("woman")) ||
@@ -284,11 +319,10 @@ std::optional<QString> SessionTitleFormatter::genderModifier(const QString &from
     return std::nullopt;
 }
 
-bool SessionTitleFormatter::byopKeywordPresent(const QString &in)
+bool SessionTitleFormatter::byopKeywordPresent(const QString &lower)
 {
     static const QRegularExpression bringYourOwnPartner =
         RuleText::compiled(QStringLiteral(R"(bring\s+your\s+own\s+partner)"));
-    const QString lower = RuleText::lowered(in);
     return lower.contains(QLatin1String("byop")) || RuleText::matches(lower, bringYourOwnPartner);
 }
 
@@ -315,16 +349,17 @@ QString SessionTitleFormatter::nameRatingSection(const QString &from, SessionTyp
     if (const auto subtitle = unusualNameSubtitle(from))
         return ratingLabel(from) + QStringLiteral(" | ") + *subtitle;
 
+    const QString lower = RuleText::lowered(from);
     QStringList words;
-    if (RuleText::lowered(from).contains(QLatin1String("mandatory")))
+    if (lower.contains(QLatin1String("mandatory")))
         words << QStringLiteral("DUPR");
-    if (const auto gender = genderModifier(from))
+    if (const auto gender = genderModifier(lower))
         words << *gender;
     if (isSinglesType(sessionType))
         words << QStringLiteral("Singles");
     else if (isDrillType(sessionType))
         words << QStringLiteral("Drills");
-    if (!isDrillType(sessionType) && byopKeywordPresent(from))
+    if (!isDrillType(sessionType) && byopKeywordPresent(lower))
         words << QStringLiteral("BYOP");
     words << ratingLabel(from);
     QString section = joinedWithBlanks(words);

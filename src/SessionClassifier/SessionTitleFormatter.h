@@ -19,9 +19,17 @@ class SessionTitleFormatter
 public:
     SessionTitleFormatter() = delete;
 
+    struct CompactTitles
+    {
+        QString calendar;
+        QString reminder;
+    };
+
     static QString compactTitle(const TitleParts &parts);
     // Always begins "Book: ".
     static QString reminderCompactTitle(const TitleParts &parts);
+    // Both, each piece worked out once for the two.
+    static CompactTitles compactTitles(const TitleParts &parts);
     static QString formatDateTimeRange(const QDateTime &start, const QDateTime &end,
                                        const QString &timeZone, TitleDateFormat dateFormat,
                                        TitleTimeFormat timeFormat, const QString &localeId = {});
@@ -41,6 +49,8 @@ private:
         QString text;
     };
 
+    class SectionTexts;
+
     // The wall-clock time of an instant in a club's zone. The en_US_POSIX time texts ("h",
     // "h:mm", "a", "HH:mm") all follow from it, so each instant is read from ICU once.
     struct ClockTime
@@ -57,8 +67,9 @@ private:
     static ClockTime clockTime(const QDateTime &date, const QString &timeZone);
     static QString ratingLabel(const QString &from);
     static std::optional<QString> unusualNameSubtitle(const QString &from);
-    static std::optional<QString> genderModifier(const QString &from);
-    static bool byopKeywordPresent(const QString &in);
+    // Both read the lower-cased title.
+    static std::optional<QString> genderModifier(const QString &lower);
+    static bool byopKeywordPresent(const QString &lower);
     static std::optional<QString> extractSubtitle(const QString &from);
     static QString nameRatingSection(const QString &from, SessionType sessionType);
     static QString compactTimeStr(const ClockTime &time, bool showPeriod);
@@ -74,5 +85,8 @@ private:
     static QString legacyCategoryLabel(SessionType sessionType);
     static QString extractCourt(const QString &from);
 
+    static QString laidOut(const QList<TitleSectionConfig> &sections, const TitleParts &parts,
+                           bool showCount, SectionTexts &texts);
+    static const QList<TitleSectionConfig> &reminderSections(const TitleFormatConfig &format);
     static QString joinedPieces(const QList<Piece> &pieces, TitleSeparator separator);
 };

@@ -72,6 +72,32 @@ TEST(SessionTitleFormatter, DefaultCalendarAndReminderTitles)
               text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1 (👥 2/6)"));
 }
 
+// Building both titles at once gives what the two builders give alone.
+TEST(SessionTitleFormatter, BothTitlesAtOnceMatchEachAlone)
+{
+    Session session;
+    session.facts.remainingSpots = 1;
+    session.facts.totalSpots = 6;
+    TitleFormatConfig ownReminder;
+    ownReminder.reminderMatchesCalendar = false;
+    ownReminder.reminderSections = sections({TitleSection::waitlist, TitleSection::time});
+    ownReminder.separator = TitleSeparator::bullet;
+    for (const TitleFormatConfig &format : {TitleFormatConfig{}, ownReminder}) {
+        for (const bool includeWaitlist : {false, true}) {
+            const TitleParts parts{.session = session.facts,
+                                   .format = format,
+                                   .includeWaitlist = includeWaitlist,
+                                   .localeId = QStringLiteral("en_US")};
+            const auto titles = SessionTitleFormatter::compactTitles(parts);
+            EXPECT_EQ(titles.calendar, SessionTitleFormatter::compactTitle(parts));
+            EXPECT_EQ(titles.reminder, SessionTitleFormatter::reminderCompactTitle(parts));
+        }
+    }
+    const auto own = SessionTitleFormatter::compactTitles(
+        {.session = session.facts, .format = ownReminder, .includeWaitlist = true});
+    EXPECT_EQ(own.reminder, text("Book: (👥 5/6) 8–9:30AM"));
+}
+
 struct LayoutCase
 {
     QList<TitleSectionConfig> sections;

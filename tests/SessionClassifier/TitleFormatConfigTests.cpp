@@ -165,6 +165,8 @@ TEST(TitleDateFormat, FormatsInTheGivenZone)
         {TitleDateFormat::compactMonthDay, "Asia/Tokyo", "de_DE", "Aug 2"},
         {TitleDateFormat::longMonthDayYear, "America/New_York", "", "August 1, 2026"},
         {TitleDateFormat::mddyy, "Australia/Sydney", "", "8/2/26"},
+        {TitleDateFormat::mddyy, "Pacific/Kiritimati", "", "8/2/26"},
+        {TitleDateFormat::longMonthDayYear, "Pacific/Pago_Pago", "", "August 1, 2026"},
         {TitleDateFormat::osLocale, "America/Chicago", "en_US", "8/1/26"},
         {TitleDateFormat::osLocale, "Europe/Berlin", "de_DE", "02.08.26"},
     };

@@ -5,6 +5,7 @@
 #include "Services/Network/Characters.h"
 #include "Services/Network/JsonFields.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 
@@ -16,9 +17,104 @@ namespace {
 constexpr qint64 defaultDurationMs = 3'600'000;
 constexpr qint64 bookingLeadSeconds = 684'000;
 
+// The fields of a local date and time as a page writes them.
+struct LocalTime
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+int digits(QStringView text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// "2025-01-10" at the start of the text, in the usual years.
+std::optional<LocalTime> plainDate(QStringView text)
+{
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const LocalTime time{digits(text.first(4)), digits(text.sliced(5, 2)),
+                         digits(text.sliced(8, 2))};
+    if (time.year < 1971 || time.year > 9999 || time.month < 1 || time.month > 12 || time.day < 1 ||
+        time.day > QDate(time.year, time.month, 1).daysInMonth())
+        return std::nullopt;
+    return time;
+}
+
+// "2025-01-10 6:00 AM", the schedule's day and start time.
+std::optional<LocalTime> plainScheduleTime(QStringView text)
+{
+    auto time = plainDate(text);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (!time || text.size() < 16 || text.at(10) != QLatin1Char(' ') ||
+        (colon != 12 && colon != 13) || text.size() != colon + 6 ||
+        text.at(colon + 3) != QLatin1Char(' '))
+        return std::nullopt;
+    const int hour = digits(text.sliced(11, colon - 11));
+    const int minute = digits(text.sliced(colon + 1, 2));
+    const QStringView period = text.sliced(colon + 4);
+    const bool morning = period == QLatin1String("AM");
+    if (hour < 1 || hour > 12 || minute < 0 || minute > 59 ||
+        (!morning && period != QLatin1String("PM")))
+        return std::nullopt;
+    time->hour = hour % 12 + (morning ? 0 : 12);
+    time->minute = minute;
+    return time;
+}
+
+// "2025-01-10T06:00:00", a reservation's local start or end.
+std::optional<LocalTime> plainReservationTime(QStringView text)
+{
+    auto time = plainDate(text);
+    if (!time || text.size() != 19 || text.at(10) != QLatin1Char('T') ||
+        text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return std::nullopt;
+    time->hour = digits(text.sliced(11, 2));
+    time->minute = digits(text.sliced(14, 2));
+    time->second = digits(text.sliced(17, 2));
+    if (time->hour < 0 || time->hour > 23 || time->minute < 0 || time->minute > 59 ||
+        time->second < 0 || time->second > 59)
+        return std::nullopt;
+    return time;
+}
+
+// The instant of a local time away from any change of the zone's offset (a day either side), where
+// the wall clock names exactly one instant; none near a change, which the strict parser decides.
+std::optional<QDateTime> unambiguousInstant(const LocalTime &time, const QString &zone)
+{
+    constexpr qint64 day = 86'400'000;
+    const qint64 days =
+        QDate(time.year, time.month, time.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    const qint64 wallClock =
+        ((days * 24 + time.hour) * 60 + time.minute) * 60'000 + qint64(time.second) * 1000;
+    const auto offsetAt = [&](qint64 milliseconds) {
+        return qint64(IcuDateTime::utcOffsetSeconds(
+                   QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), zone)) *
+               1000;
+    };
+    const qint64 offset = offsetAt(wallClock);
+    const qint64 instant = wallClock - offset;
+    if (offsetAt(instant - day) != offset || offsetAt(instant) != offset ||
+        offsetAt(instant + day) != offset)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+}
+
 // Club look-ups walk the whole club table and ICU date parsing is slow, while a page names few
-// locations and start times; so each parse remembers the zone of every location and the instant
-// of every local time it has read.
+// locations; so each parse remembers the zone of every location. Plain local times are read by
+// hand; the rest, near a change of offset or written otherwise, go to the strict parser, whose
+// answers are remembered too.
 class PageMemo
 {
 public:
@@ -26,8 +122,13 @@ public:
         : m_default(std::move(defaultZone))
     {}
 
-    std::optional<QDateTime> parse(const QString &text, const QString &pattern, const QString &zone)
+    std::optional<QDateTime> parse(const QString &text, const QString &pattern, const QString &zone,
+                                   std::optional<LocalTime> (*plain)(QStringView))
     {
+        if (const auto time = plain(text)) {
+            if (auto instant = unambiguousInstant(*time, zone))
+                return instant;
+        }
         const QString key = zone + QChar(0x1f) + text;
         if (const auto found = m_instants.constFind(key); found != m_instants.constEnd())
             return *found;
@@ -43,6 +144,16 @@ public:
             return *found;
         const QString text = IcuDateTime::iso8601(start.addSecs(-bookingLeadSeconds));
         m_openings.insert(key, text);
+        return text;
+    }
+
+    // Clubs give many sessions the same description.
+    std::optional<QString> plainText(const QString &html)
+    {
+        if (const auto found = m_texts.constFind(html); found != m_texts.constEnd())
+            return *found;
+        const auto text = VelocourParsingService::plainText(html);
+        m_texts.insert(html, text);
         return text;
     }
 
@@ -62,6 +173,7 @@ private:
     QHash<QString, QString> m_zones;
     QHash<QString, std::optional<QDateTime>> m_instants;
     QHash<qint64, QString> m_openings;
+    QHash<QString, std::optional<QString>> m_texts;
 };
 
 std::optional<QJsonObject> rootObject(const QByteArray &data)
@@ -115,8 +227,9 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
 
     const QString location =
         JsonFields::text(activity, QStringLiteral("location")).value_or(QString());
-    const auto start = zones.parse(day + QLatin1Char(' ') + time,
-                                   QStringLiteral("yyyy-MM-dd h:mm a"), zones.zoneFor(location));
+    const auto start =
+        zones.parse(day + QLatin1Char(' ') + time, QStringLiteral("yyyy-MM-dd h:mm a"),
+                    zones.zoneFor(location), plainScheduleTime);
     if (!start)
         return std::nullopt;
 
@@ -141,7 +254,7 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
     session.category = JsonFields::text(activity, QStringLiteral("category"));
     session.isPaid = JsonFields::boolean(activity, QStringLiteral("isPaidClass"));
     if (const auto description = JsonFields::text(activity, QStringLiteral("description")))
-        session.details = VelocourParsingService::plainText(description);
+        session.details = zones.plainText(*description);
     if (const auto instructors = JsonFields::objectList(activity, QStringLiteral("instructors"))) {
         QStringList names;
         for (const QJsonObject &instructor : *instructors) {
@@ -169,7 +282,8 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, PageMe
         location.clear();
     const QString zone = zones.zoneFor(location);
     const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
-    const auto start = zones.parse(Characters::prefix(*startText, 19), pattern, zone);
+    const auto start =
+        zones.parse(Characters::prefix(*startText, 19), pattern, zone, plainReservationTime);
     if (!start)
         return std::nullopt;
 
@@ -184,7 +298,8 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, PageMe
     session.startTimestamp = start->toMSecsSinceEpoch();
     session.endTimestamp = session.startTimestamp + defaultDurationMs;
     if (const auto endText = JsonFields::text(reservation, QStringLiteral("end"))) {
-        if (const auto end = zones.parse(Characters::prefix(*endText, 19), pattern, zone))
+        if (const auto end =
+                zones.parse(Characters::prefix(*endText, 19), pattern, zone, plainReservationTime))
             session.endTimestamp = end->toMSecsSinceEpoch();
     }
     session.bookingOpensAt = zones.bookingOpensAt(*start);

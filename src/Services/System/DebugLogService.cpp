@@ -5,16 +5,20 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/IcuDateTime.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <future>
+#include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -81,10 +85,8 @@ struct RedactionPatterns
     const QRegularExpression bearer = make(R"re((?i)bearer\s+[A-Za-z0-9._\-+/=]+)re");
     const QRegularExpression memberId =
         make(R"re((?i)(member_?ids?|party_?id)("?\s*[:=]\s*\[?\s*"?)[A-Za-z0-9\-]+)re");
-    const QRegularExpression memberIdTail = make(R"re([A-Za-z0-9\-]+$)re");
     const QRegularExpression keyValue = make(
         R"re((?i)("?(password|passwd|token|access_?token|refresh_?token|jwe|ssoid|x-vcf-[a-z]+|api_?key|secret)"?\s*[:=]\s*)("[^"]*"|[^\s,&}]+))re");
-    const QRegularExpression keyValueTail = make(R"re(("[^"]*"|[^\s,&}]+)$)re");
 };
 
 // Never destroyed: the shared log drains its queue while static objects are torn down.
@@ -94,37 +96,186 @@ const RedactionPatterns &redactionPatterns()
     return *patterns;
 }
 
+using SearchStart = qsizetype (*)(const QString &text, qsizetype from);
+
+// Every match in turn, as a global match finds them (no pattern matches an empty text).
+// `searchStart` may skip ahead to where the next match can first begin; -1 means none can.
 QString replaceMatches(const QString &text, const QRegularExpression &expression,
-                       const std::function<QString(const QString &)> &replacement)
+                       SearchStart searchStart,
+                       const std::function<QString(QStringView)> &replacement)
 {
-    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
-    if (!matches.hasNext())
-        return text;
     QString result;
     qsizetype copied = 0;
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result += QStringView(text).sliced(copied, match.capturedStart() - copied);
-        result += replacement(match.captured());
-        copied = match.capturedEnd();
+    for (qsizetype start = searchStart(text, 0); start >= 0 && start < text.size();
+         start = searchStart(text, copied)) {
+        // The text was found valid UTF-16 once; every replacement keeps it so.
+        const QRegularExpressionMatch match =
+            expression.match(text, start, QRegularExpression::NormalMatch,
+                             QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!match.hasMatch())
+            break;
+        const qsizetype matchStart = match.capturedStart();
+        const qsizetype matchEnd = match.capturedEnd();
+        if (copied == 0)
+            result.reserve(text.size() + 32);
+        result += QStringView(text).sliced(copied, matchStart - copied);
+        result += replacement(QStringView(text).sliced(matchStart, matchEnd - matchStart));
+        copied = matchEnd;
     }
+    if (copied == 0)
+        return text;
     result += QStringView(text).sliced(copied);
     return result;
 }
 
-QString replaceFirst(const QString &text, const QRegularExpression &expression,
-                     const QString &replacement)
+bool isAddressCharacter(QChar c)
 {
-    const QRegularExpressionMatch match = expression.match(text);
-    if (!match.hasMatch())
-        return text;
-    return text.left(match.capturedStart()) + replacement + text.mid(match.capturedEnd());
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'.' || u == u'_' || u == u'%' || u == u'+' || u == u'*' || u == u'-';
 }
+
+// Where an address search can first succeed: an address needs an "@" with one to 64 address
+// characters right before it, so no match starts before that run.
+qsizetype addressSearchStart(const QString &text, qsizetype from)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('@'), from);
+    if (at < 0)
+        return -1;
+    qsizetype start = at;
+    while (start > from && at - start < 64 && isAddressCharacter(text.at(start - 1)))
+        --start;
+    return start;
+}
+
+qsizetype tokenSearchStart(const QString &text, qsizetype from)
+{
+    return text.indexOf(QLatin1String("eyJ"), from);
+}
+
+// The text with each lone surrogate replaced, or nothing when it is valid UTF-16.
+std::optional<QString> withoutLoneSurrogates(const QString &text)
+{
+    std::optional<QString> result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!result)
+            result = text;
+        (*result)[i] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
+qsizetype anywhere(const QString &, qsizetype from)
+{
+    return from;
+}
+
+bool isIdentifierCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'-';
+}
+
+// What "\s" matches in a Unicode-aware pattern.
+bool isPatternSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || (u >= 0x09 && u <= 0x0D);
+    return u == 0x85 || u == 0xA0 || u == 0x1680 || u == 0x180E || (u >= 0x2000 && u <= 0x200A) ||
+           u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 ||
+           c.category() == QChar::Separator_Space || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+}
+
+// The identifier at the end of a member-id match: the longest run of identifier characters that
+// reaches its end, as the tail pattern "[A-Za-z0-9\-]+$" finds it.
+QString withMemberIdReplaced(QStringView match)
+{
+    qsizetype start = match.size();
+    while (start > 0 && isIdentifierCharacter(match.at(start - 1)))
+        --start;
+    if (start == match.size())
+        return match.toString();
+    return match.first(start) + QStringLiteral("<memberId>");
+}
+
+// The value at the end of a key-value match, as the tail pattern
+// "(\"[^\"]*\"|[^\s,&}]+)$" finds it from the left: either the last quoted text that closes the
+// match, or the run after the last blank, comma, ampersand or closing brace.
+QString withValueReplaced(QStringView match)
+{
+    qsizetype unquoted = match.size();
+    while (unquoted > 0) {
+        const QChar c = match.at(unquoted - 1);
+        if (isPatternSpace(c) || c == QLatin1Char(',') || c == QLatin1Char('&') ||
+            c == QLatin1Char('}'))
+            break;
+        --unquoted;
+    }
+    qsizetype start = unquoted;
+    if (match.size() >= 2 && match.back() == QLatin1Char('"')) {
+        const qsizetype opening = match.first(match.size() - 1).lastIndexOf(QLatin1Char('"'));
+        if (opening >= 0)
+            start = std::min(start, opening);
+    }
+    if (start == match.size())
+        return match.toString();
+    return match.first(start) + QStringLiteral("<redacted>");
+}
+
+// The keyword tests of the later steps look at a lower-cased copy of the text; the usual all-ASCII
+// line is lower-cased into bytes on the stack, which finds exactly the same words.
+class LowerCaseView
+{
+public:
+    explicit LowerCaseView(const QString &text)
+    {
+        m_ascii.reserve(text.size());
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                m_ascii.clear();
+                m_unicode = text.toLower();
+                return;
+            }
+            m_ascii.append(static_cast<char>(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u));
+        }
+    }
+
+    bool contains(QLatin1StringView word) const
+    {
+        if (m_unicode)
+            return m_unicode->contains(word);
+        const std::string_view text(m_ascii.constData(), std::size_t(m_ascii.size()));
+        return text.find(std::string_view(word.data(), std::size_t(word.size()))) !=
+               std::string_view::npos;
+    }
+
+private:
+    QVarLengthArray<char, 512> m_ascii;
+    std::optional<QString> m_unicode;
+};
 
 // User-perceived characters, so that a secret's length and an address's first and last letter
 // are never cut inside a surrogate pair or a combining sequence.
 QList<qsizetype> characterBoundaries(const QString &text)
 {
+    // Outside a carriage return and line feed pair, every ASCII character stands alone.
+    if (std::all_of(text.cbegin(), text.cend(),
+                    [](QChar c) { return c.unicode() < 0x80 && c != QLatin1Char('\r'); })) {
+        QList<qsizetype> boundaries(text.size());
+        std::iota(boundaries.begin(), boundaries.end(), qsizetype(1));
+        return boundaries;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     QList<qsizetype> boundaries;
     for (qsizetype position = finder.toNextBoundary(); position > 0;
@@ -156,6 +307,60 @@ std::optional<QString> readUtf8(const QString &path)
 QByteArray joinedLines(const QStringList &lines)
 {
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < u'0' || u > u'9')
+            return -1;
+        value = value * 10 + (u - u'0');
+    }
+    return value;
+}
+
+// The usual timestamp, "2024-05-01 13:45:12.345 +0200", read by hand: retention reads every
+// line of every file. Anything less plain (other digits, odd ranges, early years) is left to the
+// strict pattern parser, so both always agree.
+std::optional<QDateTime> plainTimestamp(QStringView text)
+{
+    if (text.size() != timestampWidth || text.at(4) != QLatin1Char('-') ||
+        text.at(7) != QLatin1Char('-') || text.at(10) != QLatin1Char(' ') ||
+        text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':') ||
+        text.at(19) != QLatin1Char('.') || text.at(23) != QLatin1Char(' ') ||
+        (text.at(24) != QLatin1Char('+') && text.at(24) != QLatin1Char('-')))
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    const int millisecond = digitsAt(text, 20, 3);
+    const int offsetHours = digitsAt(text, 25, 2);
+    const int offsetMinutes = digitsAt(text, 27, 2);
+    if (year < 1971 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59 || millisecond < 0 || offsetHours < 0 ||
+        offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59)
+        return std::nullopt;
+    const QDate date(year, month, 1);
+    if (day > date.daysInMonth())
+        return std::nullopt;
+    const qint64 days = date.toJulianDay() + day - 1 - QDate(1970, 1, 1).toJulianDay();
+    const qint64 offset = (qint64(offsetHours) * 60 + offsetMinutes) * 60 *
+                          (text.at(24) == QLatin1Char('-') ? -1 : 1);
+    const qint64 seconds = ((days * 24 + hour) * 60 + minute) * 60 + second - offset;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millisecond, Qt::UTC);
+}
+
+std::optional<QDateTime> readTimestamp(const QString &line)
+{
+    if (const auto plain = plainTimestamp(QStringView(line).first(timestampWidth)))
+        return plain;
+    return IcuDateTime::parse(line.left(timestampWidth), timestampPattern,
+                              IcuDateTime::posixLocale);
 }
 
 qint64 ageLimitMilliseconds(const std::optional<DebugLogService::Level> &level)
@@ -274,6 +479,12 @@ void DebugLogService::cleanUp()
     perform([this, &now] { cleanUpLocked(now); });
 }
 
+void DebugLogService::startCleanUp()
+{
+    const QDateTime now = m_now();
+    post(std::function<void()>([this, now] { cleanUpLocked(now); }));
+}
+
 QString DebugLogService::redact(const QString &text)
 {
     // Secrets are filed when registered, so the caller's thread sees every earlier registration
@@ -303,33 +514,32 @@ void DebugLogService::registerSecret(const QString &value, const QString &replac
 
 QString DebugLogService::redactPatterns(const QString &text)
 {
+    // A lone surrogate would make every pattern fail and let the line through unredacted.
+    if (const auto valid = withoutLoneSurrogates(text))
+        return redactPatterns(*valid);
     const RedactionPatterns &patterns = redactionPatterns();
     QString working = text;
-    if (working.contains(QLatin1Char('@')))
-        working = replaceMatches(working, patterns.email, &DebugLogService::maskEmail);
-    if (working.contains(QStringLiteral("eyJ")))
-        working = replaceMatches(working, patterns.jwt,
-                                 [](const QString &) { return QStringLiteral("<token>"); });
+    working = replaceMatches(working, patterns.email, addressSearchStart,
+                             [](QStringView match) { return maskEmail(match.toString()); });
+    working = replaceMatches(working, patterns.jwt, tokenSearchStart,
+                             [](QStringView) { return QStringLiteral("<token>"); });
 
-    const QString lower = working.toLower();
-    if (lower.contains(QStringLiteral("bearer")))
-        working = replaceMatches(working, patterns.bearer,
-                                 [](const QString &) { return QStringLiteral("Bearer <token>"); });
-    if (lower.contains(QStringLiteral("member")) || lower.contains(QStringLiteral("party"))) {
-        working = replaceMatches(working, patterns.memberId, [&](const QString &match) {
-            return replaceFirst(match, patterns.memberIdTail, QStringLiteral("<memberId>"));
-        });
+    // Steps 3 to 5 test the text as it is now, even after step 3 or 4 has changed it.
+    const QString afterStep2 = working;
+    const LowerCaseView lower(afterStep2);
+    if (lower.contains(QLatin1String("bearer"))) {
+        working = replaceMatches(working, patterns.bearer, anywhere,
+                                 [](QStringView) { return QStringLiteral("Bearer <token>"); });
     }
-    static const std::array keywords = {QStringLiteral("pass"),  QStringLiteral("token"),
-                                        QStringLiteral("jwe"),   QStringLiteral("sso"),
-                                        QStringLiteral("x-vcf"), QStringLiteral("key"),
-                                        QStringLiteral("secret")};
-    if (std::any_of(keywords.cbegin(), keywords.cend(),
-                    [&](const QString &keyword) { return lower.contains(keyword); })) {
-        working = replaceMatches(working, patterns.keyValue, [&](const QString &match) {
-            return replaceFirst(match, patterns.keyValueTail, QStringLiteral("<redacted>"));
-        });
-    }
+    if (lower.contains(QLatin1String("member")) || lower.contains(QLatin1String("party")))
+        working = replaceMatches(working, patterns.memberId, anywhere, withMemberIdReplaced);
+    static const std::array<QLatin1StringView, 7> secretWords = {
+        QLatin1StringView("pass"),  QLatin1StringView("token"), QLatin1StringView("jwe"),
+        QLatin1StringView("sso"),   QLatin1StringView("x-vcf"), QLatin1StringView("key"),
+        QLatin1StringView("secret")};
+    if (std::any_of(secretWords.cbegin(), secretWords.cend(),
+                    [&](QLatin1StringView word) { return lower.contains(word); }))
+        working = replaceMatches(working, patterns.keyValue, anywhere, withValueReplaced);
     return working;
 }
 
@@ -375,8 +585,7 @@ QList<DebugLogService::Entry> DebugLogService::entries(const QString &text)
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         std::optional<QDateTime> date;
         if (line.size() > timestampWidth + 1 && line.front().isNumber())
-            date = IcuDateTime::parse(line.left(timestampWidth), timestampPattern,
-                                      IcuDateTime::posixLocale);
+            date = readTimestamp(line);
         if (date) {
             const QStringView rest = QStringView(line).sliced(timestampWidth);
             std::optional<Level> level;

@@ -67,6 +67,9 @@ public:
     void clear();
     QStringList logFiles() const;
     void cleanUp();
+    // The same clean-up, queued before every later line; returns at once, so launching never
+    // waits for the files to be read.
+    void startCleanUp();
 
     QString redact(const QString &text);
     // Registered values only grow during the process, also when an account's value changes; the

@@ -82,6 +82,38 @@ TEST(VelocourParsing, BookingOpensExactly190HoursBeforeTheStart)
     EXPECT_EQ(sessions.first().bookingOpensAt, QStringLiteral("2024-05-02T21:00:00Z"));
 }
 
+// Plain start times are read without the strict parser: both must agree, near changes of the
+// zone's offset and on texts the parser refuses too.
+TEST(VelocourParsing, StartTimesReadAsTheStrictParserReadsThem)
+{
+    const std::pair<const char *, const char *> starts[] = {
+        {"2024-03-10", "1:59 AM"},  {"2024-03-10", "2:30 AM"},  {"2024-03-10", "3:00 AM"},
+        {"2024-11-03", "1:30 AM"},  {"2024-11-02", "11:45 PM"}, {"2024-05-10", "12:00 AM"},
+        {"2024-05-10", "12:15 PM"}, {"2024-05-10", "06:00 AM"}, {"2024-05-10", "0:30 AM"},
+        {"2024-05-10", "7:00 pm"},  {"2024-05-10", "13:00 PM"}, {"2024-05-10", "7:5 PM"},
+        {"2024-02-30", "7:00 PM"},  {"1969-12-31", "7:00 PM"},
+    };
+    const QString utc = QStringLiteral("UTC");
+    for (const auto &[day, time] : starts) {
+        QByteArray page = schedulePage({activity()}, QString::fromLatin1(time));
+        page.replace("2024-05-10", day);
+        const auto sessions = VelocourParsingService::parseSchedule(page, newYork);
+        const auto strict = IcuDateTime::parse(
+            QString::fromLatin1(day) + QLatin1Char(' ') + QString::fromLatin1(time),
+            QStringLiteral("yyyy-MM-dd h:mm a"), IcuDateTime::posixLocale, newYork);
+        ASSERT_EQ(sessions.size(), strict ? 1 : 0) << day << " " << time;
+        if (!strict)
+            continue;
+        EXPECT_EQ(sessions.first().startTimestamp, strict->toMSecsSinceEpoch())
+            << day << " " << time;
+        EXPECT_EQ(sessions.first().bookingOpensAt,
+                  IcuDateTime::format(strict->addSecs(-684'000),
+                                      QStringLiteral("yyyy-MM-dd'T'HH:mm:ssXXXXX"),
+                                      IcuDateTime::posixLocale, utc))
+            << day << " " << time;
+    }
+}
+
 TEST(VelocourParsing, UnknownLocationUsesTheCallersZoneAndDefaultsFillTheRest)
 {
     const QList<Session> sessions = VelocourParsingService::parseSchedule(
@@ -212,6 +244,27 @@ TEST(VelocourParsing, ReservationBecomesABookedSession)
     EXPECT_EQ(session.reservationTotalWaitlisted, 5);
     EXPECT_EQ(session.reservationRemainingSpots, 0);
     EXPECT_EQ(session.bookingOpensAt, QStringLiteral("2024-05-03T04:00:00Z"));
+}
+
+TEST(VelocourParsing, ReservationTimesReadAsTheStrictParserReadsThem)
+{
+    const char *const starts[] = {"2024-03-10T02:30:00", "2024-11-03T01:30:00",
+                                  "2024-05-10T23:59:59", "2024-05-10T24:00:00",
+                                  "2024-05-10T07:00",    "2024-05-10 07:00:00"};
+    for (const char *start : starts) {
+        const QString json = QStringLiteral(R"({"reservationType": "Pickleball", "eventId": "r-1",
+            "start": "%1.000-04:00"})")
+                                 .arg(QString::fromLatin1(start));
+        const auto sessions = VelocourParsingService::parseReservations(
+            reservations(json.toUtf8().constData()), newYork);
+        const auto strict = IcuDateTime::parse(QString::fromLatin1(start).left(19),
+                                               QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"),
+                                               IcuDateTime::posixLocale, newYork);
+        ASSERT_EQ(sessions.size(), strict ? 1 : 0) << start;
+        if (strict) {
+            EXPECT_EQ(sessions.first().startTimestamp, strict->toMSecsSinceEpoch()) << start;
+        }
+    }
 }
 
 TEST(VelocourParsing, ReservationDefaultsAndFilters)

@@ -139,6 +139,30 @@ TEST(DebugLogEntries, DatedLineNeedsMoreThanThirtyCharactersAndAValidStamp)
     EXPECT_TRUE(DebugLogService::entries(QString()).isEmpty());
 }
 
+// Timestamps are read without the pattern parser where they are plain; both must agree on every
+// stamp, plain or not.
+TEST(DebugLogEntries, StampsReadAsThePatternParserReadsThem)
+{
+    const char *const stamps[] = {
+        "2024-05-01 13:45:12.345 +0200", "2024-02-29 00:00:00.000 -0930",
+        "2023-02-29 10:00:00.000 +0000", "2024-04-31 10:00:00.000 +0000",
+        "2024-12-31 23:59:59.999 +1400", "2024-05-01 24:00:00.000 +0000",
+        "2024-05-01 13:60:00.000 +0000", "2024-05-01 13:45:12.345 +2300",
+        "1970-01-01 00:00:00.000 +0100", "0999-05-01 13:45:12.345 +0000",
+        "2024-05-01 13:45:12.345 Z0000", "2024-05-01T13:45:12.345 +0200",
+        "2024-05-01 13:45:1x.345 +0200", "2024-05-01 13:45:12.345 +02:0",
+    };
+    for (const char *stamp : stamps) {
+        const QString text = QString::fromLatin1(stamp);
+        const auto read = DebugLogService::entries(text + QStringLiteral(" [INFO] [x] y"));
+        ASSERT_EQ(read.size(), 1) << stamp;
+        EXPECT_EQ(read.first().date,
+                  IcuDateTime::parse(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z"),
+                                     IcuDateTime::posixLocale))
+            << stamp;
+    }
+}
+
 TEST(DebugLogEntries, FormattedEntryReadsBack)
 {
     const QString line = DebugLogService::format(sample, Level::error, QStringLiteral("sync#0A3F"),

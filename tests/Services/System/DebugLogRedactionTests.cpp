@@ -61,9 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"JsonValueWithBlank", R"({"password":"x y"})", R"({"password":<redacted>})"},
         TextCase{"QueryString", "user=a&password=s3cret&next=2", "user=a&<redacted>&next=2"},
         TextCase{"ApiKeyAndSecret", "api_key=abc, secret: s3", "<redacted>, secret: <redacted>"},
-        TextCase{"RefreshTokenCaseInsensitive", "Refresh_Token = r1",
-                 "Refresh_Token = <redacted>"}),
+        TextCase{"RefreshTokenCaseInsensitive", "Refresh_Token = r1", "Refresh_Token = <redacted>"},
+        TextCase{"TwoAddressesAndAStrayAt", "a@b x@y.org, @@ and jo.e@mail.example.net!",
+                 "a@b x***@y.org, @@ and j***e@mail.example.net!"},
+        TextCase{"TwoTokens", "t=eyJa.b eyJc_d-e. end", "t=<token> <token> end"},
+        TextCase{"QuotedKeyBeforeOpenQuote", R"("token" = abc")", R"("token<redacted>)"},
+        TextCase{"ValueRunsIntoClosingBrace", "{secret:abc}", "{<redacted>}"},
+        TextCase{"MemberIdEndingOutsideTheClass",
+                 "memberId=12\xE2\x84\xAA"
+                 "3 partyid:7",
+                 "memberId=12\xE2\x84\xAA<memberId> partyid:<memberId>"},
+        TextCase{"UnicodeBlankBeforeValue", "password:\xE3\x80\x80hunter2",
+                 "password:\xE3\x80\x80<redacted>"},
+        TextCase{"NonAsciiLineStillSearched", "\xC3\xA9t\xC3\xA9 Bearer abc TOKEN=x",
+                 "\xC3\xA9t\xC3\xA9 Bearer <token> <redacted>"}),
     nameOf);
+
+// Text with a lone surrogate is still redacted; the surrogate, which no file could hold anyway,
+// becomes the replacement character.
+TEST(RedactPatterns, LoneSurrogateDoesNotStopRedaction)
+{
+    const QString text = QChar(0xD800) + QStringLiteral(" token=abc a@b.com");
+    EXPECT_EQ(DebugLogService::redactPatterns(text),
+              QChar(QChar::ReplacementCharacter) + QStringLiteral(" <redacted> a***@b.com"));
+}
 
 class MaskEmailTest : public ::testing::TestWithParam<TextCase>
 {};

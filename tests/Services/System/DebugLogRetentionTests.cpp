@@ -103,6 +103,23 @@ TEST_F(DebugLogRetentionTest, FileWithNothingDatedLeftIsDeletedElseRewritten)
     EXPECT_EQ(read(path(QStringLiteral("debug-2024-04-27.log"))), joined({header(), oldWarning}));
 }
 
+// At launch the clean-up is queued, not waited for: it still runs before the launch line.
+TEST_F(DebugLogRetentionTest, QueuedCleanUpRunsBeforeTheNextLine)
+{
+    const QString oldWarning = line(4 * 86'400, Level::warning, QStringLiteral("kept warning"));
+    write(QStringLiteral("debug-2024-04-26.log"),
+          joined({header(), line(4 * 86'400, Level::debug, QStringLiteral("old"))}));
+    write(QStringLiteral("debug-2024-04-27.log"),
+          joined({header(), line(4 * 86'400, Level::debug, QStringLiteral("old")), oldWarning}));
+
+    log->startCleanUp();
+    log->log(Level::info, QStringLiteral("app"), QStringLiteral("Launched"));
+    log->flush();
+    EXPECT_EQ(fileNames(), QStringList({QStringLiteral("debug-2024-04-27.log"), fileName}));
+    EXPECT_EQ(read(path(QStringLiteral("debug-2024-04-27.log"))), joined({header(), oldWarning}));
+    EXPECT_TRUE(read(path(fileName)).endsWith(QStringLiteral("[app] Launched\n")));
+}
+
 TEST_F(DebugLogRetentionTest, ContinuationLinesGoWithTheirEntryAndBlankLinesWithARewrite)
 {
     const QString fresh = line(0, Level::info, QStringLiteral("fresh\nstill fresh"));
