@@ -5,12 +5,15 @@
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -120,6 +123,31 @@ icu::DateFormat *styleFormatter(IcuDateTime::Style dateStyle, IcuDateTime::Style
     return raw;
 }
 
+icu::DateFormat *skeletonFormatter(const QString &skeleton, const QString &localeId,
+                                   const QString &zoneId)
+{
+    const QString key =
+        QStringLiteral("\x1eskeleton") + skeleton + QChar(0x1f) + localeId + QChar(0x1f) + zoneId;
+    auto &cache = formatterCache();
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second.get();
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = localeFor(localeId);
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    formatter->adoptTimeZone(createZone(zoneId));
+    auto *raw = formatter.get();
+    cache.emplace(key, std::move(formatter));
+    return raw;
+}
+
 std::unique_ptr<icu::Calendar> calendarIn(const QString &zoneId)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -166,6 +194,50 @@ QString IcuDateTime::formatStyle(const QDateTime &instant, Style dateStyle, Styl
     icu::UnicodeString result;
     formatter->format(toUDate(instant), result);
     return fromUnicode(result);
+}
+
+QString IcuDateTime::formatSkeleton(const QDateTime &instant, const QString &skeleton,
+                                    const QString &localeId, const QString &zoneId)
+{
+    auto *formatter = skeletonFormatter(skeleton, localeId, zoneId);
+    if (!formatter || !instant.isValid())
+        return {};
+    icu::UnicodeString result;
+    formatter->format(toUDate(instant), result);
+    return fromUnicode(result);
+}
+
+QString IcuDateTime::formatRelative(const QDateTime &instant, const QDateTime &reference,
+                                    const QString &localeId)
+{
+    if (!instant.isValid() || !reference.isValid())
+        return {};
+    struct Unit
+    {
+        qint64 seconds;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Unit units[] = {
+        {365LL * 86'400, UDAT_REL_UNIT_YEAR}, {30LL * 86'400, UDAT_REL_UNIT_MONTH},
+        {7LL * 86'400, UDAT_REL_UNIT_WEEK},   {86'400, UDAT_REL_UNIT_DAY},
+        {3'600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
+    };
+    const qint64 offset = reference.secsTo(instant);
+    Unit chosen{1, UDAT_REL_UNIT_SECOND};
+    for (const Unit &unit : units) {
+        if (std::abs(offset) >= unit.seconds) {
+            chosen = unit;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(localeFor(localeId), status);
+    if (U_FAILURE(status))
+        return {};
+    icu::UnicodeString result;
+    formatter.formatNumeric(static_cast<double>(offset / chosen.seconds), chosen.unit, result,
+                            status);
+    return U_SUCCESS(status) ? fromUnicode(result) : QString();
 }
 
 bool IcuDateTime::isValidZone(const QString &zoneId)
@@ -253,6 +325,20 @@ QDateTime IcuDateTime::startOfDay(const QDateTime &instant, const QString &zoneI
     day.second = 0;
     day.millisecond = 0;
     return IcuDateTime::instant(day, zoneId).value_or(instant);
+}
+
+std::optional<int> IcuDateTime::wholeDaysBetween(const QDateTime &from, const QDateTime &to,
+                                                 const QString &zoneId)
+{
+    const auto calendar = calendarIn(zoneId);
+    if (!calendar || !from.isValid() || !to.isValid())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(from), status);
+    const int32_t days = calendar->fieldDifference(toUDate(to), UCAL_DATE, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return days;
 }
 
 QDateTime IcuDateTime::addingDays(const QDateTime &instant, int days, const QString &zoneId)

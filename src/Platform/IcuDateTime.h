@@ -45,6 +45,13 @@ public:
                                           const QString &zoneId = {});
     static QString formatStyle(const QDateTime &instant, Style dateStyle, Style timeStyle,
                                const QString &localeId = {}, const QString &zoneId = {});
+    // A skeleton ("yMMMd", "EEEE") names the fields; the locale decides their order and
+    // punctuation.
+    static QString formatSkeleton(const QDateTime &instant, const QString &skeleton,
+                                  const QString &localeId = {}, const QString &zoneId = {});
+    // "5 minutes ago", "in 2 days": the largest whole unit between the two instants.
+    static QString formatRelative(const QDateTime &instant, const QDateTime &reference,
+                                  const QString &localeId = {});
 
     static bool isValidZone(const QString &zoneId);
     static QString systemZoneId();
@@ -58,6 +65,10 @@ public:
     static std::optional<QDateTime> instant(const Components &components,
                                             const QString &zoneId = {});
     static QDateTime startOfDay(const QDateTime &instant, const QString &zoneId = {});
+    // Whole calendar days from one instant to the other in the zone (negative when `to` is
+    // earlier); none when either instant is invalid.
+    static std::optional<int> wholeDaysBetween(const QDateTime &from, const QDateTime &to,
+                                               const QString &zoneId = {});
     static QDateTime addingDays(const QDateTime &instant, int days, const QString &zoneId = {});
 
     // "2024-05-01T11:45:12Z"; parsing also takes fractional seconds and numeric offsets.

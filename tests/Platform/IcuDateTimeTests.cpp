@@ -119,3 +119,41 @@ TEST(IcuDateTime, Iso8601)
 }
 
 } // namespace
+
+TEST(IcuDateTime, SkeletonsFollowTheLocale)
+{
+    const QString zone = QStringLiteral("America/New_York");
+    EXPECT_EQ(
+        IcuDateTime::formatSkeleton(sample, QStringLiteral("yMMMd"), QStringLiteral("en_US"), zone),
+        QStringLiteral("May 1, 2024"));
+    EXPECT_EQ(
+        IcuDateTime::formatSkeleton(sample, QStringLiteral("yMMMd"), QStringLiteral("de_DE"), zone),
+        QStringLiteral("1. Mai 2024"));
+    EXPECT_EQ(
+        IcuDateTime::formatSkeleton(sample, QStringLiteral("EEEE"), QStringLiteral("en_US"), zone),
+        QStringLiteral("Wednesday"));
+}
+
+TEST(IcuDateTime, WholeDaysCountWallClockDaysInTheZone)
+{
+    const QString zone = QStringLiteral("America/New_York");
+    const auto start = IcuDateTime::instant({2024, 3, 3, 12, 0, 0, 0, 0}, zone);
+    ASSERT_TRUE(start.has_value());
+    const QDateTime almostWeek = IcuDateTime::addingDays(*start, 7, zone).addSecs(-3600);
+    EXPECT_EQ(IcuDateTime::wholeDaysBetween(*start, almostWeek, zone), 6);
+    EXPECT_EQ(IcuDateTime::wholeDaysBetween(*start, IcuDateTime::addingDays(*start, 7, zone), zone),
+              7);
+    EXPECT_EQ(IcuDateTime::wholeDaysBetween(almostWeek, *start, zone), -6);
+    EXPECT_EQ(IcuDateTime::wholeDaysBetween(QDateTime(), *start, zone), std::nullopt);
+}
+
+TEST(IcuDateTime, RelativeTimeTakesTheLargestWholeUnit)
+{
+    const QString locale = QStringLiteral("en_US");
+    EXPECT_EQ(IcuDateTime::formatRelative(sample.addSecs(-5 * 60 - 30), sample, locale),
+              QStringLiteral("5 minutes ago"));
+    EXPECT_EQ(IcuDateTime::formatRelative(sample.addSecs(2 * 86'400 + 10), sample, locale),
+              QStringLiteral("in 2 days"));
+    EXPECT_EQ(IcuDateTime::formatRelative(sample.addSecs(-3 * 3600), sample, locale),
+              QStringLiteral("3 hours ago"));
+}
