@@ -13,7 +13,6 @@
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
-#include "Services/Sync/ConflictPickerAlertService.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncService.h"
@@ -26,6 +25,7 @@
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
+#include "Views/BookingFlow/ConflictPickerAlertService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

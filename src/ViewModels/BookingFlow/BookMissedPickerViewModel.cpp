@@ -105,7 +105,8 @@ void BookMissedPickerViewModel::book()
 {
     if (!canBook())
         return;
-    Q_EMIT bookRequested(idsIn(m_candidates, m_checkedIds), idsIn(m_upcomingConflicts, m_waitForIds));
+    Q_EMIT bookRequested(idsIn(m_candidates, m_checkedIds),
+                         idsIn(m_upcomingConflicts, m_waitForIds));
 }
 
 bool BookMissedPickerViewModel::clashes(const Session &a, const Session &b) const
