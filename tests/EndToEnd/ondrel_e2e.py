@@ -68,7 +68,16 @@ class Desktop:
         if self.with_tray:
             self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                         "--height", "24", "--SetDockType", "true"])
+            # On a busy machine the tray host can take longer than the settle time below; a program
+            # started before it would find no tray.
+            wait_for("the tray host", self.tray_host_window)
         time.sleep(1.0)
+
+    def tray_host_window(self):
+        try:
+            return self.xdotool("search", "--classname", "^trayer$").split() or None
+        except subprocess.CalledProcessError:
+            return None
 
     def spawn(self, command):
         process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,

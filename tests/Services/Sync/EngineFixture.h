@@ -21,7 +21,9 @@
 #include "Stores/SessionStore.h"
 #include "support/InstantSleeper.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 
 // Opens nothing; notes each page asked for.
 class RecordingSettingsWindow final : public SettingsWindowService
@@ -66,6 +68,16 @@ protected:
         config.setDuprDoubles(QStringLiteral("3.5"));
         setHomeClub(homeClub);
         club.profileHomeClubId = homeClub.id;
+    }
+
+    // Background work a run started (the missed-state refresh, the reminder sync after a booking)
+    // ends before the fixture does, so no suspended task outlives the objects it uses.
+    void TearDown() override
+    {
+        QDeadlineTimer deadline(5000);
+        while ((engine.backgroundTasks() > 0 || engine.bookingExecutor().backgroundTasks() > 0) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     void setHomeClub(const Club &target)
