@@ -6,6 +6,7 @@
 #include "Platform/RandomSource.h"
 #include "Services/EventStore/CalendarError.h"
 #include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderError.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/ParallelTaskService.h"
@@ -1123,6 +1124,8 @@ bool SyncService::isNoPermission(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const CalendarError &calendarError) {
         return calendarError.kind() == CalendarError::Kind::noPermission;
+    } catch (const ReminderError &reminderError) {
+        return reminderError.kind() == ReminderError::Kind::noPermission;
     } catch (...) {
         return false;
     }
