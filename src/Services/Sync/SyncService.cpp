@@ -8,6 +8,7 @@
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderError.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/Cancellation.h"
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/ParallelTaskService.h"
 #include "Services/Network/URLError.h"
@@ -217,7 +218,10 @@ QCoro::Task<bool> SyncService::resolveHomeClub(VelocourAuth auth, QPointer<BotCo
     try {
         profile = co_await m_velocourService.fetchProfile(auth, context);
     } catch (...) {
-        // The profile only helps: a saved home club lets the run go on without it.
+        // The profile only helps: a saved home club lets the run go on without it. A Stop still
+        // ends the run as stopped.
+        if (Cancellation::isCancellation(std::current_exception()))
+            throw;
     }
     if (!config)
         co_return false;
