@@ -11,6 +11,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import gi
@@ -41,6 +42,7 @@ class Desktop:
         self.with_tray = with_tray
         self.processes = []
         self.apps = []
+        self.helper_logs = []
         home = os.environ["HOME"]
         self.env = dict(os.environ)
         for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_STATE_HOME", ".local/state"),
@@ -49,6 +51,23 @@ class Desktop:
             os.makedirs(self.env[name], exist_ok=True)
 
     def start(self):
+        # A display number another scenario has just given up can lose its socket to that server's
+        # late clean-up; a display that does not answer is started anew.
+        for _ in range(5):
+            if self.start_display():
+                break
+        else:
+            raise Failure("no X display answered")
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if self.with_tray:
+            self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                        "--height", "24", "--SetDockType", "true"])
+            # On a busy machine the tray host can take longer than the settle time below; a program
+            # started before it would find no tray.
+            wait_for("the tray host", self.tray_host_shape)
+        time.sleep(1.0)
+
+    def start_display(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                                  "1280x800x24", "-nolisten", "tcp"],
@@ -64,26 +83,51 @@ class Desktop:
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         os.environ["DISPLAY"] = self.env["DISPLAY"]
-        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        if self.with_tray:
-            self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                        "--height", "24", "--SetDockType", "true"])
-            # On a busy machine the tray host can take longer than the settle time below; a program
-            # started before it would find no tray.
-            wait_for("the tray host", self.tray_host_window)
-        time.sleep(1.0)
-
-    def tray_host_window(self):
         try:
-            return self.xdotool("search", "--classname", "^trayer$").split() or None
+            wait_for("the display", self.display_answers, timeout=5.0)
+        except Failure:
+            self.processes.remove(xvfb)
+            xvfb.kill()
+            xvfb.wait()
+            return False
+        return True
+
+    def display_answers(self):
+        try:
+            self.xdotool("getdisplaygeometry")
+            return True
+        except subprocess.CalledProcessError:
+            return False
+
+    def tray_host_shape(self):
+        # The tray host's own windows include a hidden 10 by 10 one; the panel is the widest.
+        try:
+            shapes = [self.shape(window)
+                      for window in self.xdotool("search", "--class", "^trayer$").split()]
         except subprocess.CalledProcessError:
             return None
+        panels = [shape for shape in shapes if shape[3] >= 20]
+        return max(panels, key=lambda shape: shape[2]) if panels else None
+
+    def shape(self, window):
+        text = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in text.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def spawn(self, command):
-        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        log = tempfile.TemporaryFile()
+        process = subprocess.Popen(command, env=self.env, stdout=log, stderr=log)
         self.processes.append(process)
+        self.helper_logs.append((command[0], process, log))
         return process
+
+    def helper_report(self):
+        report = ""
+        for name, process, log in self.helper_logs:
+            log.seek(0)
+            report += "%s: exit %r\n%s\n" % (name, process.poll(),
+                                               log.read()[-2000:].decode(errors="replace"))
+        return report
 
     def ondrel(self):
         env = dict(self.env)
@@ -128,23 +172,30 @@ class Desktop:
     def windows(self, visible_only):
         arguments = ["search"] + (["--onlyvisible"] if visible_only else []) + \
             ["--classname", "^ondrel$"]
+        # A window can go between the search and the look at its shape.
         try:
-            ids = self.xdotool(*arguments).split()
+            return [self.shape(window) for window in self.xdotool(*arguments).split()]
         except subprocess.CalledProcessError:
             return []
-        shapes = []
-        for window in ids:
-            shape = self.xdotool("getwindowgeometry", "--shell", window)
-            values = dict(line.split("=", 1) for line in shape.split())
-            shapes.append(tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")))
-        return shapes
 
     def tray_icon_centre(self):
-        # The icon is the small window of ours that the tray host embeds.
+        # The icon is the small window of ours once the tray host has embedded it: until then it
+        # sits elsewhere and a click there reaches nothing. It must also have stopped moving.
+        previous = []
+
         def find():
+            host = self.tray_host_shape()
+            if host is None:
+                return None
+            host_left, host_top, host_width, host_height = host
             for x, y, width, height in self.windows(False):
-                if 1 < width <= 64 and 1 < height <= 64:
-                    return x + width // 2, y + height // 2
+                centre = (x + width // 2, y + height // 2)
+                if 1 < width <= 64 and 1 < height <= 64 and \
+                        host_left <= centre[0] < host_left + host_width and \
+                        host_top <= centre[1] < host_top + host_height:
+                    stable = previous == [centre]
+                    previous[:] = [centre]
+                    return centre if stable else None
             return None
         return wait_for("the tray icon", find)
 
@@ -292,6 +343,7 @@ def main():
         return 1 if failed else 0
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
+        print(desktop.helper_report(), file=sys.stderr)
         print(desktop.log_text()[-4000:], file=sys.stderr)
         return 1
     finally:
