@@ -39,6 +39,7 @@
 #include "Views/MessageBoxAlertService.h"
 #include "Views/MessageBoxUpdatePrompt.h"
 #include "Views/PanelPlacement.h"
+#include "Views/Settings/SettingsPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,6 +116,7 @@ void OndrelApp::buildShell()
 {
     UserDefaults &defaults = UserDefaults::standard();
     BotConfigStore &config = BotConfigStore::shared();
+    SettingsPages::registerAll();
     static MessageBoxUpdatePrompt updatePrompt;
     const UpdaterViewModel::Shell shell{
         .hasVisibleTitledWindow =
