@@ -207,6 +207,9 @@ void BM_WholeSync(benchmark::State &state)
     state.counters["lowerBoundMs"] = lowerBound * 1000;
     state.counters["wallOverBound"] = wall / runs / lowerBound;
     state.counters["cpuShare"] = cpu / wall;
+    // The whole run's CPU, store phases included, over its requests: an upper bound.
+    state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
+    state.counters["wallMs"] = wall / runs * 1000;
     state.counters["summaryOk"] =
         logStore.entries().first().summary == QStringLiteral("Sync Now — Complete") ? 1 : 0;
     qunsetenv("ONDREL_RELAY_URL");
