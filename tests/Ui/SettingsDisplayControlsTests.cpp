@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 enum class Pace
@@ -111,7 +112,9 @@ TEST_F(SettingsDisplayControlsTest, InfoTipShowsItsTextAsTooltipAndPopover)
     column->addWidget(tip);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    EXPECT_EQ(tip->toolTip(), text);
+    QTextDocument shown;
+    shown.setHtml(tip->toolTip());
+    EXPECT_EQ(shown.toPlainText(), text);
     EXPECT_EQ(tip->accessibleName(), QStringLiteral("More info"));
     EXPECT_EQ(tip->accessibleDescription(), text);
     EXPECT_FALSE(tip->isPresented());

@@ -18,7 +18,8 @@ InfoTip::InfoTip(const QString &text, UserDefaults &defaults, QWidget *parent)
     setCursor(Qt::ArrowCursor);
     setIconSize(QSize(12, 12));
     setIcon(SymbolIcons::pixmap(QStringLiteral("info.circle"), 12, Palette::secondaryText(*this)));
-    setToolTip(m_text);
+    // Wrapped as escaped rich text, so the tooltip shows the text as given and wraps it.
+    setToolTip(QStringLiteral("<p>%1</p>").arg(m_text.toHtmlEscaped()));
     setAccessibleName(QStringLiteral("More info"));
     setAccessibleDescription(m_text);
     connect(this, &QToolButton::clicked, this, &InfoTip::present);
