@@ -1,6 +1,7 @@
 #include "ViewModels/Reminders/DayScheduleTimes.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace DayScheduleTimes {
@@ -31,6 +32,12 @@ DayScheduleEntry entry(const QMap<QString, DayScheduleEntry> &schedule, const QS
     if (found != schedule.cend())
         return found.value();
     return DayScheduleEntry::defaultWeekdaySchedule().value(day);
+}
+
+QString pickerFormat(const QString &shortFormat)
+{
+    static const QRegularExpression seconds(QStringLiteral("[^Hhm]*s+"));
+    return QString(shortFormat).remove(seconds);
 }
 
 QString dayTitle(const QString &day)

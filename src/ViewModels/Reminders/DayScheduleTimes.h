@@ -16,6 +16,8 @@ QTime time(const QString &text, const QTime &now);
 QString text(const QTime &time);
 // The stored entry of the day, or the day's default when the schedule lacks it.
 DayScheduleEntry entry(const QMap<QString, DayScheduleEntry> &schedule, const QString &day);
+// The locale's short time format without seconds: the pickers show hours and minutes only.
+QString pickerFormat(const QString &shortFormat);
 // "sunday" → "Sunday".
 QString dayTitle(const QString &day);
 

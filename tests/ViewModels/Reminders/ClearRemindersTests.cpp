@@ -4,116 +4,22 @@
 #include "Services/EventStore/ReminderError.h"
 #include "SessionClassifier/LogSummary.h"
 #include "SessionClassifier/ReminderNotes.h"
+#include "support/ReminderStoreWrapper.h"
 
 #include <QCoroTask>
 
 namespace {
 
-// Refuses the second removal it is asked to stage; everything else goes to the real store.
-class SecondRemovalFails final : public ReminderEventService
-{
-public:
-    explicit SecondRemovalFails(EventStore &store)
-        : m_store(store)
-    {}
-
-    bool hasReminderAccess() const override { return m_store.hasReminderAccess(); }
-    QList<StoreCalendar> calendars(EntityType type) override { return m_store.calendars(type); }
-    std::optional<StoreCalendar> calendar(const QString &identifier) override
-    {
-        return m_store.calendar(identifier);
-    }
-    void saveCalendar(StoreCalendar &calendar, bool commit) override
-    {
-        m_store.saveCalendar(calendar, commit);
-    }
-    QList<StoreSource> sources() override { return m_store.sources(); }
-    ReminderPredicate
-    predicateForReminders(const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_store.predicateForReminders(calendars);
-    }
-    ReminderPredicate predicateForIncompleteReminders(
-        const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
-        const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_store.predicateForIncompleteReminders(start, end, calendars);
-    }
-    ReminderPredicate predicateForCompletedReminders(
-        const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
-        const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_store.predicateForCompletedReminders(start, end, calendars);
-    }
-    QCoro::Task<QList<StoreReminder>> fetchReminders(ReminderPredicate predicate) override
-    {
-        return m_store.fetchReminders(std::move(predicate));
-    }
-    void save(StoreReminder &reminder, bool commit) override { m_store.save(reminder, commit); }
-    void remove(const StoreReminder &reminder, bool commit) override
-    {
-        if (++m_removals == 2)
-            throw EventStoreError(QStringLiteral("The file <b>is</b> busy."));
-        m_store.remove(reminder, commit);
-    }
-    void commit() override { m_store.commit(); }
-    void reset() override { m_store.reset(); }
-    StoreReminder makeReminder() const override { return m_store.makeReminder(); }
-    StoreCalendar makeReminderList() override { return m_store.makeReminderList(); }
-
-private:
-    EventStore &m_store;
-    int m_removals = 0;
-};
-
 class ClearRemindersTest : public RemindersPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        fileAccess.request(EntityType::reminder);
-        list = QCoro::waitFor(service.getOrCreateList(QStringLiteral("Nettleholt")));
-        addProgramReminder(QStringLiteral("s1"), false);
-        addProgramReminder(QStringLiteral("s2"), false);
-        addProgramReminder(QStringLiteral("s3"), true);
-        StoreReminder own = store.makeReminder();
-        own.title = QStringLiteral("Restring paddle");
-        own.calendarId = list.identifier;
-        store.save(own, true);
-    }
-
-    void addProgramReminder(const QString &sessionId, bool completed)
-    {
-        StoreReminder reminder = store.makeReminder();
-        reminder.title = QStringLiteral("Book: Open Play ") + sessionId;
-        reminder.calendarId = list.identifier;
-        reminder.notes = ReminderNotes::makeNotes(QStringLiteral("Fri 1/10 5:00 PM"),
-                                                  QStringLiteral("Fri 1/3 3:00 AM"), sessionId);
-        reminder.completed = completed;
-        if (completed)
-            reminder.completionDate = clock.now();
-        store.save(reminder, true);
-    }
-
-    QStringList titles()
-    {
-        EventStore fresh(root, fileAccess);
-        QStringList result;
-        for (const StoreReminder &reminder : fresh.reminders(fresh.predicateForReminders({})))
-            result.append(reminder.title.value_or(QString()));
-        result.sort();
-        return result;
-    }
+    void SetUp() override { seedReminders(); }
 
     void clear(RemindersSettingsViewModel &clearing, bool includeCompleted)
     {
         QCoro::waitFor(clearing.clearAllReminders(includeCompleted));
     }
 
-    const QStringList everything = texts(
-        {"Book: Open Play s1", "Book: Open Play s2", "Book: Open Play s3", "Restring paddle"});
-
-    StoreCalendar list;
     RemindersSettingsViewModel model{service, logStore, clock};
 };
 
@@ -188,7 +94,11 @@ TEST_F(ClearRemindersTest, WithoutAccessWritesTheFailedEntry)
 
 TEST_F(ClearRemindersTest, AStoreFailingPartWayFromThePageRemovesNothingNowOrAtTheNextCommit)
 {
-    SecondRemovalFails failing(store);
+    ReminderStoreWrapper failing(store);
+    failing.beforeRemove = [](int removal) {
+        if (removal == 2)
+            throw EventStoreError(QStringLiteral("The file <b>is</b> busy."));
+    };
     ReminderSyncService failingService(failing, clock);
     auto clearing = std::make_shared<RemindersSettingsViewModel>(failingService, logStore, clock);
     RemindersPageModel page(RemindersPageModel::Services{config, appState, confirmations,

@@ -85,6 +85,10 @@ TEST(DayScheduleTimes, TimeToTextIsTwoDigit24Hour)
 {
     EXPECT_EQ(DayScheduleTimes::text(QTime(21, 30)), QStringLiteral("21:30"));
     EXPECT_EQ(DayScheduleTimes::text(QTime(9, 5)), QStringLiteral("09:05"));
+    EXPECT_EQ(DayScheduleTimes::pickerFormat(QStringLiteral("HH:mm:ss")), QStringLiteral("HH:mm"));
+    EXPECT_EQ(DayScheduleTimes::pickerFormat(QStringLiteral("h:mm:ss AP")),
+              QStringLiteral("h:mm AP"));
+    EXPECT_EQ(DayScheduleTimes::pickerFormat(QStringLiteral("h:mm AP")), QStringLiteral("h:mm AP"));
     EXPECT_EQ(DayScheduleTimes::dayTitle(QStringLiteral("tuesday")), QStringLiteral("Tuesday"));
 }
 

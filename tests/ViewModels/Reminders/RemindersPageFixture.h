@@ -4,12 +4,14 @@
 #include "Platform/FileEventStoreAccess.h"
 #include "Platform/InMemoryEventStoreAccess.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "SessionClassifier/ReminderNotes.h"
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "ViewModels/Reminders/RemindersPageModel.h"
 #include "ViewModels/Reminders/RemindersSettingsViewModel.h"
 #include "ViewModels/Shell/ShellFixture.h"
 #include "support/ManualSleeper.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +44,44 @@ protected:
             config, appState, confirmations, shownAccess, pauses, std::move(clearing)});
     }
 
+    // Two open and one completed program reminder and one of the member's own, in one list.
+    void seedReminders()
+    {
+        fileAccess.request(EntityType::reminder);
+        list = QCoro::waitFor(service.getOrCreateList(QStringLiteral("Nettleholt")));
+        addProgramReminder(QStringLiteral("s1"), false);
+        addProgramReminder(QStringLiteral("s2"), false);
+        addProgramReminder(QStringLiteral("s3"), true);
+        StoreReminder own = store.makeReminder();
+        own.title = QStringLiteral("Restring paddle");
+        own.calendarId = list.identifier;
+        store.save(own, true);
+    }
+
+    void addProgramReminder(const QString &sessionId, bool completed)
+    {
+        StoreReminder reminder = store.makeReminder();
+        reminder.title = QStringLiteral("Book: Open Play ") + sessionId;
+        reminder.calendarId = list.identifier;
+        reminder.notes = ReminderNotes::makeNotes(QStringLiteral("Fri 1/10 5:00 PM"),
+                                                  QStringLiteral("Fri 1/3 3:00 AM"), sessionId);
+        reminder.completed = completed;
+        if (completed)
+            reminder.completionDate = clock.now();
+        store.save(reminder, true);
+    }
+
+    // The titles on disk, read by a store of their own.
+    QStringList titles()
+    {
+        EventStore fresh(root, fileAccess);
+        QStringList result;
+        for (const StoreReminder &reminder : fresh.reminders(fresh.predicateForReminders({})))
+            result.append(reminder.title.value_or(QString()));
+        result.sort();
+        return result;
+    }
+
     QString configPath() const { return home.filePath(QStringLiteral("config.json")); }
     QByteArray configFile() const
     {
@@ -55,5 +95,8 @@ protected:
     EventStore store{root, fileAccess};
     ReminderSyncService service{store, clock};
     InMemoryEventStoreAccess access;
+    StoreCalendar list;
+    const QStringList everything = texts(
+        {"Book: Open Play s1", "Book: Open Play s2", "Book: Open Play s3", "Restring paddle"});
     ManualSleeper pauses{clock};
 };
