@@ -48,8 +48,6 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView}},
         {QStringLiteral("xmark.circle.fill"),
          {QStringLiteral("window-close"), QStyle::SP_DialogCloseButton}},
-        {QStringLiteral("checkmark.circle.fill"),
-         {QStringLiteral("emblem-ok"), QStyle::SP_DialogApplyButton}},
         {QStringLiteral("exclamationmark.triangle.fill"),
          {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
         {QStringLiteral("info.circle"),

@@ -3,8 +3,13 @@
 #include "Views/AppActivationService.h"
 #include "Views/AppSettingsWindowService.h"
 #include "Views/ServiceWindow.h"
+#include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
+#include "Views/Settings/Components/DirtyCancelOverlay.h"
+#include "Views/Settings/Components/NumberStepperView.h"
+#include "Views/Settings/Components/RadioRowsView.h"
 #include "Views/Settings/Components/WarningBannerView.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/FormSection.h"
 #include "Views/Settings/Reminders/DayScheduleRowView.h"
 #include "Views/Settings/Reminders/RemindersSettingsView.h"
@@ -20,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeEdit>
@@ -84,22 +88,22 @@ TEST_F(RemindersPageTest, TheNinetyDayWarningShowsOnlyAtNinety)
 {
     auto page = makePage();
     EXPECT_FALSE(page->lookAheadWarning()->isVisible());
-    page->lookAheadRadios()[3]->click();
+    page->lookAheadRadios()->rows()[3]->click();
     EXPECT_EQ(config.reminderLookAheadDays(), 90);
     EXPECT_TRUE(page->lookAheadWarning()->isVisible());
-    page->lookAheadRadios()[2]->click();
+    page->lookAheadRadios()->rows()[2]->click();
     EXPECT_EQ(config.reminderLookAheadDays(), 30);
     EXPECT_FALSE(page->lookAheadWarning()->isVisible());
-    EXPECT_TRUE(page->lookAheadRadios()[2]->isChecked());
-    page->lookAheadRadios()[2]->click();
-    EXPECT_TRUE(page->lookAheadRadios()[2]->isChecked());
+    EXPECT_TRUE(page->lookAheadRadios()->rows()[2]->isChecked());
+    page->lookAheadRadios()->rows()[2]->click();
+    EXPECT_TRUE(page->lookAheadRadios()->rows()[2]->isChecked());
 }
 
 TEST_F(RemindersPageTest, AHeldSixtyChecksNoRadioAndShowsNoWarning)
 {
     config.setReminderLookAheadDays(60);
     auto page = makePage();
-    for (const QRadioButton *radio : page->lookAheadRadios())
+    for (const QPushButton *radio : page->lookAheadRadios()->rows())
         EXPECT_FALSE(radio->isChecked()) << radio->text().toStdString();
     EXPECT_FALSE(page->lookAheadWarning()->isVisible());
     EXPECT_EQ(config.reminderLookAheadDays(), 60);
@@ -122,20 +126,20 @@ TEST_F(RemindersPageTest, TheStepperStopsAtZeroAndAHundred)
 {
     auto page = makePage();
     config.setMaxBookingsPerWeek(1);
-    page->maxBookingsDown()->click();
-    page->maxBookingsDown()->click();
+    page->maxBookings()->downButton()->click();
+    page->maxBookings()->downButton()->click();
     EXPECT_EQ(config.maxBookingsPerWeek(), 0);
     config.setMaxBookingsPerWeek(99);
-    page->maxBookingsUp()->click();
-    page->maxBookingsUp()->click();
+    page->maxBookings()->upButton()->click();
+    page->maxBookings()->upButton()->click();
     EXPECT_EQ(config.maxBookingsPerWeek(), 100);
-    EXPECT_EQ(page->maxBookingsField()->text(), QStringLiteral("100"));
+    EXPECT_EQ(page->maxBookings()->field()->text(), QStringLiteral("100"));
 
-    page->maxBookingsField()->setFocus();
-    QTest::keyClicks(page->maxBookingsField(), QStringLiteral("\b\b\b150"));
-    QTest::keyClick(page->maxBookingsField(), Qt::Key_Return);
+    page->maxBookings()->field()->setFocus();
+    QTest::keyClicks(page->maxBookings()->field(), QStringLiteral("\b\b\b150"));
+    QTest::keyClick(page->maxBookings()->field(), Qt::Key_Return);
     EXPECT_EQ(config.maxBookingsPerWeek(), 100);
-    EXPECT_EQ(page->maxBookingsField()->text(), QStringLiteral("100"));
+    EXPECT_EQ(page->maxBookings()->field()->text(), QStringLiteral("100"));
 }
 
 TEST_F(RemindersPageTest, ADayRowHidesAndShowsItsControlsWithTheirValuesKept)
@@ -143,7 +147,7 @@ TEST_F(RemindersPageTest, ADayRowHidesAndShowsItsControlsWithTheirValuesKept)
     auto page = makePage();
     DayScheduleRowView *tuesday = page->dayRows()[2];
     ASSERT_EQ(tuesday->day(), QStringLiteral("tuesday"));
-    EXPECT_EQ(tuesday->toggle()->text(), QStringLiteral("Tuesday"));
+    EXPECT_EQ(tuesday->toggle()->label()->text(), QStringLiteral("Tuesday"));
     EXPECT_TRUE(tuesday->controls()->isVisible());
     tuesday->maxPerDay()->setCurrentIndex(4);
     Q_EMIT tuesday->maxPerDay()->activated(4);
@@ -151,13 +155,13 @@ TEST_F(RemindersPageTest, ADayRowHidesAndShowsItsControlsWithTheirValuesKept)
     EXPECT_EQ(config.weekdaySchedule().value(QStringLiteral("tuesday")).startTime,
               QStringLiteral("21:30"));
 
-    tuesday->toggle()->click();
+    tuesday->toggle()->checkBox()->click();
     EXPECT_FALSE(tuesday->controls()->isVisible());
     const DayScheduleEntry off = config.weekdaySchedule().value(QStringLiteral("tuesday"));
     EXPECT_EQ(off, (DayScheduleEntry{false, text("21:30"), text("23:30"), 5}));
 
-    tuesday->toggle()->setFocus();
-    QTest::keyClick(tuesday->toggle(), Qt::Key_Return);
+    tuesday->toggle()->checkBox()->setFocus();
+    QTest::keyClick(tuesday->toggle()->checkBox(), Qt::Key_Return);
     EXPECT_TRUE(tuesday->controls()->isVisible());
     EXPECT_EQ(tuesday->startEdit()->time(), QTime(21, 30));
     EXPECT_EQ(tuesday->maxPerDay()->currentText(), QStringLiteral("5"));
@@ -211,9 +215,11 @@ TEST_F(ClearingPageTest, TheButtonShowsClearingAndWaitsWhileAClearingRuns)
     EXPECT_EQ(page->clearButton()->text(), QStringLiteral("Clear All Pickleball Reminders"));
     page->clearButton()->click();
     EXPECT_EQ(page->clearButton()->text(), QStringLiteral("Clearing…"));
+    EXPECT_TRUE(page->clearSpinner()->isVisible());
     EXPECT_FALSE(page->clearButton()->isEnabled());
     EXPECT_FALSE(page->clearResult()->isVisible());
     QTRY_COMPARE(page->clearButton()->text(), QStringLiteral("Clear All Pickleball Reminders"));
+    EXPECT_FALSE(page->clearSpinner()->isVisible());
     EXPECT_TRUE(page->clearButton()->isEnabled());
     EXPECT_EQ(page->clearResult()->text(), QStringLiteral("Cleared 2 reminder(s)"));
     EXPECT_EQ(titles(), texts({"Book: Open Play s3", "Restring paddle"}));
@@ -237,7 +243,7 @@ TEST_F(ClearingPageTest, TheConfirmationFollowsTheSwitchAndCancelChangesNothing)
     EXPECT_EQ(titles(), everything);
     EXPECT_TRUE(logStore.entries().isEmpty());
 
-    page->includeCompleted()->click();
+    page->includeCompleted()->checkBox()->click();
     EXPECT_TRUE(
         page->clearCaption()->text().endsWith(QStringLiteral(", including completed ones.")));
     page->clearButton()->click();
@@ -257,9 +263,9 @@ TEST_F(ClearingPageTest, ASkippedConfirmationClearsAtOnceWithTheSwitchAtTheClick
     confirmations.setSkipped(ConfirmationPreferenceStore::Kind::clearReminders, true);
     wrapped.fetchDelay = std::chrono::milliseconds(50);
     auto page = makePage();
-    page->includeCompleted()->click();
+    page->includeCompleted()->checkBox()->click();
     page->clearButton()->click();
-    page->includeCompleted()->click();
+    page->includeCompleted()->checkBox()->click();
     EXPECT_EQ(page->findChild<ConfirmationSheetView *>(), nullptr);
     QTRY_COMPARE(titles(), texts({"Restring paddle"}));
 }
@@ -394,15 +400,15 @@ TEST_F(RemindersPageTest, FindTargetsUseTheFixedIds)
 TEST_F(RemindersPageTest, CancelShowsWhileDirtyAndPutsEverythingBack)
 {
     auto page = makePage();
-    EXPECT_FALSE(page->cancelButton()->isVisible());
-    page->lookAheadRadios()[2]->click();
-    page->dayRows()[0]->toggle()->click();
-    EXPECT_TRUE(page->cancelButton()->isVisible());
-    page->cancelButton()->click();
-    EXPECT_FALSE(page->cancelButton()->isVisible());
+    EXPECT_FALSE(page->cancelOverlay()->isVisible());
+    page->lookAheadRadios()->rows()[2]->click();
+    page->dayRows()[0]->toggle()->checkBox()->click();
+    EXPECT_TRUE(page->cancelOverlay()->isVisible());
+    page->cancelOverlay()->cancelButton()->click();
+    EXPECT_FALSE(page->cancelOverlay()->isVisible());
     EXPECT_EQ(config.reminderLookAheadDays(), 14);
     EXPECT_TRUE(page->dayRows()[0]->controls()->isVisible());
-    EXPECT_TRUE(page->lookAheadRadios()[1]->isChecked());
+    EXPECT_TRUE(page->lookAheadRadios()->rows()[1]->isChecked());
 }
 
 TEST_F(RemindersPageTest, QuittingWithTheWindowOpenSavesTheTypedValue)
@@ -416,9 +422,8 @@ TEST_F(RemindersPageTest, QuittingWithTheWindowOpenSavesTheTypedValue)
     auto *page = window.window()->findChild<RemindersSettingsView *>();
     ASSERT_NE(page, nullptr);
     window.window()->activateWindow();
-    page->maxBookingsField()->setFocus();
-    page->maxBookingsField()->setText(QStringLiteral("9"));
-    page->maxBookingsField()->setModified(true);
+    page->maxBookings()->field()->setFocus();
+    page->maxBookings()->field()->setText(QStringLiteral("9"));
     window.closeForQuit();
     QTest::qWait(20);
     EXPECT_TRUE(configFile().contains("\"maxBookingsPerWeek\": 9"));

@@ -4,10 +4,10 @@
 #include "ViewModels/Reminders/ReminderOptionTexts.h"
 #include "ViewModels/Reminders/RemindersPageModel.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/TabAccessible.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -19,7 +19,8 @@ DayScheduleRowView::DayScheduleRowView(QString day, RemindersPageModel &model,
     : QWidget(parent)
     , m_day(std::move(day))
     , m_model(model)
-    , m_toggle(new QCheckBox(DayScheduleTimes::dayTitle(m_day), this))
+    , m_toggle(
+          new WholeRowToggleStyle(DayScheduleTimes::dayTitle(m_day), defaults, std::nullopt, this))
     , m_controls(new QWidget(this))
     , m_start(new QTimeEdit(m_controls))
     , m_end(new QTimeEdit(m_controls))
@@ -34,6 +35,7 @@ DayScheduleRowView::DayScheduleRowView(QString day, RemindersPageModel &model,
     for (const int number : ReminderOptionTexts::maxPerDayChoices())
         m_maxPerDay->addItem(QString::number(number), number);
     m_maxPerDay->setFixedWidth(70);
+    TabAccessible::installNoReturn(*m_maxPerDay);
 
     auto *controls = new QHBoxLayout(m_controls);
     controls->setContentsMargins(16, 0, 0, 0);
@@ -49,7 +51,7 @@ DayScheduleRowView::DayScheduleRowView(QString day, RemindersPageModel &model,
     layout->addWidget(m_toggle);
     layout->addWidget(m_controls);
 
-    connect(m_toggle, &QCheckBox::clicked, this,
+    connect(m_toggle, &WholeRowToggleStyle::toggled, this,
             [this](bool on) { m_model.setDayEnabled(m_day, on); });
     connect(m_start, &QTimeEdit::timeChanged, this,
             [this](const QTime &time) { m_model.setDayStart(m_day, time); });
@@ -67,24 +69,12 @@ void DayScheduleRowView::refresh()
     const QTime now = QTime::currentTime();
     const QSignalBlocker blockStart(m_start);
     const QSignalBlocker blockEnd(m_end);
-    m_toggle->setChecked(entry.enabled);
+    m_toggle->setOn(entry.enabled);
     m_controls->setVisible(entry.enabled);
     m_start->setTime(DayScheduleTimes::time(entry.startTime, now));
     m_end->setTime(DayScheduleTimes::time(entry.endTime, now));
     // A cap outside the menu, edited by hand in the file, shows no choice and stays as it is.
     m_maxPerDay->setCurrentIndex(m_maxPerDay->findData(entry.maxPerDay));
-}
-
-bool DayScheduleRowView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_toggle && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_model.setDayEnabled(m_day, !m_model.dayEntry(m_day).enabled);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *DayScheduleRowView::captioned(const QString &caption, QWidget *control,

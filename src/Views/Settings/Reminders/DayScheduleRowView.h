@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QTimeEdit;
 class RemindersPageModel;
 class UserDefaults;
+class WholeRowToggleStyle;
 
 // One weekday of the weekly schedule: whether it is wanted, its window and its daily cap. Every
 // edit goes straight to the settings; the row keeps nothing of its own.
@@ -18,7 +18,7 @@ public:
                        QWidget *parent = nullptr);
 
     const QString &day() const { return m_day; }
-    QCheckBox *toggle() const { return m_toggle; }
+    WholeRowToggleStyle *toggle() const { return m_toggle; }
     QWidget *controls() const { return m_controls; }
     QTimeEdit *startEdit() const { return m_start; }
     QTimeEdit *endEdit() const { return m_end; }
@@ -27,15 +27,12 @@ public:
     // Shows what the settings hold for the day.
     void refresh();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *captioned(const QString &caption, QWidget *control, UserDefaults &defaults);
 
     QString m_day;
     RemindersPageModel &m_model;
-    QCheckBox *m_toggle;
+    WholeRowToggleStyle *m_toggle;
     QWidget *m_controls;
     QTimeEdit *m_start;
     QTimeEdit *m_end;

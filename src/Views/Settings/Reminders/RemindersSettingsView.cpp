@@ -15,38 +15,42 @@
 #include "ViewModels/Reminders/RemindersSettingsViewModel.h"
 #include "ViewModels/Settings/NumberStepperModel.h"
 #include "Views/AppFont.h"
+#include "Views/Palette.h"
+#include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
+#include "Views/Settings/Components/DirtyCancelOverlay.h"
+#include "Views/Settings/Components/NumberStepperView.h"
+#include "Views/Settings/Components/RadiosView.h"
+#include "Views/Settings/Components/RowActivatingLabeledContent.h"
+#include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Components/WarningBannerView.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/FormSection.h"
 #include "Views/Settings/Reminders/DayScheduleRowView.h"
 #include "Views/SymbolIcons.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor orange(0xff, 0x95, 0x00);
-const QColor green(0x34, 0xc7, 0x59);
-const QColor red(0xff, 0x3b, 0x30);
+using Palette::NamedColor;
+
 constexpr NumberStepperModel::Range maxBookingsRange{0, 100};
+// The spinner is drawn at 0.7 of its usual size inside the clear button.
+constexpr int clearSpinnerDiameter = BusyIndicator::defaultDiameter * 7 / 10;
 constexpr int scrollAnimationMs = 250;
 
 QHBoxLayout *row(QWidget *owner, int spacing)
@@ -57,10 +61,13 @@ QHBoxLayout *row(QWidget *owner, int spacing)
     return layout;
 }
 
-void setChecked(const QList<QRadioButton *> &radios, int index)
+template<typename Enum>
+QStringList titlesOf()
 {
-    for (qsizetype each = 0; each < radios.size(); ++each)
-        radios[each]->setChecked(each == index);
+    QStringList titles;
+    for (const Enum value : allCases<Enum>())
+        titles.append(displayName(value));
+    return titles;
 }
 
 } // namespace
@@ -157,29 +164,23 @@ void RemindersSettingsView::buildLookAhead()
     blockLayout->setContentsMargins(0, 0, 0, 0);
     const QString lead = QStringLiteral("Create reminders for sessions starting within the next:");
     blockLayout->addWidget(caption(lead, block));
-    QStringList texts{QStringLiteral("Look-Ahead Window"), lead};
-    auto *group = new QButtonGroup(block);
-    group->setExclusive(false);
-    for (const int days : ReminderOptionTexts::lookAheadChoices()) {
-        auto *radio = new QRadioButton(ReminderOptionTexts::lookAheadTitle(days), block);
-        radio->setAutoExclusive(false);
-        texts.append(radio->text());
-        group->addButton(radio);
-        blockLayout->addWidget(radio);
-        m_lookAheadRadios.append(radio);
-        connect(radio, &QRadioButton::clicked, this, [this, days] {
-            m_botConfig.setReminderLookAheadDays(days);
-            refreshOptions();
-        });
-    }
+    QStringList titles;
+    for (const int days : ReminderOptionTexts::lookAheadChoices())
+        titles.append(ReminderOptionTexts::lookAheadTitle(days));
+    m_lookAheadRadios = new RadioRowsView(titles, block);
+    blockLayout->addWidget(m_lookAheadRadios);
+    connect(m_lookAheadRadios, &RadioRowsView::selected, this, [this](int index) {
+        m_botConfig.setReminderLookAheadDays(ReminderOptionTexts::lookAheadChoices().at(index));
+    });
     section->body()->addWidget(block);
-    findable(*block, placeId(__LINE__), texts);
+    findable(*block, placeId(__LINE__),
+             QStringList{QStringLiteral("Look-Ahead Window"), lead} + titles);
 
     m_lookAheadWarning = new QWidget(section);
     QHBoxLayout *warning = row(m_lookAheadWarning, 6);
     auto *symbol = new QLabel(m_lookAheadWarning);
-    symbol->setPixmap(
-        SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12, orange));
+    symbol->setPixmap(SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12,
+                                          Palette::color(NamedColor::orange)));
     warning->addWidget(symbol, 0, Qt::AlignTop);
     warning->addWidget(
         caption(QStringLiteral("90 days can create a large number of reminders. Sessions are "
@@ -193,19 +194,14 @@ void RemindersSettingsView::buildLookAhead()
 void RemindersSettingsView::buildTiming()
 {
     FormSection *section = addSection(QStringLiteral("Reminder Timing"));
-    auto *block = new QWidget(section);
-    QHBoxLayout *layout = row(block, 8);
-    auto *label = new QLabel(QStringLiteral("Minutes before booking window opens"), block);
-    label->setTextFormat(Qt::PlainText);
-    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard,
-                   &m_services.defaults);
-    m_offsetMenu = new QComboBox(block);
+    m_offsetMenu = new QComboBox;
     for (const int minutes : ReminderOptionTexts::offsetChoices())
         m_offsetMenu->addItem(ReminderOptionTexts::offsetTitle(minutes), minutes);
     m_offsetMenu->setFixedWidth(130);
-    label->setBuddy(m_offsetMenu);
-    layout->addWidget(label, 1);
-    layout->addWidget(m_offsetMenu);
+    TabAccessible::installNoReturn(*m_offsetMenu);
+    auto *block =
+        new RowActivatingLabeledContent(QStringLiteral("Minutes before booking window opens"),
+                                        m_offsetMenu, m_services.defaults, std::nullopt, section);
     connect(m_offsetMenu, &QComboBox::activated, this, [this](int index) {
         m_botConfig.setReminderOffsetMinutes(m_offsetMenu->itemData(index).toInt());
     });
@@ -218,37 +214,13 @@ void RemindersSettingsView::buildTiming()
 void RemindersSettingsView::buildBookingLimits()
 {
     FormSection *section = addSection(QStringLiteral("Booking Limits"));
-    auto *block = new QWidget(section);
-    QHBoxLayout *layout = row(block, 4);
-    auto *label = new QLabel(QStringLiteral("Max bookings per week"), block);
-    label->setTextFormat(Qt::PlainText);
-    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard,
-                   &m_services.defaults);
-    m_maxBookingsField = new QLineEdit(block);
-    m_maxBookingsField->setFixedWidth(44);
-    m_maxBookingsField->setAlignment(Qt::AlignRight);
-    label->setBuddy(m_maxBookingsField);
-    m_maxBookingsUp = new QToolButton(block);
-    m_maxBookingsUp->setArrowType(Qt::UpArrow);
-    m_maxBookingsDown = new QToolButton(block);
-    m_maxBookingsDown->setArrowType(Qt::DownArrow);
-    for (QToolButton *button : {m_maxBookingsUp, m_maxBookingsDown})
-        button->setAutoRepeat(true);
-    layout->addWidget(label, 1);
-    layout->addWidget(m_maxBookingsField);
-    layout->addWidget(m_maxBookingsUp);
-    layout->addWidget(m_maxBookingsDown);
-    connect(m_maxBookingsField, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        const QString digits = NumberStepperModel::filtered(typed);
-        if (digits != typed)
-            m_maxBookingsField->setText(digits);
-    });
-    connect(m_maxBookingsField, &QLineEdit::returnPressed, this,
-            &RemindersSettingsView::commitMaxBookings);
-    connect(m_maxBookingsUp, &QToolButton::clicked, this, [this] { stepMaxBookings(1); });
-    connect(m_maxBookingsDown, &QToolButton::clicked, this, [this] { stepMaxBookings(-1); });
-    section->body()->addWidget(block);
-    findable(*block, placeId(__LINE__),
+    m_maxBookings = new NumberStepperView(QStringLiteral("Max bookings per week"), std::nullopt,
+                                          m_botConfig.maxBookingsPerWeek(), maxBookingsRange,
+                                          m_services.defaults, section);
+    connect(m_maxBookings, &NumberStepperView::valueChanged, this,
+            [this](qint64 value) { m_botConfig.setMaxBookingsPerWeek(int(value)); });
+    section->body()->addWidget(m_maxBookings);
+    findable(*m_maxBookings, placeId(__LINE__),
              {QStringLiteral("Booking Limits"), QStringLiteral("Max bookings per week")});
 }
 
@@ -278,88 +250,68 @@ void RemindersSettingsView::buildPrioritiesSlot()
 void RemindersSettingsView::buildBehavior()
 {
     FormSection *section = addSection(QStringLiteral("Behavior"));
-    const auto radioRow = [this, section](const QString &label, const QString &name,
-                                          const QStringList &titles,
-                                          QList<QRadioButton *> &radios) {
-        auto *block = new QWidget(section);
-        QHBoxLayout *layout = row(block, 8);
-        auto *text = new QLabel(label, block);
-        text->setTextFormat(Qt::PlainText);
-        AppFont::apply(*text, TextStyle::body, std::nullopt, AppFont::Design::standard,
-                       &m_services.defaults);
-        auto *list = new QWidget(block);
-        list->setAccessibleName(name);
-        auto *listLayout = new QVBoxLayout(list);
-        listLayout->setContentsMargins(0, 0, 0, 0);
-        for (const QString &title : titles) {
-            auto *radio = new QRadioButton(title, list);
-            radio->setAutoExclusive(false);
-            listLayout->addWidget(radio);
-            radios.append(radio);
-        }
-        layout->addWidget(text, 1, Qt::AlignTop);
-        layout->addWidget(list, 0, Qt::AlignTop);
-        section->body()->addWidget(block);
-        return block;
-    };
 
     const QString bookedCaption =
         QStringLiteral("Applied during Sync when a reminder's session is already booked and in "
                        "Calendar.");
-    QStringList bookedTitles;
-    for (const BookedReminderAction action : allCases<BookedReminderAction>())
-        bookedTitles.append(displayName(action));
-    QWidget *booked =
-        radioRow(QStringLiteral("When session is booked:"),
-                 QStringLiteral("Booked reminder action"), bookedTitles, m_bookedRadios);
-    findable(*booked, QStringLiteral("reminders:booked"),
+    const QStringList bookedTitles = titlesOf<BookedReminderAction>();
+    auto *booked = new RadiosView<BookedReminderAction>(
+        QStringLiteral("Booked reminder action"), m_botConfig.bookedReminderAction(),
+        [](BookedReminderAction action) { return displayName(action); });
+    booked->onSelected(
+        this, [this](BookedReminderAction action) { m_botConfig.setBookedReminderAction(action); });
+    m_bookedRadios = booked;
+    auto *bookedRow =
+        new RowActivatingLabeledContent(QStringLiteral("When session is booked:"), booked,
+                                        m_services.defaults, std::nullopt, section);
+    section->body()->addWidget(bookedRow);
+    findable(*bookedRow, QStringLiteral("reminders:booked"),
              QStringList{QStringLiteral("Behavior"), QStringLiteral("When session is booked:"),
                          bookedCaption} +
                  bookedTitles);
     section->body()->addWidget(caption(bookedCaption, section));
-    for (qsizetype index = 0; index < m_bookedRadios.size(); ++index)
-        connect(m_bookedRadios[index], &QRadioButton::clicked, this, [this, index] {
-            m_botConfig.setBookedReminderAction(allCases<BookedReminderAction>().at(index));
-            refreshOptions();
-        });
 
     const QString conflictCaption =
         QStringLiteral("Applied during Sync when an unbooked session overlaps a session you've "
                        "already booked.");
-    QStringList conflictTitles;
-    for (const ConflictReminderAction action : allCases<ConflictReminderAction>())
-        conflictTitles.append(displayName(action));
-    QWidget *conflict =
-        radioRow(QStringLiteral("When reminder conflicts with a booked session:"),
-                 QStringLiteral("Conflict reminder action"), conflictTitles, m_conflictRadios);
-    findable(*conflict, QStringLiteral("reminders:conflict"),
+    const QStringList conflictTitles = titlesOf<ConflictReminderAction>();
+    auto *conflict = new RadiosView<ConflictReminderAction>(
+        QStringLiteral("Conflict reminder action"), m_botConfig.conflictReminderAction(),
+        [](ConflictReminderAction action) { return displayName(action); });
+    conflict->onSelected(this, [this](ConflictReminderAction action) {
+        m_botConfig.setConflictReminderAction(action);
+    });
+    m_conflictRadios = conflict;
+    auto *conflictRow = new RowActivatingLabeledContent(
+        QStringLiteral("When reminder conflicts with a booked session:"), conflict,
+        m_services.defaults, std::nullopt, section);
+    section->body()->addWidget(conflictRow);
+    findable(*conflictRow, QStringLiteral("reminders:conflict"),
              QStringList{QStringLiteral("When reminder conflicts with a booked session:"),
                          conflictCaption} +
                  conflictTitles);
     section->body()->addWidget(caption(conflictCaption, section));
-    for (qsizetype index = 0; index < m_conflictRadios.size(); ++index)
-        connect(m_conflictRadios[index], &QRadioButton::clicked, this, [this, index] {
-            m_botConfig.setConflictReminderAction(allCases<ConflictReminderAction>().at(index));
-            refreshOptions();
-        });
 }
 
 void RemindersSettingsView::buildManageReminders()
 {
     FormSection *section = addSection(QStringLiteral("Manage Reminders"));
-    m_includeCompleted = new QCheckBox(QStringLiteral("Include completed reminders"), section);
-    AppFont::apply(*m_includeCompleted, TextStyle::body, std::nullopt, AppFont::Design::standard,
-                   &m_services.defaults);
+    m_includeCompleted = new WholeRowToggleStyle(QStringLiteral("Include completed reminders"),
+                                                 m_services.defaults, std::nullopt, section);
     section->body()->addWidget(m_includeCompleted);
     findable(*m_includeCompleted, placeId(__LINE__),
              {QStringLiteral("Manage Reminders"), QStringLiteral("Include completed reminders")});
-    connect(m_includeCompleted, &QCheckBox::toggled, m_model.get(),
+    connect(m_includeCompleted, &WholeRowToggleStyle::toggled, m_model.get(),
             &RemindersPageModel::setClearIncludeCompleted);
 
     auto *block = new QWidget(section);
     QHBoxLayout *layout = row(block, 8);
     m_clearButton = new QPushButton(block);
+    m_clearButton->setAutoDefault(false);
+    TabAccessible::installNoReturn(*m_clearButton);
+    m_clearSpinner = new BusyIndicator(m_clearButton, clearSpinnerDiameter);
     m_clearResult = caption(QString(), block);
+    m_clearResult->setWordWrap(false);
     layout->addWidget(m_clearButton, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(m_clearResult, 0, Qt::AlignVCenter);
@@ -408,7 +360,9 @@ void RemindersSettingsView::buildPermissions()
     layout->addWidget(m_accessSymbol, 0, Qt::AlignVCenter);
     layout->addWidget(texts, 1, Qt::AlignVCenter);
     layout->addWidget(m_accessRing, 0, Qt::AlignVCenter);
+    m_accessButton->setAutoDefault(false);
     connect(m_accessButton, &QPushButton::clicked, this, &RemindersSettingsView::runAccessButton);
+    TabAccessible::install(*m_accessButton, [this] { runAccessButton(); });
     section->body()->addWidget(block);
     findable(*block, placeId(__LINE__),
              {QStringLiteral("Permissions"), QStringLiteral("Reminders Access"),
@@ -419,10 +373,7 @@ void RemindersSettingsView::buildPermissions()
 
 void RemindersSettingsView::buildCancel()
 {
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setAutoDefault(false);
-    m_cancel->hide();
-    connect(m_cancel, &QPushButton::clicked, m_model.get(), &RemindersPageModel::cancel);
+    m_cancel = new DirtyCancelOverlay(*m_scroll, [this] { m_model->cancel(); });
 }
 
 void RemindersSettingsView::connectModel()
@@ -467,23 +418,16 @@ void RemindersSettingsView::showEvent(QShowEvent *event)
     scrollToPermissionsIfNeeded();
 }
 
-void RemindersSettingsView::resizeEvent(QResizeEvent *event)
+void RemindersSettingsView::placeSpinner()
 {
-    QWidget::resizeEvent(event);
-    placeCancel();
-}
-
-void RemindersSettingsView::placeCancel()
-{
-    m_cancel->adjustSize();
-    m_cancel->move(width() - m_cancel->width() - 16, height() - m_cancel->height() - 12);
-    m_cancel->raise();
+    const int top = (m_clearButton->height() - clearSpinnerDiameter) / 2;
+    m_clearSpinner->move(8, top);
 }
 
 void RemindersSettingsView::refreshOptions()
 {
     const int days = m_botConfig.reminderLookAheadDays();
-    setChecked(m_lookAheadRadios, int(ReminderOptionTexts::lookAheadChoices().indexOf(days)));
+    m_lookAheadRadios->setSelectedIndex(int(ReminderOptionTexts::lookAheadChoices().indexOf(days)));
     m_lookAheadWarning->setVisible(ReminderOptionTexts::showsLookAheadWarning(days));
 
     const int minutes = m_botConfig.reminderOffsetMinutes();
@@ -493,13 +437,12 @@ void RemindersSettingsView::refreshOptions()
     m_timingFind->setTexts({QStringLiteral("Reminder Timing"),
                             QStringLiteral("Minutes before booking window opens"), description});
 
-    if (!m_maxBookingsField->hasFocus() || !m_maxBookingsField->isModified())
-        m_maxBookingsField->setText(NumberStepperModel::text(m_botConfig.maxBookingsPerWeek()));
-
-    setChecked(m_bookedRadios,
-               int(allCases<BookedReminderAction>().indexOf(m_botConfig.bookedReminderAction())));
-    setChecked(m_conflictRadios, int(allCases<ConflictReminderAction>().indexOf(
-                                     m_botConfig.conflictReminderAction())));
+    if (m_maxBookings->value() != m_botConfig.maxBookingsPerWeek())
+        m_maxBookings->setValue(m_botConfig.maxBookingsPerWeek());
+    m_bookedRadios->setSelectedIndex(
+        int(allCases<BookedReminderAction>().indexOf(m_botConfig.bookedReminderAction())));
+    m_conflictRadios->setSelectedIndex(
+        int(allCases<ConflictReminderAction>().indexOf(m_botConfig.conflictReminderAction())));
 }
 
 void RemindersSettingsView::refreshDays()
@@ -513,8 +456,11 @@ void RemindersSettingsView::refreshClearing()
     const RemindersSettingsViewModel &clearing = m_model->clearing();
     m_clearButton->setText(m_model->clearButtonTitle());
     m_clearButton->setEnabled(m_model->canClear());
-    m_clearButton->setIcon(
-        clearing.isClearing() ? SymbolIcons::icon(QStringLiteral("progress.indicator")) : QIcon());
+    QPixmap room(clearSpinnerDiameter, clearSpinnerDiameter);
+    room.fill(Qt::transparent);
+    m_clearButton->setIcon(clearing.isClearing() ? QIcon(room) : QIcon());
+    m_clearSpinner->setVisible(clearing.isClearing());
+    placeSpinner();
     m_clearResult->setText(clearing.clearResult().value_or(QString()));
     m_clearResult->setVisible(clearing.clearResult().has_value());
     m_clearCaption->setText(ReminderOptionTexts::clearCaption(m_model->clearIncludeCompleted()));
@@ -525,42 +471,24 @@ void RemindersSettingsView::refreshAccess()
     RemindersAccessModel &access = m_model->access();
     const RemindersAccessModel::AccessRow accessRow = access.accessRow();
     m_accessWarning->setVisible(access.needsAttention());
-    m_accessSymbol->setPixmap(
-        SymbolIcons::pixmap(accessRow.symbol, 20, accessRow.granted ? green : red));
+    m_accessSymbol->setPixmap(SymbolIcons::pixmap(
+        accessRow.symbol, 20,
+        Palette::color(accessRow.granted ? NamedColor::green : NamedColor::red)));
     m_accessDetail->setText(accessRow.detail);
     m_accessButton->setText(accessRow.buttonTitle);
     m_accessButton->setVisible(accessRow.button != RemindersAccessModel::AccessButton::none);
+    const QString ring = access.isHighlighted() ? Palette::color(NamedColor::orange).name()
+                                                : QStringLiteral("transparent");
     m_accessRing->setStyleSheet(
-        access.isHighlighted()
-            ? QStringLiteral("#accessRing { border: 1.5px solid #ff9500; border-radius: 4px; }")
-            : QStringLiteral(
-                  "#accessRing { border: 1.5px solid transparent; border-radius: 4px; }"));
+        QStringLiteral("#accessRing { border: 1.5px solid %1; border-radius: 4px; }").arg(ring));
 }
 
 void RemindersSettingsView::refreshDirty()
 {
-    m_cancel->setVisible(m_model->isDirty());
-    placeCancel();
+    m_cancel->setDirty(m_model->isDirty());
 }
 
 // MARK: actions
-
-void RemindersSettingsView::commitMaxBookings()
-{
-    const NumberStepperModel::Commit commit = NumberStepperModel::commit(
-        m_maxBookingsField->text(), m_botConfig.maxBookingsPerWeek(), maxBookingsRange);
-    if (commit.value)
-        m_botConfig.setMaxBookingsPerWeek(int(*commit.value));
-    m_maxBookingsField->setText(commit.text);
-    m_maxBookingsField->setModified(false);
-}
-
-void RemindersSettingsView::stepMaxBookings(int by)
-{
-    m_botConfig.setMaxBookingsPerWeek(
-        int(NumberStepperModel::stepped(m_botConfig.maxBookingsPerWeek(), by, maxBookingsRange)));
-    m_maxBookingsField->setText(NumberStepperModel::text(m_botConfig.maxBookingsPerWeek()));
-}
 
 void RemindersSettingsView::confirmClearReminders()
 {

@@ -8,29 +8,29 @@
 
 class AppStore;
 class BotConfigStore;
+class BusyIndicator;
 class Clock;
 class ConfirmationPreferenceStore;
 class DayScheduleRowView;
+class DirtyCancelOverlay;
 class EventStoreAccess;
 class Findable;
 class FormSection;
 class LogStore;
-class QButtonGroup;
-class QCheckBox;
+class NumberStepperView;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
+class RadioRowsView;
 class ReminderSyncService;
 class RemindersPageModel;
 class Sleeper;
 class UserDefaults;
 class WarningBannerView;
+class WholeRowToggleStyle;
 
 // The Reminders page: reminder options, booking limits, the weekly schedule, what Sync does with
 // reminders, clearing them all and reminders access, in one scrolling form. Every control writes
@@ -68,17 +68,16 @@ public:
     // Behavior; empty until they are built.
     QWidget *prioritiesSlot() const { return m_prioritiesSlot; }
 
-    QList<QRadioButton *> lookAheadRadios() const { return m_lookAheadRadios; }
+    RadioRowsView *lookAheadRadios() const { return m_lookAheadRadios; }
     QWidget *lookAheadWarning() const { return m_lookAheadWarning; }
     QComboBox *offsetMenu() const { return m_offsetMenu; }
     QLabel *timingCaption() const { return m_timingCaption; }
-    QLineEdit *maxBookingsField() const { return m_maxBookingsField; }
-    QToolButton *maxBookingsUp() const { return m_maxBookingsUp; }
-    QToolButton *maxBookingsDown() const { return m_maxBookingsDown; }
+    NumberStepperView *maxBookings() const { return m_maxBookings; }
     QList<DayScheduleRowView *> dayRows() const { return m_dayRows; }
-    QList<QRadioButton *> bookedRadios() const { return m_bookedRadios; }
-    QList<QRadioButton *> conflictRadios() const { return m_conflictRadios; }
-    QCheckBox *includeCompleted() const { return m_includeCompleted; }
+    RadioRowsView *bookedRadios() const { return m_bookedRadios; }
+    RadioRowsView *conflictRadios() const { return m_conflictRadios; }
+    WholeRowToggleStyle *includeCompleted() const { return m_includeCompleted; }
+    BusyIndicator *clearSpinner() const { return m_clearSpinner; }
     QPushButton *clearButton() const { return m_clearButton; }
     QLabel *clearResult() const { return m_clearResult; }
     QLabel *clearCaption() const { return m_clearCaption; }
@@ -88,11 +87,10 @@ public:
     QLabel *accessSymbol() const { return m_accessSymbol; }
     QPushButton *accessButton() const { return m_accessButton; }
     QFrame *accessRing() const { return m_accessRing; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    DirtyCancelOverlay *cancelOverlay() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     FormSection *addSection(const QString &title);
@@ -116,12 +114,10 @@ private:
     void refreshClearing();
     void refreshAccess();
     void refreshDirty();
-    void commitMaxBookings();
-    void stepMaxBookings(int by);
     void confirmClearReminders();
     void runAccessButton();
     void scrollToPermissionsIfNeeded();
-    void placeCancel();
+    void placeSpinner();
 
     AppStore &m_appState;
     BotConfigStore &m_botConfig;
@@ -133,19 +129,18 @@ private:
     QVBoxLayout *m_form;
     QList<FormSection *> m_sections;
     QWidget *m_prioritiesSlot = nullptr;
-    QList<QRadioButton *> m_lookAheadRadios;
+    RadioRowsView *m_lookAheadRadios = nullptr;
     QWidget *m_lookAheadWarning = nullptr;
     QComboBox *m_offsetMenu = nullptr;
     QLabel *m_timingCaption = nullptr;
     Findable *m_timingFind = nullptr;
-    QLineEdit *m_maxBookingsField = nullptr;
-    QToolButton *m_maxBookingsUp = nullptr;
-    QToolButton *m_maxBookingsDown = nullptr;
+    NumberStepperView *m_maxBookings = nullptr;
     QList<DayScheduleRowView *> m_dayRows;
-    QList<QRadioButton *> m_bookedRadios;
-    QList<QRadioButton *> m_conflictRadios;
-    QCheckBox *m_includeCompleted = nullptr;
+    RadioRowsView *m_bookedRadios = nullptr;
+    RadioRowsView *m_conflictRadios = nullptr;
+    WholeRowToggleStyle *m_includeCompleted = nullptr;
     QPushButton *m_clearButton = nullptr;
+    BusyIndicator *m_clearSpinner = nullptr;
     QLabel *m_clearResult = nullptr;
     QLabel *m_clearCaption = nullptr;
     QWidget *m_permissionsAnchor = nullptr;
@@ -154,5 +149,5 @@ private:
     QLabel *m_accessDetail = nullptr;
     QPushButton *m_accessButton = nullptr;
     QFrame *m_accessRing = nullptr;
-    QPushButton *m_cancel = nullptr;
+    DirtyCancelOverlay *m_cancel = nullptr;
 };
