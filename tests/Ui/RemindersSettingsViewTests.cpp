@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,14 +302,17 @@ TEST_F(RemindersPageTest, HighlightWithoutAccessWarnsRingsAndScrollsAfterTheDela
 {
     access.setStatus(EntityType::reminder, AuthorizationStatus::notDetermined);
     highlight();
+    QElapsedTimer shown;
+    shown.start();
     auto page = makePage();
     EXPECT_TRUE(page->accessWarning()->isVisible());
     EXPECT_TRUE(ringIsOrange(*page));
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
-    QTest::qWait(300);
     EXPECT_EQ(bar->value(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 5000);
+    EXPECT_GE(shown.elapsed(), RemindersSettingsView::permissionsScrollDelayMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 5000);
     Screenshot::capture(*page, QSize(680, 500), QStringLiteral("reminders-highlighted"));
 }
 
@@ -395,6 +399,20 @@ TEST_F(RemindersPageTest, FindTargetsUseTheFixedIds)
         EXPECT_TRUE(appState.settingsFindTargets.contains(text(id))) << id;
     EXPECT_TRUE(appState.settingsFindTargets.value(text("reminders:schedule:tuesday"))
                     .texts.contains(QStringLiteral("tuesday")));
+
+    const auto timingFound = [this] {
+        for (const auto &target : std::as_const(appState.settingsFindTargets)) {
+            if (target.texts.join(u' ').contains(QStringLiteral("exactly")))
+                return true;
+        }
+        return false;
+    };
+    config.setReminderOffsetMinutes(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timingFound());
+    config.setReminderOffsetMinutes(5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(timingFound());
 }
 
 TEST_F(RemindersPageTest, CancelShowsWhileDirtyAndPutsEverythingBack)

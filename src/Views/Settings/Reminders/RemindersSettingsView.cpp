@@ -411,9 +411,9 @@ void RemindersSettingsView::connectModel()
 void RemindersSettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_snapTaken)
+    if (m_hasAppeared)
         return;
-    m_snapTaken = true;
+    m_hasAppeared = true;
     m_model->access().refresh();
     scrollToPermissionsIfNeeded();
 }

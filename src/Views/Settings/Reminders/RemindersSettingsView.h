@@ -123,7 +123,7 @@ private:
     BotConfigStore &m_botConfig;
     Services m_services;
     std::unique_ptr<RemindersPageModel> m_model;
-    bool m_snapTaken = false;
+    bool m_hasAppeared = false;
 
     QScrollArea *m_scroll;
     QVBoxLayout *m_form;
