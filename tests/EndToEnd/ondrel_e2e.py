@@ -51,46 +51,51 @@ class Desktop:
             os.makedirs(self.env[name], exist_ok=True)
 
     def start(self):
-        # A display number another scenario has just given up can lose its socket to that server's
-        # late clean-up; a display that does not answer is started anew.
-        for _ in range(5):
-            if self.start_display():
+        # Each scenario takes a display number of its own, derived from its process id, so no
+        # scenario starts on a number another one is just giving up (that server's late clean-up
+        # can take the socket away); a display that does not answer is started anew on another.
+        for attempt in range(5):
+            if self.start_display(1000 + (os.getpid() * 7 + attempt * 7919) % 50000):
                 break
         else:
             raise Failure("no X display answered")
         self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         if self.with_tray:
-            self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                        "--height", "24", "--SetDockType", "true"])
-            # On a busy machine the tray host can take longer than the settle time below; a program
-            # started before it would find no tray.
-            wait_for("the tray host", self.tray_host_shape)
+            self.start_tray_host()
         time.sleep(1.0)
 
-    def start_display(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1280x800x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb gave no display")
-            number += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+    def start_tray_host(self):
+        # On a busy machine the tray host can take longer than the settle time of start(); a
+        # program started before it would find no tray. Now and then it also fails to open a
+        # display that answers everyone else, and is started again.
+        command = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                   "--height", "24", "--SetDockType", "true"]
+        for _ in range(3):
+            tray = self.spawn(command)
+            shape = wait_for("the tray host",
+                             lambda: tray.poll() is not None or self.tray_host_shape())
+            if tray.poll() is None:
+                return shape
+        raise Failure("the tray host kept failing to start")
+
+    def start_display(self, number):
+        self.env["DISPLAY"] = ":%d" % number
         os.environ["DISPLAY"] = self.env["DISPLAY"]
+        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0", "1280x800x24",
+                                 "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
         try:
-            wait_for("the display", self.display_answers, timeout=5.0)
+            wait_for("the display", lambda: xvfb.poll() is not None or self.display_answers(),
+                     timeout=10.0)
         except Failure:
-            self.processes.remove(xvfb)
+            pass
+        if xvfb.poll() is None and self.display_answers():
+            return True
+        self.processes.remove(xvfb)
+        if xvfb.poll() is None:
             xvfb.kill()
-            xvfb.wait()
-            return False
-        return True
+        xvfb.wait()
+        return False
 
     def display_answers(self):
         try:
