@@ -1,6 +1,7 @@
 #include "Models/TextFind.h"
 
 #include <QList>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -31,28 +32,22 @@ QString TextFind::trimmed(const QString &query)
     return query.mid(start, end - start);
 }
 
-bool TextFind::contains(const QString &text, const QString &trimmedQuery)
-{
-    return text.normalized(QString::NormalizationForm_C)
-        .contains(trimmedQuery.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive);
-}
-
 bool TextFind::matches(const QString &query, const QStringList &texts)
 {
-    const QString needle = trimmed(query);
-    if (needle.isEmpty())
-        return true;
-    return std::any_of(texts.begin(), texts.end(),
-                       [&needle](const QString &text) { return contains(text, needle); });
+    const QString needle = normalised(trimmed(query));
+    return needle.isEmpty() || anyContains(texts, QStringMatcher(needle, Qt::CaseInsensitive));
 }
 
 QStringList TextFind::orderedMatches(const QString &query, const QMap<QString, Target> &targets)
 {
-    if (trimmed(query).isEmpty())
+    // The query is trimmed and normalised once, not once per text.
+    const QString needle = normalised(trimmed(query));
+    if (needle.isEmpty())
         return {};
+    const QStringMatcher matcher(needle, Qt::CaseInsensitive);
     QList<std::pair<QString, double>> kept;
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-        if (matches(query, it.value().texts))
+        if (anyContains(it.value().texts, matcher))
             kept.append({it.key(), it.value().y});
     }
     std::sort(kept.begin(), kept.end(), [](const auto &left, const auto &right) {
@@ -64,6 +59,21 @@ QStringList TextFind::orderedMatches(const QString &query, const QMap<QString, T
     for (const auto &[id, y] : kept)
         ids.append(id);
     return ids;
+}
+
+QString TextFind::normalised(const QString &text)
+{
+    // ASCII is its own canonical form; most texts are, and this spares a copy of each.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar character) { return character.unicode() < 0x80; });
+    return ascii ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+bool TextFind::anyContains(const QStringList &texts, const QStringMatcher &needle)
+{
+    return std::any_of(texts.begin(), texts.end(), [&needle](const QString &text) {
+        return needle.indexIn(normalised(text)) >= 0;
+    });
 }
 
 bool TextFind::isBlank(const QString &query)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QStringMatcher;
+
 // The one matching rule of every find: the query trimmed of spaces and tabs, found anywhere in a
 // text with letter case ignored and canonically equivalent sequences equal.
 class TextFind
@@ -42,5 +44,6 @@ public:
 
 private:
     static QString trimmed(const QString &query);
-    static bool contains(const QString &text, const QString &trimmedQuery);
+    static QString normalised(const QString &text);
+    static bool anyContains(const QStringList &texts, const QStringMatcher &needle);
 };

@@ -71,6 +71,39 @@ const QHash<QString, Entry> &table()
     return entries;
 }
 
+// The few symbols the settings controls show small and often, drawn here in black (tinted by the
+// caller) where the style's stand-ins would not read as the symbol.
+QIcon drawn(const QString &symbol)
+{
+    constexpr int size = 64;
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    if (symbol == QStringLiteral("info.circle")) {
+        painter.drawEllipse(QRectF(5, 5, 54, 54));
+        painter.drawLine(QPointF(32, 28), QPointF(32, 46));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPointF(32, 18), 4, 4);
+    } else if (symbol == QStringLiteral("line.3.horizontal")) {
+        for (const int y : {16, 32, 48})
+            painter.drawLine(QPointF(10, y), QPointF(54, y));
+    } else if (symbol == QStringLiteral("lock.fill")) {
+        painter.drawArc(QRectF(18, 6, 28, 32), 0, 180 * 16);
+        painter.drawLine(QPointF(18, 22), QPointF(18, 30));
+        painter.drawLine(QPointF(46, 22), QPointF(46, 30));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRectF(10, 28, 44, 32), 6, 6);
+    } else {
+        return {};
+    }
+    return QIcon(picture);
+}
+
 QPixmap tinted(QPixmap pixmap, const QColor &tint)
 {
     if (!tint.isValid())
@@ -90,7 +123,10 @@ QIcon icon(const QString &symbol)
     const auto found = table().constFind(symbol);
     if (found == table().cend())
         return {};
-    return QIcon::fromTheme(found->themeName, QApplication::style()->standardIcon(found->fallback));
+    const QIcon own = drawn(symbol);
+    return QIcon::fromTheme(found->themeName,
+                            own.isNull() ? QApplication::style()->standardIcon(found->fallback)
+                                         : own);
 }
 
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint)

@@ -1,11 +1,23 @@
 #include "Ui/Screenshot.h"
 #include "ViewModels/Shell/ShellFixture.h"
+#include "Views/Palette.h"
+#include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
+#include "Views/Settings/Components/DirtyCancelOverlay.h"
 #include "Views/Settings/Components/DontAskAgainToggle.h"
+#include "Views/Settings/Components/ExplanationRowView.h"
+#include "Views/Settings/Components/InfoTip.h"
+#include "Views/Settings/Components/NumberStepperView.h"
+#include "Views/Settings/Components/RadioRowsView.h"
+#include "Views/Settings/Components/RowActivatingLabeledContent.h"
+#include "Views/Settings/Components/TitleSectionsOrderView.h"
 #include "Views/Settings/Components/WarningBannerView.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/SettingsView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -136,8 +148,49 @@ TEST_P(SettingsScreenshotTest, RendersPagesFindBarControlsAndSheet)
     auto *toggle = new DontAskAgainToggle(defaults);
     toggle->checkBox()->setChecked(true);
     column->addWidget(toggle);
+    auto *syncOnLaunch = new WholeRowToggleStyle(QStringLiteral("Sync on launch"), defaults,
+                                                 QStringLiteral("Fetches sessions at start-up."));
+    syncOnLaunch->setOn(true);
+    column->addWidget(syncOnLaunch);
+    auto *interval = new QComboBox;
+    interval->addItems({QStringLiteral("Every 2 hours"), QStringLiteral("Every 4 hours")});
+    column->addWidget(
+        new RowActivatingLabeledContent(QStringLiteral("Background sync"), interval, defaults));
+    column->addWidget(new NumberStepperView(QStringLiteral("Max syncs on launch per hour"),
+                                            QStringLiteral("At most this many an hour."), 3,
+                                            {1, 10}, defaults));
+    auto *days = new RadioRowsView({QStringLiteral("1 day"), QStringLiteral("3 days")});
+    days->setSelectedIndex(1);
+    column->addWidget(days);
+    column->addWidget(new ExplanationRowView(QStringLiteral("clock.badge.checkmark"),
+                                             Palette::color(Palette::NamedColor::green),
+                                             QStringLiteral("Opens within threshold: countdown "
+                                                            "shown, then books automatically"),
+                                             defaults));
+    column->addWidget(new ExplanationRowView(QStringLiteral("calendar.badge.plus"),
+                                             Palette::color(Palette::NamedColor::blue),
+                                             QStringLiteral("Past session still open: books "
+                                                            "immediately"),
+                                             defaults));
+    QList<TitleSectionConfig> sections;
+    for (const TitleSection section : allCases<TitleSection>())
+        sections.append({section, section != TitleSection::court});
+    column->addWidget(new TitleSectionsOrderView(sections, defaults));
+    auto *busy = new QHBoxLayout;
+    busy->addWidget(new BusyIndicator);
+    busy->addWidget(new QLabel(QStringLiteral("Loading…")), 1);
+    column->addLayout(busy);
     column->addStretch(1);
-    Screenshot::capture(controls, QSize(420, 200), QStringLiteral("controls-basic") + suffix);
+    auto *overlay = new DirtyCancelOverlay(controls, [] {});
+    overlay->setDirty(true);
+    Screenshot::capture(controls, QSize(560, 620), QStringLiteral("controls-rows") + suffix);
+
+    auto *tip = syncOnLaunch->findChild<InfoTip *>();
+    ASSERT_NE(tip, nullptr);
+    tip->present();
+    ASSERT_TRUE(tip->isPresented());
+    Screenshot::capture(*tip->popover(), tip->popover()->size(),
+                        QStringLiteral("controls-infotip") + suffix);
 
     auto shown = sheet(true);
     Screenshot::capture(*shown, shown->sizeHint(), QStringLiteral("controls-sheet") + suffix);
