@@ -52,7 +52,7 @@ QCoro::Task<> GeneralSettingsViewModel::removeClub(QString name)
     try {
         deleted = co_await m_reminderSyncService.deleteAllReminders(name);
     } catch (const std::exception &error) {
-        if (isCancellation(std::current_exception()))
+        if (Cancellation::isCancellation(std::current_exception()))
             throw;
         m_logStore.add(LogEntry::make(m_clock.now(), LogCategory::settings,
                                       LogSummary::otherClubRemovalFailed(name), describe(error),
@@ -84,8 +84,9 @@ int GeneralSettingsViewModel::runningRemovals()
     return removalTasks().running();
 }
 
-QCoro::Task<> GeneralSettingsViewModel::removeKeepingAlive(
-    std::shared_ptr<GeneralSettingsViewModel> self, QStringList names)
+QCoro::Task<>
+GeneralSettingsViewModel::removeKeepingAlive(std::shared_ptr<GeneralSettingsViewModel> self,
+                                             QStringList names)
 {
     co_await self->handleOtherClubsRemoved(std::move(names));
 }
