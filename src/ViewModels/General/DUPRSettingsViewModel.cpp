@@ -71,8 +71,10 @@ QCoro::Task<> DUPRSettingsViewModel::lookUp(BotConfigStore &config)
         co_return;
     }
     setStatus({Status::Kind::working, {}});
+    // Never cancelled: its result belongs to the settings.
+    const RunContext context;
     try {
-        const KorvelDUPRService::Player player = co_await m_korvel.player(*id, RunContext{});
+        const KorvelDUPRService::Player player = co_await m_korvel.player(*id, context);
         if (ticket != m_latestLookUp)
             co_return;
         config.setDuprPlayerName(player.name);

@@ -55,9 +55,9 @@ void GeneralDataViewModel::dismissConfirmation()
 QCoro::Task<> GeneralDataViewModel::exportSettings()
 {
     const QDateTime now = m_services.clock.now();
+    const QString suggestedName = SettingsTransferService::suggestedFileName(now);
     const std::optional<FileDialogService::ExportChoice> choice =
-        co_await m_services.fileDialogs.chooseExportFile(
-            SettingsTransferService::suggestedFileName(now));
+        co_await m_services.fileDialogs.chooseExportFile(suggestedName);
     if (!choice || choice->path.isEmpty())
         co_return;
     const auto credentials = choice->includeLogin ? SettingsTransferService::Credentials::included

@@ -143,7 +143,8 @@ protected:
     {
         int count = 0;
         for (const StoreReminder &reminder : store.reminders(store.predicateForReminders({}))) {
-            const std::optional<StoreCalendar> list = store.calendar(reminder.calendarId.value_or(QString()));
+            const std::optional<StoreCalendar> list =
+                store.calendar(reminder.calendarId.value_or(QString()));
             count += list && list->title == title;
         }
         return count;
@@ -238,7 +239,8 @@ TEST_F(GeneralPageFixture, LaunchAtLoginWritesAQuotedEntryAndRemovesIt)
     QFile entry(loginItems.entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/On drel/bin/ondrel\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/On drel/bin/ondrel\"\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("X-Ondrel-Autostart=true")));
     EXPECT_TRUE(loginItems.isEnabled());
 
