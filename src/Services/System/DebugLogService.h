@@ -56,6 +56,8 @@ public:
 
     static DebugLogService &shared();
     static QString defaultDirectory();
+    // The folder of the daily files; it may not exist yet.
+    const QString &directory() const { return m_directory; }
 
     // Reads the clock and queues the line; returns at once.
     void log(Level level, const QString &category, const QString &message,

@@ -21,18 +21,35 @@ namespace {
 const QString notSet = QStringLiteral("not set");
 const QString set = QStringLiteral("set");
 
-// Export name and user-defaults key of each view preference.
-const QList<std::pair<QString, QString>> &preferenceKeys()
+// The kind of value each view preference holds; an import takes a value only in its own kind.
+enum class PreferenceKind
 {
-    static const QList<std::pair<QString, QString>> keys = {
-        {QStringLiteral("syncCalendar"), QStringLiteral("syncCalendar")},
-        {QStringLiteral("syncReminders"), QStringLiteral("syncReminders")},
-        {QStringLiteral("betaUpdates"), QStringLiteral("betaUpdates")},
-        {QStringLiteral("detailedReleaseNotes"), QStringLiteral("detailedReleaseNotes")},
-        {QStringLiteral("textSizeOffset"), QStringLiteral("appFontSizeOffset")},
-        {QStringLiteral("skippedConfirmations"), QStringLiteral("skippedConfirmations")},
+    boolean,
+    textSize,
+    textList
+};
+
+struct Preference
+{
+    QString exportName;
+    QString defaultsKey;
+    PreferenceKind kind;
+};
+
+const QList<Preference> &preferences()
+{
+    static const QList<Preference> list = {
+        {QStringLiteral("syncCalendar"), QStringLiteral("syncCalendar"), PreferenceKind::boolean},
+        {QStringLiteral("syncReminders"), QStringLiteral("syncReminders"), PreferenceKind::boolean},
+        {QStringLiteral("betaUpdates"), QStringLiteral("betaUpdates"), PreferenceKind::boolean},
+        {QStringLiteral("detailedReleaseNotes"), QStringLiteral("detailedReleaseNotes"),
+         PreferenceKind::boolean},
+        {QStringLiteral("textSizeOffset"), QStringLiteral("appFontSizeOffset"),
+         PreferenceKind::textSize},
+        {QStringLiteral("skippedConfirmations"), QStringLiteral("skippedConfirmations"),
+         PreferenceKind::textList},
     };
-    return keys;
+    return list;
 }
 
 // Old key names of earlier backups and their new names; none so far.
@@ -63,15 +80,34 @@ void maskText(QJsonObject &object, const QString &key)
         object.insert(key, setOrNot(value.toString()));
 }
 
-bool isStorablePreference(const QJsonValue &value)
+// The value to store for a preference, or none when the backup holds it in another kind. The text
+// size stays within what its own writers allow, so a backup cannot make the text unreadable.
+std::optional<QJsonValue> importedPreference(const QJsonValue &value, PreferenceKind kind)
 {
-    if (value.isBool() || value.isDouble() || value.isString())
-        return true;
-    if (!value.isArray())
-        return false;
-    const QJsonArray list = value.toArray();
-    return std::all_of(list.begin(), list.end(),
-                       [](const QJsonValueConstRef &item) { return item.isString(); });
+    switch (kind) {
+    case PreferenceKind::boolean:
+        if (value.isBool())
+            return value;
+        return std::nullopt;
+    case PreferenceKind::textSize: {
+        const double number = value.toDouble(std::nan(""));
+        if (!value.isDouble() || !std::isfinite(number) || number != std::trunc(number))
+            return std::nullopt;
+        return QJsonValue(
+            static_cast<int>(std::clamp(number, double(SettingsTransferService::minTextSizeOffset),
+                                        double(SettingsTransferService::maxTextSizeOffset))));
+    }
+    case PreferenceKind::textList: {
+        const QJsonArray list = value.toArray();
+        const bool allTexts =
+            std::all_of(list.begin(), list.end(),
+                        [](const QJsonValueConstRef &item) { return item.isString(); });
+        if (!value.isArray() || !allTexts)
+            return std::nullopt;
+        return value;
+    }
+    }
+    return std::nullopt;
 }
 
 bool isMaskMarker(const QJsonValue &value)
@@ -95,10 +131,10 @@ QJsonObject SettingsTransferService::exportDictionary(const BotConfigStore &conf
                                                       const UserDefaults &defaults,
                                                       Credentials credentials, const QDateTime &now)
 {
-    QJsonObject preferences;
-    for (const auto &[exportName, defaultsKey] : preferenceKeys()) {
-        if (defaults.contains(defaultsKey))
-            preferences.insert(exportName, defaults.value(defaultsKey));
+    QJsonObject stored;
+    for (const Preference &preference : preferences()) {
+        if (defaults.contains(preference.defaultsKey))
+            stored.insert(preference.exportName, defaults.value(preference.defaultsKey));
     }
     QJsonObject settings = config.configDictionary();
     if (credentials == Credentials::masked) {
@@ -112,7 +148,7 @@ QJsonObject SettingsTransferService::exportDictionary(const BotConfigStore &conf
         {QStringLiteral("appVersion"), AppInfo::versionDescription()},
         {QStringLiteral("exportedAt"), IcuDateTime::iso8601(now)},
         {QStringLiteral("config"), settings},
-        {QStringLiteral("preferences"), preferences},
+        {QStringLiteral("preferences"), stored},
     };
     if (credentials == Credentials::included) {
         backup.insert(QStringLiteral("credentials"),
@@ -142,15 +178,28 @@ QString SettingsTransferService::suggestedFileName(const QDateTime &now)
            IcuDateTime::format(now, QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".json");
 }
 
-bool SettingsTransferService::exportSettings(const QString &path, const BotConfigStore &config,
-                                             const UserDefaults &defaults, Credentials credentials,
-                                             const QDateTime &now)
+std::optional<QString> SettingsTransferService::exportSettings(const QString &path,
+                                                               const BotConfigStore &config,
+                                                               const UserDefaults &defaults,
+                                                               Credentials credentials,
+                                                               const QDateTime &now)
 {
     const QByteArray bytes = QJsonDocument(exportDictionary(config, defaults, credentials, now))
                                  .toJson(QJsonDocument::Indented);
     if (credentials == Credentials::included)
-        return AtomicFile::write(path, bytes, AtomicFile::ownerOnly);
-    return AtomicFile::write(path, bytes);
+        return AtomicFile::replace(path, bytes, AtomicFile::ownerOnly);
+    return AtomicFile::replace(path, bytes);
+}
+
+std::optional<QByteArray> SettingsTransferService::readBackup(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBackupBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(maxBackupBytes + 1);
+    if (bytes.size() > maxBackupBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 SettingsTransferService::ImportResult
@@ -168,12 +217,13 @@ SettingsTransferService::importSettings(const QByteArray &data, BotConfigStore &
     config.apply(renamed(backup.value(QStringLiteral("config")).toObject(), renamedConfigKeys));
     config.save(true);
 
-    const QJsonObject preferences =
+    const QJsonObject imported =
         renamed(backup.value(QStringLiteral("preferences")).toObject(), renamedPreferenceKeys);
-    for (const auto &[exportName, defaultsKey] : preferenceKeys()) {
-        const QJsonValue value = preferences.value(exportName);
-        if (isStorablePreference(value))
-            defaults.setValue(defaultsKey, value);
+    for (const Preference &preference : preferences()) {
+        const std::optional<QJsonValue> value =
+            importedPreference(imported.value(preference.exportName), preference.kind);
+        if (value)
+            defaults.setValue(preference.defaultsKey, *value);
     }
 
     ImportResult result;
@@ -210,8 +260,8 @@ SettingsTransferService::ImportResult
 SettingsTransferService::importSettingsFile(const QString &path, BotConfigStore &config,
                                             UserDefaults &defaults)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readBackup(path);
+    if (!bytes)
         throw ImportError();
-    return importSettings(file.readAll(), config, defaults);
+    return importSettings(*bytes, config, defaults);
 }

@@ -44,6 +44,10 @@ public:
 
     static inline const QString format = QStringLiteral("OndrelSettings");
     static constexpr int formatVersion = 1;
+    // No backup comes near this; a larger file is refused before it is read.
+    static constexpr qint64 maxBackupBytes = 16 * 1024 * 1024;
+    static constexpr int minTextSizeOffset = -2;
+    static constexpr int maxTextSizeOffset = 8;
 
     static QJsonObject exportDictionary(const BotConfigStore &config, const UserDefaults &defaults,
                                         Credentials credentials, const QDateTime &now);
@@ -52,11 +56,15 @@ public:
                             const QDateTime &now = QDateTime::currentDateTimeUtc());
     // "Ondrel Settings yyyy-MM-dd.json", the day in the local time zone.
     static QString suggestedFileName(const QDateTime &now);
-    // Writes the backup atomically; a file that holds the login is readable by its owner only.
-    static bool exportSettings(const QString &path, const BotConfigStore &config,
-                               const UserDefaults &defaults, Credentials credentials,
-                               const QDateTime &now);
-    // Throws ImportError when the data is no settings backup; nothing has changed then.
+    // Writes the backup atomically; a file that holds the login is readable by its owner only, from
+    // its first byte on. The reason on failure.
+    static std::optional<QString> exportSettings(const QString &path, const BotConfigStore &config,
+                                                 const UserDefaults &defaults,
+                                                 Credentials credentials, const QDateTime &now);
+    // The whole file, or none when it cannot be read or is larger than any backup.
+    static std::optional<QByteArray> readBackup(const QString &path);
+    // Throws ImportError when the data is no settings backup; nothing has changed then. Each
+    // preference is taken only in its own kind; the text size as a whole number within its range.
     static ImportResult importSettings(const QByteArray &data, BotConfigStore &config,
                                        UserDefaults &defaults);
     // An unreadable file counts as no settings backup.

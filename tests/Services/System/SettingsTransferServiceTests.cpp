@@ -134,10 +134,12 @@ TEST_F(SettingsTransferServiceTest, ABackupHoldingTheLoginIsReadableByItsOwnerOn
     store->setVelocourPassword(QStringLiteral("hunter22"));
     const QString withLogin = home.filePath(QStringLiteral("backups/with.json"));
     const QString without = home.filePath(QStringLiteral("backups/without.json"));
-    ASSERT_TRUE(SettingsTransferService::exportSettings(withLogin, *store, defaults,
-                                                        Credentials::included, now));
-    ASSERT_TRUE(SettingsTransferService::exportSettings(without, *store, defaults,
-                                                        Credentials::omitted, now));
+    ASSERT_EQ(SettingsTransferService::exportSettings(withLogin, *store, defaults,
+                                                      Credentials::included, now),
+              std::nullopt);
+    ASSERT_EQ(SettingsTransferService::exportSettings(without, *store, defaults,
+                                                      Credentials::omitted, now),
+              std::nullopt);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -235,7 +237,7 @@ TEST_F(SettingsTransferServiceTest, ImportAppliesSavesAndReports)
     EXPECT_FALSE(saved.contains(QStringLiteral("futureKey")));
 
     EXPECT_EQ(defaults.integer(QStringLiteral("appFontSizeOffset")), 3);
-    EXPECT_EQ(defaults.string(QStringLiteral("syncReminders")), QStringLiteral("no"));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("syncReminders")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("betaUpdates")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("skippedConfirmations")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("detailedReleaseNotes")));
@@ -299,5 +301,84 @@ TEST_F(SettingsTransferServiceTest, AMaskedLoginIsNeverImported)
         SettingsTransferService::importSettings(backupBytes(none), *store, defaults).loginImported);
     EXPECT_EQ(store->velocourPassword(), QStringLiteral("hunter22"));
 }
+
+TEST_F(SettingsTransferServiceTest, AFailedExportGivesTheReasonAndLeavesNoFile)
+{
+    QFile blocker(home.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = home.filePath(QStringLiteral("blocked/backup.json"));
+    const std::optional<QString> reason =
+        SettingsTransferService::exportSettings(path, *store, defaults, Credentials::included, now);
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_FALSE(reason->isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SettingsTransferServiceTest, AFileOverTheBackupLimitIsNotRead)
+{
+    const QString path = home.filePath(QStringLiteral("huge.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(SettingsTransferService::maxBackupBytes + 1));
+    file.close();
+    EXPECT_EQ(SettingsTransferService::readBackup(path), std::nullopt);
+    EXPECT_EQ(SettingsTransferService::readBackup(home.filePath(QStringLiteral("none"))),
+              std::nullopt);
+    ASSERT_TRUE(file.resize(12));
+    EXPECT_EQ(SettingsTransferService::readBackup(path)->size(), 12);
+}
+
+struct PreferenceCase
+{
+    const char *name;
+    const char *exportName;
+    const char *defaultsKey;
+    QJsonValue imported;
+    QJsonValue stored; // undefined: the default stays absent
+};
+
+class PreferenceImport : public SettingsTransferServiceTest,
+                         public ::testing::WithParamInterface<PreferenceCase>
+{};
+
+TEST_P(PreferenceImport, EachPreferenceIsTakenOnlyInItsOwnKind)
+{
+    const PreferenceCase &preferenceCase = GetParam();
+    SettingsTransferService::importSettings(
+        backupBytes(backupWith({{QStringLiteral("preferences"),
+                                 QJsonObject{{QString::fromLatin1(preferenceCase.exportName),
+                                              preferenceCase.imported}}}})),
+        *store, defaults);
+    EXPECT_EQ(defaults.value(QString::fromLatin1(preferenceCase.defaultsKey)),
+              preferenceCase.stored);
+}
+
+const QJsonValue absent(QJsonValue::Undefined);
+const QJsonArray kinds{QStringLiteral("importSettings"), QStringLiteral("clearReminders")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PreferenceImport,
+    ::testing::Values(
+        PreferenceCase{"SizeInRange", "textSizeOffset", "appFontSizeOffset", 3, 3},
+        PreferenceCase{"SizeTooLargeIsClamped", "textSizeOffset", "appFontSizeOffset", 1000, 8},
+        PreferenceCase{"SizeNegativeIsClamped", "textSizeOffset", "appFontSizeOffset", -40, -2},
+        PreferenceCase{"SizeFractionIsDropped", "textSizeOffset", "appFontSizeOffset", 2.5, absent},
+        PreferenceCase{"SizeAsTextIsDropped", "textSizeOffset", "appFontSizeOffset",
+                       QStringLiteral("4"), absent},
+        PreferenceCase{"SizeAsBoolIsDropped", "textSizeOffset", "appFontSizeOffset", true, absent},
+        PreferenceCase{"BetaAsBool", "betaUpdates", "betaUpdates", true, true},
+        PreferenceCase{"BetaAsNumberIsDropped", "betaUpdates", "betaUpdates", 1, absent},
+        PreferenceCase{"NotesAsTextIsDropped", "detailedReleaseNotes", "detailedReleaseNotes",
+                       QStringLiteral("yes"), absent},
+        PreferenceCase{"CalendarSyncAsBool", "syncCalendar", "syncCalendar", false, false},
+        PreferenceCase{"SkippedAsTexts", "skippedConfirmations", "skippedConfirmations", kinds,
+                       kinds},
+        PreferenceCase{"SkippedWithANumberIsDropped", "skippedConfirmations",
+                       "skippedConfirmations", QJsonArray{QStringLiteral("importSettings"), 3},
+                       absent},
+        PreferenceCase{"SkippedAsTextIsDropped", "skippedConfirmations", "skippedConfirmations",
+                       QStringLiteral("importSettings"), absent}),
+    [](const ::testing::TestParamInfo<PreferenceCase> &param) { return param.param.name; });
 
 } // namespace

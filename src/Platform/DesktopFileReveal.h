@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Platform/FileRevealService.h"
+
+// Asks the file manager over D-Bus to select the item; without one that answers, opens the folder
+// that holds it (or the folder itself).
+class DesktopFileReveal : public FileRevealService
+{
+public:
+    static DesktopFileReveal &shared();
+    void reveal(const QString &path) override;
+};
