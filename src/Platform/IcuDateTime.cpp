@@ -5,6 +5,7 @@
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -346,6 +347,61 @@ QDateTime IcuDateTime::addingDays(const QDateTime &instant, int days, const QStr
     Components moved = components(instant, zoneId);
     moved.day += days;
     return IcuDateTime::instant(moved, zoneId).value_or(instant);
+}
+
+QDateTime IcuDateTime::startOfMonth(const QDateTime &instant, const QString &zoneId)
+{
+    Components month = components(instant, zoneId);
+    month.day = 1;
+    month.hour = 0;
+    month.minute = 0;
+    month.second = 0;
+    month.millisecond = 0;
+    return IcuDateTime::instant(month, zoneId).value_or(instant);
+}
+
+std::optional<QDateTime> IcuDateTime::addingMonths(const QDateTime &instant, int months,
+                                                   const QString &zoneId)
+{
+    const auto calendar = calendarIn(zoneId);
+    if (!calendar || !instant.isValid())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(instant), status);
+    calendar->add(UCAL_MONTH, months, status);
+    const UDate moved = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moved), Qt::UTC);
+}
+
+std::optional<int> IcuDateTime::daysInMonth(const QDateTime &instant, const QString &zoneId)
+{
+    const auto calendar = calendarIn(zoneId);
+    if (!calendar || !instant.isValid())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(instant), status);
+    const int days = calendar->getActualMaximum(UCAL_DAY_OF_MONTH, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return days;
+}
+
+QStringList IcuDateTime::veryShortWeekdaySymbols(const QString &localeId)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(localeFor(localeId), status);
+    if (U_FAILURE(status))
+        return {};
+    int32_t count = 0;
+    const icu::UnicodeString *names = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE,
+                                                          icu::DateFormatSymbols::NARROW);
+    QStringList result;
+    // ICU's list has an empty slot 0; 1 is Sunday.
+    for (int32_t i = 1; i < count; ++i)
+        result.append(fromUnicode(names[i]));
+    return result;
 }
 
 QString IcuDateTime::iso8601(const QDateTime &instant)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -70,6 +71,16 @@ public:
     static std::optional<int> wholeDaysBetween(const QDateTime &from, const QDateTime &to,
                                                const QString &zoneId = {});
     static QDateTime addingDays(const QDateTime &instant, int days, const QString &zoneId = {});
+    // The first instant of the instant's month in the zone.
+    static QDateTime startOfMonth(const QDateTime &instant, const QString &zoneId = {});
+    // Calendar months later (earlier when negative); a day past the new month's end becomes its
+    // last day. None when the calendar cannot form the result.
+    static std::optional<QDateTime> addingMonths(const QDateTime &instant, int months,
+                                                 const QString &zoneId = {});
+    // Days of the instant's month in the zone; none when the calendar cannot tell.
+    static std::optional<int> daysInMonth(const QDateTime &instant, const QString &zoneId = {});
+    // The locale's narrowest stand-alone weekday names, Sunday first ("S", "M", …).
+    static QStringList veryShortWeekdaySymbols(const QString &localeId = {});
 
     // "2024-05-01T11:45:12Z"; parsing also takes fractional seconds and numeric offsets.
     static QString iso8601(const QDateTime &instant);
