@@ -65,10 +65,12 @@ void BookNowSettingsViewModel::applyThresholdText()
     showValue(int(value));
 }
 
-void BookNowSettingsViewModel::commitPendingText()
+bool BookNowSettingsViewModel::commitPendingText()
 {
-    if (m_botConfig && m_thresholdText != QString::number(m_botConfig->bookNowThreshold()))
-        applyThresholdText();
+    if (!m_botConfig || m_thresholdText == QString::number(m_botConfig->bookNowThreshold()))
+        return false;
+    applyThresholdText();
+    return true;
 }
 
 bool BookNowSettingsViewModel::isDirty() const

@@ -27,7 +27,8 @@ public:
     // Return or leaving the field.
     void applyThresholdText();
     // Commits the field as Return would, before a silent save the member did not ask for.
-    void commitPendingText();
+    // True when it wrote a value.
+    bool commitPendingText();
     bool isDirty() const;
     void cancel();
 

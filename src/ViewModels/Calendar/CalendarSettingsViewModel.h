@@ -47,6 +47,9 @@ public:
 
     // The page drops a pending move the member declined.
     void setPendingMove(std::optional<PendingMove> pendingMove);
+    // A press of the delete button hides the last result at once, even when the member then
+    // cancels.
+    void dismissClearResult() { setClearResult(std::nullopt); }
 
     QCoro::Task<> loadAccounts(std::optional<QString> preferredId);
     QCoro::Task<> requestAccount(QString accountId, QPointer<BotConfigStore> config);

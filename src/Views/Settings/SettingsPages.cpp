@@ -1,9 +1,27 @@
 #include "Views/Settings/SettingsPages.h"
 
+#include "Views/Settings/Booking/BookMissedSettingsView.h"
+#include "Views/Settings/Booking/BookNowSettingsView.h"
+#include "Views/Settings/Calendar/CalendarSettingsView.h"
 #include "Views/Settings/SettingsPageFactory.h"
 
 namespace SettingsPages {
 
-void registerAll() {}
+void registerAll()
+{
+    SettingsPageFactory::registerPage(
+        SettingsTab::calendar, [](AppStore &appState, BotConfigStore &botConfig) {
+            return new CalendarSettingsView(appState, botConfig,
+                                            CalendarSettingsView::Services::shared());
+        });
+    SettingsPageFactory::registerPage(SettingsTab::bookNow,
+                                      [](AppStore &appState, BotConfigStore &botConfig) {
+                                          return new BookNowSettingsView(appState, botConfig);
+                                      });
+    SettingsPageFactory::registerPage(SettingsTab::bookMissed,
+                                      [](AppStore &appState, BotConfigStore &botConfig) {
+                                          return new BookMissedSettingsView(appState, botConfig);
+                                      });
+}
 
 } // namespace SettingsPages

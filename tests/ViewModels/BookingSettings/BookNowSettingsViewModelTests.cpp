@@ -127,12 +127,12 @@ TEST_F(BookNowModelTest, ASwitchSavesAtOnceWhileTheThresholdWaitsForThePagesSave
 TEST_F(BookNowModelTest, TypedTextIsCommittedBeforeASilentSave)
 {
     model.setThresholdText(QStringLiteral("44"));
-    model.commitPendingText();
+    EXPECT_TRUE(model.commitPendingText());
     EXPECT_EQ(config.bookNowThreshold(), 44);
 
     config.setBookNowThreshold(500);
     model.captureSnap();
-    model.commitPendingText();
+    EXPECT_FALSE(model.commitPendingText());
     EXPECT_EQ(config.bookNowThreshold(), 500);
 }
 
