@@ -32,9 +32,11 @@ public:
         "DTSTAMP:20260301T000000Z\r\nDTSTART:20260312T150000Z\r\nDTEND:20260312T160000Z\r\n"
         "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
-    CalendarHome()
+    // Not granted: the calendar folder as a member has it before the first "Allow Access".
+    explicit CalendarHome(bool granted = true)
     {
-        access.request(EntityType::event);
+        if (granted)
+            access.request(EntityType::event);
         TestFiles::write(root + QStringLiteral("/work/displayname"), "Work");
         TestFiles::write(root + QStringLiteral("/work/personal/displayname"), "Personal");
         TestFiles::write(ownEventPath(), ownEvent);
