@@ -56,6 +56,15 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("open-menu"), QStyle::SP_ToolBarHorizontalExtensionButton}},
         {QStringLiteral("lock.fill"),
          {QStringLiteral("changes-prevent"), QStyle::SP_MessageBoxCritical}},
+        {QStringLiteral("checkmark.circle.fill"),
+         {QStringLiteral("emblem-ok"), QStyle::SP_DialogApplyButton}},
+        {QStringLiteral("clock.badge.checkmark"),
+         {QStringLiteral("alarm-symbolic"), QStyle::SP_DialogApplyButton}},
+        {QStringLiteral("clock"), {QStringLiteral("appointment-soon"), QStyle::SP_BrowserReload}},
+        {QStringLiteral("list.bullet.rectangle"),
+         {QStringLiteral("view-list-symbolic"), QStyle::SP_FileDialogListView}},
+        {QStringLiteral("checkmark.square"),
+         {QStringLiteral("checkbox-checked-symbolic"), QStyle::SP_DialogYesButton}},
     };
     return entries;
 }

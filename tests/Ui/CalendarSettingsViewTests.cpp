@@ -274,7 +274,7 @@ TEST_P(CalendarMoveAlertTest, AsksBeforeMovingAndMovesOnConfirmation)
     buttons.sort();
     EXPECT_EQ(buttons,
               (QStringList{QStringLiteral("Cancel"), QString::fromUtf8(GetParam().button)}));
-    Screenshot::capture(*shown, QSize(680, 500),
+    Screenshot::capture(*alert, alert->sizeHint(),
                         QStringLiteral("calendar-movealert-") +
                             QString::fromLatin1(GetParam().name));
 
