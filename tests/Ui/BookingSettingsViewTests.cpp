@@ -1,7 +1,7 @@
 #include "Ui/Screenshot.h"
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
-#include "Views/Settings/Booking/StepperRow.h"
+#include "Views/Settings/Components/NumberStepperView.h"
 #include "support/QtPrinting.h"
 #include "support/SettingsHome.h"
 
@@ -23,7 +23,7 @@ protected:
     template<typename Page>
     std::unique_ptr<Page> page()
     {
-        auto made = std::make_unique<Page>(appState, config);
+        auto made = std::make_unique<Page>(appState, config, defaults);
         made->resize(680, 500);
         made->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(made.get()));
@@ -122,7 +122,7 @@ TEST_F(BookingPagesTest, BookNowTypedTextIsCommittedBeforeTheWindowCloses)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *shown = new BookNowSettingsView(appState, config);
+    auto *shown = new BookNowSettingsView(appState, config, defaults);
     layout->addWidget(shown);
     bool savedAfterCommit = false;
     QObject::connect(&config, &BotConfigStore::bookNowThresholdChanged,
@@ -179,7 +179,7 @@ TEST_P(BookMissedStepperTest, AcceptsOnlyValuesInRange)
 {
     config.setBookMissedAllowBackToBack(false);
     const auto shown = page<BookMissedSettingsView>();
-    StepperRow *row = GetParam().minBreak ? shown->minBreak() : shown->maxPerRun();
+    NumberStepperView *row = GetParam().minBreak ? shown->minBreak() : shown->maxPerRun();
 
     type(*row->field(), QString::fromLatin1(GetParam().typed));
     QTest::keyClick(row->field(), Qt::Key_Return);

@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsPages.h"
 
+#include "Platform/UserDefaults.h"
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
@@ -14,14 +15,14 @@ void registerAll()
             return new CalendarSettingsView(appState, botConfig,
                                             CalendarSettingsView::Services::shared());
         });
-    SettingsPageFactory::registerPage(SettingsTab::bookNow,
-                                      [](AppStore &appState, BotConfigStore &botConfig) {
-                                          return new BookNowSettingsView(appState, botConfig);
-                                      });
-    SettingsPageFactory::registerPage(SettingsTab::bookMissed,
-                                      [](AppStore &appState, BotConfigStore &botConfig) {
-                                          return new BookMissedSettingsView(appState, botConfig);
-                                      });
+    SettingsPageFactory::registerPage(
+        SettingsTab::bookNow, [](AppStore &appState, BotConfigStore &botConfig) {
+            return new BookNowSettingsView(appState, botConfig, UserDefaults::standard());
+        });
+    SettingsPageFactory::registerPage(
+        SettingsTab::bookMissed, [](AppStore &appState, BotConfigStore &botConfig) {
+            return new BookMissedSettingsView(appState, botConfig, UserDefaults::standard());
+        });
 }
 
 } // namespace SettingsPages

@@ -2,8 +2,10 @@
 
 #include "Stores/AppStore.h"
 #include "ViewModels/BookingSettings/BookMissedSettingsViewModel.h"
+#include "Views/Palette.h"
 #include "Views/Settings/Booking/PageForm.h"
-#include "Views/Settings/Booking/StepperRow.h"
+#include "Views/Settings/Components/ExplanationRowView.h"
+#include "Views/Settings/Components/NumberStepperView.h"
 #include "Views/Settings/Findable.h"
 
 #include <QCheckBox>
@@ -31,9 +33,10 @@ const QString contextCaption = QStringLiteral(
 } // namespace
 
 BookMissedSettingsView::BookMissedSettingsView(AppStore &appState, BotConfigStore &botConfig,
-                                               QWidget *parent)
+                                               UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
+    , m_defaults(defaults)
     , m_model(std::make_unique<BookMissedSettingsViewModel>(botConfig))
 {
     QScrollArea *scrollArea = nullptr;
@@ -53,26 +56,26 @@ void BookMissedSettingsView::buildExplanations(QVBoxLayout &column)
     struct Row
     {
         const char *symbol;
-        QColor tint;
+        Palette::NamedColor tint;
         QString text;
     };
     const Row rows[] = {
-        {"clock.badge.checkmark", PageForm::green,
+        {"clock.badge.checkmark", Palette::NamedColor::green,
          QStringLiteral("Sweeps all past-open sessions you haven't booked yet")},
-        {"list.bullet.rectangle", PageForm::blue,
+        {"list.bullet.rectangle", Palette::NamedColor::blue,
          QStringLiteral("Optionally respects your schedule; always respects DUPR rating and "
                         "session type priorities")},
-        {"checkmark.square", PageForm::orange,
+        {"checkmark.square", Palette::NamedColor::orange,
          QStringLiteral("When conflicts exist, a picker lets you choose which sessions to book")},
-        {"figure.pickleball", PageForm::purple,
+        {"figure.pickleball", Palette::NamedColor::purple,
          QStringLiteral("Only sessions whose booking window has already opened are eligible")}};
     QWidget *block = nullptr;
     QVBoxLayout *body =
         PageForm::section(column, QStringLiteral("How Book Missed works"), 6, &block);
     QStringList texts{QStringLiteral("How Book Missed works")};
     for (const Row &row : rows) {
-        body->addWidget(
-            PageForm::explanationRow(QString::fromLatin1(row.symbol), row.tint, row.text));
+        body->addWidget(new ExplanationRowView(QString::fromLatin1(row.symbol),
+                                               Palette::color(row.tint), row.text, m_defaults));
         texts << row.text;
     }
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.howItWorks"), texts);
@@ -98,8 +101,8 @@ void BookMissedSettingsView::buildBackToBack(QVBoxLayout &column)
         PageForm::section(column, QStringLiteral("Back-to-Back Sessions"), 10, &block);
     m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption);
     m_backToBack->setChecked(m_model->allowBackToBack());
-    m_minBreak = new StepperRow(minBreakLabel, m_model->minBreakMinutes(),
-                                BookMissedSettingsViewModel::minBreakRange);
+    m_minBreak = new NumberStepperView(minBreakLabel, std::nullopt, m_model->minBreakMinutes(),
+                                       BookMissedSettingsViewModel::minBreakRange, m_defaults);
     m_minBreak->setContentsMargins(20, 0, 0, 0);
     m_minBreak->setVisible(m_model->showsMinBreak());
     body->addWidget(m_minBreak);
@@ -108,7 +111,7 @@ void BookMissedSettingsView::buildBackToBack(QVBoxLayout &column)
         m_minBreak->setValue(m_model->minBreakMinutes());
         m_minBreak->setVisible(m_model->showsMinBreak());
     });
-    connect(m_minBreak, &StepperRow::valueChanged, m_model.get(),
+    connect(m_minBreak, &NumberStepperView::valueChanged, m_model.get(),
             &BookMissedSettingsViewModel::setMinBreakMinutes);
     m_backToBack->installEventFilter(this);
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.backToBack"),
@@ -121,10 +124,10 @@ void BookMissedSettingsView::buildRunLimit(QVBoxLayout &column)
     QWidget *block = nullptr;
     QVBoxLayout *body = PageForm::section(column, QStringLiteral("Run Limit"), 10, &block);
     body->addWidget(PageForm::label(runLimitCaption, TextStyle::caption, true));
-    m_maxPerRun = new StepperRow(maxPerRunLabel, m_model->maxPerRun(),
-                                 BookMissedSettingsViewModel::maxPerRunRange);
+    m_maxPerRun = new NumberStepperView(maxPerRunLabel, std::nullopt, m_model->maxPerRun(),
+                                        BookMissedSettingsViewModel::maxPerRunRange, m_defaults);
     body->addWidget(m_maxPerRun);
-    connect(m_maxPerRun, &StepperRow::valueChanged, m_model.get(),
+    connect(m_maxPerRun, &NumberStepperView::valueChanged, m_model.get(),
             &BookMissedSettingsViewModel::setMaxPerRun);
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.runLimit"),
                      {QStringLiteral("Run Limit"), runLimitCaption, maxPerRunLabel});

@@ -10,7 +10,8 @@ class BookMissedSettingsViewModel;
 class BotConfigStore;
 class QCheckBox;
 class QVBoxLayout;
-class StepperRow;
+class NumberStepperView;
+class UserDefaults;
 
 // The Book Missed page: how a Book Missed run decides, and its four settings, each saved the
 // moment it changes. No snapshot and no Cancel.
@@ -18,14 +19,15 @@ class BookMissedSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    BookMissedSettingsView(AppStore &appState, BotConfigStore &botConfig,
+    // `defaults` give the text size.
+    BookMissedSettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
                            QWidget *parent = nullptr);
     ~BookMissedSettingsView() override;
 
     QCheckBox *respectScheduleSwitch() const { return m_respectSchedule; }
     QCheckBox *backToBackSwitch() const { return m_backToBack; }
-    StepperRow *minBreak() const { return m_minBreak; }
-    StepperRow *maxPerRun() const { return m_maxPerRun; }
+    NumberStepperView *minBreak() const { return m_minBreak; }
+    NumberStepperView *maxPerRun() const { return m_maxPerRun; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,9 +40,10 @@ private:
     void buildContext(QVBoxLayout &column);
 
     AppStore &m_appState;
+    UserDefaults &m_defaults;
     std::unique_ptr<BookMissedSettingsViewModel> m_model;
     QCheckBox *m_respectSchedule = nullptr;
     QCheckBox *m_backToBack = nullptr;
-    StepperRow *m_minBreak = nullptr;
-    StepperRow *m_maxPerRun = nullptr;
+    NumberStepperView *m_minBreak = nullptr;
+    NumberStepperView *m_maxPerRun = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/BookingSettings/BookNowSettingsViewModel.h"
+#include "Views/Palette.h"
 #include "Views/Settings/Booking/PageForm.h"
+#include "Views/Settings/Components/DirtyCancelOverlay.h"
+#include "Views/Settings/Components/ExplanationRowView.h"
 #include "Views/Settings/Findable.h"
 
 #include <QCheckBox>
@@ -52,9 +55,10 @@ const QStringList limitLines{
 } // namespace
 
 BookNowSettingsView::BookNowSettingsView(AppStore &appState, BotConfigStore &botConfig,
-                                         QWidget *parent)
+                                         UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
+    , m_defaults(defaults)
     , m_botConfig(&botConfig)
     , m_model(std::make_unique<BookNowSettingsViewModel>(botConfig))
 {
@@ -66,13 +70,10 @@ BookNowSettingsView::BookNowSettingsView(AppStore &appState, BotConfigStore &bot
     buildLimits(*column);
     column->addStretch(1);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setVisible(m_model->isDirty());
-    connect(m_cancel, &QPushButton::clicked, m_model.get(), &BookNowSettingsViewModel::cancel);
-    connect(m_model.get(), &BookNowSettingsViewModel::isDirtyChanged, this, [this] {
-        m_cancel->setVisible(m_model->isDirty());
-        placeCancel();
-    });
+    m_cancel = new DirtyCancelOverlay(*scrollArea, [model = m_model.get()] { model->cancel(); });
+    m_cancel->setDirty(m_model->isDirty());
+    connect(m_model.get(), &BookNowSettingsViewModel::isDirtyChanged, this,
+            [this] { m_cancel->setDirty(m_model->isDirty()); });
 }
 
 BookNowSettingsView::~BookNowSettingsView()
@@ -122,24 +123,25 @@ void BookNowSettingsView::buildExplanations(QVBoxLayout &column)
     struct Row
     {
         const char *symbol;
-        QColor tint;
+        std::optional<Palette::NamedColor> tint;
         QString text;
     };
     const Row rows[] = {
-        {"clock.badge.checkmark", PageForm::green,
+        {"clock.badge.checkmark", Palette::NamedColor::green,
          QStringLiteral("Opens within threshold → countdown shown, then books automatically")},
-        {"calendar.badge.plus", PageForm::blue,
+        {"calendar.badge.plus", Palette::NamedColor::blue,
          QStringLiteral("Past session still open → books immediately")},
-        {"clock", PageForm::orange,
+        {"clock", Palette::NamedColor::orange,
          QStringLiteral("Opens within 24 hours → countdown shown, then books automatically")},
-        {"calendar.badge.exclamationmark", QColor(),
+        {"calendar.badge.exclamationmark", std::nullopt,
          QStringLiteral("Opens in > 24 hours → shows time until booking opens")}};
     QWidget *block = nullptr;
     QVBoxLayout *body = PageForm::section(column, QStringLiteral("How it works"), 6, &block);
     QStringList texts{QStringLiteral("How it works")};
     for (const Row &row : rows) {
-        const QColor tint = row.tint.isValid() ? row.tint : PageForm::secondaryText(*this);
-        body->addWidget(PageForm::explanationRow(QString::fromLatin1(row.symbol), tint, row.text));
+        const QColor tint = row.tint ? Palette::color(*row.tint) : Palette::secondaryText(*this);
+        body->addWidget(
+            new ExplanationRowView(QString::fromLatin1(row.symbol), tint, row.text, m_defaults));
         texts << row.text;
     }
     Findable::attach(*block, m_appState, QStringLiteral("bookNow.howItWorks"), texts);
@@ -231,18 +233,9 @@ void BookNowSettingsView::showEvent(QShowEvent *event)
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
     }
-    placeCancel();
 }
 
-void BookNowSettingsView::resizeEvent(QResizeEvent *event)
+QPushButton *BookNowSettingsView::cancelButton() const
 {
-    QWidget::resizeEvent(event);
-    placeCancel();
-}
-
-void BookNowSettingsView::placeCancel()
-{
-    m_cancel->adjustSize();
-    m_cancel->move(width() - m_cancel->width() - 16, height() - m_cancel->height() - 16);
-    m_cancel->raise();
+    return m_cancel->cancelButton();
 }

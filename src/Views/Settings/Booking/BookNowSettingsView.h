@@ -8,11 +8,13 @@
 class AppStore;
 class BookNowSettingsViewModel;
 class BotConfigStore;
+class DirtyCancelOverlay;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class UserDefaults;
 
 // The Book Now page: the countdown threshold with its own Cancel, the context-display and
 // conflict-picker switches, and fixed texts on how Book Now decides.
@@ -20,14 +22,16 @@ class BookNowSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    BookNowSettingsView(AppStore &appState, BotConfigStore &botConfig, QWidget *parent = nullptr);
+    // `defaults` give the text size.
+    BookNowSettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
+                        QWidget *parent = nullptr);
     // A value typed and not committed is committed and saved as the page goes.
     ~BookNowSettingsView() override;
 
     QLineEdit *thresholdField() const { return m_field; }
     QLabel *waitLabel() const { return m_waitLabel; }
     QLabel *rangeLabel() const { return m_rangeLabel; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *cancelButton() const;
     QCheckBox *prevSwitch() const { return m_prev; }
     QCheckBox *nextSwitch() const { return m_next; }
     QCheckBox *backToBackSwitch() const { return m_backToBack; }
@@ -35,7 +39,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildThreshold(QVBoxLayout &column);
@@ -43,9 +46,9 @@ private:
     void buildSwitches(QVBoxLayout &column);
     void buildLimits(QVBoxLayout &column);
     void showThresholdText();
-    void placeCancel();
 
     AppStore &m_appState;
+    UserDefaults &m_defaults;
     QPointer<BotConfigStore> m_botConfig;
     std::unique_ptr<BookNowSettingsViewModel> m_model;
     QLineEdit *m_field = nullptr;
@@ -54,6 +57,6 @@ private:
     QCheckBox *m_prev = nullptr;
     QCheckBox *m_next = nullptr;
     QCheckBox *m_backToBack = nullptr;
-    QPushButton *m_cancel = nullptr;
+    DirtyCancelOverlay *m_cancel = nullptr;
     QPointer<QWidget> m_watchedWindow;
 };

@@ -1,7 +1,7 @@
 #include "Views/Settings/Booking/PageForm.h"
 
 #include "Views/AppFont.h"
-#include "Views/SymbolIcons.h"
+#include "Views/Palette.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -52,7 +52,7 @@ QLabel *label(const QString &text, TextStyle style, bool secondary)
     made->setTextFormat(Qt::PlainText);
     AppFont::apply(*made, style);
     if (secondary)
-        setTextColor(*made, secondaryText(*made));
+        setTextColor(*made, Palette::secondaryText(*made));
     return made;
 }
 
@@ -68,30 +68,11 @@ QCheckBox *switchRow(QVBoxLayout &into, const QString &title, const QString &cap
     return box;
 }
 
-QWidget *explanationRow(const QString &symbol, const QColor &tint, const QString &text)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *icon = new QLabel;
-    icon->setPixmap(SymbolIcons::pixmap(symbol, 16, tint));
-    icon->setFixedWidth(16);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(label(text, TextStyle::caption, true), 1);
-    return row;
-}
-
 void setTextColor(QLabel &label, const QColor &color)
 {
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, color);
     label.setPalette(palette);
-}
-
-QColor secondaryText(const QWidget &widget)
-{
-    return widget.palette().color(QPalette::PlaceholderText);
 }
 
 } // namespace PageForm

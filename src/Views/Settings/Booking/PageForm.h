@@ -24,16 +24,7 @@ QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing,
 QLabel *label(const QString &text, TextStyle style = TextStyle::body, bool secondary = false);
 // A switch whose row holds the title above its caption.
 QCheckBox *switchRow(QVBoxLayout &into, const QString &title, const QString &caption);
-// A symbol in its tint, then the text in the caption style and the secondary colour.
-QWidget *explanationRow(const QString &symbol, const QColor &tint, const QString &text);
 
 void setTextColor(QLabel &label, const QColor &color);
-QColor secondaryText(const QWidget &widget);
-
-inline const QColor green{0x34, 0xC7, 0x59};
-inline const QColor red{0xFF, 0x3B, 0x30};
-inline const QColor orange{0xFF, 0x95, 0x00};
-inline const QColor blue{0x00, 0x7A, 0xFF};
-inline const QColor purple{0xAF, 0x52, 0xDE};
 
 } // namespace PageForm

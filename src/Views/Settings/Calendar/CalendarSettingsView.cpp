@@ -12,8 +12,10 @@
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
+#include "Views/Palette.h"
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Calendar/DeleteCalendarEventsConfirmView.h"
+#include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Findable.h"
 #include "Views/SymbolIcons.h"
 
@@ -75,8 +77,9 @@ void showResult(QLabel &label, const std::optional<QString> &result)
     if (!result)
         return;
     label.setText(*result);
-    PageForm::setTextColor(label, result->startsWith(QStringLiteral("✓")) ? PageForm::green
-                                                                          : PageForm::red);
+    PageForm::setTextColor(label, result->startsWith(QStringLiteral("✓"))
+                                      ? Palette::color(Palette::NamedColor::green)
+                                      : Palette::color(Palette::NamedColor::red));
 }
 
 QString plural(int count, const QString &singular)
@@ -188,11 +191,11 @@ void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
     warningRow->setContentsMargins(0, 2, 0, 2);
     warningRow->setSpacing(8);
     auto *warningIcon = new QLabel;
-    warningIcon->setPixmap(
-        SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 14, PageForm::orange));
+    warningIcon->setPixmap(SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 14,
+                                               Palette::color(Palette::NamedColor::orange)));
     QLabel *warningText =
         PageForm::label(QStringLiteral("Calendar access is required to sync."), TextStyle::caption);
-    PageForm::setTextColor(*warningText, PageForm::orange);
+    PageForm::setTextColor(*warningText, Palette::color(Palette::NamedColor::orange));
     warningRow->addWidget(warningIcon);
     warningRow->addWidget(warningText, 1);
     body->addWidget(m_warning);
@@ -288,7 +291,13 @@ void CalendarSettingsView::buildDangerZone(QVBoxLayout &column)
     m_clearResult = PageForm::label(QString(), TextStyle::caption);
     body->addWidget(m_clearResult);
     m_deleteButton = new QPushButton;
-    body->addWidget(m_deleteButton, 0, Qt::AlignLeft);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(6);
+    buttonRow->addWidget(m_deleteButton);
+    m_clearingSpinner = new BusyIndicator(nullptr, 11);
+    buttonRow->addWidget(m_clearingSpinner);
+    buttonRow->addStretch(1);
+    body->addLayout(buttonRow);
     connect(m_deleteButton, &QPushButton::clicked, this, &CalendarSettingsView::deletePressed);
     Findable::attach(*block, m_appState, QStringLiteral("calendar.danger"),
                      {QStringLiteral("Danger Zone"), deleteTitle, deleteCaption,
@@ -358,9 +367,10 @@ bool CalendarSettingsView::readStatus()
 void CalendarSettingsView::showStatus()
 {
     const bool full = m_calendarStatus == AuthorizationStatus::fullAccess;
-    m_statusIcon->setPixmap(SymbolIcons::pixmap(full ? QStringLiteral("checkmark.circle.fill")
-                                                     : QStringLiteral("xmark.circle.fill"),
-                                                20, full ? PageForm::green : PageForm::red));
+    m_statusIcon->setPixmap(SymbolIcons::pixmap(
+        full ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), 20,
+        full ? Palette::color(Palette::NamedColor::green)
+             : Palette::color(Palette::NamedColor::red)));
     m_statusText->setText(full ? grantedText : requiredText);
     const bool refused = m_calendarStatus == AuthorizationStatus::denied ||
                          m_calendarStatus == AuthorizationStatus::restricted;
@@ -558,6 +568,7 @@ void CalendarSettingsView::showClearState()
     m_deleteButton->setText(clearing ? QStringLiteral("Deleting…")
                                      : QStringLiteral("Delete Pickleball Events…"));
     m_deleteButton->setEnabled(!clearing && m_calendarStatus == AuthorizationStatus::fullAccess);
+    m_clearingSpinner->setVisible(clearing);
     showResult(*m_clearResult, m_model->clearResult());
 }
 

@@ -141,6 +141,7 @@ private:
     Findable *m_accountFind = nullptr;
     QCheckBox *m_removePast = nullptr;
     QPushButton *m_deleteButton = nullptr;
+    QWidget *m_clearingSpinner = nullptr;
     QLabel *m_clearResult = nullptr;
     QPointer<QMessageBox> m_moveAlert;
     QPointer<DeleteCalendarEventsConfirmView> m_deleteSheet;
