@@ -9,6 +9,7 @@
 #include "Views/Settings/Findable.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QKeyEvent>
 #include <QWidget>
 
 #include <memory>

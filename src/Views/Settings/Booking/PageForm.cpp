@@ -45,12 +45,13 @@ QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing, QWi
     return layout;
 }
 
-QLabel *label(const QString &text, TextStyle style, bool secondary)
+QLabel *label(const QString &text, TextStyle style, bool secondary,
+              std::optional<QFont::Weight> weight)
 {
     auto *made = new QLabel(text);
     made->setWordWrap(true);
     made->setTextFormat(Qt::PlainText);
-    AppFont::apply(*made, style);
+    AppFont::apply(*made, style, weight);
     if (secondary)
         setTextColor(*made, Palette::secondaryText(*made));
     return made;

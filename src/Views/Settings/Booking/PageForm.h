@@ -3,7 +3,10 @@
 #include "Views/TextStyles.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -21,7 +24,8 @@ QVBoxLayout *scrollingColumn(QWidget &page, QScrollArea *&scrollArea);
 QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing,
                      QWidget **body = nullptr);
 // A label of fixed program text in the given style.
-QLabel *label(const QString &text, TextStyle style = TextStyle::body, bool secondary = false);
+QLabel *label(const QString &text, TextStyle style = TextStyle::body, bool secondary = false,
+              std::optional<QFont::Weight> weight = std::nullopt);
 // A switch whose row holds the title above its caption.
 QCheckBox *switchRow(QVBoxLayout &into, const QString &title, const QString &caption);
 

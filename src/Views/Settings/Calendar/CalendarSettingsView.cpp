@@ -209,7 +209,7 @@ void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        PageForm::label(QStringLiteral("Calendar Access"), TextStyle::body)); // medium below
+        PageForm::label(QStringLiteral("Calendar Access"), TextStyle::body, false, QFont::Medium));
     m_statusText = PageForm::label(QString(), TextStyle::caption, true);
     texts->addWidget(m_statusText);
     row->addLayout(texts, 1);
@@ -281,11 +281,7 @@ void CalendarSettingsView::buildDangerZone(QVBoxLayout &column)
     QVBoxLayout *body = PageForm::section(column, QStringLiteral("Danger Zone"), 10, &block);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel *title = PageForm::label(deleteTitle);
-    QFont medium = title->font();
-    medium.setWeight(QFont::Medium);
-    title->setFont(medium);
-    texts->addWidget(title);
+    texts->addWidget(PageForm::label(deleteTitle, TextStyle::body, false, QFont::Medium));
     texts->addWidget(PageForm::label(deleteCaption, TextStyle::caption, true));
     body->addLayout(texts);
     m_clearResult = PageForm::label(QString(), TextStyle::caption);
