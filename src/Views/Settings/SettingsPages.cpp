@@ -1,5 +1,9 @@
 #include "Views/Settings/SettingsPages.h"
 
+#include "Platform/UserDefaults.h"
+#include "Views/Settings/Booking/BookMissedSettingsView.h"
+#include "Views/Settings/Booking/BookNowSettingsView.h"
+#include "Views/Settings/Calendar/CalendarSettingsView.h"
 #include "Views/Settings/Reminders/RemindersSettingsView.h"
 #include "Views/Settings/SettingsPageFactory.h"
 
@@ -8,6 +12,19 @@ namespace SettingsPages {
 void registerAll()
 {
     SettingsPageFactory::registerPage(SettingsTab::reminders, &RemindersSettingsView::make);
+    SettingsPageFactory::registerPage(
+        SettingsTab::calendar, [](AppStore &appState, BotConfigStore &botConfig) {
+            return new CalendarSettingsView(appState, botConfig,
+                                            CalendarSettingsView::Services::shared());
+        });
+    SettingsPageFactory::registerPage(
+        SettingsTab::bookNow, [](AppStore &appState, BotConfigStore &botConfig) {
+            return new BookNowSettingsView(appState, botConfig, UserDefaults::standard());
+        });
+    SettingsPageFactory::registerPage(
+        SettingsTab::bookMissed, [](AppStore &appState, BotConfigStore &botConfig) {
+            return new BookMissedSettingsView(appState, botConfig, UserDefaults::standard());
+        });
 }
 
 } // namespace SettingsPages

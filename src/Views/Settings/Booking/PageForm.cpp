@@ -1,0 +1,79 @@
+#include "Views/Settings/Booking/PageForm.h"
+
+#include "Views/AppFont.h"
+#include "Views/Palette.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace PageForm {
+
+QVBoxLayout *scrollingColumn(QWidget &page, QScrollArea *&scrollArea)
+{
+    auto *outer = new QVBoxLayout(&page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scrollArea = new QScrollArea(&page);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scrollArea);
+    auto *content = new QWidget(scrollArea);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(18);
+    scrollArea->setWidget(content);
+    return column;
+}
+
+QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing, QWidget **body)
+{
+    auto *header = label(title, TextStyle::headline);
+    column.addWidget(header);
+    auto *frame = new QFrame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(spacing);
+    column.addSpacing(-12);
+    column.addWidget(frame);
+    if (body)
+        *body = frame;
+    return layout;
+}
+
+QLabel *label(const QString &text, TextStyle style, bool secondary,
+              std::optional<QFont::Weight> weight)
+{
+    auto *made = new QLabel(text);
+    made->setWordWrap(true);
+    made->setTextFormat(Qt::PlainText);
+    AppFont::apply(*made, style, weight);
+    if (secondary)
+        setTextColor(*made, Palette::secondaryText(*made));
+    return made;
+}
+
+QCheckBox *switchRow(QVBoxLayout &into, const QString &title, const QString &caption)
+{
+    auto *box = new QCheckBox(title);
+    AppFont::apply(*box, TextStyle::body);
+    into.addWidget(box);
+    auto *note = label(caption, TextStyle::caption2, true);
+    note->setContentsMargins(24, 0, 0, 0);
+    into.addSpacing(-8);
+    into.addWidget(note);
+    return box;
+}
+
+void setTextColor(QLabel &label, const QColor &color)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+} // namespace PageForm

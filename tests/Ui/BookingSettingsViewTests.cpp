@@ -1,0 +1,219 @@
+#include "Ui/Screenshot.h"
+#include "Views/Settings/Booking/BookMissedSettingsView.h"
+#include "Views/Settings/Booking/BookNowSettingsView.h"
+#include "Views/Settings/Components/NumberStepperView.h"
+#include "support/QtPrinting.h"
+#include "support/SettingsHome.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BookingPagesTest : public ::testing::Test, protected SettingsHome
+{
+protected:
+    template<typename Page>
+    std::unique_ptr<Page> page()
+    {
+        auto made = std::make_unique<Page>(appState, config, defaults);
+        made->resize(680, 500);
+        made->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(made.get()));
+        return made;
+    }
+
+    static void type(QLineEdit &field, const QString &text)
+    {
+        field.setFocus();
+        field.selectAll();
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QTest::keyClicks(&field, text);
+    }
+};
+
+TEST_F(BookingPagesTest, BookNowFieldFiltersTypingAndCommitsOnReturn)
+{
+    const auto shown = page<BookNowSettingsView>();
+    QLineEdit *field = shown->thresholdField();
+    EXPECT_EQ(field->text(), QStringLiteral("5"));
+
+    type(*field, QStringLiteral("4a5"));
+    EXPECT_EQ(field->text(), QStringLiteral("45"));
+    EXPECT_EQ(config.bookNowThreshold(), 5);
+    QTest::keyClick(field, Qt::Key_Return);
+
+    EXPECT_EQ(config.bookNowThreshold(), 45);
+    EXPECT_TRUE(shown->cancelButton()->isVisible());
+    EXPECT_FALSE(QFile::exists(config.configPath()));
+}
+
+TEST_F(BookingPagesTest, BookNowLabelsFocusTheFieldAndLeavingItCommits)
+{
+    config.setBookNowThreshold(500);
+    const auto shown = page<BookNowSettingsView>();
+    EXPECT_EQ(shown->thresholdField()->text(), QStringLiteral("500"));
+    EXPECT_FALSE(shown->cancelButton()->isVisible());
+
+    QTest::mouseClick(shown->rangeLabel(), Qt::LeftButton, {},
+                      QPoint(shown->rangeLabel()->width() - 4, 4));
+    EXPECT_TRUE(shown->thresholdField()->hasFocus());
+    shown->prevSwitch()->setFocus();
+
+    EXPECT_EQ(config.bookNowThreshold(), 120);
+    EXPECT_EQ(shown->thresholdField()->text(), QStringLiteral("120"));
+    EXPECT_TRUE(shown->cancelButton()->isVisible());
+
+    QTest::mouseClick(shown->waitLabel(), Qt::LeftButton);
+    EXPECT_TRUE(shown->thresholdField()->hasFocus());
+}
+
+TEST_F(BookingPagesTest, BookNowCancelRestoresTheThresholdAndLeavesTheSwitches)
+{
+    const auto shown = page<BookNowSettingsView>();
+    type(*shown->thresholdField(), QStringLiteral("30"));
+    QTest::keyClick(shown->thresholdField(), Qt::Key_Return);
+    shown->nextSwitch()->click();
+    ASSERT_TRUE(shown->cancelButton()->isVisible());
+    Screenshot::capture(*shown, QSize(680, 500), QStringLiteral("booknow-dirty"));
+
+    QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+
+    EXPECT_EQ(config.bookNowThreshold(), 5);
+    EXPECT_EQ(shown->thresholdField()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(shown->cancelButton()->isVisible());
+    EXPECT_FALSE(config.bookNowNextRespectSchedule());
+}
+
+TEST_F(BookingPagesTest, BookNowSwitchesSaveAtOnceWhileTheThresholdWaits)
+{
+    const auto shown = page<BookNowSettingsView>();
+    type(*shown->thresholdField(), QStringLiteral("30"));
+    QTest::keyClick(shown->thresholdField(), Qt::Key_Return);
+    ASSERT_FALSE(QFile::exists(config.configPath()));
+
+    shown->backToBackSwitch()->setFocus();
+    QTest::keyClick(shown->backToBackSwitch(), Qt::Key_Return);
+
+    EXPECT_FALSE(configFile().value(QStringLiteral("bookNowConflictAllowBackToBack")).toBool(true));
+    EXPECT_TRUE(shown->cancelButton()->isVisible());
+}
+
+TEST_F(BookingPagesTest, BookNowTypedTextIsCommittedAsThePageGoes)
+{
+    auto shown = page<BookNowSettingsView>();
+    type(*shown->thresholdField(), QStringLiteral("17"));
+    ASSERT_EQ(config.bookNowThreshold(), 5);
+
+    shown.reset();
+
+    EXPECT_EQ(config.bookNowThreshold(), 17);
+    EXPECT_EQ(configFile().value(QStringLiteral("bookNowThreshold")).toInt(), 17);
+}
+
+TEST_F(BookingPagesTest, BookNowTypedTextIsCommittedBeforeTheWindowCloses)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *shown = new BookNowSettingsView(appState, config, defaults);
+    layout->addWidget(shown);
+    bool savedAfterCommit = false;
+    QObject::connect(&config, &BotConfigStore::bookNowThresholdChanged,
+                     [&] { savedAfterCommit = config.bookNowThreshold() == 23; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    type(*shown->thresholdField(), QStringLiteral("23"));
+
+    window.close();
+
+    EXPECT_TRUE(savedAfterCommit);
+}
+
+TEST_F(BookingPagesTest, BookMissedShowsItsDefaults)
+{
+    const auto shown = page<BookMissedSettingsView>();
+    EXPECT_TRUE(shown->respectScheduleSwitch()->isChecked());
+    EXPECT_TRUE(shown->backToBackSwitch()->isChecked());
+    EXPECT_FALSE(shown->minBreak()->isVisible());
+    EXPECT_EQ(shown->maxPerRun()->field()->text(), QStringLiteral("5"));
+    Screenshot::capture(*shown, QSize(680, 700), QStringLiteral("bookmissed-page"));
+}
+
+TEST_F(BookingPagesTest, BookMissedMinimumBreakAppearsWhenBackToBackIsOff)
+{
+    const auto shown = page<BookMissedSettingsView>();
+    shown->backToBackSwitch()->click();
+
+    EXPECT_TRUE(shown->minBreak()->isVisible());
+    EXPECT_EQ(shown->minBreak()->field()->text(), QStringLiteral("30"));
+    EXPECT_FALSE(configFile().value(QStringLiteral("bookMissedAllowBackToBack")).toBool(true));
+    Screenshot::capture(*shown, QSize(680, 700), QStringLiteral("bookmissed-minimumbreak"));
+
+    shown->respectScheduleSwitch()->setFocus();
+    QTest::keyClick(shown->respectScheduleSwitch(), Qt::Key_Return);
+    EXPECT_FALSE(configFile().value(QStringLiteral("bookMissedRespectSchedule")).toBool(true));
+}
+
+struct StepperCase
+{
+    const char *name;
+    bool minBreak;
+    const char *typed;
+    // What the file holds afterwards; none: nothing written.
+    std::optional<int> saved;
+    const char *shown;
+};
+
+class BookMissedStepperTest : public BookingPagesTest,
+                              public ::testing::WithParamInterface<StepperCase>
+{};
+
+TEST_P(BookMissedStepperTest, AcceptsOnlyValuesInRange)
+{
+    config.setBookMissedAllowBackToBack(false);
+    const auto shown = page<BookMissedSettingsView>();
+    NumberStepperView *row = GetParam().minBreak ? shown->minBreak() : shown->maxPerRun();
+
+    type(*row->field(), QString::fromLatin1(GetParam().typed));
+    QTest::keyClick(row->field(), Qt::Key_Return);
+
+    const QString key = GetParam().minBreak ? QStringLiteral("bookMissedMinBreakMinutes")
+                                            : QStringLiteral("bookMissedMaxPerRun");
+    if (GetParam().saved) {
+        EXPECT_EQ(configFile().value(key).toInt(), *GetParam().saved);
+    } else {
+        EXPECT_FALSE(QFile::exists(config.configPath()));
+    }
+    EXPECT_EQ(row->field()->text(), QString::fromLatin1(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BookMissedStepperTest,
+                         ::testing::Values(StepperCase{"BreakZero", true, "0", std::nullopt, "30"},
+                                           StepperCase{"BreakAbove", true, "121", std::nullopt,
+                                                       "30"},
+                                           StepperCase{"BreakTop", true, "120", 120, "120"},
+                                           StepperCase{"RunAbove", false, "21", std::nullopt, "5"},
+                                           StepperCase{"RunTop", false, "20", 20, "20"}),
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(BookingPagesTest, BookMissedStepperArrowsSaveAtOnce)
+{
+    const auto shown = page<BookMissedSettingsView>();
+    QTest::mouseClick(shown->maxPerRun()->upButton(), Qt::LeftButton);
+    EXPECT_EQ(configFile().value(QStringLiteral("bookMissedMaxPerRun")).toInt(), 6);
+}
+
+TEST_F(BookingPagesTest, RendersBookNow)
+{
+    const auto shown = page<BookNowSettingsView>();
+    Screenshot::capture(*shown, QSize(680, 900), QStringLiteral("booknow-page"));
+}
+
+} // namespace
