@@ -1,5 +1,9 @@
+#include "Platform/EventStore.h"
+#include "Platform/FileEventStoreAccess.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
@@ -52,7 +56,12 @@ protected:
     DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
     ManualClock clock{local(1, 15, 14)};
     LogStore logStore{defaults, debugLog, clock};
-    Model model{logStore, clock, zone, locale};
+    QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    EventStore store{root, access};
+    CalendarSyncService calendars{store, defaults, clock};
+    ReminderSyncService reminders{store, clock};
+    Model model{logStore, calendars, reminders, clock, zone, locale};
 };
 
 struct FindCase
