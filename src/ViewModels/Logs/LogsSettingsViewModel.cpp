@@ -421,6 +421,41 @@ QString LogsSettingsViewModel::entryShareText(const LogEntry &entry, const QStri
            entry.output;
 }
 
+QString LogsSettingsViewModel::calendarValue(const SyncSummary &summary)
+{
+    if (summary.calendarUpToDate && summary.calendarAdded.value_or(0) == 0)
+        return QStringLiteral("Up to date");
+    QStringList parts;
+    if (summary.calendarAdded.value_or(0) > 0)
+        parts.append(QLatin1Char('+') + QString::number(*summary.calendarAdded) +
+                     QStringLiteral(" added"));
+    if (summary.calendarRemoved.value_or(0) > 0)
+        parts.append(QChar(0x2212) + QString::number(*summary.calendarRemoved) +
+                     QStringLiteral(" removed"));
+    return parts.isEmpty() ? QStringLiteral("Up to date") : parts.join(QStringLiteral("  "));
+}
+
+QString LogsSettingsViewModel::remindersValue(const SyncSummary &summary)
+{
+    QStringList parts;
+    if (summary.remindersAdded.value_or(0) >= 1)
+        parts.append(QLatin1Char('+') + QString::number(*summary.remindersAdded) +
+                     QStringLiteral(" added"));
+    if (summary.remindersRemoved.value_or(0) > 0)
+        parts.append(QChar(0x2212) + QString::number(*summary.remindersRemoved) +
+                     QStringLiteral(" removed"));
+    if (summary.remindersSkipped.value_or(0) > 0)
+        parts.append(QString::number(*summary.remindersSkipped) + QStringLiteral(" skipped"));
+    return parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral("  "));
+}
+
+QString LogsSettingsViewModel::issueCount(const SyncSummary &summary)
+{
+    const qsizetype count = summary.warningLines.size() + summary.errorLines.size();
+    return QString::number(count) + QStringLiteral(" issue") +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 SyncSummary LogsSettingsViewModel::parseSummary(const QString &output)
 {
     SyncSummary summary;

@@ -78,6 +78,10 @@ public:
     static QString entryShareText(const LogEntry &entry, const QString &localeId = {},
                                   const QString &zoneId = {});
     static SyncSummary parseSummary(const QString &output);
+    // The texts of the detail pane's summary pills and problem count.
+    static QString calendarValue(const SyncSummary &summary);
+    static QString remindersValue(const SyncSummary &summary);
+    static QString issueCount(const SyncSummary &summary);
 
     // An entry the undo menus and button offer: undo data left, not undone, no undo running.
     bool isRevertible(const LogEntry &entry) const;

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QChar minusSign(0x2212);
-
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 {
     auto *label = new QLabel(text);
@@ -104,13 +102,12 @@ void LogDetailView::refresh()
         next = detail(*entry);
     else
         next = placeholder();
-    if (m_content) {
-        m_layout->removeWidget(m_content);
-        m_content->deleteLater();
-        m_content->hide();
-    }
+    // Refreshes run from the event loop or the page's signals, never from a control inside the
+    // old content, so it can go at once.
+    delete m_content;
     m_content = next;
     m_layout->addWidget(m_content);
+    m_content->show();
 }
 
 QWidget *LogDetailView::placeholder() const
@@ -214,34 +211,6 @@ QWidget *LogDetailView::header(const LogEntry &entry) const
     return box;
 }
 
-QString LogDetailView::calendarValue(const SyncSummary &summary)
-{
-    if (summary.calendarUpToDate && summary.calendarAdded.value_or(0) == 0)
-        return QStringLiteral("Up to date");
-    QStringList parts;
-    if (summary.calendarAdded.value_or(0) > 0)
-        parts.append(QLatin1Char('+') + QString::number(*summary.calendarAdded) +
-                     QStringLiteral(" added"));
-    if (summary.calendarRemoved.value_or(0) > 0)
-        parts.append(minusSign + QString::number(*summary.calendarRemoved) +
-                     QStringLiteral(" removed"));
-    return parts.isEmpty() ? QStringLiteral("Up to date") : parts.join(QStringLiteral("  "));
-}
-
-QString LogDetailView::remindersValue(const SyncSummary &summary)
-{
-    QStringList parts;
-    if (summary.remindersAdded.value_or(0) >= 1)
-        parts.append(QLatin1Char('+') + QString::number(*summary.remindersAdded) +
-                     QStringLiteral(" added"));
-    if (summary.remindersRemoved.value_or(0) > 0)
-        parts.append(minusSign + QString::number(*summary.remindersRemoved) +
-                     QStringLiteral(" removed"));
-    if (summary.remindersSkipped.value_or(0) > 0)
-        parts.append(QString::number(*summary.remindersSkipped) + QStringLiteral(" skipped"));
-    return parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral("  "));
-}
-
 QList<std::pair<QString, QString>> LogDetailView::pills(const SyncSummary &summary)
 {
     QList<std::pair<QString, QString>> shown;
@@ -250,17 +219,10 @@ QList<std::pair<QString, QString>> LogDetailView::pills(const SyncSummary &summa
     else if (summary.duprError)
         shown.append({QStringLiteral("DUPR"), summary.duprError->section(QLatin1Char('\n'), 0, 0)});
     if (summary.calendarAdded || summary.calendarRemoved || summary.calendarUpToDate)
-        shown.append({QStringLiteral("Calendar"), calendarValue(summary)});
+        shown.append({QStringLiteral("Calendar"), LogsSettingsViewModel::calendarValue(summary)});
     if (summary.remindersAdded)
-        shown.append({QStringLiteral("Reminders"), remindersValue(summary)});
+        shown.append({QStringLiteral("Reminders"), LogsSettingsViewModel::remindersValue(summary)});
     return shown;
-}
-
-QString LogDetailView::issueCount(const SyncSummary &summary)
-{
-    const qsizetype count = summary.warningLines.size() + summary.errorLines.size();
-    return QString::number(count) + QStringLiteral(" issue") +
-           (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 QWidget *LogDetailView::summaryCard(const SyncSummary &summary) const
@@ -293,12 +255,12 @@ QWidget *LogDetailView::summaryCard(const SyncSummary &summary) const
     }
     if (summary.calendarAdded || summary.calendarRemoved || summary.calendarUpToDate)
         row->addWidget(summaryPill(QStringLiteral("calendar"), LogsPalette::color(Named::blue),
-                                   QStringLiteral("Calendar"), calendarValue(summary),
-                                   std::nullopt));
+                                   QStringLiteral("Calendar"),
+                                   LogsSettingsViewModel::calendarValue(summary), std::nullopt));
     if (summary.remindersAdded)
         row->addWidget(summaryPill(QStringLiteral("bell.fill"), LogsPalette::color(Named::purple),
-                                   QStringLiteral("Reminders"), remindersValue(summary),
-                                   std::nullopt));
+                                   QStringLiteral("Reminders"),
+                                   LogsSettingsViewModel::remindersValue(summary), std::nullopt));
     row->addStretch();
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -468,7 +430,8 @@ QWidget *LogDetailView::errorsSection(const SyncSummary &summary) const
         symbolLabel(QStringLiteral("exclamationmark.triangle"), caption.pixelSize(), red));
     head->addWidget(plainLabel(QStringLiteral("Errors & Warnings"), caption, red));
     head->addStretch();
-    QLabel *count = plainLabel(issueCount(summary), AppFont::font(TextStyle::caption, offset()),
+    QLabel *count = plainLabel(LogsSettingsViewModel::issueCount(summary),
+                               AppFont::font(TextStyle::caption, offset()),
                                LogsPalette::secondaryText(palette()));
     count->setObjectName(QStringLiteral("issueCount"));
     head->addWidget(count);

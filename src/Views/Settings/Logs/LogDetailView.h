@@ -26,9 +26,6 @@ public:
 
     // The pill texts of a summary, in display order: title and value.
     static QList<std::pair<QString, QString>> pills(const SyncSummary &summary);
-    static QString calendarValue(const SyncSummary &summary);
-    static QString remindersValue(const SyncSummary &summary);
-    static QString issueCount(const SyncSummary &summary);
 
 private:
     QWidget *placeholder() const;
