@@ -309,6 +309,7 @@ TEST_F(LogsPageTest, RendersTheListDetailSelectModeAndARunningEntry)
     logStore.add(running);
     settle();
     EXPECT_EQ(model->selectedID(), sync.id);
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("runningSpinner")));
     model->setSelectedID(running.id);
     settle();
     Screenshot::capture(*page, {760, 520}, QStringLiteral("logs-running"));

@@ -7,6 +7,7 @@
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 #include "ViewModels/TextSize.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Logs/LogOutputDocument.h"
 #include "Views/Settings/Logs/LogsPalette.h"
 #include "Views/SymbolIcons.h"
@@ -71,7 +72,7 @@ QToolButton *toolButton(const QString &symbol, const QString &tip, const QString
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
+    TabAccessible::install(*button, [button] { button->click(); });
     return button;
 }
 

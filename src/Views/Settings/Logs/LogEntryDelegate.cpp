@@ -150,11 +150,9 @@ void LogEntryDelegate::paintEntry(QPainter &painter, const QStyleOptionViewItem 
 void LogEntryDelegate::paintTrailing(QPainter &painter, const QRect &area, const QPalette &palette,
                                      const LogEntry &entry) const
 {
-    if (isRunning(entry)) {
-        painter.setPen(QPen(LogsPalette::secondaryText(palette), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(area).adjusted(3, 3, -3, -3), 90 * 16, 270 * 16);
+    // The page lays the shared spinner over a running row's mark.
+    if (isRunning(entry))
         return;
-    }
     const int size = markWidth - 4;
     const QRect icon(area.center().x() - size / 2, area.center().y() - size / 2, size, size);
     if (entry.revertedByEntryId) {

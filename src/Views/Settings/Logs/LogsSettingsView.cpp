@@ -11,6 +11,8 @@
 #include "Stores/LogStore.h"
 #include "ViewModels/TextSize.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/BusyIndicator.h"
+#include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Logs/LogDetailView.h"
 #include "Views/Settings/Logs/LogEntryDelegate.h"
 #include "Views/Settings/Logs/LogEntryListModel.h"
@@ -241,6 +243,9 @@ QWidget *LogsSettingsView::buildHeader()
         m_model->setSelectedID(std::nullopt);
         m_model->logStore().clear();
     });
+    TabAccessible::install(*m_done, [this] { m_done->click(); });
+    TabAccessible::install(*m_select, [this] { m_select->click(); });
+    TabAccessible::installNoReturn(*m_clear);
     row->addWidget(m_done);
     row->addWidget(m_select);
     row->addWidget(m_clear);
@@ -307,9 +312,32 @@ void LogsSettingsView::refresh()
     const QVariant currentId = current.data(LogEntryListModel::EntryIdRole);
     m_entries->setGroups(model.groupedEntries());
     m_list->expandAll();
+    if (!model.isSelectMode())
+        showSpinners();
     if (currentId.isValid())
         m_list->setCurrentIndex(m_entries->indexOf(currentId.toUuid()));
     m_detail->refresh();
+}
+
+// Running rows get the shared spinner over their trailing mark; the model's reset dropped the
+// earlier ones.
+void LogsSettingsView::showSpinners()
+{
+    for (const LogsSettingsViewModel::DayGroup &group : m_entries->groups()) {
+        for (const LogEntry &entry : group.entries) {
+            if (!isRunning(entry))
+                continue;
+            auto *overlay = new QWidget;
+            overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto *row = new QHBoxLayout(overlay);
+            row->setContentsMargins(0, 0, 4, 0);
+            row->addStretch();
+            auto *spinner = new BusyIndicator(overlay, LogEntryDelegate::markWidth);
+            spinner->setObjectName(QStringLiteral("runningSpinner"));
+            row->addWidget(spinner);
+            m_list->setIndexWidget(m_entries->indexOf(entry.id), overlay);
+        }
+    }
 }
 
 void LogsSettingsView::entriesChanged()

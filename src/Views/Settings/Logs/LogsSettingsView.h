@@ -59,6 +59,7 @@ private:
     QWidget *buildEmptyState();
     void scheduleRefresh();
     void refresh();
+    void showSpinners();
     void entriesChanged();
     void applyFind(const QString &query);
     void currentFindChanged();
