@@ -55,14 +55,20 @@ QStringView trimmedBlanks(QStringView line)
     return line.mid(start, end - start);
 }
 
-void appendLine(QList<StyledRun> &runs, QStringView line, const QString &query)
+void appendLine(QList<StyledRun> &runs, QStringView line, const QString &query, bool blankQuery)
 {
     const LineColor color = lineColor(line.toString());
     const QList<QStringView> pieces = line.split(marker);
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const bool struck = index % 2 == 1;
-        for (const TextFind::Segment &segment :
-             TextFind::segments(pieces.at(index).toString(), query)) {
+        const QString piece = pieces.at(index).toString();
+        // Cutting into segments is costly; most pieces hold no match at all.
+        if (blankQuery || !TextFind::matches(query, {piece})) {
+            if (!piece.isEmpty())
+                runs.append({piece, false, false, struck, color});
+            continue;
+        }
+        for (const TextFind::Segment &segment : TextFind::segments(piece, query)) {
             if (segment.text.isEmpty())
                 continue;
             runs.append({segment.text, segment.isMatch, segment.isMatch, struck, color});
@@ -88,10 +94,11 @@ QList<StyledRun> combinedLogText(const QString &text, const QString &query)
 {
     QList<StyledRun> runs;
     const QList<QStringView> all = lines(text);
+    const bool blankQuery = TextFind::isBlank(query);
     for (qsizetype index = 0; index < all.size(); ++index) {
         if (index > 0)
             runs.append({QStringLiteral("\n")});
-        appendLine(runs, all.at(index), query);
+        appendLine(runs, all.at(index), query, blankQuery);
     }
     return runs;
 }

@@ -311,25 +311,53 @@ QList<LogEntry> LogsSettingsViewModel::visibleEntries() const
     return visible;
 }
 
-QString LogsSettingsViewModel::dayLabel(const QDateTime &date, const QDateTime &now) const
+namespace {
+
+// The calendar day of an instant in the zone, counted from 1970; the zone's offsets are cached, so
+// this stays cheap for a whole log.
+qint64 localDay(const QDateTime &instant, const QString &zoneId)
 {
-    const auto daysFromToday = IcuDateTime::wholeDaysBetween(
-        IcuDateTime::startOfDay(now, m_zoneId), IcuDateTime::startOfDay(date, m_zoneId), m_zoneId);
-    if (daysFromToday == 0)
+    const qint64 local =
+        instant.toSecsSinceEpoch() + IcuDateTime::utcOffsetSeconds(instant, zoneId);
+    return local >= 0 ? local / 86'400 : (local - 86'399) / 86'400;
+}
+
+} // namespace
+
+QString LogsSettingsViewModel::dayLabel(const QDateTime &date, const QDateTime &now,
+                                        QHash<qint64, QString> &formatted) const
+{
+    const qint64 day = localDay(date, m_zoneId);
+    const qint64 daysBack = localDay(now, m_zoneId) - day;
+    if (daysBack == 0)
         return today;
-    if (daysFromToday == -1)
+    if (daysBack == 1)
         return yesterday;
-    const auto age = IcuDateTime::wholeDaysBetween(date, now, m_zoneId);
-    if (age && *age < 7)
-        return IcuDateTime::formatSkeleton(date, QStringLiteral("EEEE"), m_localeId, m_zoneId);
-    return IcuDateTime::formatSkeleton(date, QStringLiteral("yMMMd"), m_localeId, m_zoneId);
+    // Whole days are the calendar days back, or one fewer when the entry is later in its day than
+    // now is in today; only the day one week back needs the exact count.
+    bool weekday = daysBack < 7;
+    if (daysBack == 7) {
+        const auto age = IcuDateTime::wholeDaysBetween(date, now, m_zoneId);
+        weekday = age && *age < 7;
+    }
+    // Weekday labels are kept as negative keys, so the same day can carry both forms.
+    const qint64 key = weekday ? -day - 1 : day;
+    const auto known = formatted.constFind(key);
+    if (known != formatted.cend())
+        return *known;
+    const QString label = IcuDateTime::formatSkeleton(
+        date, weekday ? QStringLiteral("EEEE") : QStringLiteral("yMMMd"), m_localeId, m_zoneId);
+    formatted.insert(key, label);
+    return label;
 }
 
 QList<LogsSettingsViewModel::DayGroup> LogsSettingsViewModel::groupedEntries() const
 {
     QList<DayGroup> groups;
+    QHash<qint64, QString> formatted;
+    const QDateTime now = m_clock.now();
     for (const LogEntry &entry : visibleEntries()) {
-        const QString label = dayLabel(entry.date, m_clock.now());
+        const QString label = dayLabel(entry.date, now, formatted);
         const auto group = std::find_if(groups.begin(), groups.end(),
                                         [&](const DayGroup &g) { return g.label == label; });
         if (group == groups.end())

@@ -5,6 +5,7 @@
 #include "ViewModels/Logs/SyncSummary.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -103,7 +104,9 @@ private:
 
     QCoro::Task<Replay> replay(LogUndoPayload payload, QPointer<BotConfigStore> botConfig);
     QString recordedDate(const QDateTime &date) const;
-    QString dayLabel(const QDateTime &date, const QDateTime &now) const;
+    // Day labels already formatted in this evaluation are looked up in `formatted`.
+    QString dayLabel(const QDateTime &date, const QDateTime &now,
+                     QHash<qint64, QString> &formatted) const;
 
     LogStore &m_logStore;
     CalendarSyncService &m_calendarSyncService;

@@ -96,13 +96,43 @@ qint64 LogDetailView::offset() const
     return TextSize::storedOffset(m_defaults);
 }
 
+QStringList LogDetailView::shownState(const std::optional<LogEntry> &entry) const
+{
+    if (!entry)
+        return {};
+    QString revertedOn;
+    if (entry->revertedByEntryId) {
+        const auto &entries = m_model.logStore().entries();
+        const auto by = std::find_if(entries.begin(), entries.end(), [&](const LogEntry &each) {
+            return each.id == *entry->revertedByEntryId;
+        });
+        if (by != entries.end())
+            revertedOn = by->date.toString(Qt::ISODateWithMs);
+    }
+    return {entry->id.toString(),
+            entry->summary,
+            entry->output,
+            entry->date.toString(Qt::ISODateWithMs),
+            rawValue(entry->category),
+            entry->homeClubLabel.value_or(QString()),
+            entry->otherClubLabels.value_or(QStringList()).join(QLatin1Char('\n')),
+            revertedOn,
+            m_model.isRevertible(*entry) ? LogsSettingsViewModel::revertLabel(*entry) : QString(),
+            m_model.findQuery(),
+            QString::number(offset()),
+            QString::number(entry->success)};
+}
+
 void LogDetailView::refresh()
 {
-    QWidget *next = nullptr;
-    if (const std::optional<LogEntry> entry = m_model.selectedEntry())
-        next = detail(*entry);
-    else
-        next = placeholder();
+    const std::optional<LogEntry> entry = m_model.selectedEntry();
+    // A log change elsewhere, such as a run adding its entry, leaves the shown entry as it is.
+    QStringList state = shownState(entry);
+    if (m_content && state == m_shown && entry.has_value() == m_showsEntry)
+        return;
+    m_shown = std::move(state);
+    m_showsEntry = entry.has_value();
+    QWidget *next = entry ? detail(*entry) : placeholder();
     // Refreshes run from the event loop or the page's signals, never from a control inside the
     // old content, so it can go at once.
     delete m_content;

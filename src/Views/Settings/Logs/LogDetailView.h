@@ -38,10 +38,14 @@ private:
     QWidget *outputArea(const LogEntry &entry) const;
     QWidget *errorsSection(const SyncSummary &summary) const;
     qint64 offset() const;
+    // Everything the pane shows of the entry, to tell whether a refresh changes anything.
+    QStringList shownState(const std::optional<LogEntry> &entry) const;
 
     const LogsSettingsViewModel &m_model;
     UserDefaults &m_defaults;
     std::function<void(QUuid)> m_revert;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    QStringList m_shown;
+    bool m_showsEntry = false;
 };

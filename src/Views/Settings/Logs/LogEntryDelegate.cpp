@@ -48,6 +48,18 @@ LogEntryDelegate::LogEntryDelegate(const LogsSettingsViewModel &model,
     , m_defaults(defaults)
 {}
 
+QPixmap LogEntryDelegate::pixmap(const QString &symbol, int size, const QColor &tint) const
+{
+    const QString key = symbol + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') +
+                        tint.name(QColor::HexArgb);
+    const auto known = m_pixmaps.constFind(key);
+    if (known != m_pixmaps.cend())
+        return *known;
+    const QPixmap made = SymbolIcons::pixmap(symbol, size, tint);
+    m_pixmaps.insert(key, made);
+    return made;
+}
+
 qint64 LogEntryDelegate::offset() const
 {
     return TextSize::storedOffset(m_defaults);
@@ -55,12 +67,15 @@ qint64 LogEntryDelegate::offset() const
 
 QSize LogEntryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QFontMetrics caption(AppFont::font(TextStyle::caption, offset()));
-    if (!m_list.entryAt(index))
-        return {option.rect.width(), caption.height() + 8};
-    const QFontMetrics body(AppFont::font(TextStyle::body, offset()));
-    const int height = std::max(markWidth, body.height() + lineGap + caption.height());
-    return {option.rect.width(), height + 2 * verticalInset + 4};
+    const qint64 current = offset();
+    if (!m_heights || m_heights->offset != current) {
+        const QFontMetrics caption(AppFont::font(TextStyle::caption, current));
+        const QFontMetrics body(AppFont::font(TextStyle::body, current));
+        m_heights = Heights{current, caption.height() + 8,
+                            std::max(markWidth, body.height() + lineGap + caption.height()) +
+                                2 * verticalInset + 4};
+    }
+    return {option.rect.width(), m_list.entryAt(index) ? m_heights->entry : m_heights->group};
 }
 
 void LogEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -109,16 +124,14 @@ void LogEntryDelegate::paintEntry(QPainter &painter, const QStyleOptionViewItem 
                      markWidth);
     if (m_model.isSelectMode()) {
         const bool ticked = m_model.checkedIDs().contains(entry.id);
-        painter.drawPixmap(mark,
-                           SymbolIcons::pixmap(ticked ? QStringLiteral("checkmark.circle.fill")
-                                                      : QStringLiteral("circle"),
-                                               markWidth,
-                                               ticked ? palette.color(QPalette::Highlight)
-                                                      : LogsPalette::secondaryText(palette)));
+        painter.drawPixmap(mark, pixmap(ticked ? QStringLiteral("checkmark.circle.fill")
+                                               : QStringLiteral("circle"),
+                                        markWidth,
+                                        ticked ? palette.color(QPalette::Highlight)
+                                               : LogsPalette::secondaryText(palette)));
     } else {
-        painter.drawPixmap(mark, SymbolIcons::pixmap(LogsPalette::categorySymbol(entry.category),
-                                                     markWidth,
-                                                     LogsPalette::categoryColor(entry.category)));
+        painter.drawPixmap(mark, pixmap(LogsPalette::categorySymbol(entry.category), markWidth,
+                                        LogsPalette::categoryColor(entry.category)));
     }
 
     const int textLeft = mark.right() + 1 + spacing;
@@ -156,13 +169,12 @@ void LogEntryDelegate::paintTrailing(QPainter &painter, const QRect &area, const
     const int size = markWidth - 4;
     const QRect icon(area.center().x() - size / 2, area.center().y() - size / 2, size, size);
     if (entry.revertedByEntryId) {
-        painter.drawPixmap(icon, SymbolIcons::pixmap(QStringLiteral("arrow.uturn.backward.circle"),
-                                                     size, LogsPalette::secondaryText(palette)));
+        painter.drawPixmap(icon, pixmap(QStringLiteral("arrow.uturn.backward.circle"), size,
+                                        LogsPalette::secondaryText(palette)));
         return;
     }
     const LogsSettingsViewModel::ResultIcon result = LogsSettingsViewModel::resultIcon(entry);
-    painter.drawPixmap(
-        icon, SymbolIcons::pixmap(result.name, size, LogsPalette::color(result.role, palette)));
+    painter.drawPixmap(icon, pixmap(result.name, size, LogsPalette::color(result.role, palette)));
 }
 
 QString LogEntryDelegate::trailingTip(const LogEntry &entry) const

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 class AppStore;
 class Clock;
@@ -34,6 +38,8 @@ public:
 
 private:
     qint64 offset() const;
+    // Theme look-ups are slow and rows repaint often.
+    QPixmap pixmap(const QString &symbol, int size, const QColor &tint) const;
     void paintEntry(QPainter &painter, const QStyleOptionViewItem &option,
                     const LogEntry &entry) const;
     void paintGroup(QPainter &painter, const QStyleOptionViewItem &option,
@@ -46,4 +52,12 @@ private:
     QPointer<AppStore> m_appState;
     const Clock &m_clock;
     UserDefaults &m_defaults;
+    mutable QHash<QString, QPixmap> m_pixmaps;
+    struct Heights
+    {
+        qint64 offset = 0;
+        int group = 0;
+        int entry = 0;
+    };
+    mutable std::optional<Heights> m_heights;
 };
