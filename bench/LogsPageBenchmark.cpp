@@ -146,8 +146,8 @@ void BM_PageUpdateAfterOneLogChange(benchmark::State &state)
 }
 BENCHMARK(BM_PageUpdateAfterOneLogChange)
     ->UseManualTime()
-    ->Iterations(40)
-    ->Repetitions(9)
+    ->Iterations(10)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
