@@ -140,8 +140,11 @@ void BM_PageUpdateAfterOneLogChange(benchmark::State &state)
         home.logStore.add(LogEntry::make(SystemClock::shared().now(), LogCategory::booking,
                                          QStringLiteral("Book Now — Booked"), outputOf(40, ++count),
                                          true));
+        QElapsedTimer timer;
+        timer.start();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(page.grab());
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }
 BENCHMARK(BM_PageUpdateAfterOneLogChange)
