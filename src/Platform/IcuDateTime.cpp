@@ -15,6 +15,7 @@
 #include <unicode/unistr.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -231,13 +232,19 @@ QString IcuDateTime::formatRelative(const QDateTime &instant, const QDateTime &r
             break;
         }
     }
+    // Making the formatter costs far more than formatting; a list of rows formats many times.
+    thread_local std::map<QString, std::unique_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    auto &formatter = formatters[localeId];
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(localeFor(localeId), status);
-    if (U_FAILURE(status))
-        return {};
+    if (!formatter) {
+        auto made = std::make_unique<icu::RelativeDateTimeFormatter>(localeFor(localeId), status);
+        if (U_FAILURE(status))
+            return {};
+        formatter = std::move(made);
+    }
     icu::UnicodeString result;
-    formatter.formatNumeric(static_cast<double>(offset / chosen.seconds), chosen.unit, result,
-                            status);
+    formatter->formatNumeric(static_cast<double>(offset / chosen.seconds), chosen.unit, result,
+                             status);
     return U_SUCCESS(status) ? fromUnicode(result) : QString();
 }
 

@@ -191,6 +191,40 @@ void LogStore::markReverted(const QUuid &entryId, const QUuid &byEntryId)
     Q_EMIT entriesChanged();
 }
 
+void LogStore::keepUndoPayload(const QUuid &entryId, const std::optional<LogUndoPayload> &payload)
+{
+    const qsizetype index = indexOf(entryId);
+    if (index < 0)
+        return;
+    m_entries[index].undoPayload =
+        payload && !payload->isEmpty() ? payload : std::optional<LogUndoPayload>();
+    persist();
+    Q_EMIT entriesChanged();
+}
+
+QList<QUuid> LogStore::claimReverts(const QList<QUuid> &ids)
+{
+    QList<QUuid> claimed;
+    for (const QUuid &id : ids) {
+        if (!m_revertsInFlight.contains(id)) {
+            m_revertsInFlight.insert(id);
+            claimed.append(id);
+        }
+    }
+    if (!claimed.isEmpty())
+        Q_EMIT revertsInFlightChanged();
+    return claimed;
+}
+
+void LogStore::releaseReverts(const QList<QUuid> &ids)
+{
+    bool changed = false;
+    for (const QUuid &id : ids)
+        changed = m_revertsInFlight.remove(id) || changed;
+    if (changed)
+        Q_EMIT revertsInFlightChanged();
+}
+
 void LogStore::deleteEntry(const QUuid &id)
 {
     const qsizetype index = indexOf(id);

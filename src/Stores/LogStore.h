@@ -53,10 +53,20 @@ public:
     void discard(const QUuid &id);
     void add(const LogEntry &entry, const std::optional<QString> &runId = std::nullopt);
     void markReverted(const QUuid &entryId, const QUuid &byEntryId);
+    // After an undo that failed in part: the entry keeps only what is still to be undone.
+    void keepUndoPayload(const QUuid &entryId, const std::optional<LogUndoPayload> &payload);
     void deleteEntry(const QUuid &id);
     void deleteMultiple(const QSet<QUuid> &ids);
     void restoreRecentlyDeleted();
     void clear();
+
+    // Entries whose undo is running anywhere in the process; a second undo of them waits for
+    // nothing and writes nothing. Not stored.
+    const QSet<QUuid> &revertsInFlight() const { return m_revertsInFlight; }
+    bool isRevertInFlight(const QUuid &id) const { return m_revertsInFlight.contains(id); }
+    // Returns the ids that were not in flight yet and now are.
+    QList<QUuid> claimReverts(const QList<QUuid> &ids);
+    void releaseReverts(const QList<QUuid> &ids);
 
 Q_SIGNALS:
     void entriesChanged();
@@ -64,6 +74,7 @@ Q_SIGNALS:
     void pendingCalendarUndoCountChanged();
     void pendingReminderUndoCountChanged();
     void pendingUndoEntryIdsChanged();
+    void revertsInFlightChanged();
 
 private:
     void load();
@@ -83,5 +94,6 @@ private:
     int m_pendingReminderUndoCount = 0;
     std::optional<QUuid> m_pendingCalendarUndoEntryId;
     std::optional<QUuid> m_pendingReminderUndoEntryId;
+    QSet<QUuid> m_revertsInFlight;
     bool m_isBeginning = false;
 };

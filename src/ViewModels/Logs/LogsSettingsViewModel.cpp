@@ -1,10 +1,20 @@
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 
 #include "Models/TextFind.h"
+#include "Platform/CancellationToken.h"
 #include "Platform/IcuDateTime.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/LocalizedError.h"
+#include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -165,12 +175,85 @@ QString counted(qsizetype count, const QString &noun)
            (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+const QString revertedPrefix = QStringLiteral("Reverted: ");
+const QString calendarEvent = QStringLiteral("calendar event");
+const QString reminder = QStringLiteral("reminder");
+
+QString withoutRevertedPrefix(const QString &summary)
+{
+    return summary.startsWith(revertedPrefix) ? summary.mid(revertedPrefix.size()) : summary;
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *localized = dynamic_cast<const LocalizedError *>(&error))
+        return localized->description();
+    return QString::fromUtf8(error.what());
+}
+
+std::optional<TitleFormatConfig> decodedTitleFormat(const QByteArray &data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return std::nullopt;
+    return TitleFormatConfig::fromJson(document.object());
+}
+
+// Releases the claimed entries however the undo ends.
+class RevertClaim
+{
+public:
+    RevertClaim(LogStore &store, QList<QUuid> ids)
+        : m_store(store)
+        , m_ids(std::move(ids))
+    {}
+    ~RevertClaim() { m_store.releaseReverts(m_ids); }
+    RevertClaim(const RevertClaim &) = delete;
+    RevertClaim &operator=(const RevertClaim &) = delete;
+
+private:
+    LogStore &m_store;
+    QList<QUuid> m_ids;
+};
+
 } // namespace
 
-LogsSettingsViewModel::LogsSettingsViewModel(LogStore &logStore, const Clock &clock, QString zoneId,
-                                             QString localeId, QObject *parent)
+// What replaying one payload did: its lines, what undoing it again needs, and the parts that
+// failed and so remain to be undone.
+struct LogsSettingsViewModel::Replay
+{
+    QStringList lines;
+    QStringList restoredEventIds;
+    QStringList restoredReminderIds;
+    QList<CalendarEventSnapshot> earlierEvents;
+    QList<ReminderSnapshot> earlierReminders;
+    std::optional<QByteArray> earlierTitleFormat;
+    LogUndoPayload failed;
+    bool anyFailed = false;
+
+    void succeeded(qsizetype count, const QString &noun, const QString &verb)
+    {
+        lines.append(counted(count, noun) + QLatin1Char(' ') + verb);
+    }
+
+    void failedWith(qsizetype count, const QString &noun, const QString &verb,
+                    const std::exception &error)
+    {
+        anyFailed = true;
+        lines.append(QStringLiteral("⚠️ ") + counted(count, noun) + QStringLiteral(" not ") +
+                     verb + QStringLiteral(": ") + errorText(error));
+    }
+};
+
+LogsSettingsViewModel::LogsSettingsViewModel(LogStore &logStore,
+                                             CalendarSyncService &calendarSyncService,
+                                             ReminderSyncService &reminderSyncService,
+                                             const Clock &clock, QString zoneId, QString localeId,
+                                             QObject *parent)
     : QObject(parent)
     , m_logStore(logStore)
+    , m_calendarSyncService(calendarSyncService)
+    , m_reminderSyncService(reminderSyncService)
     , m_clock(clock)
     , m_zoneId(std::move(zoneId))
     , m_localeId(std::move(localeId))
@@ -178,7 +261,7 @@ LogsSettingsViewModel::LogsSettingsViewModel(LogStore &logStore, const Clock &cl
     for (const auto signal :
          {&LogStore::entriesChanged, &LogStore::recentlyDeletedChanged,
           &LogStore::pendingCalendarUndoCountChanged, &LogStore::pendingReminderUndoCountChanged,
-          &LogStore::pendingUndoEntryIdsChanged}) {
+          &LogStore::pendingUndoEntryIdsChanged, &LogStore::revertsInFlightChanged}) {
         connect(&m_logStore, signal, this, &LogsSettingsViewModel::changed);
     }
 }
@@ -228,25 +311,53 @@ QList<LogEntry> LogsSettingsViewModel::visibleEntries() const
     return visible;
 }
 
-QString LogsSettingsViewModel::dayLabel(const QDateTime &date, const QDateTime &now) const
+namespace {
+
+// The calendar day of an instant in the zone, counted from 1970; the zone's offsets are cached, so
+// this stays cheap for a whole log.
+qint64 localDay(const QDateTime &instant, const QString &zoneId)
 {
-    const auto daysFromToday = IcuDateTime::wholeDaysBetween(
-        IcuDateTime::startOfDay(now, m_zoneId), IcuDateTime::startOfDay(date, m_zoneId), m_zoneId);
-    if (daysFromToday == 0)
+    const qint64 local =
+        instant.toSecsSinceEpoch() + IcuDateTime::utcOffsetSeconds(instant, zoneId);
+    return local >= 0 ? local / 86'400 : (local - 86'399) / 86'400;
+}
+
+} // namespace
+
+QString LogsSettingsViewModel::dayLabel(const QDateTime &date, const QDateTime &now,
+                                        QHash<qint64, QString> &formatted) const
+{
+    const qint64 day = localDay(date, m_zoneId);
+    const qint64 daysBack = localDay(now, m_zoneId) - day;
+    if (daysBack == 0)
         return today;
-    if (daysFromToday == -1)
+    if (daysBack == 1)
         return yesterday;
-    const auto age = IcuDateTime::wholeDaysBetween(date, now, m_zoneId);
-    if (age && *age < 7)
-        return IcuDateTime::formatSkeleton(date, QStringLiteral("EEEE"), m_localeId, m_zoneId);
-    return IcuDateTime::formatSkeleton(date, QStringLiteral("yMMMd"), m_localeId, m_zoneId);
+    // Whole days are the calendar days back, or one fewer when the entry is later in its day than
+    // now is in today; only the day one week back needs the exact count.
+    bool weekday = daysBack < 7;
+    if (daysBack == 7) {
+        const auto age = IcuDateTime::wholeDaysBetween(date, now, m_zoneId);
+        weekday = age && *age < 7;
+    }
+    // Weekday labels are kept as negative keys, so the same day can carry both forms.
+    const qint64 key = weekday ? -day - 1 : day;
+    const auto known = formatted.constFind(key);
+    if (known != formatted.cend())
+        return *known;
+    const QString label = IcuDateTime::formatSkeleton(
+        date, weekday ? QStringLiteral("EEEE") : QStringLiteral("yMMMd"), m_localeId, m_zoneId);
+    formatted.insert(key, label);
+    return label;
 }
 
 QList<LogsSettingsViewModel::DayGroup> LogsSettingsViewModel::groupedEntries() const
 {
     QList<DayGroup> groups;
+    QHash<qint64, QString> formatted;
+    const QDateTime now = m_clock.now();
     for (const LogEntry &entry : visibleEntries()) {
-        const QString label = dayLabel(entry.date, m_clock.now());
+        const QString label = dayLabel(entry.date, now, formatted);
         const auto group = std::find_if(groups.begin(), groups.end(),
                                         [&](const DayGroup &g) { return g.label == label; });
         if (group == groups.end())
@@ -338,6 +449,41 @@ QString LogsSettingsViewModel::entryShareText(const LogEntry &entry, const QStri
            entry.output;
 }
 
+QString LogsSettingsViewModel::calendarValue(const SyncSummary &summary)
+{
+    if (summary.calendarUpToDate && summary.calendarAdded.value_or(0) == 0)
+        return QStringLiteral("Up to date");
+    QStringList parts;
+    if (summary.calendarAdded.value_or(0) > 0)
+        parts.append(QLatin1Char('+') + QString::number(*summary.calendarAdded) +
+                     QStringLiteral(" added"));
+    if (summary.calendarRemoved.value_or(0) > 0)
+        parts.append(QChar(0x2212) + QString::number(*summary.calendarRemoved) +
+                     QStringLiteral(" removed"));
+    return parts.isEmpty() ? QStringLiteral("Up to date") : parts.join(QStringLiteral("  "));
+}
+
+QString LogsSettingsViewModel::remindersValue(const SyncSummary &summary)
+{
+    QStringList parts;
+    if (summary.remindersAdded.value_or(0) >= 1)
+        parts.append(QLatin1Char('+') + QString::number(*summary.remindersAdded) +
+                     QStringLiteral(" added"));
+    if (summary.remindersRemoved.value_or(0) > 0)
+        parts.append(QChar(0x2212) + QString::number(*summary.remindersRemoved) +
+                     QStringLiteral(" removed"));
+    if (summary.remindersSkipped.value_or(0) > 0)
+        parts.append(QString::number(*summary.remindersSkipped) + QStringLiteral(" skipped"));
+    return parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral("  "));
+}
+
+QString LogsSettingsViewModel::issueCount(const SyncSummary &summary)
+{
+    const qsizetype count = summary.warningLines.size() + summary.errorLines.size();
+    return QString::number(count) + QStringLiteral(" issue") +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 SyncSummary LogsSettingsViewModel::parseSummary(const QString &output)
 {
     SyncSummary summary;
@@ -354,4 +500,252 @@ SyncSummary LogsSettingsViewModel::parseSummary(const QString &output)
             appendOnce(summary.warningLines, line);
     }
     return summary;
+}
+
+bool LogsSettingsViewModel::isRevertible(const LogEntry &entry) const
+{
+    return entry.undoPayload && !entry.revertedByEntryId && !m_logStore.isRevertInFlight(entry.id);
+}
+
+QString LogsSettingsViewModel::recordedDate(const QDateTime &date) const
+{
+    return IcuDateTime::formatStyle(date, IcuDateTime::Style::Medium, IcuDateTime::Style::Short,
+                                    m_localeId, m_zoneId);
+}
+
+QCoro::Task<LogsSettingsViewModel::Replay>
+LogsSettingsViewModel::replay(LogUndoPayload payload, QPointer<BotConfigStore> botConfig)
+{
+    Replay done;
+    if (!payload.calendarSnapshots.isEmpty()) {
+        const QString verb = QStringLiteral("restored");
+        try {
+            done.restoredEventIds =
+                m_calendarSyncService.restoreCalendarSnapshots(payload.calendarSnapshots);
+            done.succeeded(payload.calendarSnapshots.size(), calendarEvent, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.calendarSnapshots.size(), calendarEvent, verb, error);
+            done.failed.calendarSnapshots = payload.calendarSnapshots;
+        }
+    }
+    if (!payload.reminderSnapshots.isEmpty()) {
+        const QString verb = QStringLiteral("restored");
+        try {
+            done.restoredReminderIds.append(
+                co_await m_reminderSyncService.restoreReminderSnapshots(payload.reminderSnapshots));
+            done.succeeded(payload.reminderSnapshots.size(), reminder, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.reminderSnapshots.size(), reminder, verb, error);
+            done.failed.reminderSnapshots = payload.reminderSnapshots;
+        }
+    }
+    if (!payload.completedSessionIds.isEmpty()) {
+        const QString verb = QStringLiteral("un-completed");
+        try {
+            done.restoredReminderIds.append(
+                co_await m_reminderSyncService.uncompleteReminders(payload.completedSessionIds));
+            done.succeeded(payload.completedSessionIds.size(), reminder, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.completedSessionIds.size(), reminder, verb, error);
+            done.failed.completedSessionIds = payload.completedSessionIds;
+        }
+    }
+    if (!payload.calendarItemIdsToDelete.isEmpty()) {
+        const QString verb = QStringLiteral("re-deleted");
+        try {
+            m_calendarSyncService.deleteCalendarEvents(payload.calendarItemIdsToDelete);
+            done.succeeded(payload.calendarItemIdsToDelete.size(), calendarEvent, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.calendarItemIdsToDelete.size(), calendarEvent, verb, error);
+            done.failed.calendarItemIdsToDelete = payload.calendarItemIdsToDelete;
+        }
+    }
+    if (!payload.reminderItemIdsToDelete.isEmpty()) {
+        const QString verb = QStringLiteral("re-deleted");
+        try {
+            co_await m_reminderSyncService.deleteReminders(payload.reminderItemIdsToDelete);
+            done.succeeded(payload.reminderItemIdsToDelete.size(), reminder, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.reminderItemIdsToDelete.size(), reminder, verb, error);
+            done.failed.reminderItemIdsToDelete = payload.reminderItemIdsToDelete;
+        }
+    }
+    if (!payload.calendarUpdateSnapshots.isEmpty()) {
+        const QString verb = QStringLiteral("reverted to prior values");
+        try {
+            done.earlierEvents = m_calendarSyncService.restoreCalendarUpdateSnapshots(
+                payload.calendarUpdateSnapshots);
+            done.succeeded(payload.calendarUpdateSnapshots.size(), calendarEvent, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.calendarUpdateSnapshots.size(), calendarEvent, verb, error);
+            done.failed.calendarUpdateSnapshots = payload.calendarUpdateSnapshots;
+        }
+    }
+    if (!payload.reminderUpdateSnapshots.isEmpty()) {
+        const QString verb = QStringLiteral("reverted to prior values");
+        try {
+            done.earlierReminders = co_await m_reminderSyncService.restoreReminderUpdateSnapshots(
+                payload.reminderUpdateSnapshots);
+            done.succeeded(payload.reminderUpdateSnapshots.size(), reminder, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            done.failedWith(payload.reminderUpdateSnapshots.size(), reminder, verb, error);
+            done.failed.reminderUpdateSnapshots = payload.reminderUpdateSnapshots;
+        }
+    }
+    if (payload.settingsData && botConfig) {
+        if (const auto format = decodedTitleFormat(*payload.settingsData)) {
+            done.earlierTitleFormat =
+                QJsonDocument(botConfig->titleFormat().toJson()).toJson(QJsonDocument::Compact);
+            botConfig->applyTitleFormatSilently(*format);
+            botConfig->save(true);
+            done.lines.append(QStringLiteral("Title format setting restored"));
+        }
+    }
+    co_return done;
+}
+
+namespace {
+
+LogUndoPayload undoOfUndo(const QStringList &restoredEventIds,
+                          const QStringList &restoredReminderIds,
+                          const QList<CalendarEventSnapshot> &earlierEvents,
+                          const QList<ReminderSnapshot> &earlierReminders,
+                          const std::optional<QByteArray> &earlierTitleFormat)
+{
+    LogUndoPayload payload;
+    payload.calendarItemIdsToDelete = restoredEventIds;
+    payload.reminderItemIdsToDelete = restoredReminderIds;
+    payload.calendarUpdateSnapshots = earlierEvents;
+    payload.reminderUpdateSnapshots = earlierReminders;
+    payload.settingsData = earlierTitleFormat;
+    return payload;
+}
+
+QString bodyOf(const QStringList &lines)
+{
+    return lines.isEmpty() ? QStringLiteral("No changes made.") : lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QCoro::Task<> LogsSettingsViewModel::performRevert(QUuid id, QPointer<BotConfigStore> botConfig)
+{
+    const auto &entries = m_logStore.entries();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const LogEntry &entry) { return entry.id == id; });
+    if (found == entries.end() || !found->undoPayload)
+        co_return;
+    const LogEntry undone = *found;
+    if (m_logStore.claimReverts({id}).isEmpty())
+        co_return;
+    const RevertClaim claim(m_logStore, {id});
+
+    const Replay done = co_await replay(*undone.undoPayload, botConfig);
+
+    const QString base = withoutRevertedPrefix(undone.summary);
+    const QString output = QStringLiteral("↩ Reverted: ") + base +
+                           QStringLiteral("\n   Recorded: ") + recordedDate(undone.date) +
+                           QStringLiteral("\n\n") + bodyOf(done.lines);
+    LogEntry entry = LogEntry::make(
+        m_clock.now(), undone.category, revertedPrefix + base, output, !done.anyFailed,
+        undoOfUndo(done.restoredEventIds, done.restoredReminderIds, done.earlierEvents,
+                   done.earlierReminders, done.earlierTitleFormat));
+    entry.revertsEntryIds = {id};
+    m_logStore.add(entry);
+    if (done.anyFailed)
+        m_logStore.keepUndoPayload(id, done.failed);
+    else
+        m_logStore.markReverted(id, entry.id);
+}
+
+QCoro::Task<> LogsSettingsViewModel::performBatchRevert(QList<QUuid> ids,
+                                                        QPointer<BotConfigStore> botConfig)
+{
+    QList<QUuid> asked;
+    QList<LogEntry> processed;
+    for (const QUuid &id : ids) {
+        if (m_logStore.isRevertInFlight(id))
+            continue;
+        asked.append(id);
+        const auto &entries = m_logStore.entries();
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const LogEntry &entry) { return entry.id == id; });
+        if (found != entries.end())
+            processed.append(*found);
+    }
+    if (processed.isEmpty())
+        co_return;
+    QList<QUuid> processedIds;
+    for (const LogEntry &entry : processed)
+        processedIds.append(entry.id);
+    m_logStore.claimReverts(processedIds);
+    const RevertClaim claim(m_logStore, processedIds);
+
+    QStringList lines;
+    QStringList restoredEventIds;
+    QStringList restoredReminderIds;
+    QList<CalendarEventSnapshot> earlierEvents;
+    QList<ReminderSnapshot> earlierReminders;
+    std::optional<QByteArray> earlierTitleFormat;
+    QHash<QUuid, LogUndoPayload> failedParts;
+    for (const LogEntry &entry : processed) {
+        if (!entry.undoPayload)
+            continue;
+        const Replay done = co_await replay(*entry.undoPayload, botConfig);
+        lines.append(done.lines);
+        restoredEventIds.append(done.restoredEventIds);
+        restoredReminderIds.append(done.restoredReminderIds);
+        earlierEvents.append(done.earlierEvents);
+        earlierReminders.append(done.earlierReminders);
+        // The first capture is the format in force before the batch.
+        if (!earlierTitleFormat)
+            earlierTitleFormat = done.earlierTitleFormat;
+        if (done.anyFailed)
+            failedParts.insert(entry.id, done.failed);
+    }
+
+    const qsizetype count = processed.size();
+    QStringList listing;
+    bool hasSettings = false;
+    for (const LogEntry &entry : processed) {
+        listing.append(QStringLiteral("   • ") + withoutRevertedPrefix(entry.summary) +
+                       QStringLiteral(" — ") + recordedDate(entry.date));
+        hasSettings = hasSettings || entry.category == LogCategory::settings;
+    }
+    const QString title = count == 1 ? processed.first().summary
+                                     : QString::number(count) + QStringLiteral(" log entries");
+    const QString header =
+        QStringLiteral("↩ Reverted ") + QString::number(count) + QStringLiteral(" log entr") +
+        (count == 1 ? QStringLiteral("y") : QStringLiteral("ies")) + QLatin1Char(':');
+    const QString output = header + QLatin1Char('\n') + listing.join(QLatin1Char('\n')) +
+                           QStringLiteral("\n\n") + bodyOf(lines);
+    LogEntry batch =
+        LogEntry::make(m_clock.now(), hasSettings ? LogCategory::settings : LogCategory::sync,
+                       revertedPrefix + title, output, failedParts.isEmpty(),
+                       undoOfUndo(restoredEventIds, restoredReminderIds, earlierEvents,
+                                  earlierReminders, earlierTitleFormat));
+    batch.revertsEntryIds = asked;
+    m_logStore.add(batch);
+    for (const QUuid &id : asked) {
+        if (failedParts.contains(id))
+            m_logStore.keepUndoPayload(id, failedParts.value(id));
+        else
+            m_logStore.markReverted(id, batch.id);
+    }
+    setCheckedIDs({});
+    setSelectMode(false);
 }

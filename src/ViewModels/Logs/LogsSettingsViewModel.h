@@ -4,15 +4,21 @@
 #include "Stores/LogEntry.h"
 #include "ViewModels/Logs/SyncSummary.h"
 
+#include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class BotConfigStore;
+class CalendarSyncService;
 class LogStore;
+class ReminderSyncService;
 
 // The Logs page's state: selection, applied find text, select mode and ticks, plus the entries
 // that pass the find text grouped by day. Nothing derived is cached; the log is read on every
@@ -46,8 +52,9 @@ public:
     };
 
     // An empty zone or locale id means the system's.
-    LogsSettingsViewModel(LogStore &logStore, const Clock &clock, QString zoneId = {},
-                          QString localeId = {}, QObject *parent = nullptr);
+    LogsSettingsViewModel(LogStore &logStore, CalendarSyncService &calendarSyncService,
+                          ReminderSyncService &reminderSyncService, const Clock &clock,
+                          QString zoneId = {}, QString localeId = {}, QObject *parent = nullptr);
 
     LogStore &logStore() const { return m_logStore; }
 
@@ -72,15 +79,38 @@ public:
     static QString entryShareText(const LogEntry &entry, const QString &localeId = {},
                                   const QString &zoneId = {});
     static SyncSummary parseSummary(const QString &output);
+    // The texts of the detail pane's summary pills and problem count.
+    static QString calendarValue(const SyncSummary &summary);
+    static QString remindersValue(const SyncSummary &summary);
+    static QString issueCount(const SyncSummary &summary);
+
+    // An entry the undo menus and button offer: undo data left, not undone, no undo running.
+    bool isRevertible(const LogEntry &entry) const;
+
+    // Replays an entry's undo data and logs the undo as an entry of its own. Every step runs; a
+    // failed step is reported in that entry, which then counts as failed, and the undone entry
+    // keeps just the failed parts. Entries whose undo runs already are left alone. The caller
+    // keeps the model alive until the task ends.
+    QCoro::Task<> performRevert(QUuid id, QPointer<BotConfigStore> botConfig);
+    // The same for several entries, newest first, logged as one entry; ends select mode.
+    QCoro::Task<> performBatchRevert(QList<QUuid> ids, QPointer<BotConfigStore> botConfig);
 
 Q_SIGNALS:
     // Before every redraw-worthy change: the model's own fields or anything in the log.
     void changed();
 
 private:
-    QString dayLabel(const QDateTime &date, const QDateTime &now) const;
+    struct Replay;
+
+    QCoro::Task<Replay> replay(LogUndoPayload payload, QPointer<BotConfigStore> botConfig);
+    QString recordedDate(const QDateTime &date) const;
+    // Day labels already formatted in this evaluation are looked up in `formatted`.
+    QString dayLabel(const QDateTime &date, const QDateTime &now,
+                     QHash<qint64, QString> &formatted) const;
 
     LogStore &m_logStore;
+    CalendarSyncService &m_calendarSyncService;
+    ReminderSyncService &m_reminderSyncService;
     const Clock &m_clock;
     QString m_zoneId;
     QString m_localeId;

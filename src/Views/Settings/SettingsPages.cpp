@@ -4,6 +4,7 @@
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
+#include "Views/Settings/Logs/LogsSettingsView.h"
 #include "Views/Settings/Reminders/RemindersSettingsView.h"
 #include "Views/Settings/SettingsPageFactory.h"
 
@@ -25,6 +26,7 @@ void registerAll()
         SettingsTab::bookMissed, [](AppStore &appState, BotConfigStore &botConfig) {
             return new BookMissedSettingsView(appState, botConfig, UserDefaults::standard());
         });
+    SettingsPageFactory::registerPage(SettingsTab::logs, &LogsSettingsView::make);
 }
 
 } // namespace SettingsPages

@@ -1,5 +1,9 @@
+#include "Platform/EventStore.h"
+#include "Platform/FileEventStoreAccess.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
@@ -52,7 +56,12 @@ protected:
     DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
     ManualClock clock{local(1, 15, 14)};
     LogStore logStore{defaults, debugLog, clock};
-    Model model{logStore, clock, zone, locale};
+    QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    EventStore store{root, access};
+    CalendarSyncService calendars{store, defaults, clock};
+    ReminderSyncService reminders{store, clock};
+    Model model{logStore, calendars, reminders, clock, zone, locale};
 };
 
 struct FindCase
@@ -337,5 +346,61 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{
             "badNumbers", "[Calendar] Done. ٣ added\n[Reminders] Done. 99999999999 added", {}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace
+
+namespace {
+
+struct PillCase
+{
+    const char *name;
+    SyncSummary summary;
+    const char *calendar;
+    const char *reminders;
+};
+
+class LogsPillValues : public ::testing::TestWithParam<PillCase>
+{};
+
+TEST_P(LogsPillValues, JoinThePartsWithTwoSpaces)
+{
+    EXPECT_EQ(LogsSettingsViewModel::calendarValue(GetParam().summary),
+              QString::fromUtf8(GetParam().calendar));
+    EXPECT_EQ(LogsSettingsViewModel::remindersValue(GetParam().summary),
+              QString::fromUtf8(GetParam().reminders));
+}
+
+SyncSummary summaryWith(std::optional<int> calendarAdded, std::optional<int> calendarRemoved,
+                        bool upToDate, std::optional<int> remindersAdded,
+                        std::optional<int> remindersRemoved, std::optional<int> remindersSkipped)
+{
+    SyncSummary summary;
+    summary.calendarAdded = calendarAdded;
+    summary.calendarRemoved = calendarRemoved;
+    summary.calendarUpToDate = upToDate;
+    summary.remindersAdded = remindersAdded;
+    summary.remindersRemoved = remindersRemoved;
+    summary.remindersSkipped = remindersSkipped;
+    return summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pills, LogsPillValues,
+    ::testing::Values(PillCase{"UpToDateWinsOverRemoved", summaryWith(0, 2, true, 0, {}, {}),
+                               "Up to date", "No changes"},
+                      PillCase{"AddedAndRemoved", summaryWith(3, 1, false, 2, {}, 1),
+                               "+3 added  −1 removed", "+2 added  1 skipped"},
+                      PillCase{"NothingCounted", summaryWith(0, {}, false, {}, 4, {}), "Up to date",
+                               "−4 removed"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST(LogsIssueCount, SingularOnlyForOne)
+{
+    SyncSummary summary;
+    summary.warningLines = {QStringLiteral("⚠️ a")};
+    EXPECT_EQ(LogsSettingsViewModel::issueCount(summary), QStringLiteral("1 issue"));
+    summary.errorLines = {QStringLiteral("❌ b")};
+    EXPECT_EQ(LogsSettingsViewModel::issueCount(summary), QStringLiteral("2 issues"));
+}
 
 } // namespace

@@ -1,0 +1,167 @@
+// The Logs page's costs with a full log of 200 entries of about 40 lines: find filter and day
+// grouping, styling 1,000 output lines, and the page's update after one log change, paint included.
+#include "Platform/EventStore.h"
+#include "Platform/FileEventStoreAccess.h"
+#include "Platform/InMemorySecretStore.h"
+#include "Platform/SystemClock.h"
+#include "Platform/SystemSleeper.h"
+#include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarSyncService.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/System/DebugLogService.h"
+#include "Services/System/KeychainService.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "ViewModels/Logs/LogOutputStyle.h"
+#include "ViewModels/Logs/LogsSettingsViewModel.h"
+#include "Views/Settings/Logs/LogsSettingsView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList lineKinds{
+    QStringLiteral("[Calendar] + Open Play 3.0-3.5 (Tue 6:00 PM) at Court %1"),
+    QStringLiteral("[Reminders] ✓ Booked Drill Clinic %1, reminder completed"),
+    QStringLiteral("[Calendar] ✗ Time: ~~5:00 PM~~ → 6:00 PM for session %1"),
+    QStringLiteral("[Reminders] Done. %1 added, 1 removed, 2 skipped"),
+    QStringLiteral("⚠️ [Reminders] Reminder list is read-only (%1)")};
+
+QString outputOf(int lines, int seed)
+{
+    QStringList text;
+    for (int index = 0; index < lines; ++index)
+        text.append(lineKinds.at((index + seed) % lineKinds.size()).arg(index));
+    return text.join(QLatin1Char('\n'));
+}
+
+// A full log over a temporary home, with the real syncs on the file store.
+struct LogsHome
+{
+    LogsHome()
+    {
+        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+        const QDateTime now = SystemClock::shared().now();
+        for (int index = LogStore::maxEntries - 1; index >= 0; --index) {
+            const auto category = static_cast<LogCategory>(index % 3);
+            logStore.add(LogEntry::make(now.addSecs(-index * 3'600), category,
+                                        QStringLiteral("Sync Now — Complete"), outputOf(40, index),
+                                        index % 7 != 0));
+        }
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    DebugLogService debugLog{folder.filePath(QStringLiteral("logs"))};
+    InMemorySecretStore secrets;
+    KeychainService keychain{secrets};
+    LogStore logStore{defaults, debugLog, SystemClock::shared()};
+    BotConfigStore config{folder.filePath(QStringLiteral("config.json")),
+                          defaults,
+                          keychain,
+                          logStore,
+                          SystemClock::shared(),
+                          SystemSleeper::shared()};
+    AppStore appState{defaults, SystemClock::shared()};
+    QString root = folder.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    EventStore store{root, access};
+    CalendarSyncService calendars{store, defaults, SystemClock::shared()};
+    ReminderSyncService reminders{store, SystemClock::shared()};
+};
+
+void BM_FilterAndGroup(benchmark::State &state)
+{
+    LogsHome home;
+    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders,
+                                SystemClock::shared());
+    for (auto _ : state) {
+        model.applyFind(QStringLiteral("court 1"));
+        benchmark::DoNotOptimize(model.groupedEntries());
+    }
+}
+void BM_GroupOnly(benchmark::State &state)
+{
+    LogsHome home;
+    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders,
+                                SystemClock::shared());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.groupedEntries());
+}
+BENCHMARK(BM_GroupOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FilterOnly(benchmark::State &state)
+{
+    LogsHome home;
+    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders,
+                                SystemClock::shared());
+    model.applyFind(QStringLiteral("court 1"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.visibleEntries());
+}
+BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FilterAndGroup)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CombinedLogTextOf1000Lines(benchmark::State &state)
+{
+    const QString text = outputOf(1'000, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LogOutputStyle::combinedLogText(text, QStringLiteral("court")));
+}
+BENCHMARK(BM_CombinedLogTextOf1000Lines)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PageUpdateAfterOneLogChange(benchmark::State &state)
+{
+    LogsHome home;
+    auto model = std::make_shared<LogsSettingsViewModel>(home.logStore, home.calendars,
+                                                         home.reminders, SystemClock::shared());
+    LogsSettingsView page(model, home.appState, home.config, SystemClock::shared(), home.defaults);
+    page.resize(760, 520);
+    page.show();
+    QCoreApplication::processEvents();
+    int count = 0;
+    for (auto _ : state) {
+        // The store's own write of the log is not the page's work.
+        home.logStore.add(LogEntry::make(SystemClock::shared().now(), LogCategory::booking,
+                                         QStringLiteral("Book Now — Booked"), outputOf(40, ++count),
+                                         true));
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(page.grab());
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_PageUpdateAfterOneLogChange)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
