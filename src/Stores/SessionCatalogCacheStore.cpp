@@ -110,6 +110,24 @@ std::optional<SessionCatalogCacheStore::Entry> SessionCatalogCacheStore::entry(i
 void SessionCatalogCacheStore::saveHead(int clubId, const QList<Session> &sessions,
                                         const QDateTime &until, const QDateTime &fetchedAt)
 {
+    store({{clubId, headEntry(clubId, sessions, until, fetchedAt)}});
+}
+
+void SessionCatalogCacheStore::saveHeads(const QMap<int, QList<Session>> &sessionsByClub,
+                                         const QDateTime &until, const QDateTime &fetchedAt)
+{
+    QMap<int, Entry> updates;
+    for (auto it = sessionsByClub.constBegin(); it != sessionsByClub.constEnd(); ++it)
+        updates.insert(it.key(), headEntry(it.key(), it.value(), until, fetchedAt));
+    if (!updates.isEmpty())
+        store(updates);
+}
+
+SessionCatalogCacheStore::Entry SessionCatalogCacheStore::headEntry(int clubId,
+                                                                    const QList<Session> &sessions,
+                                                                    const QDateTime &until,
+                                                                    const QDateTime &fetchedAt)
+{
     const std::optional<Entry> old = entry(clubId);
     const QHash<QString, double> prices = old ? old->pricesByName() : QHash<QString, double>();
 
@@ -134,7 +152,7 @@ void SessionCatalogCacheStore::saveHead(int clubId, const QList<Session> &sessio
     updated.tailFetchedAt = old && old->coversUntil > until ? old->tailFetchedAt : fetchedAt;
     updated.coversUntil = old ? std::max(until, old->coversUntil) : until;
     updated.pricesCheckedAt = old ? old->pricesCheckedAt : std::nullopt;
-    store(clubId, updated);
+    return updated;
 }
 
 void SessionCatalogCacheStore::saveTail(int clubId, const QList<Session> &sessions,
@@ -164,7 +182,7 @@ void SessionCatalogCacheStore::saveTail(int clubId, const QList<Session> &sessio
     updated.coversUntil = std::max(old->headUntil, through);
     updated.tailFetchedAt = fetchedAt;
     updated.pricesCheckedAt = pricesCheckedAt ? pricesCheckedAt : old->pricesCheckedAt;
-    store(clubId, updated);
+    store({{clubId, updated}});
 }
 
 void SessionCatalogCacheStore::saveAll(int clubId, const QList<Session> &sessions,
@@ -172,15 +190,15 @@ void SessionCatalogCacheStore::saveAll(int clubId, const QList<Session> &session
                                        const std::optional<QDateTime> &pricesCheckedAt)
 {
     const std::optional<Entry> old = entry(clubId);
-    store(clubId,
-          Entry{
-              fetchedAt,
-              sessions,
-              through,
-              through,
-              fetchedAt,
-              pricesCheckedAt ? pricesCheckedAt : (old ? old->pricesCheckedAt : std::nullopt),
-          });
+    store({{clubId,
+            Entry{
+                fetchedAt,
+                sessions,
+                through,
+                through,
+                fetchedAt,
+                pricesCheckedAt ? pricesCheckedAt : (old ? old->pricesCheckedAt : std::nullopt),
+            }}});
 }
 
 QMap<int, SessionCatalogCacheStore::Entry> &SessionCatalogCacheStore::entries()
@@ -211,10 +229,10 @@ QMap<int, SessionCatalogCacheStore::Entry> &SessionCatalogCacheStore::entries()
     return *m_entries;
 }
 
-void SessionCatalogCacheStore::store(int clubId, const Entry &entry)
+void SessionCatalogCacheStore::store(const QMap<int, Entry> &updates)
 {
     QMap<int, Entry> &table = entries();
-    table.insert(clubId, entry);
+    table.insert(updates);
     QJsonObject object;
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
         object.insert(QString::number(it.key()), it.value().toJson());

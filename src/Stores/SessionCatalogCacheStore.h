@@ -46,6 +46,9 @@ public:
     std::optional<Entry> entry(int clubId);
     void saveHead(int clubId, const QList<Session> &sessions, const QDateTime &until,
                   const QDateTime &fetchedAt);
+    // The heads of several clubs in one write of the file.
+    void saveHeads(const QMap<int, QList<Session>> &sessionsByClub, const QDateTime &until,
+                   const QDateTime &fetchedAt);
     void saveTail(int clubId, const QList<Session> &sessions, const QDateTime &through,
                   const QDateTime &fetchedAt,
                   const std::optional<QDateTime> &pricesCheckedAt = std::nullopt);
@@ -56,7 +59,9 @@ public:
 
 private:
     QMap<int, Entry> &entries();
-    void store(int clubId, const Entry &entry);
+    Entry headEntry(int clubId, const QList<Session> &sessions, const QDateTime &until,
+                    const QDateTime &fetchedAt);
+    void store(const QMap<int, Entry> &updates);
 
     QString m_cacheFilePath;
     std::optional<QMap<int, Entry>> m_entries;

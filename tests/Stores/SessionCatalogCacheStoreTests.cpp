@@ -179,6 +179,23 @@ TEST_F(SessionCatalogCacheStoreTest, SaveTailWithoutAnEntryStoresEverything)
     EXPECT_FALSE(entry->pricesCheckedAt);
 }
 
+TEST_F(SessionCatalogCacheStoreTest, SaveHeadsStoresEachClubAsItsOwnHeadAndSurvivesARestart)
+{
+    store->saveAll(club,
+                   {session(QStringLiteral("oldHead"), 1), session(QStringLiteral("far"), 40)},
+                   at(60), fetched);
+    store->saveHeads(
+        {{club, {session(QStringLiteral("newHead"), 2)}},
+         {951, {session(QStringLiteral("other"), 3), session(QStringLiteral("late"), 9)}}},
+        at(7), fetched.addSecs(60));
+
+    store = newStore();
+    EXPECT_EQ(ids(store->entry(club)),
+              QStringList({QStringLiteral("newHead"), QStringLiteral("far")}));
+    EXPECT_EQ(ids(store->entry(951)), QStringList{QStringLiteral("other")});
+    EXPECT_EQ(store->entry(951)->fetchedAt, fetched.addSecs(60));
+}
+
 TEST_F(SessionCatalogCacheStoreTest, FileHoldsClubIdsAsTextAndReferenceDates)
 {
     store->saveHead(club, {session(QStringLiteral("a"), 1)}, at(7), fetched);

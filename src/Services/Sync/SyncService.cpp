@@ -351,6 +351,9 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
         const std::vector<ClubAnswer> answers =
             co_await ParallelTaskService::map(std::move(list), fetch);
         ensureAlive();
+        // One write for all clubs: the file holds every club, so a write per club costs the
+        // square of their number.
+        QMap<int, QList<Session>> heads;
         for (const ClubAnswer &answer : answers) {
             if (answer.error) {
                 warnings.append(QStringLiteral("⚠️ Schedule fetch failed for ") +
@@ -360,8 +363,9 @@ SyncService::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> c
                 continue;
             }
             allSessions += answer.sessions;
-            m_scheduleCache.saveHead(answer.club.id, answer.sessions, until, m_clock.now());
+            heads.insert(answer.club.id, answer.sessions);
         }
+        m_scheduleCache.saveHeads(heads, until, m_clock.now());
     }
     timer.timed(QStringLiteral("schedule"));
     context.cancellation.throwIfCancelled();
