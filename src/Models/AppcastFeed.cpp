@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -107,9 +108,12 @@ Reading read(const QByteArray &document)
     QXmlStreamReader reader(document);
     // Prefixes are part of the names we compare; a feed that forgets to declare "vc" still reads.
     reader.setNamespaceProcessing(false);
+    std::optional<bool> isFeed;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
+            if (!isFeed)
+                isFeed = reader.qualifiedName() == QLatin1StringView("rss");
             parser.startElement(reader.qualifiedName());
             break;
         case QXmlStreamReader::EndElement:
@@ -125,7 +129,9 @@ Reading read(const QByteArray &document)
             break;
         }
     }
-    return Reading{.entries = parser.takeEntries(), .failed = reader.hasError()};
+    return Reading{.entries = parser.takeEntries(),
+                   .failed = reader.hasError(),
+                   .isFeed = isFeed.value_or(false)};
 }
 
 QList<AppcastEntry> parse(const QByteArray &document)

@@ -12,11 +12,13 @@ namespace AppcastFeed {
 
 inline const QString fallbackNote = QStringLiteral("Bug fixes and improvements");
 
-// The releases read and whether the document broke off before its end.
+// The releases read, whether the document broke off before its end, and whether its root is an
+// RSS element at all.
 struct Reading
 {
     QList<AppcastEntry> entries;
     bool failed = false;
+    bool isFeed = false;
 };
 
 Reading read(const QByteArray &document);

@@ -103,8 +103,12 @@ TEST(AppcastFeedTest, ATruncatedFeedKeepsTheCompletedReleasesAndSaysItFailed)
 TEST(AppcastFeedTest, DocumentsThatAreNoFeedGiveNothing)
 {
     for (const QByteArray &body : {QByteArray(), QByteArray("<html><body>Not found</body></html>"),
-                                   QByteArray("{\"error\": true}")})
-        EXPECT_TRUE(AppcastFeed::parse(body).isEmpty()) << body.constData();
+                                   QByteArray("{\"error\": true}")}) {
+        const auto reading = AppcastFeed::read(body);
+        EXPECT_TRUE(reading.entries.isEmpty()) << body.constData();
+        EXPECT_FALSE(reading.isFeed) << body.constData();
+    }
+    EXPECT_TRUE(AppcastFeed::read(feed({})).isFeed);
 }
 
 struct HostileFeed
