@@ -5,7 +5,6 @@
 #include "Views/AppFont.h"
 #include "Views/SymbolIcons.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +24,7 @@ constexpr int summarySize = 15;
 constexpr int headingSize = 13;
 constexpr int headerIconSize = 28;
 constexpr int spacing = 18;
+constexpr int bodyWidth = 500;
 
 QTextCharFormat plainFormat(int pixelSize, bool bold, const QColor &color = QColor())
 {
@@ -132,12 +133,16 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->viewport()->setAutoFillBackground(false);
     m_body->document()->setDocumentMargin(0);
-    m_body->setMaximumWidth(640);
     fillBody(*m_body->document(), content, palette().color(QPalette::PlaceholderText));
-    connect(m_body->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            m_body, [body = m_body](const QSizeF &size) {
-                body->setFixedHeight(static_cast<int>(size.height()) + 4);
-            });
+    // A fixed measure keeps the page's height known before it is laid out.
+    m_body->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_body->setLineWrapColumnOrWidth(bodyWidth);
+    m_body->document()->setTextWidth(bodyWidth);
+    m_body->document()->adjustSize();
+    m_body->document()->setTextWidth(bodyWidth);
+    m_body->setFixedSize(bodyWidth,
+                         static_cast<int>(std::ceil(m_body->document()->size().height())) + 4);
+    m_body->moveCursor(QTextCursor::Start);
     stack->addWidget(m_body);
 
     const auto related = DocumentationViewModel::relatedTopics(content.topic);
@@ -154,7 +159,10 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
         constexpr int perRow = 3;
         for (qsizetype index = 0; index < related.size(); ++index) {
             const auto &topic = related.at(index);
-            auto *button = new QPushButton(SymbolIcons::icon(topic.icon), topic.title);
+            // "&" in a title is text, not a mnemonic.
+            auto *button = new QPushButton(
+                SymbolIcons::icon(topic.icon),
+                QString(topic.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setObjectName(QStringLiteral("related:") + topic.id);
             connect(button, &QPushButton::clicked, this,
                     [onOpen = content.onOpen, id = topic.id] { onOpen(id); });

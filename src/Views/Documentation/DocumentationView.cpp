@@ -36,6 +36,7 @@ DocumentationView::DocumentationView(DocumentationSelectionStore &selection, Use
     m_search->setPlaceholderText(QStringLiteral("Search Documentation"));
     m_search->setClearButtonEnabled(true);
     sidebarColumn->addWidget(m_search);
+    m_list->setIconSize(QSize(16, 16));
     sidebarColumn->addWidget(m_list);
     sidebar->setMinimumWidth(190);
     m_splitter->addWidget(sidebar);

@@ -209,7 +209,9 @@ QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLa
     headerRow->addWidget(HelpPageParts::icon(expanded ? QStringLiteral("chevron.up")
                                                       : QStringLiteral("chevron.down"),
                                              palette().color(QPalette::PlaceholderText), 10));
-    header->setMinimumHeight(header->sizeHint().height());
+    // A button's own size hint knows nothing of the row laid out inside it.
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    header->setMinimumHeight(headerRow->sizeHint().height());
     const QUuid id = entry.id;
     connect(header, &QPushButton::clicked, m_model.get(),
             [model = m_model.get(), id] { model->toggle(id); });
