@@ -323,3 +323,11 @@ void MenuBarView::hideEvent(QHideEvent *event)
     m_model.panelHidden();
     Q_EMIT hidden();
 }
+
+void MenuBarView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_closesWhenInactive && isVisible() &&
+        !isActiveWindow())
+        hide();
+}

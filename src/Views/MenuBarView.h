@@ -42,6 +42,9 @@ public:
     BookMissedPickerView *picker() const { return m_picker; }
     // Pixel scale of the menu's text for the stored text size.
     double textScale() const { return m_textScale; }
+    // Where the panel is an ordinary tool window (the compositor places it and no popup grab
+    // closes it), it closes itself when another window takes the focus.
+    void setClosesWhenInactive(bool closes) { m_closesWhenInactive = closes; }
 
 Q_SIGNALS:
     void quitRequested();
@@ -50,6 +53,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct CaptionedRow
@@ -95,5 +99,6 @@ private:
     QLabel *m_updateText = nullptr;
     MenuRowButton *m_quitRow = nullptr;
     double m_textScale = 1.0;
+    bool m_closesWhenInactive = false;
     std::vector<std::pair<QPointer<QWidget>, TextStyle>> m_styled;
 };

@@ -168,6 +168,7 @@ void OndrelApp::buildShell()
         const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
         m_panel->setWindowFlags(wayland ? Qt::Tool | Qt::FramelessWindowHint
                                         : Qt::Popup | Qt::FramelessWindowHint);
+        m_panel->setClosesWhenInactive(wayland);
         m_icon->show();
         return;
     }

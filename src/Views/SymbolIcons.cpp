@@ -56,6 +56,17 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("open-menu"), QStyle::SP_ToolBarHorizontalExtensionButton}},
         {QStringLiteral("lock.fill"),
          {QStringLiteral("changes-prevent"), QStyle::SP_MessageBoxCritical}},
+        {QStringLiteral("exclamationmark.triangle"),
+         {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
+        {QStringLiteral("checkmark.circle.fill"),
+         {QStringLiteral("emblem-default"), QStyle::SP_DialogApplyButton}},
+        {QStringLiteral("checkmark.square"),
+         {QStringLiteral("object-select"), QStyle::SP_DialogApplyButton}},
+        {QStringLiteral("clock"), {QStringLiteral("appointment-soon"), QStyle::SP_BrowserReload}},
+        {QStringLiteral("clock.badge.checkmark"),
+         {QStringLiteral("alarm"), QStyle::SP_DialogApplyButton}},
+        {QStringLiteral("list.bullet.rectangle"),
+         {QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView}},
     };
     return entries;
 }

@@ -222,6 +222,23 @@ TEST_F(MenuBarViewTest, TheMenuTextFollowsTheOffsetUpToTheLargestSize)
     EXPECT_LT(view.textScale(), normal);
 }
 
+TEST_F(MenuBarViewTest, AToolWindowPanelClosesWhenAnotherWindowTakesTheFocus)
+{
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes);
+        view.setClosesWhenInactive(closes);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(view.isVisible(), !closes);
+        view.hide();
+    }
+}
+
 TEST_F(MenuBarViewTest, HidingThePanelStopsTheMinuteRefresh)
 {
     view.show();

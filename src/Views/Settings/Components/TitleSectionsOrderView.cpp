@@ -1,0 +1,214 @@
+#include "Views/Settings/Components/TitleSectionsOrderView.h"
+
+#include "ViewModels/Settings/TitleSectionOrder.h"
+#include "Views/Settings/Components/SectionChipView.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray payload(const QUuid &token, const QString &id)
+{
+    return token.toByteArray() + ' ' + id.toUtf8();
+}
+
+QList<QString> ids(const QList<TitleSectionConfig> &sections)
+{
+    QList<QString> result;
+    for (const TitleSectionConfig &config : sections)
+        result.append(TitleSectionOrder::id(config));
+    return result;
+}
+
+} // namespace
+
+TitleSectionsOrderView::TitleSectionsOrderView(const QList<TitleSectionConfig> &sections,
+                                               UserDefaults &defaults, QWidget *parent)
+    : QScrollArea(parent)
+    , m_defaults(defaults)
+    , m_sections(sections)
+    , m_row(new QWidget)
+    , m_layout(new QHBoxLayout(m_row))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_layout->setContentsMargins(0, 4, 0, 4);
+    m_layout->setSpacing(6);
+    setWidget(m_row);
+    build();
+}
+
+QString TitleSectionsOrderView::mimeType()
+{
+    return QStringLiteral("application/x-ondrel-title-section");
+}
+
+void TitleSectionsOrderView::setSections(const QList<TitleSectionConfig> &sections)
+{
+    QList<QString> wanted = ids(sections);
+    QList<QString> shown;
+    for (const SectionChipView *shownChip : std::as_const(m_chips))
+        shown.append(shownChip->id());
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(shown.begin(), shown.end());
+    const bool sameChips = wanted == shown;
+    m_sections = sections;
+    if (!sameChips) {
+        build();
+        return;
+    }
+    placeChips();
+}
+
+QList<SectionChipView *> TitleSectionsOrderView::chips() const
+{
+    QList<SectionChipView *> ordered;
+    for (const TitleSectionConfig &config : m_sections) {
+        if (SectionChipView *found = chip(TitleSectionOrder::id(config)))
+            ordered.append(found);
+    }
+    return ordered;
+}
+
+SectionChipView *TitleSectionsOrderView::chip(const QString &id) const
+{
+    const auto found =
+        std::find_if(m_chips.begin(), m_chips.end(),
+                     [&id](const SectionChipView *chip) { return chip->id() == id; });
+    return found == m_chips.end() ? nullptr : *found;
+}
+
+bool TitleSectionsOrderView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *target = qobject_cast<SectionChipView *>(watched);
+    if (!target || !m_chips.contains(target))
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!isOwnDrag(drop->mimeData())) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        if (event->type() == QEvent::DragEnter)
+            enter(target->id());
+        else if (event->type() == QEvent::Drop)
+            setDraggingId(std::nullopt);
+        return true;
+    }
+    default:
+        return QScrollArea::eventFilter(watched, event);
+    }
+}
+
+Qt::DropAction TitleSectionsOrderView::execDrag(QDrag &drag)
+{
+    return drag.exec(Qt::MoveAction);
+}
+
+void TitleSectionsOrderView::build()
+{
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    m_draggingId.reset();
+    for (const TitleSectionConfig &config : m_sections) {
+        auto *chip = new SectionChipView(config, m_defaults, m_row);
+        chip->installEventFilter(this);
+        // Queued, so the chip's own mouse handling has returned before the drag loop runs.
+        connect(
+            chip, &SectionChipView::dragRequested, this,
+            [this, source = QPointer(chip)] {
+                if (source)
+                    startDrag(*source);
+            },
+            Qt::QueuedConnection);
+        connect(chip, &SectionChipView::visibilityChanged, this, [this, chip](bool visible) {
+            QList<TitleSectionConfig> changed = m_sections;
+            for (TitleSectionConfig &section : changed) {
+                if (TitleSectionOrder::id(section) == chip->id())
+                    section.visible = visible;
+            }
+            write(changed);
+        });
+        m_chips.append(chip);
+    }
+    placeChips();
+}
+
+void TitleSectionsOrderView::placeChips()
+{
+    while (m_layout->count() > 0)
+        delete m_layout->takeAt(0);
+    for (const TitleSectionConfig &config : m_sections) {
+        SectionChipView *placed = chip(TitleSectionOrder::id(config));
+        placed->setConfig(config);
+        m_layout->addWidget(placed, 0, Qt::AlignVCenter);
+    }
+    m_layout->addStretch(1);
+}
+
+void TitleSectionsOrderView::startDrag(SectionChipView &source)
+{
+    setDraggingId(source.id());
+    auto *carried = new QMimeData;
+    carried->setData(mimeType(), payload(m_token, source.id()));
+    // The page may be closed while the drag runs, taking the strip with it.
+    const QPointer<TitleSectionsOrderView> self(this);
+    const QPointer<QDrag> drag(new QDrag(this));
+    drag->setMimeData(carried);
+    drag->setPixmap(source.grab());
+    drag->setHotSpot(source.rect().center());
+    execDrag(*drag);
+    if (!self)
+        return;
+    delete drag.data();
+    // Dropped on a chip, elsewhere or nowhere: the drag is over either way.
+    setDraggingId(std::nullopt);
+}
+
+bool TitleSectionsOrderView::isOwnDrag(const QMimeData *carried) const
+{
+    return carried && m_draggingId && carried->data(mimeType()) == payload(m_token, *m_draggingId);
+}
+
+void TitleSectionsOrderView::enter(const QString &targetId)
+{
+    if (auto moved = TitleSectionOrder::moved(m_sections, m_draggingId, targetId))
+        write(*std::move(moved));
+}
+
+void TitleSectionsOrderView::setDraggingId(std::optional<QString> id)
+{
+    m_draggingId = std::move(id);
+    for (SectionChipView *chip : std::as_const(m_chips)) {
+        const bool dragged = m_draggingId == chip->id();
+        if (!dragged) {
+            chip->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto *dimmed = new QGraphicsOpacityEffect(chip);
+        dimmed->setOpacity(draggedOpacity);
+        chip->setGraphicsEffect(dimmed);
+    }
+}
+
+void TitleSectionsOrderView::write(QList<TitleSectionConfig> sections)
+{
+    m_sections = std::move(sections);
+    placeChips();
+    Q_EMIT sectionsChanged(m_sections);
+}
