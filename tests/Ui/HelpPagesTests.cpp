@@ -19,8 +19,10 @@
 #include "support/ManualSleeper.h"
 #include "support/TemporaryHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -152,9 +154,14 @@ TEST_F(HelpPagesTest, AHeaderClickOrReturnTogglesTheRelease)
     view->show();
     auto headers = view->findChildren<QPushButton *>(QStringLiteral("releaseHeader"));
     ASSERT_EQ(headers.size(), 2);
-    headers[1]->setFocus();
-    QTest::keyClick(headers[1], Qt::Key_Return);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(headers[1], &press);
     EXPECT_EQ(view->model().expandedId(), view->model().visibleEntries().at(1).id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    headers = view->findChildren<QPushButton *>(QStringLiteral("releaseHeader"));
+    ASSERT_EQ(headers.size(), 2);
+    QTest::mouseClick(headers[1], Qt::LeftButton);
+    EXPECT_FALSE(view->model().expandedId().has_value());
 }
 
 TEST_F(HelpPagesTest, LeavingWhatsNewMidFetchTouchesNoWidget)

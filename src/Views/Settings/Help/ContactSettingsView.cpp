@@ -3,10 +3,10 @@
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/Settings/ContactSettingsViewModel.h"
 #include "Views/DocumentationWindowService.h"
+#include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/Help/BugReportView.h"
 #include "Views/Settings/Help/HelpPageParts.h"
-#include "Views/Settings/Help/ReturnClicks.h"
 
 #include <QDesktopServices>
 #include <QFormLayout>
@@ -145,11 +145,12 @@ QWidget *ContactSettingsView::contactRow(const QString &icon, const QString &col
     row->addLayout(texts, 1);
     auto *open = new QPushButton(QStringLiteral("Open"));
     open->setObjectName(QStringLiteral("open:") + title);
-    ReturnClicks::install(*open);
-    connect(open, &QPushButton::clicked, this, [action = std::move(action)] {
+    const auto run = [action = std::move(action)] {
         if (action)
             action();
-    });
+    };
+    connect(open, &QPushButton::clicked, this, run);
+    TabAccessible::install(*open, run);
     row->addWidget(open);
     return widget;
 }

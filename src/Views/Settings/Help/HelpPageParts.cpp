@@ -1,6 +1,7 @@
 #include "Views/Settings/Help/HelpPageParts.h"
 
 #include "Views/AppFont.h"
+#include "Views/Palette.h"
 #include "Views/SymbolIcons.h"
 
 #include <QFrame>
@@ -30,17 +31,23 @@ void makeSecondary(QWidget &widget)
 
 QColor tint(const QString &name)
 {
-    static const QHash<QString, QColor> colors{
-        {QStringLiteral("red"), QColor(0xff, 0x3b, 0x30)},
-        {QStringLiteral("orange"), QColor(0xff, 0x95, 0x00)},
-        {QStringLiteral("yellow"), QColor(0xff, 0xcc, 0x00)},
-        {QStringLiteral("green"), QColor(0x34, 0xc7, 0x59)},
-        {QStringLiteral("blue"), QColor(0x00, 0x7a, 0xff)},
-        {QStringLiteral("indigo"), QColor(0x58, 0x56, 0xd6)},
-        {QStringLiteral("purple"), QColor(0xaf, 0x52, 0xde)},
-        {QStringLiteral("teal"), QColor(0x30, 0xb0, 0xc7)},
+    using Palette::NamedColor;
+    static const QHash<QString, NamedColor> named{
+        {QStringLiteral("red"), NamedColor::red},
+        {QStringLiteral("orange"), NamedColor::orange},
+        {QStringLiteral("yellow"), NamedColor::yellow},
+        {QStringLiteral("green"), NamedColor::green},
+        {QStringLiteral("blue"), NamedColor::blue},
+        {QStringLiteral("purple"), NamedColor::purple},
     };
-    return colors.value(name, QColor(Qt::gray));
+    if (const auto found = named.constFind(name); found != named.constEnd())
+        return Palette::color(*found);
+    // Two tints of these pages only; the shared palette has neither.
+    if (name == QStringLiteral("indigo"))
+        return QColor(0x58, 0x56, 0xd6);
+    if (name == QStringLiteral("teal"))
+        return QColor(0x30, 0xb0, 0xc7);
+    return Palette::color(NamedColor::gray);
 }
 
 QLabel *icon(const QString &symbol, const QColor &color, int size, QWidget *parent)

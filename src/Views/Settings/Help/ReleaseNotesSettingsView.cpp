@@ -2,15 +2,15 @@
 
 #include "Stores/AppStore.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/BusyIndicator.h"
+#include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/Help/HelpPageParts.h"
-#include "Views/Settings/Help/ReturnClicks.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -56,7 +56,12 @@ ReleaseNotesSettingsView::ReleaseNotesSettingsView(
 
 void ReleaseNotesSettingsView::rebuild()
 {
-    delete m_content.data();
+    // The old content may be the sender of this change; it goes once its event is done.
+    if (m_content) {
+        m_content->hide();
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
     if (m_model->isLoading())
         m_content = loadingView();
     else if (m_model->fetchError())
@@ -71,11 +76,7 @@ QWidget *ReleaseNotesSettingsView::loadingView()
     auto *view = new QWidget;
     auto *column = new QVBoxLayout(view);
     column->addStretch();
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(160);
-    spinner->setTextVisible(false);
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addWidget(new BusyIndicator, 0, Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("Loading release notes…"), TextStyle::body), 0,
                       Qt::AlignHCenter);
     column->addStretch();
@@ -173,7 +174,6 @@ QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLa
     header->setFlat(true);
     header->setObjectName(QStringLiteral("releaseHeader"));
     header->setAccessibleName(QStringLiteral("v") + entry.version);
-    ReturnClicks::install(*header);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(8);
@@ -213,8 +213,9 @@ QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLa
     header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     header->setMinimumHeight(headerRow->sizeHint().height());
     const QUuid id = entry.id;
-    connect(header, &QPushButton::clicked, m_model.get(),
-            [model = m_model.get(), id] { model->toggle(id); });
+    const auto toggle = [model = m_model.get(), id] { model->toggle(id); };
+    connect(header, &QPushButton::clicked, m_model.get(), toggle);
+    TabAccessible::install(*header, toggle);
     Findable::attach(*header, m_appState, entry.findId(), m_model->findTexts(entry));
     column->addWidget(header);
 
