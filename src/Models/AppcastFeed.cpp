@@ -90,6 +90,8 @@ private:
 
 QString decodeEntities(QString text)
 {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));

@@ -209,7 +209,10 @@ TEST_P(DocumentationSearchTest, FiltersSelectsAndMarks)
     DocumentationSelectionStore store(QString::fromUtf8(param.topic));
     DocumentationView view(store, defaults);
     view.searchField().setText(QString::fromUtf8(param.query));
-    EXPECT_EQ(view.topicList().count(), param.listed);
+    int listed = 0;
+    for (int row = 0; row < view.topicList().count(); ++row)
+        listed += view.topicList().item(row)->isHidden() ? 0 : 1;
+    EXPECT_EQ(listed, param.listed);
     ASSERT_NE(view.page(), nullptr);
     EXPECT_EQ(store.topicId(), QString::fromUtf8(param.selectedAfter.value_or(param.topic)));
     EXPECT_EQ(!view.page()->markedTexts().isEmpty(), param.anyMarked);

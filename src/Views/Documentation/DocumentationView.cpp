@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -84,15 +85,29 @@ void DocumentationView::refresh()
 
 void DocumentationView::refreshList()
 {
+    // Rows are made once; a search only hides and shows them.
     m_updatingList = true;
-    m_list->clear();
-    const auto selected = m_model->selectedTopic();
-    for (const auto &topic : m_model->visibleTopics()) {
-        auto *item = new QListWidgetItem(SymbolIcons::icon(topic.icon), topic.title, m_list);
-        item->setData(Qt::UserRole, topic.id);
-        if (selected && selected->id == topic.id)
-            m_list->setCurrentItem(item);
+    if (m_list->count() == 0) {
+        for (const auto &topic : DocumentationTopic::all()) {
+            auto *item = new QListWidgetItem(SymbolIcons::icon(topic.icon), topic.title, m_list);
+            item->setData(Qt::UserRole, topic.id);
+        }
     }
+    QSet<QString> visible;
+    for (const auto &topic : m_model->visibleTopics())
+        visible.insert(topic.id);
+    const auto selected = m_model->selectedTopic();
+    QListWidgetItem *current = nullptr;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const QString id = item->data(Qt::UserRole).toString();
+        item->setHidden(!visible.contains(id));
+        if (selected && selected->id == id && !item->isHidden())
+            current = item;
+    }
+    m_list->setCurrentItem(current);
+    if (!current)
+        m_list->clearSelection();
     m_updatingList = false;
 }
 
