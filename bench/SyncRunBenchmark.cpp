@@ -128,6 +128,82 @@ QCoro::Task<int> delayEveryAnswer(QString base, QByteArray token)
     co_return response.statusOrZero();
 }
 
+// The engine of a member of the demo's first club who also follows the next ten, over the real
+// HTTP layer and a calendar folder of a temporary home.
+struct SyncRig
+{
+    // The club client reads the relay's address when it is made.
+    struct RelayAddress
+    {
+        explicit RelayAddress(const QString &base) { qputenv("ONDREL_RELAY_URL", base.toUtf8()); }
+        ~RelayAddress() { qunsetenv("ONDREL_RELAY_URL"); }
+        RelayAddress(const RelayAddress &) = delete;
+        RelayAddress &operator=(const RelayAddress &) = delete;
+    };
+
+    explicit SyncRig(const QString &base)
+        : relay(base)
+    {
+        access.request(EntityType::event);
+        access.request(EntityType::reminder);
+        engine = std::make_unique<SyncService>(SyncService::Collaborators{
+            velocour, calendar, reminders, sessions, catalogs,
+            KorvelDUPRService(http, QUrl(base + QStringLiteral("/api/dupr"))), logStore, window,
+            alert, picker, sleeper, debugLog, keychain, defaults, clock,
+            SystemRandomSource::shared()});
+        const QList<Club> clubs = DemoSchedule::demoClubs();
+        config.setVelocourEmail(QStringLiteral("demo@example.com"));
+        config.setVelocourPassword(QStringLiteral("pickle-demo"));
+        config.setHomeClubId(clubs.first().id);
+        config.setHomeLocation(clubs.first().location);
+        config.setHomeTimezone(clubs.first().timezone);
+        BotConfigStore::ClubIds others;
+        for (const Club &club : clubs.mid(1, 10))
+            others.insert(club.id);
+        config.setOtherClubIds(others);
+    }
+    RelayAddress relay;
+    QTemporaryDir home;
+    SystemClock &clock = SystemClock::shared();
+    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+    InMemorySecretStore secrets;
+    KeychainService keychain{secrets};
+    DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
+    LogStore logStore{defaults, debugLog, clock};
+    BotConfigStore config{home.filePath(QStringLiteral("config.json")),
+                          defaults,
+                          keychain,
+                          logStore,
+                          clock,
+                          SystemSleeper::shared()};
+    AppStore appState{defaults, clock};
+    CountingHTTPService http;
+    SessionAttributeStore attributes{home.filePath(QStringLiteral("attributes.json")), clock};
+    RequestGateService gate{gateWidth, 2};
+    VelocourService velocour{http, attributes, gate, debugLog, keychain, defaults, clock};
+    QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    EventStore calendarStore{root, access};
+    EventStore reminderStore{root, access};
+    CalendarSyncService calendar{calendarStore, defaults, clock};
+    ReminderSyncService reminders{reminderStore, clock};
+    SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults, clock};
+    SessionCatalogCacheStore catalogs{home.filePath(QStringLiteral("catalogs.json"))};
+    NoWindow window;
+    NoAlert alert;
+    ConflictPickerAlertService picker;
+    TaskSleepService sleeper{clock, SystemSleeper::shared()};
+    std::unique_ptr<SyncService> engine;
+};
+
+// Sign-in, profile, two home pages, two pages of each other club, reservations: in sequence.
+constexpr double requestChain = 7;
+
+double lowerBoundSeconds(double requestsPerRun)
+{
+    return (requestChain + requestsPerRun / gateWidth) * roundTripMs / 1000.0;
+}
+
 void BM_WholeSync(benchmark::State &state)
 {
     DemoProcess demo;
@@ -135,83 +211,78 @@ void BM_WholeSync(benchmark::State &state)
         state.SkipWithError("the demo club service did not start");
         return;
     }
-    QTemporaryDir home;
-    qputenv("ONDREL_RELAY_URL", demo.base.toUtf8());
-    SystemClock &clock = SystemClock::shared();
-    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
-    InMemorySecretStore secrets;
-    KeychainService keychain(secrets);
-    DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
-    LogStore logStore(defaults, debugLog, clock);
-    BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock, SystemSleeper::shared());
-    AppStore appState(defaults, clock);
-    CountingHTTPService http;
-    SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
-    RequestGateService gate(gateWidth, 2);
-    VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
-    const QString root = home.filePath(QStringLiteral("Calendars"));
-    FileEventStoreAccess access(defaults, root);
-    access.request(EntityType::event);
-    access.request(EntityType::reminder);
-    EventStore calendarStore(root, access);
-    EventStore reminderStore(root, access);
-    CalendarSyncService calendar(calendarStore, defaults, clock);
-    ReminderSyncService reminders(reminderStore, clock);
-    SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
-    SessionCatalogCacheStore catalogs(home.filePath(QStringLiteral("catalogs.json")));
-    NoWindow window;
-    NoAlert alert;
-    ConflictPickerAlertService picker;
-    TaskSleepService sleeper(clock, SystemSleeper::shared());
-    SyncService engine({velocour, calendar, reminders, sessions, catalogs,
-                        KorvelDUPRService(http, QUrl(demo.base + QStringLiteral("/api/dupr"))),
-                        logStore, window, alert, picker, sleeper, debugLog, keychain, defaults,
-                        clock, SystemRandomSource::shared()});
-
-    const QList<Club> clubs = DemoSchedule::demoClubs();
-    config.setVelocourEmail(QStringLiteral("demo@example.com"));
-    config.setVelocourPassword(QStringLiteral("pickle-demo"));
-    config.setHomeClubId(clubs.first().id);
-    config.setHomeLocation(clubs.first().location);
-    config.setHomeTimezone(clubs.first().timezone);
-    BotConfigStore::ClubIds others;
-    for (const Club &club : clubs.mid(1, 10))
-        others.insert(club.id);
-    config.setOtherClubIds(others);
-
+    SyncRig rig(demo.base);
     double wall = 0;
     double cpu = 0;
     int requests = 0;
     for (auto _ : state) {
-        http.requests = 0;
+        rig.http.requests = 0;
         const CancellationToken token;
-        appState.syncTask = token;
+        rig.appState.syncTask = token;
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
-        QCoro::waitFor(engine.performSync(
-            &appState, &config, true, true, SyncTrigger::syncNow,
+        QCoro::waitFor(rig.engine->performSync(
+            &rig.appState, &rig.config, true, true, SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         wall += seconds;
         cpu += cpuSeconds() - cpuBefore;
-        requests += http.requests;
+        requests += rig.http.requests;
     }
     const double runs = double(state.iterations());
-    // Sign-in, profile, two home pages, two pages of each other club, reservations: in sequence.
-    const double chain = 7;
-    const double lowerBound = (chain + requests / runs / gateWidth) * roundTripMs / 1000.0;
+    const double lowerBound = lowerBoundSeconds(requests / runs);
     state.counters["requests"] = requests / runs;
     state.counters["lowerBoundMs"] = lowerBound * 1000;
     state.counters["wallOverBound"] = wall / runs / lowerBound;
     state.counters["cpuShare"] = cpu / wall;
+    // The whole run's CPU, store phases included, over its requests: an upper bound.
+    state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
+    state.counters["wallMs"] = wall / runs * 1000;
     state.counters["summaryOk"] =
-        logStore.entries().first().summary == QStringLiteral("Sync Now — Complete") ? 1 : 0;
-    qunsetenv("ONDREL_RELAY_URL");
+        rig.logStore.entries().first().summary == QStringLiteral("Sync Now — Complete") ? 1 : 0;
 }
 BENCHMARK(BM_WholeSync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The fetch of the eleven clubs alone, after the sign-in: the client's CPU per request.
+void BM_ElevenClubFetch(benchmark::State &state)
+{
+    DemoProcess demo;
+    if (demo.base.isEmpty() || QCoro::waitFor(delayEveryAnswer(demo.base, demo.token)) != 200) {
+        state.SkipWithError("the demo club service did not start");
+        return;
+    }
+    SyncRig rig(demo.base);
+    const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
+                             CancellationToken()};
+    const VelocourAuth auth = QCoro::waitFor(rig.engine->validAuth(&rig.config, context));
+    double wall = 0;
+    double cpu = 0;
+    int requests = 0;
+    for (auto _ : state) {
+        rig.http.requests = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const double cpuBefore = cpuSeconds();
+        benchmark::DoNotOptimize(QCoro::waitFor(rig.engine->fetchAndMergeSessions(
+            auth, &rig.config, &rig.appState, [](const QString &) {}, context)));
+        const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        cpu += cpuSeconds() - cpuBefore;
+        requests += rig.http.requests;
+    }
+    const double runs = double(state.iterations());
+    // Signed in and the home club known beforehand: the chain is two steps shorter.
+    const double lowerBound = lowerBoundSeconds(requests / runs) - 2 * roundTripMs / 1000.0;
+    state.counters["requests"] = requests / runs;
+    state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
+    state.counters["wallMs"] = wall / runs * 1000;
+    state.counters["lowerBoundMs"] = lowerBound * 1000;
+    state.counters["wallOverBound"] = wall / runs / lowerBound;
+}
+BENCHMARK(BM_ElevenClubFetch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_FilterSessions(benchmark::State &state)
 {

@@ -25,9 +25,16 @@ std::optional<Club> Club::matching(const QString &location)
     if (clubName.isEmpty()) {
         return std::nullopt;
     }
-    for (const Club &club : known()) {
-        if (club.location.toLower() == clubName || club.name.toLower() == clubName) {
-            return club;
+    // Lowered once: a schedule page asks for every distinct court it names.
+    static const QList<std::pair<QString, QString>> lowered = [] {
+        QList<std::pair<QString, QString>> names;
+        for (const Club &club : known())
+            names.append({club.location.toLower(), club.name.toLower()});
+        return names;
+    }();
+    for (qsizetype index = 0; index < lowered.size(); ++index) {
+        if (lowered.at(index).first == clubName || lowered.at(index).second == clubName) {
+            return known().at(index);
         }
     }
     return std::nullopt;

@@ -89,32 +89,39 @@ std::optional<LocalTime> plainReservationTime(QStringView text)
     return time;
 }
 
-// The instant of a local time away from any change of the zone's offset (a day either side), where
-// the wall clock names exactly one instant; none near a change, which the strict parser decides.
-std::optional<QDateTime> unambiguousInstant(const LocalTime &time, const QString &zone)
+constexpr qint64 dayMs = 86'400'000;
+
+qint64 daysSinceEpoch(const LocalTime &time)
 {
-    constexpr qint64 day = 86'400'000;
-    const qint64 days =
-        QDate(time.year, time.month, time.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
-    const qint64 wallClock =
-        ((days * 24 + time.hour) * 60 + time.minute) * 60'000 + qint64(time.second) * 1000;
-    const auto offsetAt = [&](qint64 milliseconds) {
-        return qint64(IcuDateTime::utcOffsetSeconds(
-                   QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), zone)) *
-               1000;
-    };
-    const qint64 offset = offsetAt(wallClock);
-    const qint64 instant = wallClock - offset;
-    if (offsetAt(instant - day) != offset || offsetAt(instant) != offset ||
-        offsetAt(instant + day) != offset)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+    return QDate(time.year, time.month, time.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+}
+
+qint64 offsetMsAt(qint64 milliseconds, const QString &zone)
+{
+    return qint64(IcuDateTime::utcOffsetSeconds(
+               QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), zone)) *
+           1000;
+}
+
+// The zone's offset over a local date and three days either side, or none when it changes there.
+// Sampled a day apart: no zone changes its offset twice within a day. A local time on such a date
+// lies a day or more from any change, where the wall clock names exactly one instant.
+std::optional<qint64> steadyOffsetAround(qint64 days, const QString &zone)
+{
+    const qint64 noonWallClock = days * dayMs + dayMs / 2;
+    const qint64 offset = offsetMsAt(noonWallClock, zone);
+    const qint64 noon = noonWallClock - offset;
+    for (int step = -3; step <= 3; ++step) {
+        if (offsetMsAt(noon + step * dayMs, zone) != offset)
+            return std::nullopt;
+    }
+    return offset;
 }
 
 // Club look-ups walk the whole club table and ICU date parsing is slow, while a page names few
-// locations; so each parse remembers the zone of every location. Plain local times are read by
-// hand; the rest, near a change of offset or written otherwise, go to the strict parser, whose
-// answers are remembered too.
+// locations and dates; so each parse remembers the zone of every location and the offset of every
+// date. Plain local times are read by hand; the rest, near a change of offset or written
+// otherwise, go to the strict parser, whose answers are remembered too.
 class PageMemo
 {
 public:
@@ -126,8 +133,12 @@ public:
                                    std::optional<LocalTime> (*plain)(QStringView))
     {
         if (const auto time = plain(text)) {
-            if (auto instant = unambiguousInstant(*time, zone))
-                return instant;
+            const qint64 days = daysSinceEpoch(*time);
+            if (const std::optional<qint64> offset = steadyOffset(days, zone)) {
+                const qint64 wallClock = ((days * 24 + time->hour) * 60 + time->minute) * 60'000 +
+                                         qint64(time->second) * 1000;
+                return QDateTime::fromMSecsSinceEpoch(wallClock - *offset, Qt::UTC);
+            }
         }
         const QString key = zone + QChar(0x1f) + text;
         if (const auto found = m_instants.constFind(key); found != m_instants.constEnd())
@@ -169,7 +180,19 @@ public:
     }
 
 private:
+    // A page's sessions fall on few dates, each read once per zone.
+    std::optional<qint64> steadyOffset(qint64 days, const QString &zone)
+    {
+        QHash<qint64, std::optional<qint64>> &byDay = m_offsets[zone];
+        if (const auto found = byDay.constFind(days); found != byDay.constEnd())
+            return *found;
+        const std::optional<qint64> offset = steadyOffsetAround(days, zone);
+        byDay.insert(days, offset);
+        return offset;
+    }
+
     QString m_default;
+    QHash<QString, QHash<qint64, std::optional<qint64>>> m_offsets;
     QHash<QString, QString> m_zones;
     QHash<QString, std::optional<QDateTime>> m_instants;
     QHash<qint64, QString> m_openings;

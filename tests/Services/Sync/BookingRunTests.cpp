@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "GateSleeper.h"
 
 #include "Platform/IcuDateTime.h"
 #include "SessionClassifier/LogSummary.h"
@@ -119,6 +120,180 @@ TEST_F(BookNowRunTest, AStoppedRunLeavesANewerRunsFlags)
     EXPECT_TRUE(appState.isBooking());
     EXPECT_EQ(appState.bookNowCountdown(), QStringLiteral("Booking in 0:42…"));
 }
+
+TEST_F(BookNowRunTest, WithoutAHomeClubTheGeneralPageOpensAndNothingIsBooked)
+{
+    config.setHomeClubId(std::nullopt);
+    club.profileHomeClubId = std::nullopt;
+    club.schedule = {opensAt(evening(QStringLiteral("open"), wanted, 10), clock.now())};
+    bookNow();
+    EXPECT_EQ(latest().summary, LogSummary::homeClubNotSet);
+    EXPECT_EQ(settingsWindow.opened, QList<SettingsTab>{SettingsTab::general});
+    EXPECT_TRUE(club.booked.isEmpty());
+    expectEnded();
+}
+
+struct PoolCase
+{
+    const char *name;
+    bool prevRespectsSchedule;
+    bool nextRespectsSchedule;
+    bool showsPrevious;
+    bool showsNext;
+};
+
+class BookNowPoolTest : public BookNowRunTest, public testing::WithParamInterface<PoolCase>
+{};
+
+// With every weekday switched off nothing can be booked; a side that ignores the schedule still
+// names its session in the entry.
+TEST_P(BookNowPoolTest, ASideIgnoringTheScheduleNamesSessionsOutsideIt)
+{
+    BotConfigStore::WeekdaySchedule schedule = DayScheduleEntry::defaultWeekdaySchedule();
+    for (DayScheduleEntry &day : schedule)
+        day.enabled = false;
+    config.setWeekdaySchedule(schedule);
+    config.setBookNowPrevRespectSchedule(GetParam().prevRespectsSchedule);
+    config.setBookNowNextRespectSchedule(GetParam().nextRespectsSchedule);
+    // Booking opened an hour ago for the first and opens in two hours for the second.
+    club.schedule = {openedAgo(QStringLiteral("earlier"), wanted, 3600),
+                     session(QStringLiteral("later"), wanted, homeClub,
+                             QDateTime(start.date().addDays(10), QTime(21, 0)))};
+
+    bookNow();
+
+    EXPECT_EQ(latest().summary, LogSummary::bookNowNothingToBook);
+    EXPECT_TRUE(club.booked.isEmpty());
+    const QString &output = latest().output;
+    EXPECT_EQ(output.contains(QStringLiteral("⬅️ Previous: ")), GetParam().showsPrevious)
+        << output.toStdString();
+    EXPECT_EQ(output.contains(QStringLiteral("➡️ Next: ")), GetParam().showsNext)
+        << output.toStdString();
+    if (!GetParam().showsPrevious && !GetParam().showsNext) {
+        EXPECT_EQ(output, QStringLiteral("No upcoming sessions found on your rating."));
+    }
+    expectEnded();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, BookNowPoolTest,
+                         testing::Values(PoolCase{"BothRespect", true, true, false, false},
+                                         PoolCase{"PreviousIgnores", false, true, true, false},
+                                         PoolCase{"NextIgnores", true, false, false, true},
+                                         PoolCase{"BothIgnore", false, false, true, true}),
+                         [](const testing::TestParamInfo<PoolCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// Two overlapping sessions of the same evening: booking opened a minute ago for the first and
+// opens in a minute for the second.
+class BookNowConflictTest : public BookNowRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BookNowRunTest::SetUp();
+        config.setAutoResolveConflicts(false);
+        club.schedule = {openedAgo(QStringLiteral("prev"), wanted, 60),
+                         session(QStringLiteral("next"), wanted, homeClub,
+                                 QDateTime(start.date().addDays(10), QTime(18, 2)))};
+        nextOpening = clock.now().addSecs(60);
+        picker.prevId = QStringLiteral("prev");
+        picker.nextId = QStringLiteral("next");
+    }
+
+    QDateTime nextOpening;
+};
+
+TEST_F(BookNowConflictTest, CancelAtThePickerBooksNothing)
+{
+    picker.cancels = true;
+    bookNow();
+    ASSERT_EQ(picker.shown.size(), 1);
+    ASSERT_EQ(picker.shown.first().prev.size(), 1);
+    EXPECT_EQ(picker.shown.first().prev.first().id(), QStringLiteral("prev"));
+    ASSERT_EQ(picker.shown.first().next.size(), 1);
+    EXPECT_EQ(picker.shown.first().next.first().id(), QStringLiteral("next"));
+    EXPECT_EQ(latest().summary, QStringLiteral("Book Now cancelled"));
+    EXPECT_TRUE(latest().output.startsWith(QStringLiteral("Cancelled at conflict picker.\n\n")));
+    EXPECT_TRUE(latest().success);
+    EXPECT_TRUE(club.booked.isEmpty());
+    EXPECT_TRUE(settingsWindow.opened.isEmpty());
+    expectEnded();
+}
+
+TEST_F(BookNowConflictTest, BothPicksAreBookedWithTheConflictAboveTheResults)
+{
+    bookNow();
+    EXPECT_EQ(club.booked, (QStringList{QStringLiteral("prev"), QStringLiteral("next")}));
+    EXPECT_EQ(latest().summary, LogSummary::bookNowBooked);
+    const QString &output = latest().output;
+    EXPECT_TRUE(output.startsWith(QStringLiteral("1 open session overlap ")))
+        << output.toStdString();
+    EXPECT_LT(output.indexOf(QStringLiteral("  → Waiting for: ")),
+              output.indexOf(QStringLiteral("✓ Booked: ")))
+        << output.toStdString();
+    expectEnded();
+}
+
+struct InterruptedCase
+{
+    const char *name;
+    bool stops;
+    const char *summary;
+    const char *ownText;
+    bool opensLogs;
+};
+
+// The wait for the second pick is held until the test stops the run or lets the booking fail.
+class BookNowInterruptedTest : public BookNowConflictTest,
+                               public testing::WithParamInterface<InterruptedCase>
+{
+protected:
+    GateSleeper gate;
+    TaskSleepService heldSleep{clock, gate};
+    SyncService heldEngine{
+        {velocour, calendar, reminders, sessions, catalogs,
+         KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
+         settingsWindow, alert, picker, heldSleep, debugLog, keychain, defaults, clock, random}};
+};
+
+TEST_P(BookNowInterruptedTest, TheEntryStillReportsTheSessionAlreadyBooked)
+{
+    appState.bookNowTask = token;
+    appState.setIsBooking(true);
+    QCoro::Task<> run = heldEngine.runBookNow(&appState, &config, token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting == 1; }, 2000));
+    EXPECT_EQ(club.booked, QStringList{QStringLiteral("prev")});
+    if (GetParam().stops) {
+        appState.cancelBookNow();
+    } else {
+        club.fail(QStringLiteral("/ux/event"), FakeClubService::json(500, {}));
+        clock.set(nextOpening.addSecs(2));
+        gate.release();
+    }
+    QCoro::waitFor(std::move(run));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heldEngine.backgroundTasks() == 0; }, 2000));
+
+    EXPECT_EQ(latest().summary, QString::fromUtf8(GetParam().summary));
+    const QString &output = latest().output;
+    EXPECT_TRUE(output.startsWith(QStringLiteral("✓ Booked: "))) << output.toStdString();
+    const qsizetype own = output.indexOf(QString::fromUtf8(GetParam().ownText));
+    EXPECT_GT(own, 0) << output.toStdString();
+    EXPECT_EQ(output.mid(own - 2, 2), QStringLiteral("\n\n")) << "a blank line before its own text";
+    EXPECT_EQ(club.booked, QStringList{QStringLiteral("prev")});
+    EXPECT_EQ(settingsWindow.opened.contains(SettingsTab::logs), GetParam().opensLogs);
+    EXPECT_FALSE(appState.isBooking());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, BookNowInterruptedTest,
+    testing::Values(InterruptedCase{"Stopped", true, "Book Now — Cancelled",
+                                    "Cancelled by user during countdown.", false},
+                    InterruptedCase{"Failed", false, "Book Now — Failed",
+                                    "Velocour's servers are having trouble", true}),
+    [](const testing::TestParamInfo<InterruptedCase> &param) {
+        return std::string(param.param.name);
+    });
 
 class BookMissedRunTest : public BookNowRunTest
 {
