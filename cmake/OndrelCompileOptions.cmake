@@ -22,3 +22,12 @@ if(ONDREL_SANITIZE)
     target_compile_options(ondrel_compile_options INTERFACE ${sanitizers})
     target_link_options(ondrel_compile_options INTERFACE ${sanitizers})
 endif()
+
+# Each target parses the headers most of its sources read once, not once per source: the build
+# on a two-core machine is dominated by parsing Qt, QCoro and the test frameworks.
+option(ONDREL_PRECOMPILED_HEADERS "Precompile the headers most sources read" ON)
+function(ondrel_precompile target kind)
+    if(ONDREL_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h)
+    endif()
+endfunction()
