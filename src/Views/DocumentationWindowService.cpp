@@ -1,6 +1,9 @@
 #include "Views/DocumentationWindowService.h"
 
+#include "Models/DocumentationTopic.h"
+#include "Platform/UserDefaults.h"
 #include "Views/AppActivationService.h"
+#include "Views/Documentation/DocumentationView.h"
 #include "Views/PlaceholderPage.h"
 #include "Views/ServiceWindow.h"
 
@@ -23,9 +26,22 @@ DocumentationWindowService::~DocumentationWindowService()
 
 DocumentationWindowService &DocumentationWindowService::shared()
 {
-    static DocumentationWindowService service(AppActivationService::shared(), placeholderFactory(),
-                                              std::nullopt);
+    static DocumentationWindowService service(AppActivationService::shared(),
+                                              documentationFactory(), firstTopicId());
     return service;
+}
+
+DocumentationWindowService::PageFactory DocumentationWindowService::documentationFactory()
+{
+    return [](DocumentationSelectionStore &selection) -> QWidget * {
+        return new DocumentationView(selection, UserDefaults::standard());
+    };
+}
+
+std::optional<QString> DocumentationWindowService::firstTopicId()
+{
+    const auto &topics = DocumentationTopic::all();
+    return topics.isEmpty() ? std::nullopt : std::optional(topics.first().id);
 }
 
 DocumentationWindowService::PageFactory DocumentationWindowService::placeholderFactory()

@@ -28,8 +28,10 @@ public:
                                std::optional<QString> firstTopicId, QObject *parent = nullptr);
     ~DocumentationWindowService() override;
 
-    // Hosts a placeholder page until the documentation exists.
     static DocumentationWindowService &shared();
+    // The built-in topics over the standard user defaults.
+    static PageFactory documentationFactory();
+    static std::optional<QString> firstTopicId();
     static PageFactory placeholderFactory();
 
     void open(const std::optional<QString> &topicId = std::nullopt);

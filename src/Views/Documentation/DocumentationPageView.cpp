@@ -1,0 +1,190 @@
+#include "Views/Documentation/DocumentationPageView.h"
+
+#include "Models/TextFind.h"
+#include "ViewModels/DocumentationViewModel.h"
+#include "Views/AppFont.h"
+#include "Views/SymbolIcons.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int bodySize = 13;
+constexpr int titleSize = 26;
+constexpr int summarySize = 15;
+constexpr int headingSize = 13;
+constexpr int headerIconSize = 28;
+constexpr int spacing = 18;
+constexpr int bodyWidth = 500;
+
+QTextCharFormat plainFormat(int pixelSize, bool bold, const QColor &color = QColor())
+{
+    QTextCharFormat format;
+    QFont font;
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setBold(bold);
+    format.setFont(font);
+    if (color.isValid())
+        format.setForeground(color);
+    return format;
+}
+
+void insertMarked(QTextCursor &cursor, const QString &text, const QString &query,
+                  const QTextCharFormat &base)
+{
+    for (const auto &segment : TextFind::segments(text, query)) {
+        QTextCharFormat format = base;
+        if (segment.isMatch) {
+            format.setFontWeight(QFont::Bold);
+            format.setFontUnderline(true);
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            format.setUnderlineColor(QColor(0xff, 0xcc, 0x00));
+            format.setProperty(QTextFormat::UserProperty, true);
+        }
+        cursor.insertText(segment.text, format);
+    }
+}
+
+void newBlock(QTextCursor &cursor, bool first, int topMargin, int indent = 0)
+{
+    QTextBlockFormat block;
+    block.setTopMargin(first ? 0 : topMargin);
+    block.setIndent(0);
+    block.setLeftMargin(indent);
+    if (first)
+        cursor.setBlockFormat(block);
+    else
+        cursor.insertBlock(block);
+}
+
+} // namespace
+
+void DocumentationPageView::fillBody(QTextDocument &document, const Content &content,
+                                     const QColor &secondary)
+{
+    const qint64 offset = content.textSizeOffset;
+    const int body = static_cast<int>(bodySize + offset);
+    QTextCursor cursor(&document);
+    newBlock(cursor, true, 0);
+    insertMarked(cursor, content.topic.summary, content.query,
+                 plainFormat(static_cast<int>(summarySize + offset), false, secondary));
+    for (const auto &section : content.topic.sections) {
+        newBlock(cursor, false, spacing);
+        insertMarked(cursor, section.heading, content.query,
+                     plainFormat(static_cast<int>(headingSize + offset), true));
+        for (const QString &paragraph : section.paragraphs) {
+            newBlock(cursor, false, 8);
+            insertMarked(cursor, paragraph, content.query, plainFormat(body, false));
+        }
+        for (const QString &bullet : section.bullets) {
+            newBlock(cursor, false, 8, 16);
+            cursor.insertText(QStringLiteral("•  "), plainFormat(body, false, secondary));
+            insertMarked(cursor, bullet, content.query, plainFormat(body, false));
+        }
+    }
+}
+
+DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
+    : QScrollArea(parent)
+    , m_body(new QTextEdit)
+{
+    setObjectName(QStringLiteral("documentationPage:") + content.topic.id);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto *page = new QWidget;
+    auto *outer = new QHBoxLayout(page);
+    outer->setContentsMargins(28, 28, 28, 28);
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(spacing);
+    outer->addLayout(stack);
+    outer->addStretch();
+    page->setMaximumWidth(QWIDGETSIZE_MAX);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(SymbolIcons::pixmap(content.topic.icon, headerIconSize,
+                                        palette().color(QPalette::Highlight)));
+    header->addWidget(icon);
+    auto *title = new QLabel(content.topic.title);
+    title->setObjectName(QStringLiteral("documentationTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    title->setFont(AppFont::font(TextStyle::largeTitle, content.textSizeOffset, QFont::Bold));
+    header->addWidget(title);
+    header->addStretch();
+    stack->addLayout(header);
+
+    m_body->setReadOnly(true);
+    m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->viewport()->setAutoFillBackground(false);
+    m_body->document()->setDocumentMargin(0);
+    fillBody(*m_body->document(), content, palette().color(QPalette::PlaceholderText));
+    // A fixed measure keeps the page's height known before it is laid out.
+    m_body->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_body->setLineWrapColumnOrWidth(bodyWidth);
+    m_body->document()->setTextWidth(bodyWidth);
+    m_body->document()->adjustSize();
+    m_body->document()->setTextWidth(bodyWidth);
+    m_body->setFixedSize(bodyWidth,
+                         static_cast<int>(std::ceil(m_body->document()->size().height())) + 4);
+    m_body->moveCursor(QTextCursor::Start);
+    stack->addWidget(m_body);
+
+    const auto related = DocumentationViewModel::relatedTopics(content.topic);
+    if (!content.topic.related.isEmpty()) {
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        stack->addWidget(line);
+        auto *worksWith = new QLabel(QStringLiteral("Works with"));
+        worksWith->setFont(AppFont::font(TextStyle::headline, content.textSizeOffset));
+        stack->addWidget(worksWith);
+        auto *buttons = new QGridLayout;
+        buttons->setSpacing(8);
+        constexpr int perRow = 3;
+        for (qsizetype index = 0; index < related.size(); ++index) {
+            const auto &topic = related.at(index);
+            // "&" in a title is text, not a mnemonic.
+            auto *button = new QPushButton(
+                SymbolIcons::icon(topic.icon),
+                QString(topic.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            button->setObjectName(QStringLiteral("related:") + topic.id);
+            connect(button, &QPushButton::clicked, this,
+                    [onOpen = content.onOpen, id = topic.id] { onOpen(id); });
+            buttons->addWidget(button, static_cast<int>(index / perRow),
+                               static_cast<int>(index % perRow), Qt::AlignLeft);
+        }
+        buttons->setColumnStretch(perRow, 1);
+        stack->addLayout(buttons);
+    }
+    stack->addStretch();
+    setWidget(page);
+}
+
+QStringList DocumentationPageView::markedTexts() const
+{
+    QStringList texts;
+    for (QTextBlock block = m_body->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().property(QTextFormat::UserProperty).toBool())
+                texts.append(fragment.text());
+        }
+    }
+    return texts;
+}

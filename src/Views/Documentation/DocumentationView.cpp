@@ -1,0 +1,134 @@
+#include "Views/Documentation/DocumentationView.h"
+
+#include "Platform/UserDefaults.h"
+#include "Stores/DocumentationSelectionStore.h"
+#include "ViewModels/DocumentationViewModel.h"
+#include "ViewModels/TextSize.h"
+#include "Views/Documentation/DocumentationPageView.h"
+#include "Views/SymbolIcons.h"
+#include "Views/TextStyles.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+DocumentationView::DocumentationView(DocumentationSelectionStore &selection, UserDefaults &defaults,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(defaults)
+    , m_model(std::make_unique<DocumentationViewModel>(selection))
+    , m_splitter(new QSplitter(this))
+    , m_search(new QLineEdit)
+    , m_list(new QListWidget)
+    , m_detail(new QStackedWidget)
+    , m_placeholder(new QLabel(QStringLiteral("Choose a topic")))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    auto *sidebar = new QWidget;
+    auto *sidebarColumn = new QVBoxLayout(sidebar);
+    sidebarColumn->setContentsMargins(8, 8, 0, 8);
+    m_search->setPlaceholderText(QStringLiteral("Search Documentation"));
+    m_search->setClearButtonEnabled(true);
+    sidebarColumn->addWidget(m_search);
+    m_list->setIconSize(QSize(16, 16));
+    sidebarColumn->addWidget(m_list);
+    sidebar->setMinimumWidth(190);
+    m_splitter->addWidget(sidebar);
+
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    QPalette secondary = m_placeholder->palette();
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    m_placeholder->setPalette(secondary);
+    m_detail->addWidget(m_placeholder);
+    m_splitter->addWidget(m_detail);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({220, 600});
+    m_splitter->setChildrenCollapsible(false);
+
+    connect(m_search, &QLineEdit::textChanged, m_model.get(), &DocumentationViewModel::setQuery);
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (!m_updatingList && item)
+            m_model->select(item->data(Qt::UserRole).toString());
+    });
+    connect(m_model.get(), &DocumentationViewModel::changed, this, &DocumentationView::refresh);
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == TextSize::offsetKey)
+            refresh();
+    });
+    refresh();
+}
+
+DocumentationView::~DocumentationView() = default;
+
+qint64 DocumentationView::textSizeOffset() const
+{
+    return m_defaults.integer(TextSize::offsetKey).value_or(0);
+}
+
+void DocumentationView::refresh()
+{
+    QFont font = this->font();
+    font.setPixelSize(TextStyles::pixelSize(TextStyle::body, textSizeOffset()));
+    m_list->setFont(font);
+    m_search->setFont(font);
+    m_placeholder->setFont(font);
+    refreshList();
+    refreshPage();
+}
+
+void DocumentationView::refreshList()
+{
+    // Rows are made once; a search only hides and shows them.
+    m_updatingList = true;
+    if (m_list->count() == 0) {
+        for (const auto &topic : DocumentationTopic::all()) {
+            auto *item = new QListWidgetItem(SymbolIcons::icon(topic.icon), topic.title, m_list);
+            item->setData(Qt::UserRole, topic.id);
+        }
+    }
+    QSet<QString> visible;
+    for (const auto &topic : m_model->visibleTopics())
+        visible.insert(topic.id);
+    const auto selected = m_model->selectedTopic();
+    QListWidgetItem *current = nullptr;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const QString id = item->data(Qt::UserRole).toString();
+        item->setHidden(!visible.contains(id));
+        if (selected && selected->id == id && !item->isHidden())
+            current = item;
+    }
+    m_list->setCurrentItem(current);
+    if (!current)
+        m_list->clearSelection();
+    m_updatingList = false;
+}
+
+void DocumentationView::refreshPage()
+{
+    if (m_page) {
+        m_detail->removeWidget(m_page);
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    const auto topic = m_model->selectedTopic();
+    if (!topic) {
+        m_detail->setCurrentWidget(m_placeholder);
+        return;
+    }
+    m_page = new DocumentationPageView(DocumentationPageView::Content{
+        .topic = *topic,
+        .query = m_model->query(),
+        .textSizeOffset = textSizeOffset(),
+        .onOpen = [model = m_model.get()](const QString &id) { model->open(id); },
+    });
+    m_detail->addWidget(m_page);
+    m_detail->setCurrentWidget(m_page);
+}

@@ -1,0 +1,244 @@
+#include "Views/Settings/Help/ReleaseNotesSettingsView.h"
+
+#include "Stores/AppStore.h"
+#include "Views/AppFont.h"
+#include "Views/Settings/Components/BusyIndicator.h"
+#include "Views/Settings/Components/TabAccessible.h"
+#include "Views/Settings/Findable.h"
+#include "Views/Settings/Help/HelpPageParts.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+using HelpPageParts::label;
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel *tag(const QString &text, const QColor &foreground, const QColor &background)
+{
+    auto *result = label(text, TextStyle::caption2, nullptr, QFont::DemiBold);
+    result->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; "
+                       "padding: 1px 6px; }")
+            .arg(foreground.name(QColor::HexArgb), background.name(QColor::HexArgb)));
+    return result;
+}
+
+} // namespace
+
+ReleaseNotesSettingsView::ReleaseNotesSettingsView(
+    AppStore &appState, std::shared_ptr<ReleaseNotesSettingsViewModel> model, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_model(std::move(model))
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_model.get(), &ReleaseNotesSettingsViewModel::changed, this,
+            &ReleaseNotesSettingsView::rebuild);
+    connect(&m_appState, &AppStore::settingsFindCurrentIdChanged, this,
+            [this] { m_model->findCurrentIdChanged(m_appState.settingsFindCurrentId()); });
+    rebuild();
+}
+
+void ReleaseNotesSettingsView::rebuild()
+{
+    // The old content may be the sender of this change; it goes once its event is done.
+    if (m_content) {
+        m_content->hide();
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    if (m_model->isLoading())
+        m_content = loadingView();
+    else if (m_model->fetchError())
+        m_content = failureView(*m_model->fetchError());
+    else
+        m_content = listView();
+    m_layout->addWidget(m_content);
+}
+
+QWidget *ReleaseNotesSettingsView::loadingView()
+{
+    auto *view = new QWidget;
+    auto *column = new QVBoxLayout(view);
+    column->addStretch();
+    column->addWidget(new BusyIndicator, 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("Loading release notes…"), TextStyle::body), 0,
+                      Qt::AlignHCenter);
+    column->addStretch();
+    return view;
+}
+
+QWidget *ReleaseNotesSettingsView::failureView(const QString &error)
+{
+    auto *view = new QWidget;
+    auto *column = new QVBoxLayout(view);
+    column->setSpacing(8);
+    column->addStretch();
+    auto *icon = HelpPageParts::icon(QStringLiteral("exclamationmark.triangle"),
+                                     palette().color(QPalette::PlaceholderText), 22);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("Could not load release notes."), TextStyle::headline),
+                      0, Qt::AlignHCenter);
+    auto *detail = label(error, TextStyle::caption);
+    detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignHCenter);
+    HelpPageParts::makeSecondary(*detail);
+    column->addWidget(detail);
+    column->addStretch();
+    return view;
+}
+
+QWidget *ReleaseNotesSettingsView::betaHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 8, 16, 8);
+    auto *icon = HelpPageParts::icon(QStringLiteral("testtube.2"),
+                                     palette().color(QPalette::PlaceholderText), 12);
+    row->addWidget(icon);
+    auto *text = label(QStringLiteral("Beta updates are on"), TextStyle::caption);
+    HelpPageParts::makeSecondary(*text);
+    row->addWidget(text);
+    row->addStretch();
+    auto *toggle = new QCheckBox(QStringLiteral("Detailed notes"));
+    toggle->setChecked(m_model->detailedNotes());
+    connect(toggle, &QCheckBox::toggled, m_model.get(),
+            &ReleaseNotesSettingsViewModel::setDetailedNotes);
+    row->addWidget(toggle);
+    Findable::attach(*header, m_appState, QStringLiteral("ReleaseNotesSettingsView:detailedNotes"),
+                     {QStringLiteral("Detailed notes"), QStringLiteral("Beta updates are on")});
+    return header;
+}
+
+QWidget *ReleaseNotesSettingsView::listView()
+{
+    auto *view = new QWidget;
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (m_model->betaUpdates()) {
+        column->addWidget(betaHeader());
+        column->addWidget(divider());
+    }
+    if (const auto &partial = m_model->partialFailure()) {
+        auto *note = label(*partial, TextStyle::caption);
+        note->setContentsMargins(16, 8, 16, 8);
+        HelpPageParts::makeSecondary(*note);
+        column->addWidget(note);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const auto entries = m_model->visibleEntries();
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        rows->addWidget(entryRow(entries.at(index), index == 0));
+        auto *line = divider();
+        line->setContentsMargins(16, 0, 16, 0);
+        rows->addWidget(line);
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    return view;
+}
+
+QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLatest)
+{
+    const bool expanded = m_model->expandedId() == entry.id;
+    const QStringList notes = m_model->notes(entry);
+    auto *row = new QWidget;
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QPushButton;
+    header->setFlat(true);
+    header->setObjectName(QStringLiteral("releaseHeader"));
+    header->setAccessibleName(QStringLiteral("v") + entry.version);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 16, 16, 16);
+    headerRow->setSpacing(8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(label(QStringLiteral("v") + entry.version, TextStyle::headline));
+    if (entry.isBeta()) {
+        QColor capsule = HelpPageParts::tint(QStringLiteral("orange"));
+        capsule.setAlphaF(0.2f);
+        titleRow->addWidget(
+            tag(QStringLiteral("Beta"), HelpPageParts::tint(QStringLiteral("orange")), capsule));
+    }
+    if (isLatest)
+        titleRow->addWidget(
+            tag(QStringLiteral("Latest"), Qt::white, palette().color(QPalette::Highlight)));
+    titleRow->addStretch();
+    titles->addLayout(titleRow);
+    auto *date = label(entry.date, TextStyle::caption);
+    HelpPageParts::makeSecondary(*date);
+    titles->addWidget(date);
+    headerRow->addLayout(titles);
+    headerRow->addStretch();
+    if (!expanded && !notes.isEmpty()) {
+        auto *preview = label(ReleaseNotesSettingsViewModel::preview(notes), TextStyle::caption);
+        preview->setObjectName(QStringLiteral("releasePreview"));
+        preview->setMaximumWidth(200);
+        preview->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        HelpPageParts::makeSecondary(*preview);
+        headerRow->addWidget(preview);
+    }
+    headerRow->addWidget(HelpPageParts::icon(expanded ? QStringLiteral("chevron.up")
+                                                      : QStringLiteral("chevron.down"),
+                                             palette().color(QPalette::PlaceholderText), 10));
+    // A button's own size hint knows nothing of the row laid out inside it.
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    header->setMinimumHeight(headerRow->sizeHint().height());
+    const QUuid id = entry.id;
+    const auto toggle = [model = m_model.get(), id] { model->toggle(id); };
+    connect(header, &QPushButton::clicked, m_model.get(), toggle);
+    TabAccessible::install(*header, toggle);
+    Findable::attach(*header, m_appState, entry.findId(), m_model->findTexts(entry));
+    column->addWidget(header);
+
+    if (expanded) {
+        auto *lines = new QVBoxLayout;
+        lines->setContentsMargins(16, 0, 16, 16);
+        lines->setSpacing(6);
+        for (const QString &note : notes) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(8);
+            auto *check = HelpPageParts::icon(QStringLiteral("checkmark.circle.fill"),
+                                              HelpPageParts::tint(QStringLiteral("green")), 10);
+            check->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+            check->setContentsMargins(0, 2, 0, 0);
+            line->addWidget(check, 0, Qt::AlignTop);
+            auto *text = label(ReleaseNotesSettingsViewModel::shownLine(note), TextStyle::callout);
+            text->setObjectName(QStringLiteral("releaseNote"));
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            line->addWidget(text, 1);
+            lines->addLayout(line);
+        }
+        column->addLayout(lines);
+    }
+    return row;
+}

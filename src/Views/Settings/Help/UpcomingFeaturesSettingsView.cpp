@@ -1,0 +1,80 @@
+#include "Views/Settings/Help/UpcomingFeaturesSettingsView.h"
+
+#include "ViewModels/Settings/UpcomingFeatures.h"
+#include "Views/Settings/Findable.h"
+#include "Views/Settings/Help/HelpPageParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+using HelpPageParts::label;
+
+QWidget *featureRow(const UpcomingFeatures::Feature &feature, const QColor &secondary)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(feature.findId());
+    auto *row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(12);
+    auto *image = HelpPageParts::icon(
+        feature.icon, feature.isAvailable ? HelpPageParts::tint(feature.color) : secondary, 15);
+    image->setFixedWidth(24);
+    row->addWidget(image, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    auto *title = label(feature.title, TextStyle::body, nullptr, QFont::Medium);
+    if (!feature.isAvailable)
+        HelpPageParts::makeSecondary(*title);
+    titleRow->addWidget(title);
+    if (!feature.isAvailable) {
+        auto *coming = label(UpcomingFeatures::comingTitle, TextStyle::caption2);
+        HelpPageParts::makeSecondary(*coming);
+        titleRow->addWidget(coming);
+    }
+    titleRow->addStretch();
+    texts->addLayout(titleRow);
+    auto *detail = label(feature.detail, TextStyle::caption);
+    detail->setWordWrap(true);
+    HelpPageParts::makeSecondary(*detail);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    return widget;
+}
+
+} // namespace
+
+UpcomingFeaturesSettingsView::UpcomingFeaturesSettingsView(AppStore &appState, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(8);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const auto features = UpcomingFeatures::all();
+    for (const QString &section :
+         {UpcomingFeatures::releasedTitle, UpcomingFeatures::comingTitle}) {
+        auto *body = HelpPageParts::section(*column, section);
+        for (const auto &feature : features) {
+            if (feature.section() != section)
+                continue;
+            QWidget *widget = featureRow(feature, secondary);
+            Findable::attach(*widget, appState, feature.findId(), feature.findTexts());
+            body->addWidget(widget);
+        }
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+}
