@@ -40,14 +40,18 @@ TEST(DocumentationTopicTest, TheListHoldsSixteenTopicsWithSoundLinks)
 
 TEST(DocumentationTopicTest, TextsNameThisSystemsOwnThings)
 {
+    // The desktop's own names for the tray, the keyring and the Ctrl shortcuts; no key glyph
+    // that a Linux keyboard lacks.
+    QString everything;
     for (const auto &topic : all()) {
         for (const auto &text : topic.searchableText()) {
-            for (const char *word :
-                 {"Mac", "Finder", "Keychain", "iCloud", "⌘", "Apple", "Library/Logs", "menu bar"})
-                EXPECT_FALSE(text.contains(QString::fromUtf8(word)))
-                    << topic.id.toStdString() << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("\u2318")))
+                << topic.id.toStdString() << ": " << text.toStdString();
+            everything += text + QLatin1Char('\n');
         }
     }
+    for (const char *name : {"tray", "keyring", "Ctrl+F", "Ctrl+W"})
+        EXPECT_TRUE(everything.contains(QString::fromUtf8(name))) << name;
 }
 
 struct MatchCase
