@@ -1,6 +1,7 @@
 #include "ViewModels/Logs/LogOutputStyle.h"
 
 #include "Models/TextFind.h"
+#include "ViewModels/Logs/LogLines.h"
 
 namespace LogOutputStyle {
 
@@ -8,26 +9,8 @@ namespace {
 
 const QString marker = QStringLiteral("~~");
 
-bool isLineBreak(QChar character)
-{
-    switch (character.unicode()) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBlank(QChar character)
-{
-    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
-}
+using LogLines::isLineBreak;
+using LogLines::trimmedBlanks;
 
 // Every break character ends a line of its own, so "\r\n" leaves an empty line between.
 QList<QStringView> lines(const QString &text)
@@ -42,17 +25,6 @@ QList<QStringView> lines(const QString &text)
     }
     result.append(QStringView(text).mid(start));
     return result;
-}
-
-QStringView trimmedBlanks(QStringView line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isBlank(line.at(start)))
-        ++start;
-    while (end > start && isBlank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
 }
 
 void appendLine(QList<StyledRun> &runs, QStringView line, const QString &query, bool blankQuery)

@@ -8,6 +8,7 @@
 #include "Services/Network/LocalizedError.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
+#include "ViewModels/Logs/LogLines.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -24,36 +25,12 @@ const QString titleSeparator = QStringLiteral(" — ");
 const QString warningMark = QStringLiteral("⚠️");
 const QString errorMark = QStringLiteral("❌");
 
-bool isLineBreak(QChar character)
-{
-    switch (character.unicode()) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBlank(QChar character)
-{
-    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
-}
+using LogLines::isBlank;
+using LogLines::isLineBreak;
 
 QString trimmedBlanks(QStringView line)
 {
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isBlank(line.at(start)))
-        ++start;
-    while (end > start && isBlank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start).toString();
+    return LogLines::trimmedBlanks(line).toString();
 }
 
 QStringList outputLines(const QString &output)
