@@ -41,8 +41,6 @@ namespace {
 const QStringList howItWorks{
     QStringLiteral("Creates one calendar per club (\"Pickleball @ Elmstead 1\", etc.) and adds "
                    "your booked sessions."),
-    QStringLiteral("Calendars in iCloud show up on all your Apple devices; \"On This Computer\" "
-                   "ones stay on this computer."),
     QStringLiteral("Every sync updates existing events — titles, times, and court numbers are "
                    "always current."),
     QStringLiteral("Cancelling a registration in Velocour removes the calendar event on the next "
@@ -53,11 +51,11 @@ const QString requiredText =
 const QString allowAccess = QStringLiteral("Allow Access");
 const QString openFolder = QStringLiteral("Open Calendar Folder");
 const QString pickerCaption = QStringLiteral(
-    "Where the Pickleball calendars live. iCloud (the default) shows them on all your Apple "
-    "devices. Choosing another account moves every event the app created, past and upcoming.");
+    "Where the Pickleball calendars live. Choosing another account moves every event "
+    "the app created, past and upcoming.");
 const QString removePastTitle = QStringLiteral("Remove past sessions during sync");
 const QString removePastCaption = QStringLiteral(
-    "Every sync — Sync Now, right-click on the menu bar icon, and the sync on launch — deletes "
+    "Every sync — Sync Now, right-click on the tray icon, and the sync on launch — deletes "
     "calendar events for sessions that have already ended (up to a year back). Booking doesn't.");
 const QString deleteTitle = QStringLiteral("Delete Pickleball Calendar Events");
 const QString deleteCaption =
