@@ -411,26 +411,64 @@ QStringList IcuDateTime::veryShortWeekdaySymbols(const QString &localeId)
     return result;
 }
 
-QString IcuDateTime::iso8601(const QDateTime &instant)
+namespace {
+
+// "yyyy-MM-ddTHH:mm:ss[.SSS]Z" of an instant from 1970 to 9999 written directly: the same text
+// as the formatter's, at a fraction of its cost. None outside those years.
+std::optional<QString> fixedUtcText(const QDateTime &instant, bool withMilliseconds)
 {
-    // Whole UTC fields in the usual years are written directly: the same text, no formatter.
     constexpr qint64 millisecondsPerDay = 86'400'000;
     const qint64 milliseconds = instant.isValid() ? instant.toMSecsSinceEpoch() : -1;
-    if (milliseconds >= 0) {
-        const qint64 days = milliseconds / millisecondsPerDay;
-        const qint64 secondOfDay = milliseconds % millisecondsPerDay / 1000;
-        const QDate date = QDate(1970, 1, 1).addDays(days);
-        if (date.year() <= 9999) {
-            const auto two = [](qint64 value) {
-                return QString::number(value).rightJustified(2, QLatin1Char('0'));
-            };
-            return QString::number(date.year()) + QLatin1Char('-') + two(date.month()) +
-                   QLatin1Char('-') + two(date.day()) + QLatin1Char('T') + two(secondOfDay / 3600) +
-                   QLatin1Char(':') + two(secondOfDay / 60 % 60) + QLatin1Char(':') +
-                   two(secondOfDay % 60) + QLatin1Char('Z');
-        }
+    if (milliseconds < 0)
+        return std::nullopt;
+    const QDate date = QDate(1970, 1, 1).addDays(milliseconds / millisecondsPerDay);
+    if (date.year() > 9999)
+        return std::nullopt;
+    const qint64 millisecondOfDay = milliseconds % millisecondsPerDay;
+    const qint64 secondOfDay = millisecondOfDay / 1000;
+
+    char16_t text[24];
+    qsizetype length = 0;
+    const auto put = [&text, &length](qint64 value, int width) {
+        for (int place = width - 1; place >= 0; --place, value /= 10)
+            text[length + place] = char16_t(u'0' + value % 10);
+        length += width;
+    };
+    const auto mark = [&text, &length](char16_t character) { text[length++] = character; };
+    put(date.year(), 4);
+    mark(u'-');
+    put(date.month(), 2);
+    mark(u'-');
+    put(date.day(), 2);
+    mark(u'T');
+    put(secondOfDay / 3600, 2);
+    mark(u':');
+    put(secondOfDay / 60 % 60, 2);
+    mark(u':');
+    put(secondOfDay % 60, 2);
+    if (withMilliseconds) {
+        mark(u'.');
+        put(millisecondOfDay % 1000, 3);
     }
+    mark(u'Z');
+    return QString(reinterpret_cast<const QChar *>(text), length);
+}
+
+} // namespace
+
+QString IcuDateTime::iso8601(const QDateTime &instant)
+{
+    if (std::optional<QString> text = fixedUtcText(instant, false))
+        return *std::move(text);
     return format(instant, QStringLiteral("yyyy-MM-dd'T'HH:mm:ssXXXXX"), posixLocale,
+                  QStringLiteral("UTC"));
+}
+
+QString IcuDateTime::iso8601WithMilliseconds(const QDateTime &instant)
+{
+    if (std::optional<QString> text = fixedUtcText(instant, true))
+        return *std::move(text);
+    return format(instant, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'"), posixLocale,
                   QStringLiteral("UTC"));
 }
 

@@ -85,4 +85,6 @@ public:
     // "2024-05-01T11:45:12Z"; parsing also takes fractional seconds and numeric offsets.
     static QString iso8601(const QDateTime &instant);
     static std::optional<QDateTime> parseIso8601(const QString &text);
+    // "2024-05-01T11:45:12.345Z", always in UTC with a literal "Z".
+    static QString iso8601WithMilliseconds(const QDateTime &instant);
 };

@@ -118,6 +118,26 @@ TEST(IcuDateTime, Iso8601)
         EXPECT_FALSE(IcuDateTime::parseIso8601(QString::fromUtf8(bad))) << bad;
 }
 
+// The texts written without a formatter match the formatter's, the years around them included.
+TEST(IcuDateTime, Iso8601TextsMatchTheFormatter)
+{
+    const QString utc = QStringLiteral("UTC");
+    for (const qint64 milliseconds :
+         {qint64(0), qint64(-1), qint64(-86'400'001), qint64(951'782'400'007),
+          qint64(1'714'563'912'345), qint64(1'735'689'599'999), qint64(253'402'300'799'999),
+          qint64(253'402'300'800'000)}) {
+        const QDateTime instant = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        EXPECT_EQ(IcuDateTime::iso8601WithMilliseconds(instant),
+                  IcuDateTime::format(instant, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'"),
+                                      IcuDateTime::posixLocale, utc))
+            << milliseconds;
+        EXPECT_EQ(IcuDateTime::iso8601(instant),
+                  IcuDateTime::format(instant, QStringLiteral("yyyy-MM-dd'T'HH:mm:ssXXXXX"),
+                                      IcuDateTime::posixLocale, utc))
+            << milliseconds;
+    }
+}
+
 } // namespace
 
 TEST(IcuDateTime, SkeletonsFollowTheLocale)
