@@ -106,13 +106,14 @@ qint64 offsetMsAt(qint64 milliseconds, const QString &zone)
 // The zone's offset over a local date and three days either side, or none when it changes there.
 // Sampled a day apart: no zone changes its offset twice within a day. A local time on such a date
 // lies a day or more from any change, where the wall clock names exactly one instant.
-std::optional<qint64> steadyOffsetAround(qint64 days, const QString &zone)
+template<typename OffsetAt>
+std::optional<qint64> steadyOffsetAround(qint64 days, OffsetAt offsetAt)
 {
     const qint64 noonWallClock = days * dayMs + dayMs / 2;
-    const qint64 offset = offsetMsAt(noonWallClock, zone);
+    const qint64 offset = offsetAt(noonWallClock);
     const qint64 noon = noonWallClock - offset;
     for (int step = -3; step <= 3; ++step) {
-        if (offsetMsAt(noon + step * dayMs, zone) != offset)
+        if (offsetAt(noon + step * dayMs) != offset)
             return std::nullopt;
     }
     return offset;
@@ -173,27 +174,43 @@ public:
         if (const auto found = m_zones.constFind(location); found != m_zones.constEnd())
             return *found;
         const std::optional<Club> club = Club::matching(location);
-        const QString zone =
-            club && IcuDateTime::isValidZone(club->timezone) ? club->timezone : m_default;
+        const QString zone = club && isValidZone(club->timezone) ? club->timezone : m_default;
         m_zones.insert(location, zone);
         return zone;
     }
 
 private:
+    // Every court of a club is a location of its own; the club's zone is checked once.
+    bool isValidZone(const QString &zone)
+    {
+        if (const auto found = m_validZones.constFind(zone); found != m_validZones.constEnd())
+            return *found;
+        return *m_validZones.insert(zone, IcuDateTime::isValidZone(zone));
+    }
+
     // A page's sessions fall on few dates, each read once per zone.
     std::optional<qint64> steadyOffset(qint64 days, const QString &zone)
     {
         QHash<qint64, std::optional<qint64>> &byDay = m_offsets[zone];
         if (const auto found = byDay.constFind(days); found != byDay.constEnd())
             return *found;
-        const std::optional<qint64> offset = steadyOffsetAround(days, zone);
+        // Neighbouring dates sample mostly the same instants: each is asked of the zone once.
+        QHash<qint64, qint64> &byInstant = m_instantOffsets[zone];
+        const std::optional<qint64> offset = steadyOffsetAround(days, [&byInstant,
+                                                                       &zone](qint64 milliseconds) {
+            if (const auto found = byInstant.constFind(milliseconds); found != byInstant.constEnd())
+                return *found;
+            return *byInstant.insert(milliseconds, offsetMsAt(milliseconds, zone));
+        });
         byDay.insert(days, offset);
         return offset;
     }
 
     QString m_default;
     QHash<QString, QHash<qint64, std::optional<qint64>>> m_offsets;
+    QHash<QString, QHash<qint64, qint64>> m_instantOffsets;
     QHash<QString, QString> m_zones;
+    QHash<QString, bool> m_validZones;
     QHash<QString, std::optional<QDateTime>> m_instants;
     QHash<qint64, QString> m_openings;
     QHash<QString, std::optional<QString>> m_texts;
@@ -380,17 +397,30 @@ QList<QJsonObject> objectsOrNone(const QJsonObject &object, const QString &key)
     return JsonFields::objectList(object, key).value_or(QList<QJsonObject>());
 }
 
+int activityCount(const QList<QJsonObject> &days)
+{
+    qsizetype count = 0;
+    for (const QJsonObject &day : days) {
+        for (const QJsonObject &part : objectsOrNone(day, QStringLiteral("dayParts"))) {
+            for (const QJsonObject &startTime : objectsOrNone(part, QStringLiteral("startTimes")))
+                count += entryCount(startTime, QStringLiteral("activities"));
+        }
+    }
+    return static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
-QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
-                                                     const QString &defaultTimezone)
+VelocourParsingService::SchedulePage
+VelocourParsingService::parseSchedulePage(const QByteArray &data, const QString &defaultTimezone)
 {
-    QList<Session> sessions;
+    SchedulePage page;
     const auto root = rootObject(data);
     const auto days =
         root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
     if (!days)
-        return sessions;
+        return page;
+    page.activityCount = activityCount(*days);
 
     PageMemo zones(defaultTimezone);
     for (const QJsonObject &day : *days) {
@@ -410,12 +440,18 @@ QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
                     continue;
                 for (const QJsonObject &activity : *activities) {
                     if (auto session = scheduleSession(activity, *date, *time, zones))
-                        sessions.append(std::move(*session));
+                        page.sessions.append(std::move(*session));
                 }
             }
         }
     }
-    return sessions;
+    return page;
+}
+
+QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
+                                                     const QString &defaultTimezone)
+{
+    return parseSchedulePage(data, defaultTimezone).sessions;
 }
 
 QList<Session> VelocourParsingService::parseReservations(const QByteArray &data,
@@ -441,16 +477,7 @@ int VelocourParsingService::scheduleActivityCount(const QByteArray &data)
     const auto root = rootObject(data);
     const auto days =
         root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
-    if (!days)
-        return 0;
-    qsizetype count = 0;
-    for (const QJsonObject &day : *days) {
-        for (const QJsonObject &part : objectsOrNone(day, QStringLiteral("dayParts"))) {
-            for (const QJsonObject &startTime : objectsOrNone(part, QStringLiteral("startTimes")))
-                count += entryCount(startTime, QStringLiteral("activities"));
-        }
-    }
-    return static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    return days ? activityCount(*days) : 0;
 }
 
 std::optional<QString> VelocourParsingService::instructorText(const QJsonObject &instructor)

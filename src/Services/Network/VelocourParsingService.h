@@ -18,6 +18,15 @@ class VelocourParsingService
 public:
     VelocourParsingService() = delete;
 
+    struct SchedulePage
+    {
+        QList<Session> sessions;
+        // As scheduleActivityCount counts them.
+        int activityCount = 0;
+    };
+
+    // The sessions and the activity count of a page, read in one pass over its text.
+    static SchedulePage parseSchedulePage(const QByteArray &data, const QString &defaultTimezone);
     static QList<Session> parseSchedule(const QByteArray &data, const QString &defaultTimezone);
     static QList<Session> parseReservations(const QByteArray &data,
                                             const QString &defaultGymTimezone);

@@ -207,6 +207,9 @@ TEST(VelocourParsing, MalformedLevelsAreSkippedWhileNeighboursAreRead)
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions.first().id, QStringLiteral("d"));
     EXPECT_EQ(VelocourParsingService::scheduleActivityCount(page), 5);
+    const auto whole = VelocourParsingService::parseSchedulePage(page, newYork);
+    EXPECT_EQ(whole.sessions, sessions);
+    EXPECT_EQ(whole.activityCount, 5);
 }
 
 TEST(VelocourParsing, ActivityCountIncludesCancelledEntries)
@@ -215,6 +218,7 @@ TEST(VelocourParsing, ActivityCountIncludesCancelledEntries)
         {activity(object(R"({"isCanceled": true})")), activity(object(R"({"isCanceled": true})"))});
     EXPECT_TRUE(VelocourParsingService::parseSchedule(page, newYork).isEmpty());
     EXPECT_EQ(VelocourParsingService::scheduleActivityCount(page), 2);
+    EXPECT_EQ(VelocourParsingService::parseSchedulePage(page, newYork).activityCount, 2);
 }
 
 QByteArray reservations(const char *entries)
