@@ -111,11 +111,17 @@ VelocourService &VelocourService::shared()
     return service;
 }
 
-HTTPRequest VelocourService::request(QString urlText, QByteArray method, const VelocourAuth *auth,
+HTTPRequest VelocourService::request(const QString &urlText, QByteArray method,
+                                     const VelocourAuth *auth, Credentials credentials) const
+{
+    return request(QUrl(urlText, QUrl::StrictMode), std::move(method), auth, credentials);
+}
+
+HTTPRequest VelocourService::request(QUrl url, QByteArray method, const VelocourAuth *auth,
                                      Credentials credentials) const
 {
     HTTPRequest result;
-    result.url = QUrl(urlText, QUrl::StrictMode);
+    result.url = std::move(url);
     result.method = std::move(method);
     result.timeout = 60s;
     result.headers = {
@@ -123,9 +129,7 @@ HTTPRequest VelocourService::request(QString urlText, QByteArray method, const V
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")},
         {QByteArrayLiteral("Origin"), Endpoints::relayOrigin().toUtf8()},
         {QByteArrayLiteral("X-TIMESTAMP"),
-         IcuDateTime::format(m_clock.now(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'"),
-                             IcuDateTime::posixLocale, QStringLiteral("UTC"))
-             .toUtf8()},
+         IcuDateTime::iso8601WithMilliseconds(m_clock.now()).toUtf8()},
     };
     if (auth && credentials != Credentials::none) {
         result.headers.append({QByteArrayLiteral("X-VCF-JWE"), auth->token.toUtf8()});
@@ -137,18 +141,19 @@ HTTPRequest VelocourService::request(QString urlText, QByteArray method, const V
     return result;
 }
 
-QString VelocourService::eventUrl(const QString &eventId, const QString &suffix) const
+QUrl VelocourService::eventUrl(const QString &eventId, const QString &suffix) const
 {
     // One path segment: "/" is encoded, and "." or ".." (which no encoding keeps from being a
     // dot segment) are refused, so an id can never point the request at another path.
     const bool isDotSegment = eventId == QStringLiteral(".") || eventId == QStringLiteral("..");
     if (eventId.isEmpty() || isDotSegment)
         throw VCError::unexpectedResponse(QStringLiteral("Invalid eventId: ") + eventId);
-    const QString text = m_base + QStringLiteral("/ux/web-schedules/v2/events/") +
-                         QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + suffix;
-    if (!QUrl(text, QUrl::StrictMode).isValid())
+    QUrl url(m_base + QStringLiteral("/ux/web-schedules/v2/events/") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + suffix,
+             QUrl::StrictMode);
+    if (!url.isValid())
         throw VCError::unexpectedResponse(QStringLiteral("Invalid eventId: ") + eventId);
-    return text;
+    return url;
 }
 
 QCoro::Task<HTTPResponse> VelocourService::gated(HTTPRequest request, RunContext context)
@@ -269,15 +274,16 @@ QCoro::Task<QList<Session>> VelocourService::fetchSchedule(VelocourAuth auth, QS
             const HTTPResponse response = co_await gated(pageRequest, context);
             assertHTTP(response, QStringLiteral("fetchSchedule"));
 
-            for (Session &session :
-                 VelocourParsingService::parseSchedule(response.body, timeZone)) {
+            VelocourParsingService::SchedulePage parsed =
+                VelocourParsingService::parseSchedulePage(response.body, timeZone);
+            for (Session &session : parsed.sessions) {
                 if (seen.contains(session.id))
                     continue;
                 seen.insert(session.id);
                 result.append(std::move(session));
             }
 
-            if (VelocourParsingService::scheduleActivityCount(response.body) < schedulePageSize)
+            if (parsed.activityCount < schedulePageSize)
                 break;
             if (page == maxSchedulePages) {
                 logFileTagged(m_debugLog, DebugLogService::Level::warning,

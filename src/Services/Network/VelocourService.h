@@ -132,9 +132,11 @@ private:
         sessionAndBearer
     };
 
-    HTTPRequest request(QString urlText, QByteArray method, const VelocourAuth *auth,
+    HTTPRequest request(const QString &urlText, QByteArray method, const VelocourAuth *auth,
                         Credentials credentials) const;
-    QString eventUrl(const QString &eventId, const QString &suffix) const;
+    HTTPRequest request(QUrl url, QByteArray method, const VelocourAuth *auth,
+                        Credentials credentials) const;
+    QUrl eventUrl(const QString &eventId, const QString &suffix) const;
     QCoro::Task<HTTPResponse> gated(HTTPRequest request, RunContext context);
     static void assertHTTP(const HTTPResponse &response, const QString &context);
     static QJsonObject jsonObject(const QByteArray &body);
