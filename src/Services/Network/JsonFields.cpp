@@ -5,7 +5,8 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 QJsonValue JsonFields::read(const QByteArray &body)
 {
@@ -88,8 +89,16 @@ std::optional<QJsonArray> JsonFields::array(const QJsonObject &object, const QSt
 
 std::optional<qint64> JsonFields::wholeNumber(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!pattern.match(text).hasMatch())
+    // An optional sign and ASCII digits; one final line break is let through. Checked by hand:
+    // a page holds hundreds of these.
+    const bool hasSign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
+    QStringView digits = QStringView(text).sliced(hasSign ? 1 : 0);
+    if (digits.endsWith(QLatin1Char('\n')))
+        digits.chop(1);
+    const bool allDigits = std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c.unicode() >= u'0' && c.unicode() <= u'9';
+    });
+    if (digits.isEmpty() || !allDigits)
         return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
