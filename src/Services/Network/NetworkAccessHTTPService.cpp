@@ -9,9 +9,6 @@
 
 namespace {
 
-const char *const cancelledByRunProperty = "ondrelCancelledByRun";
-const char *const tooLargeProperty = "ondrelTooLarge";
-
 QString tooLargeMessage(qint64 limit)
 {
     return QStringLiteral("The answer is larger than ") +
@@ -19,12 +16,20 @@ QString tooLargeMessage(qint64 limit)
            QStringLiteral(" MB; it was not read.");
 }
 
-// Aborts the transfer once the announced or received size passes the limit.
-void capSize(QNetworkReply *reply, qint64 limit)
+// Why a transfer was aborted. Shared with the reply's handlers, which may outlive the request's
+// coroutine until the reply is deleted; plain fields, not dynamic properties, on every reply.
+struct AbortReasons
 {
-    const auto abortIfOver = [reply, limit](qint64 size) {
-        if (size > limit && !reply->property(tooLargeProperty).toBool()) {
-            reply->setProperty(tooLargeProperty, true);
+    bool cancelledByRun = false;
+    bool tooLarge = false;
+};
+
+// Aborts the transfer once the announced or received size passes the limit.
+void capSize(QNetworkReply *reply, qint64 limit, const std::shared_ptr<AbortReasons> &reasons)
+{
+    const auto abortIfOver = [reply, limit, reasons](qint64 size) {
+        if (size > limit && !reasons->tooLarge) {
+            reasons->tooLarge = true;
             reply->abort();
         }
     };
@@ -112,21 +117,22 @@ QCoro::Task<HTTPResponse> NetworkAccessHTTPService::data(HTTPRequest request, Ru
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().sendCustomRequest(
         networkRequest(request), request.effectiveMethod(), request.body));
     QNetworkReply *raw = reply.get();
-    capSize(raw, request.maxResponseBytes);
-    QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, raw, [raw] {
-        raw->setProperty(cancelledByRunProperty, true);
-        raw->abort();
-    });
+    const auto reasons = std::make_shared<AbortReasons>();
+    capSize(raw, request.maxResponseBytes, reasons);
+    QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, raw,
+                     [raw, reasons] {
+                         reasons->cancelledByRun = true;
+                         raw->abort();
+                     });
 
     co_await raw;
 
-    if (raw->property(tooLargeProperty).toBool())
+    if (reasons->tooLarge)
         throw URLError(URLError::Code::other, static_cast<int>(QNetworkReply::UnknownContentError),
                        tooLargeMessage(request.maxResponseBytes));
     const auto error = raw->error();
     if (isTransportError(error)) {
-        const bool cancelledByRun = raw->property(cancelledByRunProperty).toBool();
-        const auto code = classify(error, cancelledByRun,
+        const auto code = classify(error, reasons->cancelledByRun,
                                    error == QNetworkReply::HostNotFoundError ||
                                            error == QNetworkReply::UnknownNetworkError
                                        ? systemReachability()
