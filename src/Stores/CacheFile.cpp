@@ -45,7 +45,12 @@ std::optional<QJsonDocument> CacheFile::read(const QString &path)
 
 bool CacheFile::write(const QString &path, const QJsonDocument &document)
 {
-    if (AtomicFile::write(path, document.toJson(QJsonDocument::Compact)))
+    return write(path, document.toJson(QJsonDocument::Compact));
+}
+
+bool CacheFile::write(const QString &path, const QByteArray &compactJson)
+{
+    if (AtomicFile::write(path, compactJson))
         return true;
     logWarning(QStringLiteral("Couldn't write ") + fileName(path));
     return false;

@@ -18,6 +18,8 @@ public:
     static std::optional<QJsonDocument> read(const QString &path);
     // Atomic: readers see the old file or the new one. A failure is logged.
     static bool write(const QString &path, const QJsonDocument &document);
+    // The same for a document already written as compact JSON text.
+    static bool write(const QString &path, const QByteArray &compactJson);
     // Logs that a readable JSON file did not have the expected shape.
     static void warnUndecodable(const QString &path);
 };

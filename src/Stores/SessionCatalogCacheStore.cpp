@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // How far an entry written before the window fields existed is taken to reach.
@@ -233,8 +235,27 @@ void SessionCatalogCacheStore::store(const QMap<int, Entry> &updates)
 {
     QMap<int, Entry> &table = entries();
     table.insert(updates);
-    QJsonObject object;
+    for (auto it = updates.constBegin(); it != updates.constEnd(); ++it)
+        m_written.remove(it.key());
+
+    // The text QJsonDocument writes for the whole object, its keys in text order, assembled
+    // from each entry's own text.
+    QList<std::pair<QString, int>> keys;
+    keys.reserve(table.size());
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
-        object.insert(QString::number(it.key()), it.value().toJson());
-    CacheFile::write(m_cacheFilePath, QJsonDocument(object));
+        keys.append({QString::number(it.key()), it.key()});
+    std::sort(keys.begin(), keys.end());
+    QByteArray text = QByteArrayLiteral("{");
+    for (const auto &[key, clubId] : keys) {
+        auto written = m_written.find(clubId);
+        if (written == m_written.end())
+            written = m_written.insert(
+                clubId,
+                QJsonDocument(table.constFind(clubId)->toJson()).toJson(QJsonDocument::Compact));
+        if (text.size() > 1)
+            text += ',';
+        text += '"' + key.toLatin1() + QByteArrayLiteral("\":") + *written;
+    }
+    text += '}';
+    CacheFile::write(m_cacheFilePath, text);
 }

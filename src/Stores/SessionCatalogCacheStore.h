@@ -65,4 +65,6 @@ private:
 
     QString m_cacheFilePath;
     std::optional<QMap<int, Entry>> m_entries;
+    // Each entry's compact JSON as last written; a write encodes only the entries it changes.
+    QHash<int, QByteArray> m_written;
 };

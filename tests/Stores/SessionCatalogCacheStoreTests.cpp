@@ -196,6 +196,20 @@ TEST_F(SessionCatalogCacheStoreTest, SaveHeadsStoresEachClubAsItsOwnHeadAndSurvi
     EXPECT_EQ(store->entry(951)->fetchedAt, fetched.addSecs(60));
 }
 
+// A write of one club carries every other club as its latest save left it.
+TEST_F(SessionCatalogCacheStoreTest, EachWriteCarriesTheLatestOfEveryClub)
+{
+    store->saveHead(club, {session(QStringLiteral("a"), 1)}, at(7), fetched);
+    store->saveHead(951, {session(QStringLiteral("x"), 1)}, at(7), fetched);
+    store->saveTail(club, {session(QStringLiteral("far"), 40)}, at(60), fetched.addSecs(60));
+    store->saveHead(951, {session(QStringLiteral("y"), 2)}, at(7), fetched.addSecs(60));
+
+    store = newStore();
+    EXPECT_EQ(ids(store->entry(club)), QStringList({QStringLiteral("a"), QStringLiteral("far")}));
+    EXPECT_EQ(store->entry(club)->tailFetchedAt, fetched.addSecs(60));
+    EXPECT_EQ(ids(store->entry(951)), QStringList{QStringLiteral("y")});
+}
+
 TEST_F(SessionCatalogCacheStoreTest, FileHoldsClubIdsAsTextAndReferenceDates)
 {
     store->saveHead(club, {session(QStringLiteral("a"), 1)}, at(7), fetched);
@@ -203,6 +217,10 @@ TEST_F(SessionCatalogCacheStoreTest, FileHoldsClubIdsAsTextAndReferenceDates)
 
     const QJsonObject file = fileObject();
     EXPECT_EQ(file.keys(), QStringList({QStringLiteral("2358"), QStringLiteral("951")}));
+    // Written as a compact JSON document of the whole object would be, byte for byte.
+    QFile written(cachePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QJsonDocument(file).toJson(QJsonDocument::Compact));
     const QJsonObject entry = file.value(QStringLiteral("2358")).toObject();
     // 2025-01-01 12:00 UTC is 757,425,600 s after 2001-01-01.
     EXPECT_EQ(entry.value(QStringLiteral("fetchedAt")).toDouble(), 757'425'600.0);
