@@ -94,7 +94,7 @@ private:
     std::unique_ptr<CalendarSettingsViewModel> m_model;
 };
 
-// Every program event removed, past ones too, each removal written at once.
+// Every program event removed, past ones too, the removals committed in batches.
 void DeleteAll(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -109,7 +109,13 @@ void DeleteAll(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(DeleteAll)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// CPU time is the whole process's: the store reads folders on helper threads.
+BENCHMARK(DeleteAll)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Asked and confirmed: every program event copied into the other account and its original removed.
 void MoveToAnotherAccount(benchmark::State &state)
@@ -131,6 +137,7 @@ void MoveToAnotherAccount(benchmark::State &state)
 BENCHMARK(MoveToAnotherAccount)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(3);
 

@@ -751,7 +751,8 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
             plan.removedFolders.append(relative(folder->folderPath));
         }
     }
-    if (!syncEach && !VdirFiles::syncFileSystem(root))
+    // Only written files need flushing before the journal names them; removals write none.
+    if (!syncEach && !written.isEmpty() && !VdirFiles::syncFileSystem(root))
         fail();
     return plan;
 }

@@ -71,8 +71,8 @@ public:
     StoreEvent makeEvent() const override;
     void save(StoreEvent &event, Span span) override;
     void remove(const StoreEvent &event, Span span) override;
-    void save(StoreEvent &event, Span span, bool commit);
-    void remove(const StoreEvent &event, Span span, bool commit);
+    void save(StoreEvent &event, Span span, bool commit) override;
+    void remove(const StoreEvent &event, Span span, bool commit) override;
 
     ReminderPredicate
     predicateForReminders(const std::optional<QList<StoreCalendar>> &calendars) const override;

@@ -2,6 +2,7 @@
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
 #include "Views/Settings/Components/NumberStepperView.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "support/QtPrinting.h"
 #include "support/SettingsHome.h"
 
@@ -65,7 +66,7 @@ TEST_F(BookingPagesTest, BookNowLabelsFocusTheFieldAndLeavingItCommits)
     QTest::mouseClick(shown->rangeLabel(), Qt::LeftButton, {},
                       QPoint(shown->rangeLabel()->width() - 4, 4));
     EXPECT_TRUE(shown->thresholdField()->hasFocus());
-    shown->prevSwitch()->setFocus();
+    shown->prevSwitch()->checkBox()->setFocus();
 
     EXPECT_EQ(config.bookNowThreshold(), 120);
     EXPECT_EQ(shown->thresholdField()->text(), QStringLiteral("120"));
@@ -80,7 +81,7 @@ TEST_F(BookingPagesTest, BookNowCancelRestoresTheThresholdAndLeavesTheSwitches)
     const auto shown = page<BookNowSettingsView>();
     type(*shown->thresholdField(), QStringLiteral("30"));
     QTest::keyClick(shown->thresholdField(), Qt::Key_Return);
-    shown->nextSwitch()->click();
+    shown->nextSwitch()->checkBox()->click();
     ASSERT_TRUE(shown->cancelButton()->isVisible());
     Screenshot::capture(*shown, QSize(680, 500), QStringLiteral("booknow-dirty"));
 
@@ -99,8 +100,8 @@ TEST_F(BookingPagesTest, BookNowSwitchesSaveAtOnceWhileTheThresholdWaits)
     QTest::keyClick(shown->thresholdField(), Qt::Key_Return);
     ASSERT_FALSE(QFile::exists(config.configPath()));
 
-    shown->backToBackSwitch()->setFocus();
-    QTest::keyClick(shown->backToBackSwitch(), Qt::Key_Return);
+    shown->backToBackSwitch()->checkBox()->setFocus();
+    QTest::keyClick(shown->backToBackSwitch()->checkBox(), Qt::Key_Return);
 
     EXPECT_FALSE(configFile().value(QStringLiteral("bookNowConflictAllowBackToBack")).toBool(true));
     EXPECT_TRUE(shown->cancelButton()->isVisible());
@@ -139,8 +140,8 @@ TEST_F(BookingPagesTest, BookNowTypedTextIsCommittedBeforeTheWindowCloses)
 TEST_F(BookingPagesTest, BookMissedShowsItsDefaults)
 {
     const auto shown = page<BookMissedSettingsView>();
-    EXPECT_TRUE(shown->respectScheduleSwitch()->isChecked());
-    EXPECT_TRUE(shown->backToBackSwitch()->isChecked());
+    EXPECT_TRUE(shown->respectScheduleSwitch()->isOn());
+    EXPECT_TRUE(shown->backToBackSwitch()->isOn());
     EXPECT_FALSE(shown->minBreak()->isVisible());
     EXPECT_EQ(shown->maxPerRun()->field()->text(), QStringLiteral("5"));
     Screenshot::capture(*shown, QSize(680, 700), QStringLiteral("bookmissed-page"));
@@ -149,17 +150,80 @@ TEST_F(BookingPagesTest, BookMissedShowsItsDefaults)
 TEST_F(BookingPagesTest, BookMissedMinimumBreakAppearsWhenBackToBackIsOff)
 {
     const auto shown = page<BookMissedSettingsView>();
-    shown->backToBackSwitch()->click();
+    shown->backToBackSwitch()->checkBox()->click();
 
     EXPECT_TRUE(shown->minBreak()->isVisible());
     EXPECT_EQ(shown->minBreak()->field()->text(), QStringLiteral("30"));
     EXPECT_FALSE(configFile().value(QStringLiteral("bookMissedAllowBackToBack")).toBool(true));
     Screenshot::capture(*shown, QSize(680, 700), QStringLiteral("bookmissed-minimumbreak"));
 
-    shown->respectScheduleSwitch()->setFocus();
-    QTest::keyClick(shown->respectScheduleSwitch(), Qt::Key_Return);
+    shown->respectScheduleSwitch()->checkBox()->setFocus();
+    QTest::keyClick(shown->respectScheduleSwitch()->checkBox(), Qt::Key_Return);
     EXPECT_FALSE(configFile().value(QStringLiteral("bookMissedRespectSchedule")).toBool(true));
 }
+
+struct SwitchCase
+{
+    const char *name;
+    bool bookNow;
+    WholeRowToggleStyle *(*toggle)(QWidget &page);
+    // Its setting in config.json.
+    const char *key;
+};
+
+class BookingSwitchTest : public BookingPagesTest, public ::testing::WithParamInterface<SwitchCase>
+{};
+
+TEST_P(BookingSwitchTest, AClickOnTheRowFlipsAndSavesAtOnceAndReturnFlipsBack)
+{
+    std::unique_ptr<QWidget> shown;
+    if (GetParam().bookNow)
+        shown = page<BookNowSettingsView>();
+    else
+        shown = page<BookMissedSettingsView>();
+    WholeRowToggleStyle *toggle = GetParam().toggle(*shown);
+    const QString key = QString::fromLatin1(GetParam().key);
+    const bool before = toggle->isOn();
+
+    QTest::mouseClick(toggle->labelSide(), Qt::LeftButton);
+
+    EXPECT_EQ(toggle->isOn(), !before);
+    EXPECT_EQ(configFile().value(key).toBool(before), !before);
+
+    toggle->checkBox()->setFocus();
+    QTest::keyClick(toggle->checkBox(), Qt::Key_Return);
+
+    EXPECT_EQ(toggle->isOn(), before);
+    EXPECT_EQ(configFile().value(key).toBool(!before), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, BookingSwitchTest,
+    ::testing::Values(
+        SwitchCase{
+            "BookNowPrevious", true,
+            [](QWidget &page) { return static_cast<BookNowSettingsView &>(page).prevSwitch(); },
+            "bookNowPrevRespectSchedule"},
+        SwitchCase{
+            "BookNowNext", true,
+            [](QWidget &page) { return static_cast<BookNowSettingsView &>(page).nextSwitch(); },
+            "bookNowNextRespectSchedule"},
+        SwitchCase{"BookNowBackToBack", true,
+                   [](QWidget &page) {
+                       return static_cast<BookNowSettingsView &>(page).backToBackSwitch();
+                   },
+                   "bookNowConflictAllowBackToBack"},
+        SwitchCase{"BookMissedSchedule", false,
+                   [](QWidget &page) {
+                       return static_cast<BookMissedSettingsView &>(page).respectScheduleSwitch();
+                   },
+                   "bookMissedRespectSchedule"},
+        SwitchCase{"BookMissedBackToBack", false,
+                   [](QWidget &page) {
+                       return static_cast<BookMissedSettingsView &>(page).backToBackSwitch();
+                   },
+                   "bookMissedAllowBackToBack"}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 struct StepperCase
 {

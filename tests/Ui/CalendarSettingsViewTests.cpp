@@ -4,9 +4,12 @@
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
 #include "Views/Settings/Calendar/DeleteCalendarEventsConfirmView.h"
 #include "Views/Settings/Components/DontAskAgainToggle.h"
+#include "Views/Settings/Components/RowActivatingLabeledContent.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "support/CalendarHome.h"
 #include "support/QtPrinting.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -385,6 +388,27 @@ TEST_F(CalendarPageTest, AMoveEndsAndWritesItsEntryAfterThePageCloses)
     EXPECT_EQ(logStore.entries().first().output,
               QStringLiteral("Pickleball calendars now live in Work."));
     EXPECT_EQ(config.calendarAccountId(), workId);
+}
+
+TEST_F(CalendarPageTest, TheRowsAnswerAClickOnTheirLabels)
+{
+    const auto shown = page();
+    WholeRowToggleStyle *removePast = shown->removePastSwitch();
+    ASSERT_FALSE(removePast->isOn());
+
+    QTest::mouseClick(removePast->labelSide(), Qt::LeftButton);
+    EXPECT_TRUE(config.removePastCalendarEvents());
+    removePast->checkBox()->setFocus();
+    QTest::keyClick(removePast->checkBox(), Qt::Key_Return);
+    EXPECT_FALSE(config.removePastCalendarEvents());
+
+    QComboBox *picker = shown->accountPicker();
+    ASSERT_TRUE(picker->isEnabled());
+    auto *row = qobject_cast<RowActivatingLabeledContent *>(picker->parentWidget());
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->labelSide(), Qt::LeftButton);
+    EXPECT_TRUE(picker->view()->isVisible());
+    picker->hidePopup();
 }
 
 TEST_F(CalendarPageTest, RendersThePage)

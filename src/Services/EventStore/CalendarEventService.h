@@ -15,7 +15,8 @@
 #include <optional>
 
 // What the calendar sync needs of the event store. Operations that may fail throw the store's
-// EventStoreError. Saves and removals of events are written at once.
+// EventStoreError. Saves and removals of events are written at once unless they are told not to
+// commit; a commit then writes everything staged as one change, all of it or none.
 class CalendarEventService
 {
 public:
@@ -37,6 +38,8 @@ public:
     // Fills in the identifier of a new event.
     virtual void save(StoreEvent &event, Span span) = 0;
     virtual void remove(const StoreEvent &event, Span span) = 0;
+    virtual void save(StoreEvent &event, Span span, bool commit) = 0;
+    virtual void remove(const StoreEvent &event, Span span, bool commit) = 0;
     virtual void commit() = 0;
     // Drops whatever is staged and not committed.
     virtual void reset() = 0;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr qint64 healingMargin = 3'600;
 constexpr qint64 emptinessSpan = 94'608'000; // 1,095 days
 constexpr qint64 emptinessLookBack = 283'824'000;
 const QString unknownSession = QStringLiteral("Unknown session");
+// Changes a move or a delete-all stages before one commit: a commit costs a flush of the file
+// system whatever its size, and a batch the store refuses is redone one change at a time.
+constexpr qsizetype changesPerCommit = 250;
 
 // A failed operation leaves nothing staged for a later commit to write.
 class StageGuard
@@ -198,6 +202,21 @@ struct CalendarSyncService::SyncRun
     }
 };
 
+struct CalendarSyncService::PendingRefile
+{
+    StoreEvent event;
+    StoreCalendar source;
+    StoreCalendar destination;
+    bool crossAccount = false;
+    CalendarEventSnapshot before;
+};
+
+struct CalendarSyncService::PendingRemoval
+{
+    StoreEvent event;
+    CalendarEventSnapshot snapshot;
+};
+
 struct CalendarSyncService::RefileRun
 {
     bool groupByLocation = false;
@@ -206,6 +225,8 @@ struct CalendarSyncService::RefileRun
     int count = 0;
     QHash<QString, StoreCalendar> destinations;
     QList<StoreCalendar> emptied;
+    // Staged and not yet committed.
+    QList<PendingRefile> batch;
 };
 
 CalendarSyncService::CalendarSyncService(CalendarEventService &store, UserDefaults &historyDefaults,
@@ -333,6 +354,20 @@ std::optional<StoreEvent> CalendarSyncService::copyEvent(const StoreEvent &event
                                                          const StoreCalendar &calendar,
                                                          const RunContext &context)
 {
+    StoreEvent copy = copyOf(event, calendar);
+    try {
+        m_store.save(copy, Span::thisEvent);
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Could not copy calendar event to ") + calendar.title +
+                       QStringLiteral(": ") + error.description(),
+                   context.runId);
+        return std::nullopt;
+    }
+    return copy;
+}
+
+StoreEvent CalendarSyncService::copyOf(const StoreEvent &event, const StoreCalendar &calendar) const
+{
     StoreEvent copy = m_store.makeEvent();
     copy.title = event.title;
     copy.startDate = event.startDate;
@@ -345,14 +380,6 @@ std::optional<StoreEvent> CalendarSyncService::copyEvent(const StoreEvent &event
     copy.availability = event.availability;
     copy.alarms = event.alarms;
     copy.calendarId = calendar.identifier;
-    try {
-        m_store.save(copy, Span::thisEvent);
-    } catch (const EventStoreError &error) {
-        logWarning(QStringLiteral("Could not copy calendar event to ") + calendar.title +
-                       QStringLiteral(": ") + error.description(),
-                   context.runId);
-        return std::nullopt;
-    }
     return copy;
 }
 
@@ -715,15 +742,14 @@ int CalendarSyncService::reconcileEventCalendars(bool groupByLocation, RunContex
     if (calendars.isEmpty())
         return 0;
     StageGuard guard(m_store);
-    RefileRun run{groupByLocation, targetAccountId(), context, 0, {}, {}};
+    RefileRun run{groupByLocation, targetAccountId(), context, 0, {}, {}, {}};
     const QDateTime now = m_clock.now();
     for (const StoreCalendar &calendar : calendars) {
         for (const StoreEvent &event :
              appEvents({calendar}, secondsFrom(now, -730 * day), secondsFrom(now, 365 * day)))
             refile(run, event, calendar);
     }
-    if (run.count >= 1)
-        m_store.commit();
+    commitRefiles(run);
     for (const StoreCalendar &calendar : run.emptied) {
         if (!calendarIsEmpty(calendar))
             continue;
@@ -744,47 +770,117 @@ void CalendarSyncService::refile(RefileRun &run, const StoreEvent &event,
     const QString clubName =
         run.groupByLocation ? SessionTitleFormatter::clubName(event.location.value_or(QString()))
                             : QString();
-    if (!run.destinations.contains(clubName))
+    if (!run.destinations.contains(clubName)) {
+        // A new calendar is written at once; the staged moves must not ride on its commit.
+        commitRefiles(run);
         run.destinations.insert(clubName, getOrCreateCalendar(clubName, run.targetId));
+    }
     const StoreCalendar destination = run.destinations.value(clubName);
     if (event.calendarId == destination.identifier)
         return;
 
-    if (isCrossAccount(event, destination)) {
-        const std::optional<StoreEvent> copy = copyEvent(event, destination, run.context);
-        if (!copy)
-            return;
+    const bool crossAccount = isCrossAccount(event, destination);
+    // Only a move within the account is undone from a snapshot.
+    const PendingRefile pending{event, source, destination, crossAccount,
+                                crossAccount ? CalendarEventSnapshot{}
+                                             : snapshot(event, QString())};
+    if (pending.crossAccount) {
+        // The original's removal is staged first: when the store refuses it, nothing of this
+        // event is staged and the event simply stays where it was.
         try {
-            m_store.remove(event, Span::thisEvent);
+            m_store.remove(event, Span::thisEvent, false);
         } catch (const EventStoreError &error) {
-            // The event stays where it was; its copy goes, so that it never exists twice.
             logWarning(QStringLiteral("Could not move calendar event \"") +
                            event.title.value_or(unknownSession) + QStringLiteral("\" to ") +
                            destination.title + QStringLiteral(": ") + error.description(),
                        run.context.runId);
-            try {
-                m_store.remove(*copy, Span::thisEvent);
-            } catch (const EventStoreError &copyError) {
-                logWarning(QStringLiteral("Calendar event \"") +
-                               event.title.value_or(unknownSession) +
-                               QStringLiteral("\" now exists twice: ") + copyError.description(),
-                           run.context.runId);
-            }
             return;
         }
-        if (!run.emptied.contains(source))
-            run.emptied << source;
-        ++run.count;
+    }
+    try {
+        stageRefile(pending);
+    } catch (const EventStoreError &) {
+        // A staged removal cannot be taken back on its own: the whole stage goes, and the batch
+        // and this event are written the old way.
+        m_store.reset();
+        const QList<PendingRefile> batch = std::exchange(run.batch, {});
+        for (const PendingRefile &earlier : batch)
+            refileAtOnce(run, earlier);
+        refileAtOnce(run, pending);
         return;
     }
+    run.batch << pending;
+    if (run.batch.size() >= changesPerCommit)
+        commitRefiles(run);
+}
 
-    const CalendarEventSnapshot before = snapshot(event, QString());
-    StoreEvent moved = event;
-    moved.calendarId = destination.identifier;
-    if (!saveEvent(moved, run.context))
+void CalendarSyncService::stageRefile(const PendingRefile &pending)
+{
+    StoreEvent moved =
+        pending.crossAccount ? copyOf(pending.event, pending.destination) : pending.event;
+    moved.calendarId = pending.destination.identifier;
+    m_store.save(moved, Span::thisEvent, false);
+}
+
+void CalendarSyncService::commitRefiles(RefileRun &run)
+{
+    const QList<PendingRefile> batch = std::exchange(run.batch, {});
+    if (batch.isEmpty())
         return;
-    m_recentlyUpdatedEventSnapshots << before;
+    try {
+        m_store.commit();
+    } catch (const EventStoreError &error) {
+        logDebug(QStringLiteral("Calendar events moved one by one: ") + error.description(),
+                 run.context.runId);
+        m_store.reset();
+        for (const PendingRefile &pending : batch)
+            refileAtOnce(run, pending);
+        return;
+    }
+    for (const PendingRefile &pending : batch)
+        countRefile(run, pending);
+}
+
+void CalendarSyncService::refileAtOnce(RefileRun &run, const PendingRefile &pending)
+{
+    const StoreEvent &event = pending.event;
+    if (!pending.crossAccount) {
+        StoreEvent moved = event;
+        moved.calendarId = pending.destination.identifier;
+        if (saveEvent(moved, run.context))
+            countRefile(run, pending);
+        return;
+    }
+    const std::optional<StoreEvent> copy = copyEvent(event, pending.destination, run.context);
+    if (!copy)
+        return;
+    try {
+        m_store.remove(event, Span::thisEvent);
+    } catch (const EventStoreError &error) {
+        // The event stays where it was; its copy goes, so that it never exists twice.
+        logWarning(QStringLiteral("Could not move calendar event \"") +
+                       event.title.value_or(unknownSession) + QStringLiteral("\" to ") +
+                       pending.destination.title + QStringLiteral(": ") + error.description(),
+                   run.context.runId);
+        try {
+            m_store.remove(*copy, Span::thisEvent);
+        } catch (const EventStoreError &copyError) {
+            logWarning(QStringLiteral("Calendar event \"") + event.title.value_or(unknownSession) +
+                           QStringLiteral("\" now exists twice: ") + copyError.description(),
+                       run.context.runId);
+        }
+        return;
+    }
+    countRefile(run, pending);
+}
+
+void CalendarSyncService::countRefile(RefileRun &run, const PendingRefile &pending)
+{
     ++run.count;
+    if (!pending.crossAccount)
+        m_recentlyUpdatedEventSnapshots << pending.before;
+    else if (!run.emptied.contains(pending.source))
+        run.emptied << pending.source;
 }
 
 int CalendarSyncService::healPlayedSessions(const QList<Session> &sessions,
@@ -854,21 +950,47 @@ int CalendarSyncService::clearAllPickleballEvents(bool includePast)
     const QDateTime from = includePast ? secondsFrom(now, -365 * day) : now;
     const QDateTime to = secondsFrom(now, 365 * day);
     int count = 0;
+    QList<PendingRemoval> batch;
     for (const StoreCalendar &calendar : allPickleballCalendars()) {
         const QList<StoreEvent> events = appEvents({calendar}, from, to);
         count += int(events.size());
         for (const StoreEvent &event : events) {
-            const CalendarEventSnapshot removed{
-                calendar.title,  event.title.value_or(unknownSession),
-                event.startDate, event.endDate,
-                event.location,  event.notes};
-            m_store.remove(event, Span::thisEvent);
-            m_recentlyDeletedPastEvents << removed;
+            try {
+                m_store.remove(event, Span::thisEvent, false);
+            } catch (const EventStoreError &) {
+                // What went before the failure is kept, and can be undone.
+                commitRemovals(batch);
+                throw;
+            }
+            batch << PendingRemoval{event,
+                                    {calendar.title, event.title.value_or(unknownSession),
+                                     event.startDate, event.endDate, event.location, event.notes}};
+            if (batch.size() >= changesPerCommit)
+                commitRemovals(batch);
         }
     }
-    if (count > 0)
-        m_store.commit();
+    commitRemovals(batch);
     return count;
+}
+
+void CalendarSyncService::commitRemovals(QList<PendingRemoval> &batch)
+{
+    const QList<PendingRemoval> removals = std::exchange(batch, {});
+    if (removals.isEmpty())
+        return;
+    try {
+        m_store.commit();
+    } catch (const EventStoreError &) {
+        // One at a time, the removals before the one the store refuses are kept.
+        m_store.reset();
+        for (const PendingRemoval &removal : removals) {
+            m_store.remove(removal.event, Span::thisEvent);
+            m_recentlyDeletedPastEvents << removal.snapshot;
+        }
+        return;
+    }
+    for (const PendingRemoval &removal : removals)
+        m_recentlyDeletedPastEvents << removal.snapshot;
 }
 
 QStringList

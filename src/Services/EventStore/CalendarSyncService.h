@@ -24,8 +24,9 @@ struct StoreEvent;
 // Keeps one calendar event per booked session in the program's calendars ("Pickleball @ " + club,
 // or "Pickleball"), removes the events that no longer belong there, moves them between accounts,
 // and replays undo data. Used from the main thread only. Store calls are synchronous, so every
-// operation runs whole before any other starts. Each event save and removal is written at once;
-// an operation that fails part way keeps in the undo lists what it wrote before the failure.
+// operation runs whole before any other starts. Each event save and removal is written at once,
+// except in moves and delete-alls, which write theirs in batches that land whole or not at all; an
+// operation that fails part way keeps in the undo lists what it wrote before the failure.
 // Errors: CalendarError and the store's own errors.
 class CalendarSyncService
 {
@@ -127,6 +128,8 @@ public:
 private:
     struct SyncRun;
     struct RefileRun;
+    struct PendingRefile;
+    struct PendingRemoval;
     struct ExistingEvents;
 
     void requireAccess() const;
@@ -145,6 +148,7 @@ private:
     // The copy, or none when the store refused it.
     std::optional<StoreEvent> copyEvent(const StoreEvent &event, const StoreCalendar &calendar,
                                         const RunContext &context);
+    StoreEvent copyOf(const StoreEvent &event, const StoreCalendar &calendar) const;
     bool calendarIsEmpty(const StoreCalendar &calendar) const;
     ExistingEvents fetchExistingEvents(const QList<StoreCalendar> &calendars,
                                        const QList<Session> &sessions) const;
@@ -160,6 +164,12 @@ private:
     void removeForSweep(SyncRun &run, const StoreEvent &event, const QString &suffix);
     QString logTitle(const SyncRun &run, const StoreEvent &event) const;
     void refile(RefileRun &run, const StoreEvent &event, const StoreCalendar &source);
+    void stageRefile(const PendingRefile &pending);
+    void commitRefiles(RefileRun &run);
+    // The old way, each change written at once, for a batch the store would not take whole.
+    void refileAtOnce(RefileRun &run, const PendingRefile &pending);
+    void countRefile(RefileRun &run, const PendingRefile &pending);
+    void commitRemovals(QList<PendingRemoval> &batch);
 
     CalendarEventService &m_store;
     UserDefaults &m_historyDefaults;

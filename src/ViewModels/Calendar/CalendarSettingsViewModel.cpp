@@ -179,7 +179,7 @@ QCoro::Task<> CalendarSettingsViewModel::clearAllEvents(bool includePast)
         setIsClearing(false);
         throw;
     } catch (const std::exception &error) {
-        // Each removal is written at once: what went before the failure can still be undone.
+        // What the store wrote before the failure can still be undone.
         const QString text = describe(error);
         addEntry(LogSummary::deleteCalendarEventsFailed, text, false,
                  snapshotsPayload(m_calendarSyncService.recentlyDeletedPastEvents()));

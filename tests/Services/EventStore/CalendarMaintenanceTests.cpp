@@ -1,4 +1,5 @@
 #include "CalendarSyncFixture.h"
+#include "ForwardingCalendarService.h"
 
 #include "Platform/EventStoreError.h"
 #include "Services/EventStore/CalendarError.h"
@@ -146,70 +147,23 @@ TEST_F(CalendarRefiling, FailedCopyLeavesTheEventWhereItWas)
     EXPECT_EQ(allEvents().size(), 1);
 }
 
-// Passes everything on to the in-memory store, but refuses the first removal of an event.
-class FirstRemovalRefused final : public CalendarEventService
+// Refuses the first removal of an event.
+class FirstRemovalRefused final : public ForwardingCalendarService
 {
 public:
-    explicit FirstRemovalRefused(InMemoryEventStore &inner)
-        : m_inner(inner)
-    {}
+    using ForwardingCalendarService::ForwardingCalendarService;
+    using ForwardingCalendarService::remove;
 
-    bool hasCalendarAccess() const override { return m_inner.hasCalendarAccess(); }
-    QList<StoreCalendar> calendars(EntityType type) override { return m_inner.calendars(type); }
-    std::optional<StoreCalendar> calendar(const QString &id) override
-    {
-        return m_inner.calendar(id);
-    }
-    void saveCalendar(StoreCalendar &calendar, bool commit) override
-    {
-        m_inner.saveCalendar(calendar, commit);
-    }
-    std::optional<StoreCalendar> defaultCalendarForNewEvents() override
-    {
-        return m_inner.defaultCalendarForNewEvents();
-    }
-    EventPredicate
-    predicateForEvents(const QDateTime &start, const QDateTime &end,
-                       const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_inner.predicateForEvents(start, end, calendars);
-    }
-    QList<StoreEvent> events(const EventPredicate &predicate) override
-    {
-        return m_inner.events(predicate);
-    }
-    std::optional<StoreCalendarItem> calendarItem(const QString &id) override
-    {
-        return m_inner.calendarItem(id);
-    }
-    void save(StoreEvent &event, Span span) override { m_inner.save(event, span); }
-    void remove(const StoreEvent &event, Span span) override
+    void remove(const StoreEvent &event, Span span, bool commit) override
     {
         if (!m_refused) {
             m_refused = true;
             throw EventStoreError(QStringLiteral("The file is locked."));
         }
-        m_inner.remove(event, span);
-    }
-    void commit() override { m_inner.commit(); }
-    void reset() override { m_inner.reset(); }
-    StoreEvent makeEvent() const override { return m_inner.makeEvent(); }
-    QList<CalendarAccount> eventAccounts() override { return m_inner.eventAccounts(); }
-    std::optional<QString> accountId(const StoreCalendar &calendar) override
-    {
-        return m_inner.accountId(calendar);
-    }
-    StoreCalendar makeCalendar(const std::optional<QString> &accountId) override
-    {
-        return m_inner.makeCalendar(accountId);
-    }
-    void removeCalendar(const StoreCalendar &calendar, bool commit) override
-    {
-        m_inner.removeCalendar(calendar, commit);
+        ForwardingCalendarService::remove(event, span, commit);
     }
 
 private:
-    InMemoryEventStore &m_inner;
     bool m_refused = false;
 };
 

@@ -6,10 +6,9 @@
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/ExplanationRowView.h"
 #include "Views/Settings/Components/NumberStepperView.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/Findable.h"
 
-#include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -86,11 +85,10 @@ void BookMissedSettingsView::buildSchedule(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
     QVBoxLayout *body = PageForm::section(column, QStringLiteral("Schedule"), 10, &block);
-    m_respectSchedule = PageForm::switchRow(*body, respectTitle, respectCaption);
-    m_respectSchedule->setChecked(m_model->respectSchedule());
-    connect(m_respectSchedule, &QCheckBox::toggled, m_model.get(),
+    m_respectSchedule = PageForm::switchRow(*body, respectTitle, respectCaption, m_defaults);
+    m_respectSchedule->setOn(m_model->respectSchedule());
+    connect(m_respectSchedule, &WholeRowToggleStyle::toggled, m_model.get(),
             &BookMissedSettingsViewModel::setRespectSchedule);
-    m_respectSchedule->installEventFilter(this);
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.schedule"),
                      {QStringLiteral("Schedule"), respectTitle, respectCaption});
 }
@@ -100,21 +98,20 @@ void BookMissedSettingsView::buildBackToBack(QVBoxLayout &column)
     QWidget *block = nullptr;
     QVBoxLayout *body =
         PageForm::section(column, QStringLiteral("Back-to-Back Sessions"), 10, &block);
-    m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption);
-    m_backToBack->setChecked(m_model->allowBackToBack());
+    m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption, m_defaults);
+    m_backToBack->setOn(m_model->allowBackToBack());
     m_minBreak = new NumberStepperView(minBreakLabel, std::nullopt, m_model->minBreakMinutes(),
                                        BookMissedSettingsViewModel::minBreakRange, m_defaults);
     m_minBreak->setContentsMargins(20, 0, 0, 0);
     m_minBreak->setVisible(m_model->showsMinBreak());
     body->addWidget(m_minBreak);
-    connect(m_backToBack, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_backToBack, &WholeRowToggleStyle::toggled, this, [this](bool on) {
         m_model->setAllowBackToBack(on);
         m_minBreak->setValue(m_model->minBreakMinutes());
         m_minBreak->setVisible(m_model->showsMinBreak());
     });
     connect(m_minBreak, &NumberStepperView::valueChanged, m_model.get(),
             &BookMissedSettingsViewModel::setMinBreakMinutes);
-    m_backToBack->installEventFilter(this);
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.backToBack"),
                      {QStringLiteral("Back-to-Back Sessions"), backToBackTitle, backToBackCaption,
                       minBreakLabel});
@@ -141,16 +138,4 @@ void BookMissedSettingsView::buildContext(QVBoxLayout &column)
     body->addWidget(PageForm::label(contextCaption, TextStyle::caption, true));
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.context"),
                      {QStringLiteral("Context Display"), contextCaption});
-}
-
-bool BookMissedSettingsView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (auto *box = qobject_cast<QCheckBox *>(watched); box && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            box->toggle();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

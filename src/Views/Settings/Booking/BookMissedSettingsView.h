@@ -7,10 +7,10 @@
 class AppStore;
 class BookMissedSettingsViewModel;
 class BotConfigStore;
-class QCheckBox;
 class QVBoxLayout;
 class NumberStepperView;
 class UserDefaults;
+class WholeRowToggleStyle;
 
 // The Book Missed page: how a Book Missed run decides, and its four settings, each saved the
 // moment it changes. No snapshot and no Cancel.
@@ -23,13 +23,10 @@ public:
                            QWidget *parent = nullptr);
     ~BookMissedSettingsView() override;
 
-    QCheckBox *respectScheduleSwitch() const { return m_respectSchedule; }
-    QCheckBox *backToBackSwitch() const { return m_backToBack; }
+    WholeRowToggleStyle *respectScheduleSwitch() const { return m_respectSchedule; }
+    WholeRowToggleStyle *backToBackSwitch() const { return m_backToBack; }
     NumberStepperView *minBreak() const { return m_minBreak; }
     NumberStepperView *maxPerRun() const { return m_maxPerRun; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildExplanations(QVBoxLayout &column);
@@ -41,8 +38,8 @@ private:
     AppStore &m_appState;
     UserDefaults &m_defaults;
     std::unique_ptr<BookMissedSettingsViewModel> m_model;
-    QCheckBox *m_respectSchedule = nullptr;
-    QCheckBox *m_backToBack = nullptr;
+    WholeRowToggleStyle *m_respectSchedule = nullptr;
+    WholeRowToggleStyle *m_backToBack = nullptr;
     NumberStepperView *m_minBreak = nullptr;
     NumberStepperView *m_maxPerRun = nullptr;
 };

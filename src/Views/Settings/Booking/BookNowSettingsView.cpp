@@ -7,12 +7,11 @@
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
 #include "Views/Settings/Components/ExplanationRowView.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/Findable.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,8 +151,8 @@ void BookNowSettingsView::buildSwitches(QVBoxLayout &column)
     QWidget *context = nullptr;
     QVBoxLayout *body = PageForm::section(column, QStringLiteral("Context Display"), 10, &context);
     body->addWidget(PageForm::label(contextCaption, TextStyle::caption, true));
-    m_prev = PageForm::switchRow(*body, prevTitle, prevCaption);
-    m_next = PageForm::switchRow(*body, nextTitle, nextCaption);
+    m_prev = PageForm::switchRow(*body, prevTitle, prevCaption, m_defaults);
+    m_next = PageForm::switchRow(*body, nextTitle, nextCaption, m_defaults);
     Findable::attach(*context, m_appState, QStringLiteral("bookNow.context"),
                      {QStringLiteral("Context Display"), contextCaption, prevTitle, prevCaption,
                       nextTitle, nextCaption});
@@ -165,22 +164,20 @@ void BookNowSettingsView::buildSwitches(QVBoxLayout &column)
             QStringLiteral(" This only applies when 'Auto-resolve conflicts' is OFF in Schedule "
                            "settings."),
         TextStyle::caption, true));
-    m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption);
+    m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption, m_defaults);
     Findable::attach(*conflict, m_appState, QStringLiteral("bookNow.conflict"),
                      {QStringLiteral("Conflict Picker"), conflictFirstSentence, backToBackTitle,
                       backToBackCaption});
 
-    m_prev->setChecked(m_botConfig->bookNowPrevRespectSchedule());
-    m_next->setChecked(m_botConfig->bookNowNextRespectSchedule());
-    m_backToBack->setChecked(m_botConfig->bookNowConflictAllowBackToBack());
-    connect(m_prev, &QCheckBox::toggled, m_model.get(),
+    m_prev->setOn(m_botConfig->bookNowPrevRespectSchedule());
+    m_next->setOn(m_botConfig->bookNowNextRespectSchedule());
+    m_backToBack->setOn(m_botConfig->bookNowConflictAllowBackToBack());
+    connect(m_prev, &WholeRowToggleStyle::toggled, m_model.get(),
             &BookNowSettingsViewModel::setPrevRespectSchedule);
-    connect(m_next, &QCheckBox::toggled, m_model.get(),
+    connect(m_next, &WholeRowToggleStyle::toggled, m_model.get(),
             &BookNowSettingsViewModel::setNextRespectSchedule);
-    connect(m_backToBack, &QCheckBox::toggled, m_model.get(),
+    connect(m_backToBack, &WholeRowToggleStyle::toggled, m_model.get(),
             &BookNowSettingsViewModel::setConflictAllowBackToBack);
-    for (QCheckBox *box : {m_prev, m_next, m_backToBack})
-        box->installEventFilter(this);
 }
 
 void BookNowSettingsView::buildLimits(QVBoxLayout &column)
@@ -213,13 +210,6 @@ bool BookNowSettingsView::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_watchedWindow && event->type() == QEvent::Close) {
         // Before the window's silent save.
         m_model->commitPendingText();
-    } else if (auto *box = qobject_cast<QCheckBox *>(watched);
-               box && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            box->toggle();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -9,12 +9,12 @@ class AppStore;
 class BookNowSettingsViewModel;
 class BotConfigStore;
 class DirtyCancelOverlay;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class UserDefaults;
+class WholeRowToggleStyle;
 
 // The Book Now page: the countdown threshold with its own Cancel, the context-display and
 // conflict-picker switches, and fixed texts on how Book Now decides.
@@ -32,9 +32,9 @@ public:
     QLabel *waitLabel() const { return m_waitLabel; }
     QLabel *rangeLabel() const { return m_rangeLabel; }
     QPushButton *cancelButton() const;
-    QCheckBox *prevSwitch() const { return m_prev; }
-    QCheckBox *nextSwitch() const { return m_next; }
-    QCheckBox *backToBackSwitch() const { return m_backToBack; }
+    WholeRowToggleStyle *prevSwitch() const { return m_prev; }
+    WholeRowToggleStyle *nextSwitch() const { return m_next; }
+    WholeRowToggleStyle *backToBackSwitch() const { return m_backToBack; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,9 +54,9 @@ private:
     QLineEdit *m_field = nullptr;
     QLabel *m_waitLabel = nullptr;
     QLabel *m_rangeLabel = nullptr;
-    QCheckBox *m_prev = nullptr;
-    QCheckBox *m_next = nullptr;
-    QCheckBox *m_backToBack = nullptr;
+    WholeRowToggleStyle *m_prev = nullptr;
+    WholeRowToggleStyle *m_next = nullptr;
+    WholeRowToggleStyle *m_backToBack = nullptr;
     DirtyCancelOverlay *m_cancel = nullptr;
     QPointer<QWidget> m_watchedWindow;
 };

@@ -2,8 +2,8 @@
 
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,16 +57,18 @@ QLabel *label(const QString &text, TextStyle style, bool secondary,
     return made;
 }
 
-QCheckBox *switchRow(QVBoxLayout &into, const QString &title, const QString &caption)
+WholeRowToggleStyle *switchRow(QVBoxLayout &into, const QString &title, const QString &caption,
+                               UserDefaults &defaults)
 {
-    auto *box = new QCheckBox(title);
-    AppFont::apply(*box, TextStyle::body);
-    into.addWidget(box);
-    auto *note = label(caption, TextStyle::caption2, true);
-    note->setContentsMargins(24, 0, 0, 0);
-    into.addSpacing(-8);
-    into.addWidget(note);
-    return box;
+    auto *stack = new QWidget;
+    auto *column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toggle = new WholeRowToggleStyle(title, defaults, std::nullopt, stack);
+    column->addWidget(toggle);
+    column->addWidget(label(caption, TextStyle::caption2, true));
+    into.addWidget(stack);
+    return toggle;
 }
 
 void setTextColor(QLabel &label, const QColor &color)

@@ -8,11 +8,12 @@
 
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
+class UserDefaults;
+class WholeRowToggleStyle;
 
 // The grouped form of the Calendar, Book Now and Book Missed pages: a scroll area holding titled
 // sections with a framed body each, and the labels and switches they are made of.
@@ -26,8 +27,9 @@ QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing,
 // A label of fixed program text in the given style.
 QLabel *label(const QString &text, TextStyle style = TextStyle::body, bool secondary = false,
               std::optional<QFont::Weight> weight = std::nullopt);
-// A switch whose row holds the title above its caption.
-QCheckBox *switchRow(QVBoxLayout &into, const QString &title, const QString &caption);
+// A whole-row switch with its caption under it.
+WholeRowToggleStyle *switchRow(QVBoxLayout &into, const QString &title, const QString &caption,
+                               UserDefaults &defaults);
 
 void setTextColor(QLabel &label, const QColor &color);
 

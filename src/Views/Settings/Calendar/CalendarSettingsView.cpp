@@ -16,10 +16,11 @@
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Calendar/DeleteCalendarEventsConfirmView.h"
 #include "Views/Settings/Components/BusyIndicator.h"
+#include "Views/Settings/Components/RowActivatingLabeledContent.h"
+#include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/Findable.h"
 #include "Views/SymbolIcons.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -230,18 +231,17 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     auto *accountColumn = new QVBoxLayout(account);
     accountColumn->setContentsMargins(0, 0, 0, 0);
     accountColumn->setSpacing(6);
-    auto *pickerRow = new QHBoxLayout;
-    auto *label = new QVBoxLayout;
+    auto *labelSide = new QWidget;
+    auto *label = new QVBoxLayout(labelSide);
+    label->setContentsMargins(0, 0, 0, 0);
     label->setSpacing(2);
     QLabel *title = PageForm::label(QStringLiteral("Calendar account"));
     label->addWidget(title);
     label->addWidget(PageForm::label(pickerCaption, TextStyle::caption, true));
-    pickerRow->addLayout(label, 1);
     m_picker = new QComboBox;
     m_picker->setAccessibleName(QStringLiteral("Calendar account"));
     title->setBuddy(m_picker);
-    pickerRow->addWidget(m_picker, 0, Qt::AlignTop);
-    accountColumn->addLayout(pickerRow);
+    accountColumn->addWidget(new RowActivatingLabeledContent(labelSide, m_picker));
 
     m_moving = new QWidget;
     auto *movingRow = new QHBoxLayout(m_moving);
@@ -261,14 +261,14 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     auto *removePast = new QWidget;
     auto *removeColumn = new QVBoxLayout(removePast);
     removeColumn->setContentsMargins(0, 0, 0, 0);
-    m_removePast = PageForm::switchRow(*removeColumn, removePastTitle, removePastCaption);
+    m_removePast =
+        PageForm::switchRow(*removeColumn, removePastTitle, removePastCaption, m_services.defaults);
     body->addWidget(removePast);
-    m_removePast->setChecked(m_botConfig->removePastCalendarEvents());
-    connect(m_removePast, &QCheckBox::toggled, this, [this](bool on) {
+    m_removePast->setOn(m_botConfig->removePastCalendarEvents());
+    connect(m_removePast, &WholeRowToggleStyle::toggled, this, [this](bool on) {
         if (m_botConfig)
             m_botConfig->setRemovePastCalendarEvents(on);
     });
-    m_removePast->installEventFilter(this);
     Findable::attach(*removePast, m_appState, QStringLiteral("calendar.removePast"),
                      {removePastTitle, removePastCaption});
 }
@@ -331,10 +331,6 @@ bool CalendarSettingsView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_removePast) {
-                m_removePast->toggle();
-                return true;
-            }
             if (watched == m_accessButton) {
                 accessButtonPressed();
                 return true;

@@ -23,7 +23,6 @@ class ConfirmationPreferenceStore;
 class EventStoreAccess;
 class Findable;
 class LogStore;
-class QCheckBox;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -32,6 +31,7 @@ class QScrollArea;
 class QVBoxLayout;
 class Sleeper;
 class UserDefaults;
+class WholeRowToggleStyle;
 
 // The Calendar page: what the program does with the calendar folder, calendar access, the
 // account that holds the program's calendars, the remove-past switch and deleting the program's
@@ -77,7 +77,7 @@ public:
     QComboBox *accountPicker() const { return m_picker; }
     QWidget *movingLine() const { return m_moving; }
     QLabel *moveResultLabel() const { return m_moveResult; }
-    QCheckBox *removePastSwitch() const { return m_removePast; }
+    WholeRowToggleStyle *removePastSwitch() const { return m_removePast; }
     QPushButton *deleteButton() const { return m_deleteButton; }
     QLabel *clearResultLabel() const { return m_clearResult; }
     QMessageBox *moveAlert() const { return m_moveAlert; }
@@ -139,7 +139,7 @@ private:
     QWidget *m_moving = nullptr;
     QLabel *m_moveResult = nullptr;
     Findable *m_accountFind = nullptr;
-    QCheckBox *m_removePast = nullptr;
+    WholeRowToggleStyle *m_removePast = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QWidget *m_clearingSpinner = nullptr;
     QLabel *m_clearResult = nullptr;
