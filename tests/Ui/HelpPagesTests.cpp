@@ -263,7 +263,8 @@ TEST_F(HelpPagesTest, SearchMovesTheMarksOfThePageShownAsANewPageWouldSetThem)
                                  QStringLiteral("s"), QStringLiteral("  "), QString()}) {
         view.searchField().setText(query);
         ASSERT_EQ(view.page(), page.data()) << query.toStdString();
-        const DocumentationPageView fresh({.topic = *topic, .query = query});
+        const DocumentationPageView fresh(
+            {.topic = *topic, .query = query, .textSizeOffset = 0, .onOpen = {}});
         EXPECT_EQ(bodyPieces(*page), bodyPieces(fresh)) << query.toStdString();
         EXPECT_EQ(page->markedTexts(), fresh.markedTexts()) << query.toStdString();
         EXPECT_EQ(page->body().height(), fresh.body().height()) << query.toStdString();
