@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -125,26 +126,54 @@ BENCHMARK(BM_CombinedLogTextOf1000Lines)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// Counts the paints of a widget, to tell that an update reached the screen.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// From the log's change signal to the list's repaint: the page's handlers, its deferred refresh and
+// the offscreen paint they cause. The store's own write comes before the signal and is left out.
 void BM_PageUpdateAfterOneLogChange(benchmark::State &state)
 {
     LogsHome home;
+    QElapsedTimer sinceChange;
+    // Connected before the page's own handlers, so the clock starts ahead of them.
+    QObject::connect(&home.logStore, &LogStore::entriesChanged,
+                     [&sinceChange] { sinceChange.start(); });
     auto model = std::make_shared<LogsSettingsViewModel>(home.logStore, home.calendars,
                                                          home.reminders, SystemClock::shared());
     LogsSettingsView page(model, home.appState, home.config, SystemClock::shared(), home.defaults);
     page.resize(760, 520);
     page.show();
     QCoreApplication::processEvents();
+    PaintCounter listPaints(
+        *page.findChild<QTreeView *>(QStringLiteral("activityList"))->viewport());
     int count = 0;
     for (auto _ : state) {
-        // The store's own write of the log is not the page's work.
+        const int paintsBefore = listPaints.count;
         home.logStore.add(LogEntry::make(SystemClock::shared().now(), LogCategory::booking,
                                          QStringLiteral("Book Now — Booked"), outputOf(40, ++count),
                                          true));
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(page.grab());
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        // The refresh is posted by the change, and the repaint by the refresh.
+        for (int pass = 0; pass < 10 && listPaints.count == paintsBefore; ++pass)
+            QCoreApplication::processEvents();
+        const qint64 elapsed = sinceChange.nsecsElapsed();
+        if (listPaints.count == paintsBefore) {
+            state.SkipWithError("the list was not repainted");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
     }
 }
 BENCHMARK(BM_PageUpdateAfterOneLogChange)

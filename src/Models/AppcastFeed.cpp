@@ -88,16 +88,27 @@ private:
     QString m_detailedHTML;
 };
 
-QString decodeEntities(QString text)
+QString decodeEntities(QStringView piece)
 {
-    if (!text.contains(QLatin1Char('&')))
-        return text;
+    QString text = piece.toString();
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     text.replace(QStringLiteral("&#x27;"), QStringLiteral("'"));
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text;
+}
+
+// The same as a plain search for the tag, but reaching each candidate through the fast search for
+// its '<', since notes are long runs of text with few tags.
+qsizetype indexOfTag(QStringView text, QLatin1StringView tag, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0;
+         at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        if (text.sliced(at).startsWith(tag))
+            return at;
+    }
+    return -1;
 }
 
 } // namespace
@@ -153,19 +164,23 @@ QList<AppcastEntry> visible(const QList<AppcastEntry> &entries, bool betaUpdates
 
 QStringList listItems(const QString &html)
 {
-    static const QString open = QStringLiteral("<li>");
-    static const QString close = QStringLiteral("</li>");
+    static constexpr QLatin1StringView open("<li>");
+    static constexpr QLatin1StringView close("</li>");
+    // Items are cut out as views; only the kept lines are copied.
+    const QStringView text(html);
     QStringList lines;
     qsizetype position = 0;
     while (true) {
-        const qsizetype start = html.indexOf(open, position);
+        const qsizetype start = indexOfTag(text, open, position);
         if (start < 0)
             break;
         const qsizetype contentStart = start + open.size();
-        const qsizetype end = html.indexOf(close, contentStart);
+        const qsizetype end = indexOfTag(text, close, contentStart);
         if (end < 0)
             break;
-        const QString line = decodeEntities(html.mid(contentStart, end - contentStart)).trimmed();
+        const QStringView item = text.mid(contentStart, end - contentStart);
+        const QString line = item.contains(QLatin1Char('&')) ? decodeEntities(item).trimmed()
+                                                             : item.trimmed().toString();
         if (!line.isEmpty())
             lines.append(line);
         position = end + close.size();

@@ -7,6 +7,35 @@
 
 namespace {
 
+// Characters of combining class 0 that canonical normalisation keeps and that no earlier character
+// composes with: everything below the combining marks, then the punctuation, arrows and symbols
+// that logs and help texts use (less the few that normalise to another character), and on their
+// own the variation selectors. A text of nothing else is in canonical form already.
+bool isInertStarter(char16_t character)
+{
+    if (character < 0x300)
+        return true;
+    if (character < 0x2002 || character > 0x2BFF || (character >= 0x20D0 && character <= 0x20FF))
+        return false;
+    switch (character) {
+    case 0x2126:
+    case 0x212A:
+    case 0x212B:
+    case 0x2329:
+    case 0x232A:
+    case 0x2ADC:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool isInert(QChar character)
+{
+    const char16_t code = character.unicode();
+    return isInertStarter(code) || (code >= 0xFE00 && code <= 0xFE0F);
+}
+
 bool isTrimmable(QChar character)
 {
     return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
@@ -34,8 +63,7 @@ QString TextFind::trimmed(const QString &query)
 
 bool TextFind::matches(const QString &query, const QStringList &texts)
 {
-    const QString needle = normalised(trimmed(query));
-    return needle.isEmpty() || anyContains(texts, QStringMatcher(needle, Qt::CaseInsensitive));
+    return Query(query).matchesAny(texts);
 }
 
 QStringList TextFind::orderedMatches(const QString &query, const QMap<QString, Target> &targets)
@@ -63,10 +91,10 @@ QStringList TextFind::orderedMatches(const QString &query, const QMap<QString, T
 
 QString TextFind::normalised(const QString &text)
 {
-    // ASCII is its own canonical form; most texts are, and this spares a copy of each.
-    const bool ascii = std::all_of(text.cbegin(), text.cend(),
-                                   [](QChar character) { return character.unicode() < 0x80; });
-    return ascii ? text : text.normalized(QString::NormalizationForm_C);
+    // Most texts are in canonical form already; telling so is far cheaper than normalising.
+    return std::all_of(text.cbegin(), text.cend(), isInert)
+               ? text
+               : text.normalized(QString::NormalizationForm_C);
 }
 
 bool TextFind::anyContains(const QStringList &texts, const QStringMatcher &needle)
@@ -92,8 +120,26 @@ struct NormalisedText
     QList<qsizetype> originalStarts;
 };
 
+// An inert starter is a unit of its own and its own canonical form.
+bool isPlainUnit(QChar character)
+{
+    return isInertStarter(character.unicode());
+}
+
+NormalisedText identityUnits(const QString &text)
+{
+    NormalisedText result{text, {}, {}};
+    result.normalisedStarts.reserve(text.size() + 1);
+    for (qsizetype index = 0; index <= text.size(); ++index)
+        result.normalisedStarts.append(index);
+    result.originalStarts = result.normalisedStarts;
+    return result;
+}
+
 NormalisedText normalisedUnits(const QString &text)
 {
+    if (std::all_of(text.cbegin(), text.cend(), isPlainUnit))
+        return identityUnits(text);
     NormalisedText result;
     qsizetype start = 0;
     const auto flush = [&](qsizetype end) {
@@ -101,11 +147,18 @@ NormalisedText normalisedUnits(const QString &text)
             return;
         result.normalisedStarts.append(result.text.size());
         result.originalStarts.append(start);
-        result.text += text.mid(start, end - start).normalized(QString::NormalizationForm_C);
+        if (end - start == 1 && isPlainUnit(text.at(start)))
+            result.text += text.at(start);
+        else
+            result.text += text.mid(start, end - start).normalized(QString::NormalizationForm_C);
         start = end;
     };
     for (qsizetype index = 1; index < text.size(); ++index) {
         const QChar character = text.at(index);
+        if (isPlainUnit(character)) {
+            flush(index);
+            continue;
+        }
         if (character.isLowSurrogate())
             continue;
         const char32_t codePoint = character.isHighSurrogate() && index + 1 < text.size()
@@ -136,9 +189,29 @@ qsizetype originalOffset(const NormalisedText &units, qsizetype offset, bool rou
 
 } // namespace
 
+TextFind::Query::Query(const QString &query)
+    : m_needle(normalised(trimmed(query)))
+    , m_matcher(m_needle, Qt::CaseInsensitive)
+{}
+
+bool TextFind::Query::matches(const QString &text) const
+{
+    return isBlank() || m_matcher.indexIn(normalised(text)) >= 0;
+}
+
+bool TextFind::Query::matchesAny(const QStringList &texts) const
+{
+    return isBlank() || anyContains(texts, m_matcher);
+}
+
 QList<TextFind::Segment> TextFind::segments(const QString &text, const QString &query)
 {
-    const QString needle = trimmed(query).normalized(QString::NormalizationForm_C);
+    return Query(query).segments(text);
+}
+
+QList<TextFind::Segment> TextFind::Query::segments(const QString &text) const
+{
+    const QString &needle = m_needle;
     if (needle.isEmpty())
         return {{text, false}};
     const NormalisedText units = normalisedUnits(text);

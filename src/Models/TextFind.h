@@ -3,8 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-class QStringMatcher;
+#include <QStringMatcher>
 
 // The one matching rule of every find: the query trimmed of spaces and tabs, found anywhere in a
 // text with letter case ignored and canonically equivalent sequences equal.
@@ -29,6 +28,23 @@ public:
         bool isMatch = false;
 
         bool operator==(const Segment &) const = default;
+    };
+
+    // One find text made ready once, for searching many texts with it.
+    class Query
+    {
+    public:
+        explicit Query(const QString &query);
+
+        bool isBlank() const { return m_needle.isEmpty(); }
+        // A blank query matches everything.
+        bool matches(const QString &text) const;
+        bool matchesAny(const QStringList &texts) const;
+        QList<Segment> segments(const QString &text) const;
+
+    private:
+        QString m_needle;
+        QStringMatcher m_matcher;
     };
 
     // Nothing but spaces and tabs.

@@ -26,6 +26,11 @@ TEST(TextFindTest, MatchesTrimsSpacesAndIgnoresCase)
         {QString::fromUtf8("e\u0301t"), {QString::fromUtf8("\u00e9t\u00e9")}, true},
         {QStringLiteral("Book\n"), {QStringLiteral("Book Now")}, false},
         {QString::fromUtf8("\u00a0Now\u2003"), {QStringLiteral("Book Now")}, true},
+        {QString::fromUtf8("✓ booked"), {QString::fromUtf8("[Reminders] ✓ Booked ⚠️")}, true},
+        {QString::fromUtf8("\u219b"), {QString::fromUtf8("\u2192\u0338")}, true},
+        {QString::fromUtf8("\u2192"), {QString::fromUtf8("\u219b")}, false},
+        {QString::fromUtf8("\u00c5"), {QString::fromUtf8("\u212b")}, true},
+        {QString::fromUtf8("a\u2002b"), {QString::fromUtf8("a\u2000b")}, true},
     };
     for (const Case &testCase : cases)
         EXPECT_EQ(TextFind::matches(testCase.query, testCase.texts), testCase.expected)
@@ -127,8 +132,31 @@ INSTANTIATE_TEST_SUITE_P(
                     QString::fromUtf8("😀ab😀ab"),
                     QStringLiteral("AB"),
                     {miss("😀"), hit("ab"), miss("😀"), hit("ab")}},
-        SegmentCase{
-            "NoOccurrence", QStringLiteral("Logs"), QStringLiteral("book"), {miss("Logs")}}),
+        SegmentCase{"NoOccurrence", QStringLiteral("Logs"), QStringLiteral("book"), {miss("Logs")}},
+        SegmentCase{"LatinLettersAsWritten",
+                    QString::fromUtf8("Résumé, RÉSUMÉ"),
+                    QString::fromUtf8("résumé"),
+                    {hit("Résumé"), miss(", "), hit("RÉSUMÉ")}},
+        SegmentCase{"LetterWithAMarkIsOneUnit",
+                    QString::fromUtf8("ae\u0301b"),
+                    QStringLiteral("a"),
+                    {hit("a"), miss("e\u0301b")}},
+        SegmentCase{"MarkedLetterIsNotThePlainOne",
+                    QString::fromUtf8("ae\u0301b"),
+                    QStringLiteral("e"),
+                    {miss("ae\u0301b")}},
+        SegmentCase{"SymbolWithItsVariationSelector",
+                    QString::fromUtf8("⚠️ late → done"),
+                    QString::fromUtf8("⚠"),
+                    {hit("⚠️"), miss(" late → done")}},
+        SegmentCase{"ArrowComposedWithAStroke",
+                    QString::fromUtf8("a \u2192\u0338 b"),
+                    QString::fromUtf8("\u219b"),
+                    {miss("a "), hit("\u2192\u0338"), miss(" b")}},
+        SegmentCase{"SignsThatNormaliseToLetters",
+                    QString::fromUtf8("3 \u212a, \u212b"),
+                    QString::fromUtf8("k, \u00c5"),
+                    {miss("3 "), hit("\u212a, \u212b")}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

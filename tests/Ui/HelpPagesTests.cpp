@@ -1,3 +1,4 @@
+#include "Models/DocumentationTopic.h"
 #include "Platform/AsyncSleep.h"
 #include "Platform/InMemorySecretStore.h"
 #include "Platform/UserDefaults.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,37 @@ TEST_F(HelpPagesTest, MarksKeepTheTextsOwnLetters)
     const QStringList marked = view.page()->markedTexts();
     ASSERT_FALSE(marked.isEmpty());
     EXPECT_TRUE(marked.contains(QStringLiteral("Sync")));
+}
+
+// Every piece of a page's body with its format, so two pages can be compared.
+QList<std::pair<QString, QTextCharFormat>> bodyPieces(const DocumentationPageView &page)
+{
+    QList<std::pair<QString, QTextCharFormat>> pieces;
+    const QTextDocument &document = *page.body().document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pieces.append({it.fragment().text(), it.fragment().charFormat()});
+    }
+    return pieces;
+}
+
+TEST_F(HelpPagesTest, SearchMovesTheMarksOfThePageShownAsANewPageWouldSetThem)
+{
+    DocumentationSelectionStore store(QStringLiteral("sync"));
+    DocumentationView view(store, defaults);
+    const QPointer<DocumentationPageView> page = view.page();
+    const auto topic = DocumentationTopic::topic(QStringLiteral("sync"), DocumentationTopic::all());
+    ASSERT_TRUE(topic);
+    for (const QString &query : {QStringLiteral("sync"), QStringLiteral("SYNC NOW"),
+                                 QStringLiteral("s"), QStringLiteral("  "), QString()}) {
+        view.searchField().setText(query);
+        ASSERT_EQ(view.page(), page.data()) << query.toStdString();
+        const DocumentationPageView fresh(
+            {.topic = *topic, .query = query, .textSizeOffset = 0, .onOpen = {}});
+        EXPECT_EQ(bodyPieces(*page), bodyPieces(fresh)) << query.toStdString();
+        EXPECT_EQ(page->markedTexts(), fresh.markedTexts()) << query.toStdString();
+        EXPECT_EQ(page->body().height(), fresh.body().height()) << query.toStdString();
+    }
 }
 
 TEST_F(HelpPagesTest, RelatedButtonsOpenFilteredOutTopics)

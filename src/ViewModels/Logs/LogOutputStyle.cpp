@@ -27,20 +27,20 @@ QList<QStringView> lines(const QString &text)
     return result;
 }
 
-void appendLine(QList<StyledRun> &runs, QStringView line, const QString &query, bool blankQuery)
+void appendLine(QList<StyledRun> &runs, QStringView line, const TextFind::Query &query)
 {
-    const LineColor color = lineColor(line.toString());
+    const LineColor color = lineColor(line);
     const QList<QStringView> pieces = line.split(marker);
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const bool struck = index % 2 == 1;
         const QString piece = pieces.at(index).toString();
         // Cutting into segments is costly; most pieces hold no match at all.
-        if (blankQuery || !TextFind::matches(query, {piece})) {
+        if (query.isBlank() || !query.matches(piece)) {
             if (!piece.isEmpty())
                 runs.append({piece, false, false, struck, color});
             continue;
         }
-        for (const TextFind::Segment &segment : TextFind::segments(piece, query)) {
+        for (const TextFind::Segment &segment : query.segments(piece)) {
             if (segment.text.isEmpty())
                 continue;
             runs.append({segment.text, segment.isMatch, segment.isMatch, struck, color});
@@ -50,7 +50,7 @@ void appendLine(QList<StyledRun> &runs, QStringView line, const QString &query, 
 
 } // namespace
 
-LineColor lineColor(const QString &line)
+LineColor lineColor(QStringView line)
 {
     const QStringView trimmed = trimmedBlanks(line);
     if (trimmed.startsWith(QLatin1Char('+')))
@@ -66,11 +66,12 @@ QList<StyledRun> combinedLogText(const QString &text, const QString &query)
 {
     QList<StyledRun> runs;
     const QList<QStringView> all = lines(text);
-    const bool blankQuery = TextFind::isBlank(query);
+    const TextFind::Query find(query);
+    const StyledRun lineBreak{QStringLiteral("\n")};
     for (qsizetype index = 0; index < all.size(); ++index) {
         if (index > 0)
-            runs.append({QStringLiteral("\n")});
-        appendLine(runs, all.at(index), query, blankQuery);
+            runs.append(lineBreak);
+        appendLine(runs, all.at(index), find);
     }
     return runs;
 }

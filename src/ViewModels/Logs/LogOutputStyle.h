@@ -29,7 +29,7 @@ struct StyledRun
     bool operator==(const StyledRun &) const = default;
 };
 
-LineColor lineColor(const QString &line);
+LineColor lineColor(QStringView line);
 // Lines are joined by a run holding only "\n", without attributes.
 QList<StyledRun> combinedLogText(const QString &text, const QString &query);
 

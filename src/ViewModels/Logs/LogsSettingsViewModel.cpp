@@ -267,6 +267,15 @@ void LogsSettingsViewModel::setCheckedIDs(const QSet<QUuid> &ids)
     Q_EMIT changed();
 }
 
+namespace {
+
+bool passes(const TextFind::Query &find, const LogEntry &entry)
+{
+    return find.matches(entry.summary) || find.matches(entry.output);
+}
+
+} // namespace
+
 std::optional<LogEntry> LogsSettingsViewModel::selectedEntry() const
 {
     if (!m_selectedID)
@@ -280,9 +289,12 @@ std::optional<LogEntry> LogsSettingsViewModel::selectedEntry() const
 
 QList<LogEntry> LogsSettingsViewModel::visibleEntries() const
 {
+    const TextFind::Query find(m_findQuery);
+    if (find.isBlank())
+        return m_logStore.entries();
     QList<LogEntry> visible;
     for (const LogEntry &entry : m_logStore.entries()) {
-        if (TextFind::matches(m_findQuery, {entry.summary, entry.output}))
+        if (passes(find, entry))
             visible.append(entry);
     }
     return visible;
@@ -302,10 +314,10 @@ qint64 localDay(const QDateTime &instant, const QString &zoneId)
 } // namespace
 
 QString LogsSettingsViewModel::dayLabel(const QDateTime &date, const QDateTime &now,
-                                        QHash<qint64, QString> &formatted) const
+                                        qint64 todayNumber, QHash<qint64, QString> &formatted) const
 {
     const qint64 day = localDay(date, m_zoneId);
-    const qint64 daysBack = localDay(now, m_zoneId) - day;
+    const qint64 daysBack = todayNumber - day;
     if (daysBack == 0)
         return today;
     if (daysBack == 1)
@@ -333,8 +345,9 @@ QList<LogsSettingsViewModel::DayGroup> LogsSettingsViewModel::groupedEntries() c
     QList<DayGroup> groups;
     QHash<qint64, QString> formatted;
     const QDateTime now = m_clock.now();
+    const qint64 todayNumber = localDay(now, m_zoneId);
     for (const LogEntry &entry : visibleEntries()) {
-        const QString label = dayLabel(entry.date, now, formatted);
+        const QString label = dayLabel(entry.date, now, todayNumber, formatted);
         const auto group = std::find_if(groups.begin(), groups.end(),
                                         [&](const DayGroup &g) { return g.label == label; });
         if (group == groups.end())
@@ -359,13 +372,17 @@ void LogsSettingsViewModel::applyFind(const QString &query)
         m_findQuery = query;
         Q_EMIT changed();
     }
-    const QList<LogEntry> visible = visibleEntries();
-    if (m_selectedID && std::any_of(visible.begin(), visible.end(), [&](const LogEntry &entry) {
-            return entry.id == *m_selectedID;
+    // Only the selected entry and, failing it, the newest passing one are put to the find text.
+    const TextFind::Query find(m_findQuery);
+    const auto &entries = m_logStore.entries();
+    if (m_selectedID && std::any_of(entries.begin(), entries.end(), [&](const LogEntry &entry) {
+            return entry.id == *m_selectedID && passes(find, entry);
         })) {
         return;
     }
-    setSelectedID(visible.isEmpty() ? std::nullopt : std::optional<QUuid>(visible.first().id));
+    const auto newest = std::find_if(entries.begin(), entries.end(),
+                                     [&](const LogEntry &entry) { return passes(find, entry); });
+    setSelectedID(newest == entries.end() ? std::nullopt : std::optional<QUuid>(newest->id));
 }
 
 QString LogsSettingsViewModel::baseTitle(const QString &title)

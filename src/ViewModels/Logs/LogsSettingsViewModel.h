@@ -104,8 +104,9 @@ private:
 
     QCoro::Task<Replay> replay(LogUndoPayload payload, QPointer<BotConfigStore> botConfig);
     QString recordedDate(const QDateTime &date) const;
-    // Day labels already formatted in this evaluation are looked up in `formatted`.
-    QString dayLabel(const QDateTime &date, const QDateTime &now,
+    // `todayNumber` is the day number of `now`; day labels already formatted in this evaluation are
+    // looked up in `formatted`.
+    QString dayLabel(const QDateTime &date, const QDateTime &now, qint64 todayNumber,
                      QHash<qint64, QString> &formatted) const;
 
     LogStore &m_logStore;

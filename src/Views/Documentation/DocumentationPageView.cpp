@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,20 +40,22 @@ QTextCharFormat plainFormat(int pixelSize, bool bold, const QColor &color = QCol
     return format;
 }
 
-void insertMarked(QTextCursor &cursor, const QString &text, const QString &query,
-                  const QTextCharFormat &base)
+QTextCharFormat matchFormat(const QTextCharFormat &base)
 {
-    for (const auto &segment : TextFind::segments(text, query)) {
-        QTextCharFormat format = base;
-        if (segment.isMatch) {
-            format.setFontWeight(QFont::Bold);
-            format.setFontUnderline(true);
-            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-            format.setUnderlineColor(QColor(0xff, 0xcc, 0x00));
-            format.setProperty(QTextFormat::UserProperty, true);
-        }
-        cursor.insertText(segment.text, format);
-    }
+    QTextCharFormat format = base;
+    format.setFontWeight(QFont::Bold);
+    format.setFontUnderline(true);
+    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    format.setUnderlineColor(QColor(0xff, 0xcc, 0x00));
+    format.setProperty(QTextFormat::UserProperty, true);
+    return format;
+}
+
+void applyFormat(QTextCursor &cursor, int position, qsizetype length, const QTextCharFormat &format)
+{
+    cursor.setPosition(position);
+    cursor.setPosition(position + static_cast<int>(length), QTextCursor::KeepAnchor);
+    cursor.setCharFormat(format);
 }
 
 void newBlock(QTextCursor &cursor, bool first, int topMargin, int indent = 0)
@@ -68,34 +72,82 @@ void newBlock(QTextCursor &cursor, bool first, int topMargin, int indent = 0)
 
 } // namespace
 
-void DocumentationPageView::fillBody(QTextDocument &document, const Content &content,
-                                     const QColor &secondary)
+void DocumentationPageView::fillBody(const Content &content, const QColor &secondary)
 {
     const qint64 offset = content.textSizeOffset;
     const int body = static_cast<int>(bodySize + offset);
-    QTextCursor cursor(&document);
+    QTextCursor cursor(m_body->document());
+    const auto insertSearchable = [&](const QString &text, const QTextCharFormat &format) {
+        m_searchables.append({cursor.position(), text, format});
+        cursor.insertText(text, format);
+    };
     newBlock(cursor, true, 0);
-    insertMarked(cursor, content.topic.summary, content.query,
-                 plainFormat(static_cast<int>(summarySize + offset), false, secondary));
+    insertSearchable(content.topic.summary,
+                     plainFormat(static_cast<int>(summarySize + offset), false, secondary));
     for (const auto &section : content.topic.sections) {
         newBlock(cursor, false, spacing);
-        insertMarked(cursor, section.heading, content.query,
-                     plainFormat(static_cast<int>(headingSize + offset), true));
+        insertSearchable(section.heading,
+                         plainFormat(static_cast<int>(headingSize + offset), true));
         for (const QString &paragraph : section.paragraphs) {
             newBlock(cursor, false, 8);
-            insertMarked(cursor, paragraph, content.query, plainFormat(body, false));
+            insertSearchable(paragraph, plainFormat(body, false));
         }
         for (const QString &bullet : section.bullets) {
             newBlock(cursor, false, 8, 16);
             cursor.insertText(QStringLiteral("•  "), plainFormat(body, false, secondary));
-            insertMarked(cursor, bullet, content.query, plainFormat(body, false));
+            insertSearchable(bullet, plainFormat(body, false));
         }
     }
+}
+
+// Earlier marks go back to the text's own format before the new ones are set, all in one edit so
+// that only the changed lines are laid out again.
+void DocumentationPageView::markMatches(const QString &query)
+{
+    m_query = query;
+    const TextFind::Query find(query);
+    QTextCursor cursor(m_body->document());
+    cursor.beginEditBlock();
+    for (Searchable &searchable : m_searchables) {
+        const QList<TextFind::Segment> segments =
+            find.isBlank() ? QList<TextFind::Segment>() : find.segments(searchable.text);
+        const bool marked = std::any_of(segments.begin(), segments.end(),
+                                        [](const TextFind::Segment &s) { return s.isMatch; });
+        if (searchable.marked)
+            applyFormat(cursor, searchable.position, searchable.text.size(), searchable.format);
+        searchable.marked = marked;
+        if (!marked)
+            continue;
+        const QTextCharFormat format = matchFormat(searchable.format);
+        int position = searchable.position;
+        for (const TextFind::Segment &segment : segments) {
+            if (segment.isMatch)
+                applyFormat(cursor, position, segment.text.size(), format);
+            position += static_cast<int>(segment.text.size());
+        }
+    }
+    cursor.endEditBlock();
+}
+
+void DocumentationPageView::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    markMatches(query);
+    fitBodyHeight();
+}
+
+void DocumentationPageView::fitBodyHeight()
+{
+    m_body->setFixedSize(bodyWidth,
+                         static_cast<int>(std::ceil(m_body->document()->size().height())) + 4);
 }
 
 DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
     : QScrollArea(parent)
     , m_body(new QTextEdit)
+    , m_topicId(content.topic.id)
+    , m_textSizeOffset(content.textSizeOffset)
 {
     setObjectName(QStringLiteral("documentationPage:") + content.topic.id);
     setWidgetResizable(true);
@@ -127,21 +179,23 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
     stack->addLayout(header);
 
     m_body->setReadOnly(true);
+    // Moving the marks would otherwise pile up undo steps nobody can take.
+    m_body->setUndoRedoEnabled(false);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->viewport()->setAutoFillBackground(false);
     m_body->document()->setDocumentMargin(0);
-    fillBody(*m_body->document(), content, palette().color(QPalette::PlaceholderText));
+    fillBody(content, palette().color(QPalette::PlaceholderText));
+    markMatches(content.query);
     // A fixed measure keeps the page's height known before it is laid out.
     m_body->setLineWrapMode(QTextEdit::FixedPixelWidth);
     m_body->setLineWrapColumnOrWidth(bodyWidth);
     m_body->document()->setTextWidth(bodyWidth);
     m_body->document()->adjustSize();
     m_body->document()->setTextWidth(bodyWidth);
-    m_body->setFixedSize(bodyWidth,
-                         static_cast<int>(std::ceil(m_body->document()->size().height())) + 4);
+    fitBodyHeight();
     m_body->moveCursor(QTextCursor::Start);
     stack->addWidget(m_body);
 

@@ -113,12 +113,18 @@ void DocumentationView::refreshList()
 
 void DocumentationView::refreshPage()
 {
+    const auto topic = m_model->selectedTopic();
+    // A keystroke in the search only moves the marks of the page already shown.
+    if (m_page && topic && m_page->topicId() == topic->id &&
+        m_page->textSizeOffset() == textSizeOffset()) {
+        m_page->setQuery(m_model->query());
+        return;
+    }
     if (m_page) {
         m_detail->removeWidget(m_page);
         m_page->deleteLater();
         m_page = nullptr;
     }
-    const auto topic = m_model->selectedTopic();
     if (!topic) {
         m_detail->setCurrentWidget(m_placeholder);
         return;
