@@ -82,6 +82,7 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("preferences-desktop-notification"), QStyle::SP_MessageBoxInformation}},
         {QStringLiteral("lock.fill"),
          {QStringLiteral("changes-prevent"), QStyle::SP_MessageBoxCritical}},
+        {QStringLiteral("house.fill"), {QStringLiteral("go-home"), QStyle::SP_DirHomeIcon}},
         {QStringLiteral("exclamationmark.triangle"),
          {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
         {QStringLiteral("checkmark.circle.fill"),

@@ -1,0 +1,119 @@
+#include "Platform/EventStore.h"
+#include "Platform/InMemoryEventStoreAccess.h"
+#include "Platform/InMemorySecretStore.h"
+#include "Platform/LoginItemService.h"
+#include "Platform/Sleeper.h"
+#include "Platform/SystemClock.h"
+#include "Platform/UserDefaults.h"
+#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/System/DebugLogService.h"
+#include "Services/System/KeychainService.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "ViewModels/General/TitleFormatPreview.h"
+#include "Views/Settings/General/GeneralSettingsView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+class NoPause final : public Sleeper
+{
+public:
+    QCoro::Task<> sleep(std::chrono::milliseconds, CancellationToken) override { co_return; }
+};
+
+// A member's settings in a temporary home: signed in, a home club and two other clubs.
+class GeneralHome
+{
+public:
+    GeneralHome()
+    {
+        config.setVelocourEmail(QStringLiteral("member@example.com"));
+        config.setHomeClubId(1496);
+        config.setOtherClubIds({951, 2358});
+    }
+
+    QString path(const char *name) const { return folder.filePath(QString::fromUtf8(name)); }
+
+    GeneralSettingsView::Services services()
+    {
+        return {defaults, loginItems, reminderSync, logStore, SystemClock::shared()};
+    }
+
+    QTemporaryDir folder;
+    NoPause sleeper;
+    UserDefaults defaults{path("defaults.json")};
+    InMemorySecretStore secrets;
+    KeychainService keychain{secrets};
+    DebugLogService debugLog{path("logs")};
+    LogStore logStore{defaults, debugLog, SystemClock::shared()};
+    BotConfigStore config{path("config.json"),   defaults, keychain, logStore,
+                          SystemClock::shared(), sleeper};
+    AppStore appState{defaults, SystemClock::shared()};
+    InMemoryEventStoreAccess access;
+    EventStore store{path("Calendars"), access};
+    ReminderSyncService reminderSync{store, SystemClock::shared()};
+    LoginItemService loginItems{path("autostart/ondrel.desktop"), QStringLiteral("/bin/true")};
+};
+
+void BM_PageBuildAndFirstLayout(benchmark::State &state)
+{
+    GeneralHome home;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto page =
+            std::make_unique<GeneralSettingsView>(home.appState, home.config, home.services());
+        page->resize(680, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        page.reset();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PageBuildAndFirstLayout)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CalendarPreview(benchmark::State &state)
+{
+    GeneralHome home;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TitleFormatPreview::previewCalTitle(home.config));
+}
+BENCHMARK(BM_CalendarPreview)->Unit(benchmark::kMicrosecond);
+
+void BM_ReminderPreview(benchmark::State &state)
+{
+    GeneralHome home;
+    TitleFormatConfig format = home.config.titleFormat();
+    format.reminderMatchesCalendar = false;
+    home.config.setTitleFormat(format);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TitleFormatPreview::previewRemTitle(home.config));
+}
+BENCHMARK(BM_ReminderPreview)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
