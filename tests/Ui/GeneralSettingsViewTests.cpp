@@ -26,7 +26,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -315,6 +317,12 @@ TEST_F(GeneralViewTest, APasswordWithAnInnerBlankTypedKeyByKeyReachesTheStoreTri
         EXPECT_FALSE(target.texts.join(u' ').contains(QStringLiteral("correct horse")));
     for (const QWidget *widget : view->findChildren<QWidget *>())
         EXPECT_FALSE(widget->toolTip().contains(QStringLiteral("correct horse")));
+    debugLog.flush();
+    for (const QFileInfo &log : QDir(debugLog.directory()).entryInfoList(QDir::Files)) {
+        QFile written(log.filePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(written.readAll().contains("correct horse")) << log.fileName().toStdString();
+    }
 }
 
 TEST_F(GeneralViewTest, AChangeFromElsewhereShowsInAFieldThatIsNotBeingEdited)
