@@ -64,7 +64,8 @@ public:
     LoginItemService loginItems{path("autostart/ondrel.desktop"), QStringLiteral("/bin/true")};
 };
 
-void BM_PageBuildAndFirstLayout(benchmark::State &state)
+// Built, shown and laid out; with `painted` also drawn once, as the first frame on screen.
+void pageBuild(benchmark::State &state, bool painted)
 {
     GeneralHome home;
     for (auto _ : state) {
@@ -72,15 +73,34 @@ void BM_PageBuildAndFirstLayout(benchmark::State &state)
         timer.start();
         auto page =
             std::make_unique<GeneralSettingsView>(home.appState, home.config, home.services());
+        page->setAttribute(Qt::WA_DontShowOnScreen, !painted);
         page->resize(680, 900);
         page->show();
         QCoreApplication::processEvents();
+        if (painted)
+            benchmark::DoNotOptimize(page->grab());
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         page.reset();
         QCoreApplication::processEvents();
     }
 }
+
+void BM_PageBuildAndFirstLayout(benchmark::State &state)
+{
+    pageBuild(state, false);
+}
 BENCHMARK(BM_PageBuildAndFirstLayout)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PageFirstFrame(benchmark::State &state)
+{
+    pageBuild(state, true);
+}
+BENCHMARK(BM_PageFirstFrame)
     ->UseManualTime()
     ->Iterations(15)
     ->Repetitions(5)

@@ -607,6 +607,16 @@ TEST_F(GeneralViewTest, ThePreviewNamesTheHomeClubsLocationAndCancelRestoresTheO
               QStringLiteral("DUPR 3.0-3.75 | Aug 1, 9:30–11:30AM | ") + tail);
 }
 
+TEST_F(GeneralViewTest, ThePreviewCanBeSelectedOnceThePointerComesNear)
+{
+    auto view = makePage();
+    QLabel *preview = view->titleFormatSection()->calendarPreview();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(preview, &enter);
+    EXPECT_TRUE(preview->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_EQ(preview->textFormat(), Qt::PlainText);
+}
+
 TEST_F(GeneralViewTest, FindLandsOnThePreviewWhileTheWordIsInIt)
 {
     auto view = makePage();

@@ -12,6 +12,7 @@
 #include "Views/Settings/Findable.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -101,12 +102,15 @@ QLabel *TitleFormatSectionView::caption(const QString &text, QWidget *parent) co
     return label;
 }
 
-QLabel *TitleFormatSectionView::previewLabel(QWidget *parent) const
+QLabel *TitleFormatSectionView::previewLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A selectable label lays its text out as a document, several times over while the page
+    // finds its height, which costs a third of the page's build; it turns selectable when the
+    // pointer first comes near it.
+    label->installEventFilter(this);
     AppFont::apply(*label, TextStyle::footnote, std::nullopt, AppFont::Design::monospaced,
                    &m_defaults);
     return label;
@@ -219,6 +223,17 @@ QComboBox *TitleFormatSectionView::buildMenu(AppStore &appState, const QString &
     body()->addWidget(labeled);
     Findable::attach(*labeled, appState, QStringLiteral("general:") + findText, {findText});
     return menu;
+}
+
+bool TitleFormatSectionView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter &&
+        (watched == m_calendarPreview || watched == m_reminderPreview)) {
+        auto *label = static_cast<QLabel *>(watched);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->removeEventFilter(this);
+    }
+    return FormSection::eventFilter(watched, event);
 }
 
 void TitleFormatSectionView::refresh()

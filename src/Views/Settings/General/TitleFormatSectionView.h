@@ -33,9 +33,12 @@ public:
     QComboBox *dateFormatMenu() const { return m_dateFormat; }
     QComboBox *timeFormatMenu() const { return m_timeFormat; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLabel *caption(const QString &text, QWidget *parent) const;
-    QLabel *previewLabel(QWidget *parent) const;
+    QLabel *previewLabel(QWidget *parent);
     QWidget *captionWithInfo(const QString &text, const QString &info, QWidget *parent) const;
     void buildPreviews(AppStore &appState);
     void buildLegend(AppStore &appState);
