@@ -94,6 +94,10 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("alarm"), QStyle::SP_DialogApplyButton}},
         {QStringLiteral("list.bullet.rectangle"),
          {QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView}},
+        {QStringLiteral("questionmark.circle"),
+         {QStringLiteral("help-contents"), QStyle::SP_TitleBarContextHelpButton}},
+        {QStringLiteral("arrow.right.circle.fill"),
+         {QStringLiteral("go-next"), QStyle::SP_ArrowForward}},
     };
     return entries;
 }
