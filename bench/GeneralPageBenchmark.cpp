@@ -1,15 +1,20 @@
 #include "Platform/EventStore.h"
+#include "Platform/FileRevealService.h"
 #include "Platform/InMemoryEventStoreAccess.h"
 #include "Platform/InMemorySecretStore.h"
 #include "Platform/LoginItemService.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Sleeper.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/KorvelDUPRService.h"
+#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/System/DebugLogService.h"
 #include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
+#include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/General/TitleFormatPreview.h"
 #include "Views/Settings/General/GeneralSettingsView.h"
@@ -30,6 +35,12 @@ public:
     QCoro::Task<> sleep(std::chrono::milliseconds, CancellationToken) override { co_return; }
 };
 
+class NoReveal final : public FileRevealService
+{
+public:
+    void reveal(const QString &) override {}
+};
+
 // A member's settings in a temporary home: signed in, a home club and two other clubs.
 class GeneralHome
 {
@@ -45,7 +56,8 @@ public:
 
     GeneralSettingsView::Services services()
     {
-        return {defaults, loginItems, reminderSync, logStore, SystemClock::shared()};
+        return {defaults,      loginItems,    reminderSync, logStore, SystemClock::shared(), korvel,
+                notifications, confirmations, debugLog,     reveal,   path("home")};
     }
 
     QTemporaryDir folder;
@@ -62,6 +74,11 @@ public:
     EventStore store{path("Calendars"), access};
     ReminderSyncService reminderSync{store, SystemClock::shared()};
     LoginItemService loginItems{path("autostart/ondrel.desktop"), QStringLiteral("/bin/true")};
+    KorvelDUPRService korvel{NetworkAccessHTTPService::shared(),
+                             QUrl(QStringLiteral("http://127.0.0.1:9/api/dupr"))};
+    NotificationCenter notifications;
+    ConfirmationPreferenceStore confirmations{defaults};
+    NoReveal reveal;
 };
 
 // Built, shown and laid out; with `painted` also drawn once, as the first frame on screen.

@@ -1,6 +1,8 @@
 #include "Screenshot.h"
+#include "Services/Network/FakeHTTPService.h"
 #include "ViewModels/General/GeneralPageFixture.h"
 #include "Views/Palette.h"
+#include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
 #include "Views/Settings/Components/InfoTip.h"
 #include "Views/Settings/Components/TitleSectionsOrderView.h"
@@ -9,19 +11,27 @@
 #include "Views/Settings/FormSection.h"
 #include "Views/Settings/General/ClubChecklistView.h"
 #include "Views/Settings/General/ClubSectionView.h"
+#include "Views/Settings/General/DUPRIdHelpView.h"
+#include "Views/Settings/General/DUPRSettingsSectionView.h"
+#include "Views/Settings/General/GeneralDataSectionView.h"
 #include "Views/Settings/General/GeneralSettingsView.h"
 #include "Views/Settings/General/LoginFieldView.h"
 #include "Views/Settings/General/LoginSectionView.h"
 #include "Views/Settings/General/MultiClubPickerView.h"
 #include "Views/Settings/General/RequiredHighlight.h"
+#include "Views/Settings/General/StartupSettingsSectionView.h"
 #include "Views/Settings/General/TitleFormatSectionView.h"
 
 #include "Models/AppConstants.h"
 #include "Models/Club.h"
+#include "Platform/FileRevealService.h"
+#include "Platform/NotificationCenter.h"
+#include "Services/Network/KorvelDUPRService.h"
 #include "SessionClassifier/TitleDateFormat.h"
 #include "SessionClassifier/TitleSection.h"
 #include "SessionClassifier/TitleSeparator.h"
 #include "SessionClassifier/TitleTimeFormat.h"
+#include "Stores/ConfirmationPreferenceStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,14 +65,25 @@ void choose(QComboBox &menu, int index)
     Q_EMIT menu.activated(index);
 }
 
+class RecordingReveal : public FileRevealService
+{
+public:
+    void reveal(const QString &path) override { revealed.append(path); }
+    QStringList revealed;
+};
+
 class GeneralViewTest : public GeneralPageFixture
 {
 protected:
+    GeneralSettingsView::Services services()
+    {
+        return {defaults,      loginItems,    reminderSync, logStore, clock,      korvel,
+                notifications, confirmations, debugLog,     reveal,   home.path()};
+    }
+
     std::unique_ptr<GeneralSettingsView> makePage(QSize size = QSize(680, 500))
     {
-        auto made = std::make_unique<GeneralSettingsView>(
-            appState, config,
-            GeneralSettingsView::Services{defaults, loginItems, reminderSync, logStore, clock});
+        auto made = std::make_unique<GeneralSettingsView>(appState, config, services());
         made->resize(size);
         made->show();
         made->activateWindow();
@@ -94,6 +115,13 @@ protected:
     {
         return view.cancelOverlay()->isVisible();
     }
+
+    // The rating route is never reached: nothing here looks a player up.
+    FakeHTTPService http;
+    KorvelDUPRService korvel{http, QUrl(QStringLiteral("http://127.0.0.1:9/api/dupr"))};
+    NotificationCenter notifications;
+    ConfirmationPreferenceStore confirmations{defaults};
+    RecordingReveal reveal;
 };
 
 // MARK: the view and its snapshot
@@ -214,6 +242,21 @@ TEST_F(GeneralViewTest, ReplacedSettingsOfferNoCancel)
     ASSERT_TRUE(cancelShows(*view));
     view->model().settingsReplaced();
     EXPECT_FALSE(cancelShows(*view));
+}
+
+TEST_F(GeneralViewTest, AfterARestoreNoCancelShowsAndLaunchAtLoginIsReadAgain)
+{
+    auto view = makePage();
+    config.setSyncOnLaunch(!config.syncOnLaunch());
+    ASSERT_TRUE(cancelShows(*view));
+    EXPECT_FALSE(view->startupSection()->launchAtLogin()->isOn());
+    // Switched on outside the page since it was shown.
+    ASSERT_FALSE(loginItems.registerItem().has_value());
+
+    confirmations.setSkipped(ConfirmationPreferenceStore::Kind::restoreDefaults, true);
+    view->dataSection()->restoreButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelShows(*view); }));
+    EXPECT_TRUE(view->startupSection()->launchAtLogin()->isOn());
 }
 
 // MARK: the missing login
