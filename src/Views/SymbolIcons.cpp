@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 
 namespace SymbolIcons {
@@ -162,7 +163,18 @@ QIcon icon(const QString &symbol)
 
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint)
 {
-    return tinted(icon(symbol).pixmap(size, size), tint);
+    // Looking an icon up in the theme decodes its image file, which pages building many rows
+    // would otherwise do once per row.
+    const QString key = QStringLiteral("ondrel-symbol:%1:%2:%3")
+                            .arg(symbol)
+                            .arg(size)
+                            .arg(tint.isValid() ? tint.rgba() : 0u);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const QPixmap made = tinted(icon(symbol).pixmap(size, size), tint);
+    QPixmapCache::insert(key, made);
+    return made;
 }
 
 QPixmap pickleball(int size)
