@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 
 namespace SymbolIcons {
@@ -82,6 +83,7 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("preferences-desktop-notification"), QStyle::SP_MessageBoxInformation}},
         {QStringLiteral("lock.fill"),
          {QStringLiteral("changes-prevent"), QStyle::SP_MessageBoxCritical}},
+        {QStringLiteral("house.fill"), {QStringLiteral("go-home"), QStyle::SP_DirHomeIcon}},
         {QStringLiteral("exclamationmark.triangle"),
          {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
         {QStringLiteral("checkmark.circle.fill"),
@@ -93,6 +95,10 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("alarm"), QStyle::SP_DialogApplyButton}},
         {QStringLiteral("list.bullet.rectangle"),
          {QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView}},
+        {QStringLiteral("questionmark.circle"),
+         {QStringLiteral("help-contents"), QStyle::SP_TitleBarContextHelpButton}},
+        {QStringLiteral("arrow.right.circle.fill"),
+         {QStringLiteral("go-next"), QStyle::SP_ArrowForward}},
     };
     return entries;
 }
@@ -157,7 +163,18 @@ QIcon icon(const QString &symbol)
 
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint)
 {
-    return tinted(icon(symbol).pixmap(size, size), tint);
+    // Looking an icon up in the theme decodes its image file, which pages building many rows
+    // would otherwise do once per row.
+    const QString key = QStringLiteral("ondrel-symbol:%1:%2:%3")
+                            .arg(symbol)
+                            .arg(size)
+                            .arg(tint.isValid() ? tint.rgba() : 0u);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const QPixmap made = tinted(icon(symbol).pixmap(size, size), tint);
+    QPixmapCache::insert(key, made);
+    return made;
 }
 
 QPixmap pickleball(int size)

@@ -1,6 +1,7 @@
 #include "Services/Network/Endpoints.h"
 
 #include <QByteArray>
+#include <QUrl>
 
 namespace {
 
@@ -28,6 +29,15 @@ QString Endpoints::ratingBase()
 {
     return fromEnvironment("ONDREL_RATING_URL",
                            QStringLiteral("https://ratings.ondrel.example/api/dupr"));
+}
+
+QString Endpoints::ratingLookupPage()
+{
+    QUrl page(ratingBase());
+    page.setPath(QStringLiteral("/lookup"));
+    page.setQuery(QString());
+    page.setFragment(QStringLiteral("/"));
+    return page.toString();
 }
 
 QString Endpoints::updateFeed()

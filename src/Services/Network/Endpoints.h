@@ -15,6 +15,8 @@ public:
     static QString relayOrigin();
     // Ends in "/api/dupr".
     static QString ratingBase();
+    // The rating service's public look-up page, on the host of ratingBase().
+    static QString ratingLookupPage();
     static QString updateFeed();
     static QString supportAddress();
     // Buy Me a Coffee, PayPal, Venmo, Cash App, in this order.

@@ -5,6 +5,7 @@
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
+#include "Views/Settings/General/GeneralSettingsView.h"
 #include "Views/Settings/Help/ContactSettingsView.h"
 #include "Views/Settings/Help/ReleaseNotesSettingsView.h"
 #include "Views/Settings/Help/UpcomingFeaturesSettingsView.h"
@@ -18,6 +19,7 @@ namespace SettingsPages {
 
 void registerAll()
 {
+    SettingsPageFactory::registerPage(SettingsTab::general, &GeneralSettingsView::make);
     SettingsPageFactory::registerPage(SettingsTab::reminders, &RemindersSettingsView::make);
     SettingsPageFactory::registerPage(
         SettingsTab::calendar, [](AppStore &appState, BotConfigStore &botConfig) {

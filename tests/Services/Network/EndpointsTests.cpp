@@ -40,6 +40,8 @@ TEST(Endpoints, FixedAddressesAreOursAndSecure)
         EXPECT_FALSE(address.endsWith(QLatin1Char('/'))) << address.toStdString();
     }
     EXPECT_TRUE(Endpoints::ratingBase().endsWith(QStringLiteral("/api/dupr")));
+    EXPECT_EQ(Endpoints::ratingLookupPage(),
+              QStringLiteral("https://ratings.ondrel.example/lookup#/"));
     EXPECT_EQ(Endpoints::supportLinks().size(), 4);
     EXPECT_TRUE(Endpoints::supportAddress().contains(QLatin1Char('@')));
 }
@@ -51,6 +53,7 @@ TEST(Endpoints, EnvironmentOverridesTheFirstThree)
     const ScopedVariable feed("ONDREL_FEED_URL", "http://127.0.0.1:4100/feed.xml");
     EXPECT_EQ(Endpoints::relayBase(), QStringLiteral("http://127.0.0.1:4100"));
     EXPECT_EQ(Endpoints::ratingBase(), QStringLiteral("http://127.0.0.1:4100/api/dupr"));
+    EXPECT_EQ(Endpoints::ratingLookupPage(), QStringLiteral("http://127.0.0.1:4100/lookup#/"));
     EXPECT_EQ(Endpoints::updateFeed(), QStringLiteral("http://127.0.0.1:4100/feed.xml"));
 }
 
