@@ -178,6 +178,7 @@ void SessionPrioritiesViewModel::publishCatalog(const Club &club, SessionCatalog
     m_catalogs.insert(club.id, std::move(catalog));
     Q_EMIT changed();
     config.registerLocationKeys(keys);
+    Q_EMIT locationKeysRegistered();
 }
 
 void SessionPrioritiesViewModel::fail(int clubId, const QString &message)

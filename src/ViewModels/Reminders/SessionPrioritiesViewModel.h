@@ -85,6 +85,8 @@ public:
 Q_SIGNALS:
     // Before every redraw-worthy change of the published state.
     void changed();
+    // After a published catalog's club-specific keys went to the settings.
+    void locationKeysRegistered();
 
 private:
     struct PriceStep
