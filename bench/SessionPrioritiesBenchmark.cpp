@@ -107,13 +107,39 @@ void BM_CachedNinetyDaysToAPublishedCatalog(benchmark::State &state)
         SessionPrioritiesViewModel model(world.velocour, world.cache, world.sessions,
                                          SystemClock::shared());
         QCoro::waitFor(model.load(club, &world.config, false, now));
-        keys = int(model.catalogs().value(club.id).sessionsByKey.size());
+        const std::optional<SessionCatalog> catalog = model.catalog(club.id);
+        keys = catalog ? int(catalog->sessionsByKey.size()) : 0;
         benchmark::DoNotOptimize(keys);
     }
     state.counters["sessions"] = double(sessions.size());
     state.counters["keys"] = keys;
 }
 BENCHMARK(BM_CachedNinetyDaysToAPublishedCatalog)->Unit(benchmark::kMillisecond);
+
+// The two steps inside: reading the club's cache entry, and grouping its sessions into a catalog.
+void BM_ReadingTheCachedEntry(benchmark::State &state)
+{
+    World world;
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    world.cache.saveAll(club.id, ninetyDays(club, now), now.addDays(90), now, now);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(world.cache.entry(club.id));
+}
+BENCHMARK(BM_ReadingTheCachedEntry)->Unit(benchmark::kMillisecond);
+
+void BM_GroupingIntoACatalog(benchmark::State &state)
+{
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    const QList<Session> sessions = ninetyDays(club, now);
+    for (auto _ : state) {
+        const SessionCatalog catalog(club.id, club.name, club.timezone, sessions, false, 3.5, 3.5,
+                                     now);
+        benchmark::DoNotOptimize(catalog.sessionsByKey.size());
+    }
+}
+BENCHMARK(BM_GroupingIntoACatalog)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,7 +49,8 @@ QCoro::Task<QString> errorText(QCoro::Task<QList<Session>> task)
 QCoro::Task<> profileIgnoringErrors(VelocourService *service, VelocourAuth auth)
 {
     try {
-        co_await service->fetchProfile(std::move(auth), RunContext{});
+        const RunContext context;
+        co_await service->fetchProfile(std::move(auth), context);
     } catch (const LocalizedError &) {
         co_return;
     }
@@ -133,8 +135,7 @@ TEST_F(PrioritiesDemoService, NinetyDaysLoadWithTheirPrices)
     bool priced = false;
     for (const QList<Session> &sessions : catalog->sessionsByKey) {
         for (const Session &session : sessions)
-            last = std::max(last,
-                            QDateTime::fromMSecsSinceEpoch(session.startTimestamp, QTimeZone::UTC));
+            last = std::max(last, QDateTime::fromMSecsSinceEpoch(session.startTimestamp, Qt::UTC));
         const std::optional<QString> price = SessionCatalog::priceText(sessions);
         priced = priced || (price && *price != QStringLiteral("$"));
     }
@@ -175,9 +176,9 @@ TEST_F(PrioritiesDemoService, PageRequestsWaitBehindForegroundOnesAndRunTwoAtMos
                  {QStringLiteral("delayMs"), 600},
                  {QStringLiteral("times"), 7}});
     // Six foreground requests fill the gate; a seventh waits for a slot.
-    QList<QCoro::Task<>> foreground;
+    std::vector<QCoro::Task<>> foreground;
     for (int index = 0; index < 7; ++index)
-        foreground.append(profileIgnoringErrors(velocour.get(), auth));
+        foreground.push_back(profileIgnoringErrors(velocour.get(), auth));
     ASSERT_TRUE(QTest::qWaitFor([this] { return gate.waitingForeground() == 1; }, 5'000));
 
     int mostInBackground = 0;

@@ -198,10 +198,10 @@ TEST_F(RemindersSnapTest, LeavingThePageWritesTheSettings)
 
 TEST_F(RemindersSnapTest, KeysTheSchedulesRegisterJoinTheSnapshotAndSurviveCancel)
 {
-    const Club home = Club::known().first();
-    config.setHomeClubId(home.id);
+    const Club homeClub = Club::known().first();
+    config.setHomeClubId(homeClub.id);
     model->captureSnap();
-    const QString slug = SessionFamily::clubSlug(home.name);
+    const QString slug = SessionFamily::clubSlug(homeClub.name);
     const QString ladder = QStringLiteral("program:") + slug + QStringLiteral(":ladder");
     const QString social = QStringLiteral("special:") + slug + QStringLiteral(":social");
     config.registerLocationKeys({ladder, social});

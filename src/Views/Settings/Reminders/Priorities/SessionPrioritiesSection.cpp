@@ -11,7 +11,6 @@
 #include "Views/Settings/Reminders/Priorities/PrioritiesCatalogStatusView.h"
 
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -95,7 +94,9 @@ void SessionPrioritiesSection::buildPriorities()
                                                &m_context.defaults, section);
     section->body()->addWidget(m_status);
 
-    m_pages = new QStackedWidget(section);
+    m_pages = new QWidget(section);
+    m_pagesLayout = new QVBoxLayout(m_pages);
+    m_pagesLayout->setContentsMargins(0, 0, 0, 0);
     section->body()->addWidget(m_pages);
 
     m_home = new QWidget(m_pages);
@@ -127,7 +128,7 @@ void SessionPrioritiesSection::buildPriorities()
     home->addWidget(m_autoResolve);
     home->addWidget(
         caption(autoResolveFindText + QStringLiteral(" Booked sessions are always kept."), m_home));
-    m_pages->addWidget(m_home);
+    m_pagesLayout->addWidget(m_home);
 }
 
 void SessionPrioritiesSection::buildPlayer()
@@ -221,16 +222,21 @@ void SessionPrioritiesSection::showSelected()
     const std::optional<Club> selected =
         m_selectedClubId ? Club::known(*m_selectedClubId) : std::nullopt;
     if (selected && (!m_other || m_other->club().id != selected->id)) {
-        if (m_other)
+        if (m_other) {
+            m_other->hide();
             m_other->deleteLater();
+        }
         m_other = new OtherClubPriorityView(m_context, *selected, m_pages);
         connectLists(*m_other->list());
-        m_pages->addWidget(m_other);
+        m_pagesLayout->addWidget(m_other);
     } else if (!selected && m_other) {
+        m_other->hide();
         m_other->deleteLater();
         m_other = nullptr;
     }
-    m_pages->setCurrentWidget(selected ? m_other : m_home);
+    m_home->setVisible(!selected);
+    if (m_other)
+        m_other->setVisible(true);
     refreshCatalogs();
     loadSelectedClub();
 }

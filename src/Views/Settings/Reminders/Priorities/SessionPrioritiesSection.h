@@ -11,8 +11,8 @@ class FormSection;
 class OtherClubPriorityView;
 class PrioritiesCatalogStatusView;
 class QLabel;
-class QStackedWidget;
 class QTabBar;
+class QVBoxLayout;
 class WholeRowToggleStyle;
 
 // The Session Priorities and Player sections of the Reminders page: a tab per club, the status
@@ -69,7 +69,8 @@ private:
     QList<FormSection *> m_sections;
     QTabBar *m_tabs = nullptr;
     PrioritiesCatalogStatusView *m_status = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    QWidget *m_pages = nullptr;
+    QVBoxLayout *m_pagesLayout = nullptr;
     QWidget *m_home = nullptr;
     SessionPriorityListView *m_homeList = nullptr;
     WholeRowToggleStyle *m_autoResolve = nullptr;
