@@ -15,6 +15,7 @@
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
+#include "ViewModels/Reminders/CalendarSessions.h"
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
 
 #include <QApplication>
@@ -140,6 +141,30 @@ void BM_GroupingIntoACatalog(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GroupingIntoACatalog)->Unit(benchmark::kMillisecond);
+
+// A key with 200 sessions: grouped by the club's days, then the opening month's grid and the dots
+// of every day in it, as the dates sheet draws them.
+void BM_DatesSheetOfTwoHundredSessions(benchmark::State &state)
+{
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    const QList<Session> sessions = ninetyDays(club, now).mid(0, 200);
+    const QStringList chips{QStringLiteral("3.0-3.5"), QStringLiteral("3.5-4.0"),
+                            QStringLiteral("BYOP 3.0-3.5"), QStringLiteral("All Levels")};
+    int dots = 0;
+    for (auto _ : state) {
+        const CalendarSessions calendar(sessions, chips, club.timezone);
+        const CalendarSessions::MonthChoice opening = calendar.opening(now);
+        dots = 0;
+        for (const std::optional<QDateTime> &day : calendar.daysInGrid(opening.month)) {
+            if (day)
+                dots += int(calendar.dotColors(*day).size());
+        }
+        benchmark::DoNotOptimize(dots);
+    }
+    state.counters["dots"] = dots;
+}
+BENCHMARK(BM_DatesSheetOfTwoHundredSessions)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "Views/Settings/Reminders/Priorities/SessionPrioritiesSection.h"
 #include "Views/Settings/Reminders/Priorities/SessionPriorityListModel.h"
 #include "Views/Settings/Reminders/Priorities/SessionPriorityRowView.h"
+#include "Views/Settings/Reminders/SessionCalendarView.h"
+#include "Views/Settings/Reminders/SessionPriorityInfoView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,8 +179,7 @@ TEST_F(PrioritiesSectionTest, StatusLineFollowsTheLoadWithRefreshDisabledWhileLo
                   QStringLiteral("'s published schedule at DUPR 3.5 doubles / 3.0 singles."));
     config.setDuprSingles(QStringLiteral("3.25"));
     EXPECT_TRUE(status->text()->text().endsWith(QStringLiteral("3.5 doubles / 3.25 singles.")));
-    Screenshot::capture(*section, QSize(640, section->sizeHint().height()),
-                        QStringLiteral("priorities-home"));
+    Screenshot::capture(*section, QSize(640, 1000), QStringLiteral("priorities-home"));
 
     seen.clear();
     scheduleStatus = 500;
@@ -234,8 +235,36 @@ TEST_F(PrioritiesSectionTest, OtherClubTabRendersItsOwnStatusAndList)
               QStringLiteral("Using the same priorities as Home Club. Session types only ") +
                   other.name +
                   QStringLiteral(" runs are listed here; their order follows the Home Club list."));
-    Screenshot::capture(*section, QSize(640, section->sizeHint().height()),
-                        QStringLiteral("priorities-otherclub"));
+    Screenshot::capture(*section, QSize(640, 600), QStringLiteral("priorities-otherclub"));
+}
+
+TEST_F(PrioritiesSectionTest, ARowOpensItsDatesSheetAndItsInfoPopover)
+{
+    config.setHomeClubId(club.id);
+    signIn();
+    listWeeks();
+    auto section = makeSection();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model.runningTasks() == 0; }, 10'000));
+    const auto withDates = [&section]() -> SessionPriorityRowView * {
+        for (SessionPriorityRowView *row : section->homeList()->rows()) {
+            if (row->datesButton()->isEnabled())
+                return row;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(withDates());
+    withDates()->datesButton()->click();
+    ASSERT_TRUE(section->calendarSheet());
+    EXPECT_TRUE(section->calendarSheet()->isVisible());
+    EXPECT_EQ(section->calendarSheet()->windowModality(), Qt::WindowModal);
+    section->calendarSheet()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&section] { return !section->calendarSheet(); }, 5'000));
+
+    withDates()->infoButton()->click();
+    const auto popovers = section->findChildren<SessionPriorityInfoView *>();
+    ASSERT_EQ(popovers.size(), 1);
+    EXPECT_TRUE(popovers.first()->isVisible());
+    popovers.first()->close();
 }
 
 // MARK: rows, chips and badges

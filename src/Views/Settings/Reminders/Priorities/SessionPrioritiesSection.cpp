@@ -9,6 +9,8 @@
 #include "Views/Settings/FormSection.h"
 #include "Views/Settings/Reminders/Priorities/OtherClubPriorityView.h"
 #include "Views/Settings/Reminders/Priorities/PrioritiesCatalogStatusView.h"
+#include "Views/Settings/Reminders/SessionCalendarView.h"
+#include "Views/Settings/Reminders/SessionPriorityInfoView.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -39,6 +41,7 @@ SessionPrioritiesSection::SessionPrioritiesSection(SessionPriorityListView::Cont
     layout->setSpacing(16);
     buildPriorities();
     buildPlayer();
+    layout->addStretch(1);
 
     BotConfigStore &config = m_context.config;
     connect(&config, &BotConfigStore::otherClubIdsChanged, this,
@@ -147,13 +150,39 @@ void SessionPrioritiesSection::buildPlayer()
 void SessionPrioritiesSection::connectLists(SessionPriorityListView &list)
 {
     connect(&list, &SessionPriorityListView::calendarRequested, this,
-            [this](const BotConfigStore::PriorityRow &item) {
-                Q_EMIT calendarRequested(item, priorityClub());
-            });
+            &SessionPrioritiesSection::openCalendar);
     connect(&list, &SessionPriorityListView::infoRequested, this,
-            [this](const BotConfigStore::PriorityRow &item, QWidget *anchor) {
-                Q_EMIT infoRequested(item, anchor, priorityClub());
-            });
+            &SessionPrioritiesSection::openInfo);
+}
+
+SessionCalendarView *SessionPrioritiesSection::calendarSheet() const
+{
+    return m_calendar;
+}
+
+std::optional<SessionCatalog> SessionPrioritiesSection::shownCatalog() const
+{
+    const std::optional<Club> club = priorityClub();
+    return club ? m_context.priorities.catalog(club->id) : std::nullopt;
+}
+
+void SessionPrioritiesSection::openInfo(const BotConfigStore::PriorityRow &item, QWidget *anchor)
+{
+    auto *popover = new SessionPriorityInfoView(
+        *item, shownCatalog(), m_context.priorities.clock().now(), m_context.defaults, this);
+    popover->popUp(*anchor);
+}
+
+void SessionPrioritiesSection::openCalendar(const BotConfigStore::PriorityRow &item)
+{
+    // Owned by the section, so the sheet and its look-ups end with the page.
+    const std::optional<Club> club = priorityClub();
+    auto *sheet = new SessionCalendarView(
+        *item, club ? std::optional<QString>(club->name) : std::nullopt, shownCatalog(),
+        m_context.priorities, m_context.config, m_context.defaults, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_calendar = sheet;
+    sheet->open();
 }
 
 std::optional<Club> SessionPrioritiesSection::priorityClub() const

@@ -3,6 +3,7 @@
 #include "Models/Club.h"
 #include "Views/Settings/Reminders/Priorities/SessionPriorityListView.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +12,7 @@ class FormSection;
 class OtherClubPriorityView;
 class PrioritiesCatalogStatusView;
 class QLabel;
+class SessionCalendarView;
 class QTabBar;
 class QVBoxLayout;
 class WholeRowToggleStyle;
@@ -38,13 +40,8 @@ public:
     WholeRowToggleStyle *autoResolveToggle() const { return m_autoResolve; }
     OtherClubPriorityView *otherClubView() const { return m_other; }
     WholeRowToggleStyle *womanToggle() const { return m_woman; }
-
-Q_SIGNALS:
-    // A row of one of the lists asked for its dates or its information.
-    void calendarRequested(const BotConfigStore::PriorityRow &item,
-                           const std::optional<Club> &club);
-    void infoRequested(const BotConfigStore::PriorityRow &item, QWidget *anchor,
-                       const std::optional<Club> &club);
+    // The open dates sheet, or null.
+    SessionCalendarView *calendarSheet() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +51,9 @@ private:
     void buildPriorities();
     void buildPlayer();
     void connectLists(SessionPriorityListView &list);
+    std::optional<SessionCatalog> shownCatalog() const;
+    void openInfo(const BotConfigStore::PriorityRow &item, QWidget *anchor);
+    void openCalendar(const BotConfigStore::PriorityRow &item);
     void rebuildTabs();
     void syncTabIndex();
     void otherClubsChanged();
@@ -76,4 +76,5 @@ private:
     WholeRowToggleStyle *m_autoResolve = nullptr;
     OtherClubPriorityView *m_other = nullptr;
     WholeRowToggleStyle *m_woman = nullptr;
+    QPointer<SessionCalendarView> m_calendar;
 };
