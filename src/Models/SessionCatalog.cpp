@@ -84,14 +84,23 @@ SessionCatalog::SessionCatalog(int id, const QString &clubName, QString zoneId,
     , timezone(std::move(zoneId))
 {
     const qint64 nowMSecs = now.toMSecsSinceEpoch();
+    // A schedule repeats a few titles many times; each distinct one is classified once.
+    QHash<QString, std::optional<QString>> keyByTitle;
     for (const Session &session : sessions) {
         if (session.startTimestamp <= nowMSecs)
             continue;
-        const std::optional<QString> key = SessionClassifier::priorityKey(
-            session.name, session.category, classificationClubName(session, clubName), isWoman,
-            singlesRating, doublesRating);
-        if (key)
-            sessionsByKey[*key].append(session);
+        QString title = session.name + QChar(0x1F) + session.location + QChar(0x1F);
+        if (session.category)
+            title += QLatin1Char('c') + *session.category;
+        auto known = keyByTitle.constFind(title);
+        if (known == keyByTitle.cend()) {
+            known = keyByTitle.insert(
+                title, SessionClassifier::priorityKey(session.name, session.category,
+                                                      classificationClubName(session, clubName),
+                                                      isWoman, singlesRating, doublesRating));
+        }
+        if (*known)
+            sessionsByKey[**known].append(session);
     }
     for (QList<Session> &list : sessionsByKey)
         std::stable_sort(list.begin(), list.end(), startsBefore);

@@ -150,14 +150,22 @@ icu::DateFormat *skeletonFormatter(const QString &skeleton, const QString &local
     return raw;
 }
 
-std::unique_ptr<icu::Calendar> calendarIn(const QString &zoneId)
+// Making a calendar resolves its locale and zone, which costs far more than the date maths
+// itself, so each thread keeps one per zone; every caller sets the time it works on.
+icu::Calendar *calendarIn(const QString &zoneId)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    auto calendar = std::make_unique<icu::GregorianCalendar>(
-        createZone(zoneId), icu::Locale(IcuDateTime::posixLocale.toUtf8().constData()), status);
-    if (U_FAILURE(status))
-        return nullptr;
-    return calendar;
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::Calendar>> calendars;
+    auto found = calendars.find(zoneId);
+    if (found == calendars.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto calendar = std::make_unique<icu::GregorianCalendar>(
+            createZone(zoneId), icu::Locale(IcuDateTime::posixLocale.toUtf8().constData()), status);
+        if (U_FAILURE(status))
+            return nullptr;
+        found = calendars.emplace(zoneId, std::move(calendar)).first;
+    }
+    found->second->clear();
+    return found->second.get();
 }
 
 } // namespace

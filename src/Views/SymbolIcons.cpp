@@ -99,6 +99,17 @@ const QHash<QString, Entry> &table()
          {QStringLiteral("help-contents"), QStyle::SP_TitleBarContextHelpButton}},
         {QStringLiteral("arrow.right.circle.fill"),
          {QStringLiteral("go-next"), QStyle::SP_ArrowForward}},
+        {QStringLiteral("chart.line.uptrend.xyaxis"),
+         {QStringLiteral("office-chart-line"), QStyle::SP_FileDialogListView}},
+        {QStringLiteral("dollarsign.circle"),
+         {QStringLiteral("accessories-calculator"), QStyle::SP_FileDialogInfoView}},
+        {QStringLiteral("person"), {QStringLiteral("avatar-default"), QStyle::SP_DirHomeIcon}},
+        {QStringLiteral("repeat"),
+         {QStringLiteral("media-playlist-repeat"), QStyle::SP_BrowserReload}},
+        {QStringLiteral("mappin.and.ellipse"),
+         {QStringLiteral("mark-location"), QStyle::SP_DriveNetIcon}},
+        {QStringLiteral("ticket"), {QStringLiteral("emblem-documents"), QStyle::SP_FileIcon}},
+        {QStringLiteral("clock.badge"), {QStringLiteral("alarm"), QStyle::SP_BrowserReload}},
     };
     return entries;
 }

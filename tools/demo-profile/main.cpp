@@ -35,6 +35,11 @@ int main(int argc, char *argv[])
     config.setHomeClubId(home.id);
     config.setHomeLocation(home.location);
     config.setHomeTimezone(home.timezone);
+    // Ratings and two more clubs, so the Reminders page shows chips at a rating and club tabs.
+    config.setDuprDoubles(QStringLiteral("3.5"));
+    config.setDuprSingles(QStringLiteral("3.25"));
+    const QList<Club> clubs = DemoSchedule::demoClubs();
+    config.setOtherClubIds({clubs.at(1).id, clubs.at(2).id});
     config.save(true);
     FileEventStoreAccess::shared().request(EntityType::event);
     FileEventStoreAccess::shared().request(EntityType::reminder);

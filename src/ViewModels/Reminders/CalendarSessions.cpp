@@ -17,9 +17,18 @@ CalendarSessions::CalendarSessions(QList<Session> sessions, QStringList chips, Q
     , m_chips(std::move(chips))
     , m_zoneId(std::move(zoneId))
 {
+    // A key's sessions share a handful of titles, and a label depends only on these three.
+    QHash<QString, QString> labelByKind;
     for (const Session &session : std::as_const(m_sessions)) {
-        if (!m_labelById.contains(session.id))
-            m_labelById.insert(session.id, SessionCatalog::chipLabel(session));
+        if (!m_labelById.contains(session.id)) {
+            const QString kind = session.name + QLatin1Char('\n') + session.sessionType +
+                                 QLatin1Char('\n') +
+                                 session.instructors.value_or(QStringList()).value(0);
+            auto label = labelByKind.constFind(kind);
+            if (label == labelByKind.cend())
+                label = labelByKind.insert(kind, SessionCatalog::chipLabel(session));
+            m_labelById.insert(session.id, *label);
+        }
         m_byDay[startOfDay(session.startDate())].append(session);
     }
 }

@@ -27,6 +27,12 @@ bool RemindersPageModel::isDirty() const
     return m_snap.differsFrom(m_config);
 }
 
+void RemindersPageModel::adoptLocationKeys()
+{
+    m_snap.adoptLocationKeys(m_config);
+    Q_EMIT settingsChanged();
+}
+
 void RemindersPageModel::cancel()
 {
     m_snap.restore(m_config);

@@ -47,6 +47,8 @@ public:
     const RemindersSnap &snap() const { return m_snap; }
     void captureSnap();
     bool isDirty() const;
+    // After the page's own schedule loads registered club-specific keys.
+    void adoptLocationKeys();
     // Puts the snapshot back in memory; the next save writes it.
     void cancel();
 

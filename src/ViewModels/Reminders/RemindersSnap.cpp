@@ -1,5 +1,6 @@
 #include "ViewModels/Reminders/RemindersSnap.h"
 
+#include "SessionClassifier/SessionFamily.h"
 #include "Stores/BotConfigStore.h"
 
 #include <algorithm>
@@ -47,7 +48,38 @@ bool listsDiffer(const BotConfigStore::ClubPriorityLists &live,
     return false;
 }
 
+// The snapshot's list with the club-specific rows the live list gained or lost since.
+PriorityPairs adopted(const PriorityPairs &snapped, const BotConfigStore::PriorityList &live)
+{
+    QSet<QString> liveKeys;
+    for (const BotConfigStore::PriorityRow &row : live)
+        liveKeys.insert(row->key());
+    PriorityPairs result;
+    QSet<QString> kept;
+    for (const RemindersSnap::PriorityPair &pair : snapped) {
+        if (!SessionFamily::isLocationSpecific(pair.key) || liveKeys.contains(pair.key)) {
+            result.append(pair);
+            kept.insert(pair.key);
+        }
+    }
+    for (const BotConfigStore::PriorityRow &row : live) {
+        if (SessionFamily::isLocationSpecific(row->key()) && !kept.contains(row->key()))
+            result.append({row->key(), false});
+    }
+    return result;
+}
+
 } // namespace
+
+void RemindersSnap::adoptLocationKeys(const BotConfigStore &config)
+{
+    priorityOrder = adopted(priorityOrder, config.priorityItems());
+    const BotConfigStore::ClubPriorityLists &lists = config.otherClubPriorityItems();
+    for (auto it = otherClubPriorityOrder.begin(); it != otherClubPriorityOrder.end(); ++it) {
+        if (const auto live = lists.constFind(it.key()); live != lists.cend())
+            it.value() = adopted(it.value(), *live);
+    }
+}
 
 RemindersSnap RemindersSnap::capture(const BotConfigStore &config)
 {

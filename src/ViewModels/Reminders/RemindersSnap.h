@@ -39,6 +39,11 @@ struct RemindersSnap
     static RemindersSnap capture(const BotConfigStore &config);
     // Whether any of the eleven settings differs, compared exactly.
     bool differsFrom(const BotConfigStore &config) const;
+    // Takes in what registering a schedule's club-specific keys did to the live lists: rows of
+    // keys no longer tracked leave the snapshot's lists and newly registered rows join them as
+    // the store added them, so the registration alone neither dirties the page nor is undone
+    // by Cancel.
+    void adoptLocationKeys(const BotConfigStore &config);
     // Writes every value back, the lists as new rows; does not save.
     void restore(BotConfigStore &config) const;
 };

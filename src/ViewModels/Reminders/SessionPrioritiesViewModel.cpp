@@ -178,6 +178,7 @@ void SessionPrioritiesViewModel::publishCatalog(const Club &club, SessionCatalog
     m_catalogs.insert(club.id, std::move(catalog));
     Q_EMIT changed();
     config.registerLocationKeys(keys);
+    Q_EMIT locationKeysRegistered();
 }
 
 void SessionPrioritiesViewModel::fail(int clubId, const QString &message)
@@ -341,14 +342,17 @@ bool SessionPrioritiesViewModel::isAvailabilityCandidate(const Session &session,
 }
 
 QCoro::Task<> SessionPrioritiesViewModel::loadAvailability(QList<Session> sessions,
-                                                           BotConfigStore *config, QDateTime now)
+                                                           BotConfigStore *config, QDateTime now,
+                                                           CancellationToken lookUp)
 {
-    co_await lookUpAvailability(std::move(sessions), config, std::move(now));
+    co_await lookUpAvailability(std::move(sessions), config, std::move(now), std::move(lookUp));
 }
 
 QCoro::Task<> SessionPrioritiesViewModel::lookUpAvailability(QList<Session> sessions,
-                                                             BotConfigStore *config, QDateTime now)
+                                                             BotConfigStore *config, QDateTime now,
+                                                             CancellationToken lookUp)
 {
+    lookUp.throwIfCancelled();
     const auto checkedAt = [this](const QString &id) -> std::optional<QDateTime> {
         const auto found = m_availabilityCheckedAt.constFind(id);
         return found == m_availabilityCheckedAt.cend() ? std::nullopt
@@ -398,15 +402,27 @@ QCoro::Task<> SessionPrioritiesViewModel::lookUpAvailability(QList<Session> sess
     Q_EMIT changed();
 
     QPointer<SessionPrioritiesViewModel> self = this;
-    const RunContext context = m_context;
+    // The requests stop when either the page or the look-up's own sheet goes away.
+    RunContext context = m_context;
+    context.cancellation = CancellationToken();
+    QObject link;
+    for (const CancellationToken &source : {m_context.cancellation, lookUp}) {
+        if (source.isCancelled())
+            context.cancellation.cancel();
+        QObject::connect(source.signal(), &CancellationSignal::cancelled, &link,
+                         [token = context.cancellation] { token.cancel(); });
+    }
     const std::optional<Details> details = co_await fetchDetails(
         &m_velocourService, config->velocourEmail(), config->velocourPassword(), ids, context);
     if (!self)
         throw CancellationError();
     for (const QString &id : ids)
         m_checkingAvailability.remove(id);
-    if (context.cancellation.isCancelled())
+    if (context.cancellation.isCancelled()) {
+        if (!isCancelled())
+            Q_EMIT changed();
         throw CancellationError();
+    }
     if (details) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const DetailOrNothing &detail = (*details)[i];

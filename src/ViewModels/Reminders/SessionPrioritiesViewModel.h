@@ -62,7 +62,9 @@ public:
     // Resolves with every outcome in the published state; throws only CancellationError, when
     // the page went away.
     QCoro::Task<> load(Club club, BotConfigStore *config, bool force, QDateTime now);
-    QCoro::Task<> loadAvailability(QList<Session> sessions, BotConfigStore *config, QDateTime now);
+    // Also ends early, publishing nothing, once `lookUp` is cancelled (its sheet went away).
+    QCoro::Task<> loadAvailability(QList<Session> sessions, BotConfigStore *config, QDateTime now,
+                                   CancellationToken lookUp = CancellationToken::none());
 
     // The same, as tasks this model owns, at the clock's current time.
     void startLoad(const Club &club, BotConfigStore &config, bool force);
@@ -85,6 +87,8 @@ public:
 Q_SIGNALS:
     // Before every redraw-worthy change of the published state.
     void changed();
+    // After a published catalog's club-specific keys went to the settings.
+    void locationKeysRegistered();
 
 private:
     struct PriceStep
@@ -94,8 +98,8 @@ private:
     };
 
     QCoro::Task<> loadSchedule(Club club, BotConfigStore *config, bool force, QDateTime now);
-    QCoro::Task<> lookUpAvailability(QList<Session> sessions, BotConfigStore *config,
-                                     QDateTime now);
+    QCoro::Task<> lookUpAvailability(QList<Session> sessions, BotConfigStore *config, QDateTime now,
+                                     CancellationToken lookUp);
     struct Fetched
     {
         QList<Session> sessions;

@@ -184,6 +184,29 @@ TEST_F(OpenSpotsTest, AFailedSignInUnmarksTheSessions)
     EXPECT_TRUE(model.availability().isEmpty());
 }
 
+TEST_F(OpenSpotsTest, ALookUpWhoseSheetClosesPublishesNothingAndLeavesTheModelWorking)
+{
+    signIn();
+    CancellationToken sheet;
+    http.setHandler([&sheet](const HTTPRequest &request) {
+        if (request.url.path().endsWith(QStringLiteral("/auth/v2/login"))) {
+            sheet.cancel();
+            return FakeHTTPService::Answer(FakeHTTPService::answer(200, loginAnswer));
+        }
+        return FakeHTTPService::Answer(FakeHTTPService::answer(200, detail(3, 0, 16)));
+    });
+    const bool cancelled = QCoro::waitFor(endedByCancellation(
+        model.loadAvailability({candidate(QStringLiteral("a"))}, &config, clock.now(), sheet)));
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(model.availability().isEmpty());
+    EXPECT_TRUE(model.checkingAvailability().isEmpty());
+    ASSERT_FALSE(checkingSeen.isEmpty());
+    EXPECT_TRUE(checkingSeen.last().isEmpty()) << "the sheet's ids leave the checking set";
+    lookUp({candidate(QStringLiteral("a"))});
+    EXPECT_EQ(model.availability().value(QStringLiteral("a")), (SessionAvailability{3, 0, 16}));
+}
+
 TEST(SessionAvailabilityTest, EqualNumbersCompareEqualAndAllAbsentIsAValue)
 {
     EXPECT_EQ((SessionAvailability{3, 1, 16}), (SessionAvailability{3, 1, 16}));

@@ -1,5 +1,7 @@
 #include "RemindersPageFixture.h"
 
+#include "Models/Club.h"
+#include "SessionClassifier/SessionFamily.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
 
 #include <functional>
@@ -193,3 +195,25 @@ TEST_F(RemindersSnapTest, LeavingThePageWritesTheSettings)
 }
 
 } // namespace
+
+TEST_F(RemindersSnapTest, KeysTheSchedulesRegisterJoinTheSnapshotAndSurviveCancel)
+{
+    const Club homeClub = Club::known().first();
+    config.setHomeClubId(homeClub.id);
+    model->captureSnap();
+    const QString slug = SessionFamily::clubSlug(homeClub.name);
+    const QString ladder = QStringLiteral("program:") + slug + QStringLiteral(":ladder");
+    const QString social = QStringLiteral("special:") + slug + QStringLiteral(":social");
+    config.registerLocationKeys({ladder, social});
+    model->adoptLocationKeys();
+    ASSERT_TRUE(keysOf(config.priorityItems()).contains(ladder + QStringLiteral("-")));
+    EXPECT_FALSE(model->isDirty());
+
+    config.togglePriorityEnabled(config.priorityItems().first());
+    EXPECT_TRUE(model->isDirty());
+    model->cancel();
+    EXPECT_EQ(keysOf(config.priorityItems()),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c-"),
+                           ladder + QStringLiteral("-"), social + QStringLiteral("-")}));
+    EXPECT_FALSE(model->isDirty());
+}

@@ -6,13 +6,17 @@
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/VelocourService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
+#include "Stores/SessionCatalogCacheStore.h"
+#include "Stores/SessionStore.h"
 #include "ViewModels/Reminders/ReminderOptionTexts.h"
 #include "ViewModels/Reminders/RemindersPageModel.h"
 #include "ViewModels/Reminders/RemindersSettingsViewModel.h"
+#include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
 #include "ViewModels/Settings/NumberStepperModel.h"
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
@@ -28,6 +32,7 @@
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/FormSection.h"
 #include "Views/Settings/Reminders/DayScheduleRowView.h"
+#include "Views/Settings/Reminders/Priorities/SessionPrioritiesSection.h"
 #include "Views/SymbolIcons.h"
 
 #include <QApplication>
@@ -73,7 +78,9 @@ QStringList titlesOf()
 } // namespace
 
 RemindersSettingsView::RemindersSettingsView(AppStore &appState, BotConfigStore &botConfig,
-                                             Services services, QWidget *parent)
+                                             Services services,
+                                             std::unique_ptr<SessionPrioritiesViewModel> priorities,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_botConfig(botConfig)
@@ -82,6 +89,7 @@ RemindersSettingsView::RemindersSettingsView(AppStore &appState, BotConfigStore 
           botConfig, appState, m_services.confirmations, m_services.access, m_services.sleeper,
           std::make_shared<RemindersSettingsViewModel>(m_services.reminderSync, m_services.logStore,
                                                        m_services.clock)}))
+    , m_prioritiesModel(std::move(priorities))
     , m_scroll(new QScrollArea(this))
 {
     auto *content = new QWidget(m_scroll);
@@ -114,7 +122,11 @@ RemindersSettingsView::RemindersSettingsView(AppStore &appState, BotConfigStore 
     refreshDirty();
 }
 
-RemindersSettingsView::~RemindersSettingsView() = default;
+RemindersSettingsView::~RemindersSettingsView()
+{
+    // The section reads the priorities model; it goes first.
+    delete m_priorities;
+}
 
 RemindersSettingsView *RemindersSettingsView::make(AppStore &appState, BotConfigStore &botConfig)
 {
@@ -122,7 +134,10 @@ RemindersSettingsView *RemindersSettingsView::make(AppStore &appState, BotConfig
         appState, botConfig,
         Services{ConfirmationPreferenceStore::shared(), FileEventStoreAccess::shared(),
                  SystemSleeper::shared(), ReminderSyncService::shared(), LogStore::shared(),
-                 SystemClock::shared(), UserDefaults::standard(), EventStore::defaultRootPath()});
+                 SystemClock::shared(), UserDefaults::standard(), EventStore::defaultRootPath()},
+        std::make_unique<SessionPrioritiesViewModel>(
+            VelocourService::shared(), SessionCatalogCacheStore::shared(), SessionStore::shared(),
+            SystemClock::shared()));
 }
 
 // MARK: building
@@ -245,6 +260,13 @@ void RemindersSettingsView::buildPrioritiesSlot()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     m_form->addWidget(m_prioritiesSlot);
+    if (!m_prioritiesModel)
+        return;
+    m_priorities = new SessionPrioritiesSection(
+        {m_botConfig, *m_prioritiesModel, m_appState, m_services.defaults}, m_prioritiesSlot);
+    layout->addWidget(m_priorities);
+    connect(m_prioritiesModel.get(), &SessionPrioritiesViewModel::locationKeysRegistered,
+            m_model.get(), &RemindersPageModel::adoptLocationKeys);
 }
 
 void RemindersSettingsView::buildBehavior()

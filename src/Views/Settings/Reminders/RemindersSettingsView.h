@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +28,7 @@ class QScrollArea;
 class QVBoxLayout;
 class RadioRowsView;
 class ReminderSyncService;
+class SessionPrioritiesSection;
 class RemindersPageModel;
 class Sleeper;
 class UserDefaults;
@@ -54,7 +57,9 @@ public:
         QString calendarFolder;
     };
 
+    // Without a priorities model the page has no Session Priorities and Player sections.
     RemindersSettingsView(AppStore &appState, BotConfigStore &botConfig, Services services,
+                          std::unique_ptr<SessionPrioritiesViewModel> priorities = nullptr,
                           QWidget *parent = nullptr);
     ~RemindersSettingsView() override;
 
@@ -67,6 +72,8 @@ public:
     // Where the Session Priorities and Player sections go, between the weekly schedule and
     // Behavior; empty until they are built.
     QWidget *prioritiesSlot() const { return m_prioritiesSlot; }
+    SessionPrioritiesSection *priorities() const { return m_priorities; }
+    SessionPrioritiesViewModel *prioritiesViewModel() const { return m_prioritiesModel.get(); }
 
     RadioRowsView *lookAheadRadios() const { return m_lookAheadRadios; }
     QWidget *lookAheadWarning() const { return m_lookAheadWarning; }
@@ -123,12 +130,14 @@ private:
     BotConfigStore &m_botConfig;
     Services m_services;
     std::unique_ptr<RemindersPageModel> m_model;
+    std::unique_ptr<SessionPrioritiesViewModel> m_prioritiesModel;
     bool m_hasAppeared = false;
 
     QScrollArea *m_scroll;
     QVBoxLayout *m_form;
     QList<FormSection *> m_sections;
     QWidget *m_prioritiesSlot = nullptr;
+    SessionPrioritiesSection *m_priorities = nullptr;
     RadioRowsView *m_lookAheadRadios = nullptr;
     QWidget *m_lookAheadWarning = nullptr;
     QComboBox *m_offsetMenu = nullptr;

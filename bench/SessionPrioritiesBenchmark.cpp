@@ -1,0 +1,179 @@
+// The priorities section's costs: a club's 90 days of cached sessions (about 1,500) turned into a
+// published catalog, and a session type's dates sheet grouped by day with its grid and dots.
+#include "Models/Club.h"
+#include "Platform/InMemorySecretStore.h"
+#include "Platform/SystemClock.h"
+#include "Platform/SystemSleeper.h"
+#include "Platform/UserDefaults.h"
+#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/RequestGateService.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/System/DebugLogService.h"
+#include "Services/System/KeychainService.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
+#include "Stores/SessionAttributeStore.h"
+#include "Stores/SessionCatalogCacheStore.h"
+#include "Stores/SessionStore.h"
+#include "ViewModels/Reminders/CalendarSessions.h"
+#include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QStringList titles{QStringLiteral("Open Play 3.0-3.5"),
+                         QStringLiteral("Open Play 3.5-4.0"),
+                         QStringLiteral("Mandatory DUPR Doubles 3.0-3.5"),
+                         QStringLiteral("Mandatory DUPR Doubles 3.5-4.0"),
+                         QStringLiteral("Optional Round Robin 3.25-3.75"),
+                         QStringLiteral("All Levels Social Play"),
+                         QStringLiteral("BYOP Drill Session"),
+                         QStringLiteral("Singles Mandatory DUPR 3.5+"),
+                         QStringLiteral("Beginner Clinic with Ada Lovelace"),
+                         QStringLiteral("Ladder League Night")};
+
+// Seventeen sessions a day for 90 days, across the club's usual titles and hours.
+QList<Session> ninetyDays(const Club &club, const QDateTime &now)
+{
+    QList<Session> sessions;
+    int serial = 0;
+    for (int day = 0; day < 90; ++day) {
+        for (int slot = 0; slot < 17; ++slot) {
+            Session session;
+            session.id = QString::number(++serial);
+            session.clubId = QString::number(club.id);
+            session.name = titles.at((day + slot) % titles.size());
+            session.location = club.location;
+            const QDateTime start = now.addDays(day).addSecs(3'600 * (slot % 12) + 1'800);
+            session.day = start.toString(QStringLiteral("yyyy-MM-dd"));
+            session.startTimestamp = start.toMSecsSinceEpoch();
+            session.endTimestamp = start.addSecs(5'400).toMSecsSinceEpoch();
+            session.cta = QStringLiteral("Register");
+            session.isPaid = slot % 4 == 0;
+            if (*session.isPaid)
+                session.price = 10 + slot % 3 * 2.5;
+            sessions.append(session);
+        }
+    }
+    return sessions;
+}
+
+struct World
+{
+    QTemporaryDir home;
+    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+    InMemorySecretStore secrets;
+    KeychainService keychain{secrets};
+    DebugLogService log{home.filePath(QStringLiteral("logs"))};
+    LogStore logStore{defaults, log, SystemClock::shared()};
+    BotConfigStore config{home.filePath(QStringLiteral("config.json")),
+                          defaults,
+                          keychain,
+                          logStore,
+                          SystemClock::shared(),
+                          SystemSleeper::shared()};
+    SessionAttributeStore attributes{home.filePath(QStringLiteral("attributes.json")),
+                                     SystemClock::shared()};
+    RequestGateService gate{6, 2};
+    VelocourService velocour{NetworkAccessHTTPService::shared(),
+                             attributes,
+                             gate,
+                             log,
+                             keychain,
+                             defaults,
+                             SystemClock::shared()};
+    SessionCatalogCacheStore cache{home.filePath(QStringLiteral("catalogs.json"))};
+    SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults,
+                          SystemClock::shared()};
+};
+
+void BM_CachedNinetyDaysToAPublishedCatalog(benchmark::State &state)
+{
+    World world;
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    const QList<Session> sessions = ninetyDays(club, now);
+    world.config.setVelocourEmail(QStringLiteral("member@example.com"));
+    world.config.setVelocourPassword(QStringLiteral("secret"));
+    world.config.setDuprDoubles(QStringLiteral("3.5"));
+    world.config.setDuprSingles(QStringLiteral("3.5"));
+    world.cache.saveAll(club.id, sessions, now.addDays(90), now, now);
+    int keys = 0;
+    for (auto _ : state) {
+        SessionPrioritiesViewModel model(world.velocour, world.cache, world.sessions,
+                                         SystemClock::shared());
+        QCoro::waitFor(model.load(club, &world.config, false, now));
+        const std::optional<SessionCatalog> catalog = model.catalog(club.id);
+        keys = catalog ? int(catalog->sessionsByKey.size()) : 0;
+        benchmark::DoNotOptimize(keys);
+    }
+    state.counters["sessions"] = double(sessions.size());
+    state.counters["keys"] = keys;
+}
+BENCHMARK(BM_CachedNinetyDaysToAPublishedCatalog)->Unit(benchmark::kMillisecond);
+
+// The two steps inside: reading the club's cache entry, and grouping its sessions into a catalog.
+void BM_ReadingTheCachedEntry(benchmark::State &state)
+{
+    World world;
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    world.cache.saveAll(club.id, ninetyDays(club, now), now.addDays(90), now, now);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(world.cache.entry(club.id));
+}
+BENCHMARK(BM_ReadingTheCachedEntry)->Unit(benchmark::kMillisecond);
+
+void BM_GroupingIntoACatalog(benchmark::State &state)
+{
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    const QList<Session> sessions = ninetyDays(club, now);
+    for (auto _ : state) {
+        const SessionCatalog catalog(club.id, club.name, club.timezone, sessions, false, 3.5, 3.5,
+                                     now);
+        benchmark::DoNotOptimize(catalog.sessionsByKey.size());
+    }
+}
+BENCHMARK(BM_GroupingIntoACatalog)->Unit(benchmark::kMillisecond);
+
+// A key with 200 sessions: grouped by the club's days, then the opening month's grid and the dots
+// of every day in it, as the dates sheet draws them.
+void BM_DatesSheetOfTwoHundredSessions(benchmark::State &state)
+{
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    const QList<Session> sessions = ninetyDays(club, now).mid(0, 200);
+    const QStringList chips{QStringLiteral("3.0-3.5"), QStringLiteral("3.5-4.0"),
+                            QStringLiteral("BYOP 3.0-3.5"), QStringLiteral("All Levels")};
+    int dots = 0;
+    for (auto _ : state) {
+        const CalendarSessions calendar(sessions, chips, club.timezone);
+        const CalendarSessions::MonthChoice opening = calendar.opening(now);
+        dots = 0;
+        for (const std::optional<QDateTime> &day : calendar.daysInGrid(opening.month)) {
+            if (day)
+                dots += int(calendar.dotColors(*day).size());
+        }
+        benchmark::DoNotOptimize(dots);
+    }
+    state.counters["dots"] = dots;
+}
+BENCHMARK(BM_DatesSheetOfTwoHundredSessions)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
