@@ -615,7 +615,7 @@ def scenario_faults(desktop, demo_service, profile_seed):
         member.start()
         member.demo.fault(path=LOGIN, method="POST", status=401,
                           body='{"message": "Invalid email or password"}', times=1)
-        failed_sync(member, "Authentication required — check credentials in Settings.")
+        failed_sync(member, 'Velocour login HTTP 401: {"message": "Invalid email or password"}')
         member.sync()
         kept = member.items("VEVENT"), member.items("VTODO"), member.config()
         member.demo.fault(path=SCHEDULE, status=500, times=1)
