@@ -23,7 +23,7 @@ import time
 import urllib.request
 import zoneinfo
 
-from ondrel_e2e import Desktop, Failure, accessible_windows, is_showing, wait_for
+from ondrel_e2e import Failure, accessible_windows, is_showing, wait_for
 
 EMAIL = "member@example.com"
 SYNC_TIMEOUT = 90.0
@@ -72,8 +72,7 @@ class Member:
         env = desktop.env
         env["ONDREL_RELAY_URL"] = self.demo.base
         env["ONDREL_RATING_URL"] = self.demo.base + "/api/dupr"
-        self.data = env["XDG_DATA_HOME"]
-        self.calendars = os.path.join(self.data, "Ondrel", "Calendars")
+        self.calendars = os.path.join(env["XDG_DATA_HOME"], "Ondrel", "Calendars")
         self.config_path = os.path.join(env["XDG_CONFIG_HOME"], "Ondrel", "config.json")
         seeded = subprocess.run([tools[1], "--email", EMAIL, "--other-clubs", "2"], env=env,
                                 input=self.demo.password + "\n", text=True, capture_output=True)
@@ -87,14 +86,14 @@ class Member:
         self.app = self.desktop.ondrel()
         wait_for("the panel", self.panel)
 
-    # The panel and the settings window are both titled "Ondrel"; the panel is the one with
-    # "Quit Ondrel", the settings window the one with the sidebar.
     def quit(self):
         self.press(self.panel, "Quit Ondrel")
         code = self.app.wait(30)
         if code != 0:
             raise Failure("quit gave exit code %d" % code)
 
+    # The panel and the settings window are both titled "Ondrel"; the panel is the one with
+    # "Quit Ondrel", the settings window the one with the sidebar.
     def panel(self):
         return self.window_with("Quit Ondrel")
 
@@ -147,12 +146,6 @@ class Member:
         return wait_for(what, lambda: next((text for text in self.panel_texts()
                                             if predicate(text)), None), timeout)
 
-    def row_title(self, row):
-        """The title line of a panel row: its label that is not the caption."""
-        panel = self.panel()
-        button = find(panel, name_is(row)) if panel is not None else None
-        return names(button)[1:] if button is not None else []
-
     def sync(self):
         """Sync Now from the panel, waited for until its entry is finished; its summary."""
         before = [entry["id"] for entry in self.activity_log()]
@@ -166,10 +159,6 @@ class Member:
         summary = wait_for("the sync to finish", finished, SYNC_TIMEOUT)
         self.wait_panel_text("the date of the sync", lambda text: text.startswith("Last synced: "))
         return summary
-
-    def panel_caption(self, row):
-        titles = self.row_title(row)
-        return titles[0] if titles else None
 
     def open_logs(self):
         self.press(self.panel, "Logs...")
@@ -309,6 +298,8 @@ def find(accessible, predicate, depth=0, limit=16):
 
 
 def find_all(accessible, predicate, depth=0):
+    if accessible is None:
+        return []
     found = [accessible] if predicate(accessible) else []
     if depth < 16:
         for child in children(accessible):
@@ -557,6 +548,7 @@ def step_quit_during_sync(member):
     """Quit while a sync runs, start again: the entry loads as stopped; the caches, the activity
     log and the settings are as they were."""
     config, caches, entries = member.config(), member.caches(), member.activity_log()
+    events, reminders = member.items("VEVENT"), member.items("VTODO")
     member.demo.fault(path=SCHEDULE, delayMs=15000, times=3)
     member.press(member.panel, "Sync")
     member.wait_panel_text("the running sync", lambda text: text == "Stop")
@@ -567,9 +559,13 @@ def step_quit_during_sync(member):
     if any(key != "availableClubIds" or old is not None for key, (old, _) in changed.items()):
         raise Failure("config.json changed during the stopped sync: %s" % changed)
     config = member.config()
-    for name, content in caches.items():
-        if name not in member.caches():
-            raise Failure("the cache %s is gone" % name)
+    for name in caches:
+        try:
+            json.loads(member.caches()[name])
+        except (KeyError, ValueError):
+            raise Failure("the cache %s is gone or damaged" % name) from None
+    if (member.items("VEVENT"), member.items("VTODO")) != (events, reminders):
+        raise Failure("the stopped sync changed the calendar folder")
     member.start()
     after = member.activity_log()
     if [entry["id"] for entry in after[1:]] != [entry["id"] for entry in entries]:
