@@ -142,9 +142,11 @@ class Desktop:
         options = [option for option in env.get("ASAN_OPTIONS", "").split(":")
                    if option and not option.startswith("strict_string_checks")]
         env["ASAN_OPTIONS"] = ":".join(options)
-        app = subprocess.Popen([self.binary], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-        self.apps.append(app)
+        # A file, not a pipe: a long run's console lines would fill a pipe nobody reads and stall
+        # the program.
+        output = tempfile.TemporaryFile()
+        app = subprocess.Popen([self.binary], env=env, stdout=output, stderr=subprocess.STDOUT)
+        self.apps.append((app, output))
         return app
 
     def stop(self):
@@ -335,14 +337,14 @@ SCENARIOS = {
 }
 
 
-def main():
-    name, binary = sys.argv[1], sys.argv[2]
-    run, with_tray = SCENARIOS[name]
+def main(scenarios=None):
+    name, binary, tools = sys.argv[1], sys.argv[2], sys.argv[3:]
+    run, with_tray = (scenarios or SCENARIOS)[name]
     desktop = Desktop(binary, with_tray)
     failed = True
     try:
         desktop.start()
-        app = run(desktop)
+        app = run(desktop, *tools)
         # A program that is meant to keep running must still be running.
         failed = app is not None and app.poll() is not None
         return 1 if failed else 0
@@ -352,16 +354,18 @@ def main():
         print(desktop.log_text()[-4000:], file=sys.stderr)
         return 1
     finally:
-        for app in desktop.apps:
+        for app, output in desktop.apps:
             if app.poll() is None:
                 app.terminate()
             try:
-                output, _ = app.communicate(timeout=10)
+                app.wait(10)
             except subprocess.TimeoutExpired:
                 app.kill()
-                output, _ = app.communicate()
-            if failed and output:
-                sys.stderr.write(output.decode(errors="replace")[-4000:])
+                app.wait()
+            output.seek(0)
+            text = output.read()
+            if failed and text:
+                sys.stderr.write(text.decode(errors="replace")[-4000:])
         desktop.stop()
 
 

@@ -123,6 +123,17 @@ TEST_F(LogsPageTest, EmptyLogShowsTheEmptyStateAlsoWithAFindText)
     EXPECT_EQ(stateIndex(), 0);
 }
 
+TEST_F(LogsPageTest, RowsShowTheRunAndTellAssistiveToolsTheOutcome)
+{
+    const LogEntry failed = add(LogCategory::sync, QStringLiteral("Sync Now — Failed"));
+    show();
+    const QAbstractItemModel &entries = *page->list().model();
+    const QModelIndex row = qobject_cast<const LogEntryListModel *>(&entries)->indexOf(failed.id);
+    EXPECT_EQ(entries.data(row, Qt::DisplayRole).toString(), QStringLiteral("Sync Now"));
+    EXPECT_EQ(entries.data(row, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Sync Now — Failed"));
+}
+
 TEST_F(LogsPageTest, RowMenusFollowTheEntry)
 {
     const LogEntry plain = add(LogCategory::booking, QStringLiteral("Book Now — Booked"));

@@ -16,14 +16,28 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Seeds the demo member's login (password on standard input), the demo "
-                       "home club and calendar access into the current profile."));
+                       "home club, other clubs and calendar access into the current profile."));
     const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("The member's e-mail."),
                                    QStringLiteral("address"));
     parser.addOption(email);
+    const QCommandLineOption otherClubs(
+        QStringLiteral("other-clubs"),
+        QStringLiteral("How many of the demo's next clubs the member also follows (default 0)."),
+        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(otherClubs);
     parser.addHelpOption();
     parser.process(application);
     if (!parser.isSet(email)) {
         std::fputs("demo-profile-seed: --email is required\n", stderr);
+        return 2;
+    }
+    bool countOk = false;
+    const int otherCount = parser.value(otherClubs).toInt(&countOk);
+    const QList<Club> clubs = DemoSchedule::demoClubs();
+    if (!countOk || otherCount < 0 || otherCount >= clubs.size()) {
+        std::fputs(
+            "demo-profile-seed: --other-clubs takes 0 to the number of demo clubs less one\n",
+            stderr);
         return 2;
     }
     const QString password = QTextStream(stdin).readLine();
@@ -31,15 +45,17 @@ int main(int argc, char *argv[])
     BotConfigStore &config = BotConfigStore::shared();
     config.setVelocourEmail(parser.value(email));
     config.setVelocourPassword(password);
-    const Club home = DemoSchedule::demoClubs().first();
+    const Club &home = clubs.first();
     config.setHomeClubId(home.id);
     config.setHomeLocation(home.location);
     config.setHomeTimezone(home.timezone);
-    // Ratings and two more clubs, so the Reminders page shows chips at a rating and club tabs.
+    // Ratings, so the Reminders page shows chips at a rating.
     config.setDuprDoubles(QStringLiteral("3.5"));
     config.setDuprSingles(QStringLiteral("3.25"));
-    const QList<Club> clubs = DemoSchedule::demoClubs();
-    config.setOtherClubIds({clubs.at(1).id, clubs.at(2).id});
+    BotConfigStore::ClubIds others;
+    for (const Club &club : clubs.mid(1, otherCount))
+        others.insert(club.id);
+    config.setOtherClubIds(others);
     config.save(true);
     FileEventStoreAccess::shared().request(EntityType::event);
     FileEventStoreAccess::shared().request(EntityType::reminder);

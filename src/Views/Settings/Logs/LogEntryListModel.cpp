@@ -70,8 +70,11 @@ QVariant LogEntryListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (const LogEntry *entry = entryAt(index)) {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        if (role == Qt::DisplayRole)
             return LogsSettingsViewModel::baseTitle(entry->summary);
+        // The row's icon shows the outcome; a screen reader hears it in the whole summary.
+        if (role == Qt::AccessibleTextRole)
+            return entry->summary;
         if (role == EntryIdRole)
             return entry->id;
         return {};
