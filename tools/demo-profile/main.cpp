@@ -14,9 +14,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Seeds the demo member's login (password on standard input), the demo "
-                       "home club, other clubs and calendar access into the current profile."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Seeds the demo member's login (password on standard input), the demo "
+        "home club, other clubs, ratings and calendar access into the current profile."));
     const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("The member's e-mail."),
                                    QStringLiteral("address"));
     parser.addOption(email);
@@ -25,6 +25,14 @@ int main(int argc, char *argv[])
         QStringLiteral("How many of the demo's next clubs the member also follows (default 0)."),
         QStringLiteral("count"), QStringLiteral("0"));
     parser.addOption(otherClubs);
+    const QCommandLineOption doubles(QStringLiteral("dupr-doubles"),
+                                     QStringLiteral("The member's doubles rating (default none)."),
+                                     QStringLiteral("rating"));
+    parser.addOption(doubles);
+    const QCommandLineOption singles(QStringLiteral("dupr-singles"),
+                                     QStringLiteral("The member's singles rating (default none)."),
+                                     QStringLiteral("rating"));
+    parser.addOption(singles);
     parser.addHelpOption();
     parser.process(application);
     if (!parser.isSet(email)) {
@@ -49,9 +57,10 @@ int main(int argc, char *argv[])
     config.setHomeClubId(home.id);
     config.setHomeLocation(home.location);
     config.setHomeTimezone(home.timezone);
-    // Ratings, so the Reminders page shows chips at a rating.
-    config.setDuprDoubles(QStringLiteral("3.5"));
-    config.setDuprSingles(QStringLiteral("3.25"));
+    if (parser.isSet(doubles))
+        config.setDuprDoubles(parser.value(doubles));
+    if (parser.isSet(singles))
+        config.setDuprSingles(parser.value(singles));
     BotConfigStore::ClubIds others;
     for (const Club &club : clubs.mid(1, otherCount))
         others.insert(club.id);
