@@ -6,6 +6,7 @@
 #include "ViewModels/Reminders/PrioritiesTexts.h"
 #include "ViewModels/Reminders/SessionColors.h"
 #include "Views/Settings/Reminders/CalendarSessionRow.h"
+#include "Views/Settings/Reminders/Priorities/SessionChip.h"
 #include "Views/Settings/Reminders/SessionCalendarView.h"
 #include "Views/Settings/Reminders/SessionDayButton.h"
 #include "Views/Settings/Reminders/SessionDetailView.h"
@@ -189,6 +190,12 @@ TEST_F(SessionSheetTest, GridHasLeadingBlanksDisabledDaysAndAtMostFourDots)
                   SessionColors::color(SessionCatalog::chipLabel(third[i]), chips))
             << "dot " << i << " follows the sessions' start order";
     ASSERT_NE(sheet->chipsRow(), nullptr) << "five chip labels";
+    const QList<SessionChip *> shown = sheet->chipsRow()->findChildren<SessionChip *>();
+    ASSERT_EQ(shown.size(), chips.size());
+    for (int i = 0; i < chips.size(); ++i) {
+        EXPECT_EQ(shown[i]->text(), chips[i]);
+        EXPECT_EQ(shown[i]->color(), SessionColors::color(chips[i], chips));
+    }
 }
 
 TEST_F(SessionSheetTest, MonthButtonsStayWithinThisMonthAndTheLastSessionsMonth)

@@ -11,6 +11,8 @@
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Reminders/CalendarSessionRow.h"
 #include "Views/Settings/Reminders/PopoverParts.h"
+#include "Views/Settings/Reminders/Priorities/FlowLayout.h"
+#include "Views/Settings/Reminders/Priorities/SessionChip.h"
 #include "Views/Settings/Reminders/SessionDayButton.h"
 #include "Views/Settings/Reminders/SessionDetailView.h"
 #include "Views/SymbolIcons.h"
@@ -315,20 +317,11 @@ void SessionCalendarView::renderChips(const CalendarSessions &current)
     if (current.chips().size() < 2)
         return;
     m_chips = new QWidget(this);
-    auto *row = new QHBoxLayout(m_chips);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    for (const QString &chip : current.chips()) {
-        auto *label = PopoverParts::plainLabel(chip, TextStyle::caption, m_defaults, m_chips);
-        label->setWordWrap(false);
-        QColor background = SessionColors::color(chip, current.chips());
-        background.setAlphaF(0.18);
-        label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; "
-                                            "padding: 2px 8px; }")
-                                 .arg(background.name(QColor::HexArgb)));
-        row->addWidget(label);
-    }
-    row->addStretch(1);
+    auto *flow = new FlowLayout(4, m_chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString &chip : current.chips())
+        flow->addWidget(
+            new SessionChip(chip, SessionColors::color(chip, current.chips()), &m_defaults));
     m_column->insertWidget(1, m_chips);
     m_chips->show();
 }
