@@ -14,6 +14,7 @@
 #include "ViewModels/General/GeneralDataViewModel.h"
 #include "ViewModels/General/GeneralSettingsViewModel.h"
 #include "ViewModels/General/UpdatesSettingsModel.h"
+#include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
 #include "Views/Settings/FormSection.h"
@@ -62,18 +63,11 @@ GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &bot
           std::make_shared<GeneralSettingsViewModel>(services.reminderSync, services.logStore,
                                                      services.clock),
           services.loginItems))
-    , m_scroll(new QScrollArea(this))
 {
-    auto *content = new QWidget(m_scroll);
-    m_form = new QVBoxLayout(content);
+    m_form = PageForm::scrollingColumn(*this, m_scroll);
     m_form->setContentsMargins(20, 16, 20, 16);
     m_form->setSpacing(16);
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    QWidget *content = m_form->parentWidget();
 
     UserDefaults &defaults = m_services.defaults;
     m_startup = addSection(

@@ -91,7 +91,7 @@ private:
     Services m_services;
     std::unique_ptr<GeneralSettingsPageModel> m_model;
     bool m_hasAppeared = false;
-    QScrollArea *m_scroll;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_form;
     QList<FormSection *> m_sections;
     StartupSettingsSectionView *m_startup = nullptr;

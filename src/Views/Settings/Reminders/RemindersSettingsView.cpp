@@ -20,6 +20,7 @@
 #include "ViewModels/Settings/NumberStepperModel.h"
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
+#include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
@@ -90,18 +91,10 @@ RemindersSettingsView::RemindersSettingsView(AppStore &appState, BotConfigStore 
           std::make_shared<RemindersSettingsViewModel>(m_services.reminderSync, m_services.logStore,
                                                        m_services.clock)}))
     , m_prioritiesModel(std::move(priorities))
-    , m_scroll(new QScrollArea(this))
 {
-    auto *content = new QWidget(m_scroll);
-    m_form = new QVBoxLayout(content);
+    m_form = PageForm::scrollingColumn(*this, m_scroll);
     m_form->setContentsMargins(20, 16, 20, 16);
     m_form->setSpacing(16);
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
 
     buildLookAhead();
     buildTiming();

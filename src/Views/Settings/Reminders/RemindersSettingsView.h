@@ -133,7 +133,7 @@ private:
     std::unique_ptr<SessionPrioritiesViewModel> m_prioritiesModel;
     bool m_hasAppeared = false;
 
-    QScrollArea *m_scroll;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_form;
     QList<FormSection *> m_sections;
     QWidget *m_prioritiesSlot = nullptr;
