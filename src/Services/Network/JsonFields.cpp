@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <algorithm>
+#include <limits>
 
 QJsonValue JsonFields::read(const QByteArray &body)
 {
@@ -65,7 +65,11 @@ std::optional<QJsonObject> JsonFields::object(const QJsonObject &object, const Q
 std::optional<QList<QJsonObject>> JsonFields::objectList(const QJsonObject &object,
                                                          const QString &key)
 {
-    const QJsonValue value = object.value(key);
+    return objectList(object.value(key));
+}
+
+std::optional<QList<QJsonObject>> JsonFields::objectList(const QJsonValue &value)
+{
     if (!value.isArray())
         return std::nullopt;
     const QJsonArray array = value.toArray();
@@ -89,18 +93,25 @@ std::optional<QJsonArray> JsonFields::array(const QJsonObject &object, const QSt
 
 std::optional<qint64> JsonFields::wholeNumber(const QString &text)
 {
-    // An optional sign and ASCII digits; one final line break is let through. Checked by hand:
-    // a page holds hundreds of these.
-    const bool hasSign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
+    // An optional sign and ASCII digits; one final line break is let through. Read by hand: a
+    // page holds hundreds of these.
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const bool hasSign = negative || text.startsWith(QLatin1Char('+'));
     QStringView digits = QStringView(text).sliced(hasSign ? 1 : 0);
     if (digits.endsWith(QLatin1Char('\n')))
         digits.chop(1);
-    const bool allDigits = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return c.unicode() >= u'0' && c.unicode() <= u'9';
-    });
-    if (digits.isEmpty() || !allDigits)
+    if (digits.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    // Gathered as a negative count, whose range reaches one further than the positive one.
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9' || __builtin_mul_overflow(value, 10, &value) ||
+            __builtin_sub_overflow(value, c.unicode() - u'0', &value))
+            return std::nullopt;
+    }
+    if (negative)
+        return value;
+    if (value == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return -value;
 }

@@ -28,5 +28,6 @@ public:
     // A list only when every element is an object.
     static std::optional<QList<QJsonObject>> objectList(const QJsonObject &object,
                                                         const QString &key);
+    static std::optional<QList<QJsonObject>> objectList(const QJsonValue &value);
     static std::optional<QJsonArray> array(const QJsonObject &object, const QString &key);
 };

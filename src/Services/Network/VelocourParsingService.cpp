@@ -9,8 +9,10 @@
 #include <QHash>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -224,26 +226,8 @@ std::optional<QJsonObject> rootObject(const QByteArray &data)
     return root.toObject();
 }
 
-std::optional<int> smallInteger(const QJsonObject &object, const QString &key)
+std::optional<qint64> endTimestamp(const QJsonValue &value)
 {
-    const auto value = JsonFields::integer(object, key);
-    if (!value || *value < std::numeric_limits<int>::min() ||
-        *value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(*value);
-}
-
-std::optional<int> firstSmallInteger(const QJsonObject &object, const QString &key,
-                                     const QString &fallbackKey)
-{
-    if (const auto value = smallInteger(object, key))
-        return value;
-    return smallInteger(object, fallbackKey);
-}
-
-std::optional<qint64> endTimestamp(const QJsonObject &activity)
-{
-    const QJsonValue value = activity.value(QStringLiteral("endTimestamp"));
     if (value.isString())
         return JsonFields::wholeNumber(value.toString());
     if (const auto whole = JsonFields::integer(value))
@@ -257,47 +241,199 @@ std::optional<qint64> endTimestamp(const QJsonObject &activity)
     return std::nullopt;
 }
 
-std::optional<Session> scheduleSession(const QJsonObject &activity, const QString &day,
-                                       const QString &time, PageMemo &zones)
+std::optional<int> smallInteger(const QJsonValue &value)
 {
-    const auto id = JsonFields::text(activity, QStringLiteral("id"));
-    const auto name = JsonFields::text(activity, QStringLiteral("name"));
-    if (!id || !name || JsonFields::boolean(activity, QStringLiteral("isCanceled")) == true)
+    const auto whole = JsonFields::integer(value);
+    if (!whole || *whole < std::numeric_limits<int>::min() ||
+        *whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*whole);
+}
+
+std::optional<int> smallInteger(const QJsonObject &object, const QString &key)
+{
+    return smallInteger(object.value(key));
+}
+
+std::optional<QString> textOf(QJsonValueConstRef value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<bool> booleanOf(QJsonValueConstRef value)
+{
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+// What an activity says about its session. A page holds hundreds of activities and every look-up
+// by key is a search of the object, so the keys are walked once, each handed to its field. The
+// parser keeps only the last of repeated keys, so the walk sees what a look-up would.
+struct ActivityFields
+{
+    std::optional<QString> id;
+    std::optional<QString> name;
+    std::optional<bool> isCanceled;
+    std::optional<QString> location;
+    std::optional<QString> clubId;
+    QJsonValue endTimestamp;
+    std::optional<QString> cta;
+    std::optional<int> spotsRemaining;
+    std::optional<int> availableSpots;
+    std::optional<int> waitlistCount;
+    std::optional<int> waitlistedCount;
+    std::optional<QString> category;
+    std::optional<bool> isPaidClass;
+    std::optional<QString> description;
+    std::optional<QList<QJsonObject>> instructors;
+
+    enum class Key
+    {
+        id,
+        name,
+        isCanceled,
+        location,
+        clubId,
+        endTimestamp,
+        cta,
+        spotsRemaining,
+        availableSpots,
+        waitlistCount,
+        waitlistedCount,
+        category,
+        isPaidClass,
+        description,
+        instructors,
+        other
+    };
+
+    static Key keyOf(const QString &key)
+    {
+        static constexpr std::pair<QLatin1StringView, Key> keys[] = {
+            {QLatin1StringView("id"), Key::id},
+            {QLatin1StringView("name"), Key::name},
+            {QLatin1StringView("isCanceled"), Key::isCanceled},
+            {QLatin1StringView("location"), Key::location},
+            {QLatin1StringView("clubId"), Key::clubId},
+            {QLatin1StringView("endTimestamp"), Key::endTimestamp},
+            {QLatin1StringView("cta"), Key::cta},
+            {QLatin1StringView("spotsRemaining"), Key::spotsRemaining},
+            {QLatin1StringView("availableSpots"), Key::availableSpots},
+            {QLatin1StringView("waitlistCount"), Key::waitlistCount},
+            {QLatin1StringView("waitlistedCount"), Key::waitlistedCount},
+            {QLatin1StringView("category"), Key::category},
+            {QLatin1StringView("isPaidClass"), Key::isPaidClass},
+            {QLatin1StringView("description"), Key::description},
+            {QLatin1StringView("instructors"), Key::instructors},
+        };
+        for (const auto &[name, value] : keys) {
+            if (key == name)
+                return value;
+        }
+        return Key::other;
+    }
+
+    static ActivityFields read(const QJsonObject &activity)
+    {
+        ActivityFields fields;
+        for (auto entry = activity.constBegin(), end = activity.constEnd(); entry != end; ++entry)
+            fields.take(keyOf(entry.key()), entry.value());
+        return fields;
+    }
+
+    void take(Key key, QJsonValueConstRef value)
+    {
+        switch (key) {
+        case Key::id:
+            id = textOf(value);
+            break;
+        case Key::name:
+            name = textOf(value);
+            break;
+        case Key::isCanceled:
+            isCanceled = booleanOf(value);
+            break;
+        case Key::location:
+            location = textOf(value);
+            break;
+        case Key::clubId:
+            clubId = textOf(value);
+            break;
+        case Key::endTimestamp:
+            endTimestamp = value;
+            break;
+        case Key::cta:
+            cta = textOf(value);
+            break;
+        case Key::spotsRemaining:
+            spotsRemaining = smallInteger(value);
+            break;
+        case Key::availableSpots:
+            availableSpots = smallInteger(value);
+            break;
+        case Key::waitlistCount:
+            waitlistCount = smallInteger(value);
+            break;
+        case Key::waitlistedCount:
+            waitlistedCount = smallInteger(value);
+            break;
+        case Key::category:
+            category = textOf(value);
+            break;
+        case Key::isPaidClass:
+            isPaidClass = booleanOf(value);
+            break;
+        case Key::description:
+            description = textOf(value);
+            break;
+        case Key::instructors:
+            instructors = JsonFields::objectList(value);
+            break;
+        case Key::other:
+            break;
+        }
+    }
+};
+
+// `startText` is the day and the start time as one text ("2025-01-10 6:00 AM").
+std::optional<Session> scheduleSession(const QJsonObject &activity, const QString &day,
+                                       const QString &startText, PageMemo &zones)
+{
+    ActivityFields fields = ActivityFields::read(activity);
+    if (!fields.id || !fields.name || fields.isCanceled == true)
         return std::nullopt;
 
-    const QString location =
-        JsonFields::text(activity, QStringLiteral("location")).value_or(QString());
-    const auto start =
-        zones.parse(day + QLatin1Char(' ') + time, QStringLiteral("yyyy-MM-dd h:mm a"),
-                    zones.zoneFor(location), plainScheduleTime);
+    QString location = fields.location.value_or(QString());
+    const auto start = zones.parse(startText, QStringLiteral("yyyy-MM-dd h:mm a"),
+                                   zones.zoneFor(location), plainScheduleTime);
     if (!start)
         return std::nullopt;
 
     Session session;
-    session.id = *id;
-    session.clubId = JsonFields::text(activity, QStringLiteral("clubId")).value_or(QString());
-    session.name = *name;
+    session.id = std::move(*fields.id);
+    session.clubId = std::move(fields.clubId).value_or(QString());
+    session.name = std::move(*fields.name);
     session.sessionType = QStringLiteral("unknown");
-    session.location = location;
+    session.location = std::move(location);
     session.day = day;
     session.startTimestamp = start->toMSecsSinceEpoch();
     session.endTimestamp =
-        endTimestamp(activity).value_or(session.startTimestamp + defaultDurationMs);
+        endTimestamp(fields.endTimestamp).value_or(session.startTimestamp + defaultDurationMs);
     session.bookingOpensAt = zones.bookingOpensAt(*start);
-    session.cta =
-        JsonFields::text(activity, QStringLiteral("cta")).value_or(QStringLiteral("Register"));
+    session.cta = std::move(fields.cta).value_or(QStringLiteral("Register"));
     session.booked = false;
-    session.spotsRemaining = firstSmallInteger(activity, QStringLiteral("spotsRemaining"),
-                                               QStringLiteral("availableSpots"));
-    session.waitlistCount = firstSmallInteger(activity, QStringLiteral("waitlistCount"),
-                                              QStringLiteral("waitlistedCount"));
-    session.category = JsonFields::text(activity, QStringLiteral("category"));
-    session.isPaid = JsonFields::boolean(activity, QStringLiteral("isPaidClass"));
-    if (const auto description = JsonFields::text(activity, QStringLiteral("description")))
-        session.details = zones.plainText(*description);
-    if (const auto instructors = JsonFields::objectList(activity, QStringLiteral("instructors"))) {
+    session.spotsRemaining = fields.spotsRemaining ? fields.spotsRemaining : fields.availableSpots;
+    session.waitlistCount = fields.waitlistCount ? fields.waitlistCount : fields.waitlistedCount;
+    session.category = std::move(fields.category);
+    session.isPaid = fields.isPaidClass;
+    if (fields.description)
+        session.details = zones.plainText(*fields.description);
+    if (fields.instructors) {
         QStringList names;
-        for (const QJsonObject &instructor : *instructors) {
+        for (const QJsonObject &instructor : *fields.instructors) {
             if (auto text = VelocourParsingService::instructorText(instructor))
                 names.append(std::move(*text));
         }
@@ -392,6 +528,13 @@ qsizetype entryCount(const QJsonObject &object, const QString &key)
     return value.isArray() ? value.toArray().size() : 0;
 }
 
+// What JsonFields::objectList asks of a list, without copying it into one.
+bool holdsOnlyObjects(const QJsonArray &array)
+{
+    return std::all_of(array.begin(), array.end(),
+                       [](QJsonValueConstRef element) { return element.isObject(); });
+}
+
 QList<QJsonObject> objectsOrNone(const QJsonObject &object, const QString &key)
 {
     return JsonFields::objectList(object, key).value_or(QList<QJsonObject>());
@@ -420,31 +563,34 @@ VelocourParsingService::parseSchedulePage(const QByteArray &data, const QString 
         root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
     if (!days)
         return page;
-    page.activityCount = activityCount(*days);
 
+    // Counted in the same walk as activityCount counts: every list of activities, whatever it
+    // holds and whether or not its day and time can be read.
+    qsizetype count = 0;
     PageMemo zones(defaultTimezone);
     for (const QJsonObject &day : *days) {
         const auto date = JsonFields::text(day, QStringLiteral("day"));
-        const auto parts = JsonFields::objectList(day, QStringLiteral("dayParts"));
-        if (!date || !parts)
-            continue;
-        for (const QJsonObject &part : *parts) {
-            const auto startTimes = JsonFields::objectList(part, QStringLiteral("startTimes"));
-            if (!startTimes)
-                continue;
-            for (const QJsonObject &startTime : *startTimes) {
-                const auto time = JsonFields::text(startTime, QStringLiteral("time"));
-                const auto activities =
-                    JsonFields::objectList(startTime, QStringLiteral("activities"));
-                if (!time || !activities)
+        for (const QJsonObject &part : objectsOrNone(day, QStringLiteral("dayParts"))) {
+            for (const QJsonObject &startTime : objectsOrNone(part, QStringLiteral("startTimes"))) {
+                const QJsonValue activities = startTime.value(QStringLiteral("activities"));
+                if (!activities.isArray())
                     continue;
-                for (const QJsonObject &activity : *activities) {
-                    if (auto session = scheduleSession(activity, *date, *time, zones))
+                const QJsonArray list = activities.toArray();
+                count += list.size();
+                const auto time = JsonFields::text(startTime, QStringLiteral("time"));
+                if (!date || !time || !holdsOnlyObjects(list))
+                    continue;
+                const QString startText = *date + QLatin1Char(' ') + *time;
+                for (const QJsonValueConstRef activity : list) {
+                    if (auto session =
+                            scheduleSession(activity.toObject(), *date, startText, zones))
                         page.sessions.append(std::move(*session));
                 }
             }
         }
     }
+    page.activityCount =
+        static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
     return page;
 }
 

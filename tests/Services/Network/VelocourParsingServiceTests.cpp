@@ -1,4 +1,5 @@
 #include "Services/Network/JSONReadError.h"
+#include "Services/Network/JsonFields.h"
 #include "Services/Network/VelocourParsingService.h"
 
 #include "Platform/IcuDateTime.h"
@@ -192,6 +193,100 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"fractionNumberCutTowardsZero", QJsonValue(1715385600000.9), 0, 1'715'385'600'000},
         EndCase{"hugeNumber", QJsonValue(1e300), 0, std::nullopt},
         EndCase{"boolean", QJsonValue(true), 0, std::nullopt}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// An activity's fields as reading each key on its own gives them, the reference for the
+// one-pass reading of a page.
+struct LookedUp
+{
+    std::optional<QString> clubId, location, cta, category;
+    std::optional<bool> isPaid;
+    std::optional<int> spotsRemaining, waitlistCount;
+    std::optional<QList<QJsonObject>> instructors;
+};
+
+std::optional<int> smallIntegerAt(const QJsonObject &object, const char *key)
+{
+    const auto value = JsonFields::integer(object, QString::fromLatin1(key));
+    if (!value || *value != static_cast<int>(*value))
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+LookedUp lookedUp(const QJsonObject &activity)
+{
+    const auto text = [&](const char *key) {
+        return JsonFields::text(activity, QString::fromLatin1(key));
+    };
+    const auto firstOf = [&](const char *key, const char *fallback) {
+        const auto value = smallIntegerAt(activity, key);
+        return value ? value : smallIntegerAt(activity, fallback);
+    };
+    return {text("clubId"),
+            text("location"),
+            text("cta"),
+            text("category"),
+            JsonFields::boolean(activity, QStringLiteral("isPaidClass")),
+            firstOf("spotsRemaining", "availableSpots"),
+            firstOf("waitlistCount", "waitlistedCount"),
+            JsonFields::objectList(activity, QStringLiteral("instructors"))};
+}
+
+struct OnePassCase
+{
+    const char *name;
+    const char *activity;
+};
+
+class ScheduleActivityFields : public ::testing::TestWithParam<OnePassCase>
+{};
+
+TEST_P(ScheduleActivityFields, ReadAsLookUpsByKeyReadThem)
+{
+    const QByteArray activityJson(GetParam().activity);
+    const QByteArray page = R"({"results": [{"day": "2024-05-10", "dayParts": [{"startTimes": [)"
+                            R"({"time": "7:00 PM", "activities": [)" +
+                            activityJson + "]}]}]}]}";
+    const QJsonObject reference = QJsonDocument::fromJson(activityJson).object();
+    ASSERT_FALSE(reference.isEmpty());
+    const auto sessions = VelocourParsingService::parseSchedule(page, newYork);
+    ASSERT_EQ(sessions.size(), 1);
+    const Session &session = sessions.first();
+    const LookedUp expected = lookedUp(reference);
+    EXPECT_EQ(session.id, JsonFields::text(reference, QStringLiteral("id")));
+    EXPECT_EQ(session.name, JsonFields::text(reference, QStringLiteral("name")));
+    EXPECT_EQ(session.clubId, expected.clubId.value_or(QString()));
+    EXPECT_EQ(session.location, expected.location.value_or(QString()));
+    EXPECT_EQ(session.cta, expected.cta.value_or(QStringLiteral("Register")));
+    EXPECT_EQ(session.category, expected.category);
+    EXPECT_EQ(session.isPaid, expected.isPaid);
+    EXPECT_EQ(session.spotsRemaining, expected.spotsRemaining);
+    EXPECT_EQ(session.waitlistCount, expected.waitlistCount);
+    EXPECT_EQ(session.instructors.has_value(), expected.instructors.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, ScheduleActivityFields,
+    ::testing::Values(
+        OnePassCase{"onlyTheRequiredKeys", R"({"id": "a", "name": "A"})"},
+        OnePassCase{"repeatedKeys",
+                    R"({"id": "a", "name": "A", "cta": "Join", "id": "b", "cta": 5,
+                        "spotsRemaining": 1, "spotsRemaining": 2})"},
+        OnePassCase{"wrongTypes",
+                    R"({"id": "a", "name": "A", "location": 7, "clubId": 951, "cta": null,
+                        "category": true, "isPaidClass": "yes", "spotsRemaining": "4",
+                        "waitlistCount": 2.5, "description": 5, "instructors": {"name": "K"}})"},
+        OnePassCase{"fallbackCounts",
+                    R"({"id": "a", "name": "A", "availableSpots": 6, "waitlistedCount": 2})"},
+        OnePassCase{"countsBeforeTheirFallbacks",
+                    R"({"id": "a", "name": "A", "spotsRemaining": 0, "availableSpots": 6,
+                        "waitlistCount": 1, "waitlistedCount": 2})"},
+        OnePassCase{"countsOutOfRangeFallBack",
+                    R"({"id": "a", "name": "A", "spotsRemaining": 3000000000,
+                        "availableSpots": 2, "waitlistCount": -1e12})"},
+        OnePassCase{"otherKeysIgnored",
+                    R"({"id": "a", "name": "A", "startTimestamp": "1", "ID": "z",
+                        "extra": {"id": "z", "name": "Z"}, "Name": "Z"})"}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(VelocourParsing, MalformedLevelsAreSkippedWhileNeighboursAreRead)
