@@ -10,6 +10,7 @@
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/ParallelTaskService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
@@ -283,6 +284,78 @@ void BM_ElevenClubFetch(benchmark::State &state)
     state.counters["wallOverBound"] = wall / runs / lowerBound;
 }
 BENCHMARK(BM_ElevenClubFetch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+QCoro::Task<int> gatedTransfer(RequestGateService *gate, HTTPRequest request)
+{
+    const RequestGateService::Slot slot = co_await gate->acquire(RequestLane::foreground);
+    const HTTPResponse response =
+        co_await NetworkAccessHTTPService::shared().data(std::move(request), RunContext());
+    co_return response.statusOrZero();
+}
+
+// The registration details of the home club's sessions, six at a time, the way the capacity
+// look-ups ask for them: the client's CPU per request over the whole request path (gate,
+// request building, transfer, answer read) and, with requests built beforehand and no answer
+// read, over the transfer alone, which is the network access manager's own part.
+void BM_RegistrationDetails(benchmark::State &state)
+{
+    const bool transferOnly = state.range(0) == 1;
+    DemoProcess demo;
+    if (demo.base.isEmpty() || QCoro::waitFor(delayEveryAnswer(demo.base, demo.token)) != 200) {
+        state.SkipWithError("the demo club service did not start");
+        return;
+    }
+    SyncRig rig(demo.base);
+    const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
+                             CancellationToken()};
+    const VelocourAuth auth = QCoro::waitFor(rig.engine->validAuth(&rig.config, context));
+    const Club home = DemoSchedule::demoClubs().first();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<Session> sessions = QCoro::waitFor(rig.velocour.fetchSchedule(
+        auth, home.location, home.timezone, now, now.addDays(14), context));
+    std::vector<QString> ids;
+    for (const Session &session : sessions.mid(0, 300))
+        ids.push_back(session.id);
+    std::vector<HTTPRequest> requests;
+    for (const QString &id : ids) {
+        HTTPRequest request;
+        request.url = QUrl(demo.base + QStringLiteral("/velocour/ux/web-schedules/v2/events/") +
+                           id + QStringLiteral("/registration"));
+        request.headers = {{QByteArrayLiteral("X-VCF-JWE"), auth.token.toUtf8()},
+                           {QByteArrayLiteral("X-VCF-SSOID"), auth.ssoId.toUtf8()}};
+        requests.push_back(request);
+    }
+    double cpu = 0;
+    double requestCount = 0;
+    for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const double cpuBefore = cpuSeconds();
+        if (transferOnly) {
+            benchmark::DoNotOptimize(
+                QCoro::waitFor(ParallelTaskService::map(requests, [&rig](HTTPRequest request) {
+                    return gatedTransfer(&rig.gate, std::move(request));
+                })));
+        } else {
+            benchmark::DoNotOptimize(
+                QCoro::waitFor(ParallelTaskService::map(ids, [&rig, auth, context](QString id) {
+                    return rig.velocour.fetchRegistrationDetail(std::move(id), auth, context);
+                })));
+        }
+        state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
+        cpu += cpuSeconds() - cpuBefore;
+        requestCount += double(ids.size());
+    }
+    state.counters["requests"] = double(ids.size());
+    state.counters["cpuMsPerRequest"] = cpu * 1000 / requestCount;
+}
+BENCHMARK(BM_RegistrationDetails)
+    ->ArgName("transferOnly")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilterSessions(benchmark::State &state)
 {
