@@ -44,6 +44,21 @@ std::optional<int> minutesOfDay(const QString &text)
     return hour * 60 + minute;
 }
 
+struct TitleAt
+{
+    QString location;
+    QString name;
+    std::optional<QString> category;
+
+    bool operator==(const TitleAt &) const = default;
+};
+
+size_t qHash(const TitleAt &title, size_t seed = 0)
+{
+    return qHashMulti(seed, title.location, title.name, title.category.has_value(),
+                      title.category.value_or(QString()));
+}
+
 qint64 floorDivide(qint64 value, qint64 divisor)
 {
     const qint64 quotient = value / divisor;
@@ -70,10 +85,7 @@ public:
     // The copy with its priority key, or nothing when the session does not suit the member.
     std::optional<Session> keyed(const Session &session)
     {
-        const Location &place = location(session.location);
-        const std::optional<QString> key = SessionClassifier::eligiblePriorityKey(
-            session.name, session.category, place.clubName, m_config.isWoman(), m_singles,
-            m_doubles, place.enabledKeys);
+        const std::optional<QString> key = priorityKey(session);
         if (!key)
             return std::nullopt;
         Session copy = session;
@@ -94,6 +106,20 @@ private:
         QSet<QString> enabledKeys;
         QString timezone;
     };
+
+    // A club's schedule repeats its titles, and the rules read only the title, the category and
+    // the place besides the member's own settings: each such triple is worked out once.
+    std::optional<QString> priorityKey(const Session &session)
+    {
+        TitleAt title{session.location, session.name, session.category};
+        if (const auto found = m_keys.constFind(title); found != m_keys.cend())
+            return *found;
+        const Location &place = location(session.location);
+        return *m_keys.insert(std::move(title),
+                              SessionClassifier::eligiblePriorityKey(
+                                  session.name, session.category, place.clubName,
+                                  m_config.isWoman(), m_singles, m_doubles, place.enabledKeys));
+    }
 
     const Location &location(const QString &text)
     {
@@ -135,6 +161,7 @@ private:
     const QString m_homeClubName;
     const QString m_homeTimezone;
     QHash<QString, Location> m_locations;
+    QHash<TitleAt, std::optional<QString>> m_keys;
 };
 
 QList<Session> SessionFilterService::filterSessions(const QList<Session> &sessions,

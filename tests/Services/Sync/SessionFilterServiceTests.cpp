@@ -176,6 +176,31 @@ TEST_F(SessionFilterServiceTest, AnOtherClubUsesItsOwnEnabledKeysOnlyWithItsOwnL
     EXPECT_EQ(keptIds(), QStringList{QStringLiteral("mixed")});
 }
 
+TEST_F(SessionFilterServiceTest, ARepeatedTitleIsKeyedForEachPlaceAndCategory)
+{
+    const QString clinicKey = SessionFamily::programKey(ny.name, SessionFamily::programName(mixed));
+    config.setPriorityItems(rows({QStringLiteral("optionalMedium"), clinicKey}));
+    config.setOtherClubIds({la.id});
+    config.setOtherClubPriorityItems({{la.id, rows({QStringLiteral("mandatoryMedium")})}});
+    config.setOtherClubUseSeparatePriorities({la.id});
+    Session clinic = session(QStringLiteral("clinic"), mixed, ny, wednesday(20));
+    clinic.category = QStringLiteral("Clinic");
+    Session blank = session(QStringLiteral("blank"), mixed, ny, wednesday(21));
+    blank.category = QString();
+    const QList<Session> kept = SessionFilterService::filterSessions(
+        {session(QStringLiteral("ny"), mixed, ny, wednesday(18)),
+         session(QStringLiteral("la"), mixed, la, wednesday(18)), clinic, blank,
+         session(QStringLiteral("ny again"), mixed, ny, wednesday(19))},
+        config, clock.now());
+
+    ASSERT_EQ(idsOf(kept), (QStringList{QStringLiteral("ny"), QStringLiteral("clinic"),
+                                        QStringLiteral("blank"), QStringLiteral("ny again")}));
+    EXPECT_EQ(kept[0].sessionType, QStringLiteral("optionalMedium"));
+    EXPECT_EQ(kept[1].sessionType, clinicKey);
+    EXPECT_EQ(kept[2].sessionType, QStringLiteral("optionalMedium"));
+    EXPECT_EQ(kept[3].sessionType, QStringLiteral("optionalMedium"));
+}
+
 TEST_F(SessionFilterServiceTest, ConflictsAreResolvedByTheHomeListAndBookedSessionsStay)
 {
     config.setAutoResolveConflicts(true);
