@@ -221,9 +221,14 @@ SessionClassifier::eligiblePriorityKey(const QString &name, const std::optional<
                                        double doublesRating, const QSet<QString> &enabledKeys)
 {
     auto key = priorityKey(name, category, clubName, isWoman, singlesRating, doublesRating);
-    if (key && !enabledKeys.isEmpty() && !enabledKeys.contains(*key))
+    if (key && !isEnabled(*key, enabledKeys))
         return std::nullopt;
     return key;
+}
+
+bool SessionClassifier::isEnabled(const QString &key, const QSet<QString> &enabledKeys)
+{
+    return enabledKeys.isEmpty() || enabledKeys.contains(key);
 }
 
 bool SessionClassifier::isWomensTitle(const QString &lowerTitle)

@@ -32,6 +32,7 @@ public:
                                               const QString &clubName, bool isWoman,
                                               double singlesRating, double doublesRating);
     // An empty `enabledKeys` accepts every key.
+    static bool isEnabled(const QString &key, const QSet<QString> &enabledKeys);
     static std::optional<QString> eligiblePriorityKey(const QString &name,
                                                       const std::optional<QString> &category,
                                                       const QString &clubName, bool isWoman,

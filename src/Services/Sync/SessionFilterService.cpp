@@ -46,7 +46,7 @@ std::optional<int> minutesOfDay(const QString &text)
 
 struct TitleAt
 {
-    QString location;
+    QString clubName;
     QString name;
     std::optional<QString> category;
 
@@ -55,7 +55,7 @@ struct TitleAt
 
 size_t qHash(const TitleAt &title, size_t seed = 0)
 {
-    return qHashMulti(seed, title.location, title.name, title.category.has_value(),
+    return qHashMulti(seed, title.clubName, title.name, title.category.has_value(),
                       title.category.value_or(QString()));
 }
 
@@ -108,17 +108,20 @@ private:
     };
 
     // A club's schedule repeats its titles, and the rules read only the title, the category and
-    // the place besides the member's own settings: each such triple is worked out once.
+    // the club besides the member's own settings: each such triple is classified once.
     std::optional<QString> priorityKey(const Session &session)
     {
-        TitleAt title{session.location, session.name, session.category};
-        if (const auto found = m_keys.constFind(title); found != m_keys.cend())
-            return *found;
         const Location &place = location(session.location);
-        return *m_keys.insert(std::move(title),
-                              SessionClassifier::eligiblePriorityKey(
-                                  session.name, session.category, place.clubName,
-                                  m_config.isWoman(), m_singles, m_doubles, place.enabledKeys));
+        TitleAt title{place.clubName, session.name, session.category};
+        auto found = m_keys.constFind(title);
+        if (found == m_keys.cend())
+            found = m_keys.insert(std::move(title),
+                                  SessionClassifier::priorityKey(session.name, session.category,
+                                                                 place.clubName, m_config.isWoman(),
+                                                                 m_singles, m_doubles));
+        if (*found && !SessionClassifier::isEnabled(**found, place.enabledKeys))
+            return std::nullopt;
+        return *found;
     }
 
     const Location &location(const QString &text)
