@@ -127,9 +127,11 @@ Parser &parserOf(void *context)
 }
 
 // The plain (SAX1) interface: element names come as written, prefix included, and no prefix is
-// ever resolved, so an undeclared one is no error. No callback looks up or loads an entity or an
-// external subset, so there is never an entity to expand: a reference other than the predefined
-// and character ones ends the parse.
+// ever resolved, so an undeclared one is no error. libxml2 notes an internal subset's entities for
+// itself but, with a handler of our own, looks them up only through the entity callbacks, and the
+// external subset loads only through its callback: all of them stay unset. So no entity is ever
+// expanded or fetched; a reference other than the predefined and character ones ends the parse, or
+// is dropped when the document names an external subset.
 xmlSAXHandler eventHandler()
 {
     xmlSAXHandler handler{};
