@@ -21,6 +21,7 @@
 #include "Stores/LogStore.h"
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionStore.h"
+#include "support/SharedLogHome.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -169,6 +170,7 @@ BENCHMARK(BM_BookingMoment)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    SharedLogHome::log();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

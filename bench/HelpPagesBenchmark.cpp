@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -85,21 +84,6 @@ void BM_AppcastParse(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(feed.size());
 }
 BENCHMARK(BM_AppcastParse)->Unit(benchmark::kMillisecond);
-
-// The floor under `parse`: the XML reader alone walking the same feed, which it reads one
-// character at a time.
-void BM_XmlReaderPassOverTheSameFeed(benchmark::State &state)
-{
-    const QByteArray feed = largeFeed();
-    for (auto _ : state) {
-        QXmlStreamReader reader(feed);
-        reader.setNamespaceProcessing(false);
-        while (!reader.atEnd())
-            reader.readNext();
-        benchmark::DoNotOptimize(reader.hasError());
-    }
-}
-BENCHMARK(BM_XmlReaderPassOverTheSameFeed)->Unit(benchmark::kMillisecond);
 
 void BM_BugReportSend(benchmark::State &state)
 {

@@ -17,6 +17,7 @@
 #include "Stores/SessionStore.h"
 #include "ViewModels/Reminders/CalendarSessions.h"
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
+#include "support/SharedLogHome.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    SharedLogHome::log();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,6 +27,7 @@
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
 #include "Views/BookingFlow/ConflictPickerAlertService.h"
+#include "support/SharedLogHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -400,6 +401,7 @@ BENCHMARK(BM_FilterSessions)->Arg(5'000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
+    SharedLogHome::log();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

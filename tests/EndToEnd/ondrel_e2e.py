@@ -284,7 +284,9 @@ def scenario_clicks(desktop):
 def scenario_right_click_without_login(desktop):
     app = scenario_launch(desktop)
     desktop.click_icon(3)
-    wait_for("the settings window on General", lambda: showing_window_with("General"))
+    wait_for("the settings window on General with the credentials banner",
+             lambda: showing_window_with("Velocour credentials are required to sync and book "
+                                         "sessions."))
     return app
 
 

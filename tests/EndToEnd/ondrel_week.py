@@ -23,7 +23,7 @@ import time
 import urllib.request
 import zoneinfo
 
-from ondrel_e2e import Failure, accessible_windows, is_showing, wait_for
+from ondrel_e2e import Failure, Secret, accessible_windows, is_showing, wait_for
 
 EMAIL = "member@example.com"
 SYNC_TIMEOUT = 90.0
@@ -66,7 +66,7 @@ class DemoService:
 class Member:
     """The member at the desktop: the program, its windows and its files."""
 
-    def __init__(self, desktop, tools):
+    def __init__(self, desktop, tools, seeded=True):
         self.desktop = desktop
         self.demo = DemoService(tools[0])
         env = desktop.env
@@ -74,11 +74,13 @@ class Member:
         env["ONDREL_RATING_URL"] = self.demo.base + "/api/dupr"
         self.calendars = os.path.join(env["XDG_DATA_HOME"], "Ondrel", "Calendars")
         self.config_path = os.path.join(env["XDG_CONFIG_HOME"], "Ondrel", "config.json")
-        seeded = subprocess.run([tools[1], "--email", EMAIL, "--other-clubs", "2"], env=env,
-                                input=self.demo.password + "\n", text=True, capture_output=True)
-        if seeded.returncode != 0:
-            raise Failure("seeding the profile failed: " + seeded.stderr)
         self.app = None
+        if not seeded:
+            return
+        seeding = subprocess.run([tools[1], "--email", EMAIL, "--other-clubs", "2"], env=env,
+                                 input=self.demo.password + "\n", text=True, capture_output=True)
+        if seeding.returncode != 0:
+            raise Failure("seeding the profile failed: " + seeding.stderr)
 
     # The program and its windows.
 
@@ -100,6 +102,12 @@ class Member:
     def settings(self):
         return self.window_with("What's New")
 
+    def window_titled(self, title):
+        for window in accessible_windows():
+            if is_showing(window) and window.name == title:
+                return window
+        return None
+
     def window_with(self, name):
         for window in accessible_windows():
             if is_showing(window) and find(window, name_is(name), limit=6) is not None:
@@ -120,6 +128,23 @@ class Member:
             except Exception:  # the row went between the look and the press
                 return False
         wait_for("the button " + name, pressed)
+
+    def showing(self, window, name):
+        return find(window(), lambda accessible: accessible.name == name and
+                    is_showing(accessible)) is not None
+
+    def field(self, window, role, name):
+        return wait_for("the field " + name, lambda: find(window(), lambda accessible: (
+            accessible.getRoleName() == role and accessible.name == name and
+            is_showing(accessible))))
+
+    def type_into(self, window, role, name, text):
+        """Puts the keyboard in the field and types the text key by key."""
+        field = self.field(window, role, name)
+        self.raise_window(window())
+        field.queryAction().doAction(0)
+        time.sleep(0.3)
+        self.desktop.xdotool("type", "--delay", "20", text)
 
     def flip_one_pick(self, wanted):
         """Ticks a wanted session or clears another one in the Book Missed picker; false when
@@ -577,6 +602,169 @@ def step_quit_during_sync(member):
                       changed_keys(config, member.config()))
 
 
+CREDENTIALS_BANNER = "Velocour credentials are required to sync and book sessions."
+HOME_CLUB = ("NY Rundelfield", 914)
+DUPR_ID = ("DM4QX7", "3.874", "3.612")
+
+
+def keyring_value(account):
+    schema = Secret.Schema.new("app.ondrel.Ondrel.Secret", Secret.SchemaFlags.NONE,
+                               {"service": Secret.SchemaAttributeType.STRING,
+                                "account": Secret.SchemaAttributeType.STRING})
+    return Secret.password_lookup_sync(schema, {"service": "app.ondrel.Ondrel",
+                                                "account": account}, None)
+
+
+def saved_config(member, what, predicate):
+    def matches():
+        try:
+            config = json.loads(member.config())
+        except (OSError, TypeError, ValueError):
+            return None
+        return config if predicate(config) else None
+    return wait_for(what + " in config.json", matches)
+
+
+def allow_access(member, page):
+    """Sync Now stops at a page asking for access to the calendar folder; the member allows it."""
+    member.press(member.panel, "Sync")
+    wait_for("the %s page asking for access" % page, lambda: member.showing(
+        member.settings, "%s access is required to sync." % page))
+    member.press(member.settings, "Allow Access")
+    wait_for("the access", lambda: not member.showing(
+        member.settings, "%s access is required to sync." % page))
+
+
+def pick_other_clubs(member, count):
+    """The other-clubs pop-over is a pop-up the accessibility bus does not list: the member goes
+    through its boxes with the keyboard; locked clubs and the home club take no tick. The picker
+    button's summary, as the member reads it."""
+    def picker(prefix):
+        return find(member.settings(), lambda accessible: (
+            accessible.getRoleName() == "push button" and
+            (accessible.name or "").startswith(prefix)))
+    member.raise_window(member.settings())
+    wait_for("the other-clubs picker", lambda: picker("None selected")).queryAction().doAction(0)
+    time.sleep(1.0)
+    wanted = "%d selected: " % count
+    for _ in range(40):
+        member.desktop.xdotool("key", "Tab", "space")
+        time.sleep(0.2)
+        if picker(wanted) is not None:
+            break
+    member.desktop.xdotool("key", "Escape")
+    return wait_for("the picked clubs", lambda: picker(wanted)).name
+
+
+def step_first_start(member):
+    """First start without a login: Sync Now opens General with the credentials banner; the
+    member types the login, allows the calendar folder, picks a home club and two other clubs,
+    looks up a DUPR ID, and the next Sync Now completes."""
+    if keyring_value("cred_velocourEmail") or keyring_value("cred_velocourPassword"):
+        raise Failure("a first start found a login in the keyring")
+    member.press(member.panel, "Sync")
+    wait_for("General with the credentials banner",
+             lambda: member.showing(member.settings, CREDENTIALS_BANNER))
+    member.type_into(member.settings, "text", "Email", EMAIL)
+    member.type_into(member.settings, "password text", "Password", member.demo.password)
+    wait_for("the login in the keyring", lambda: (
+        keyring_value("cred_velocourEmail"), keyring_value("cred_velocourPassword")) == (
+        EMAIL, member.demo.password))
+
+    combo = wait_for("the home-club picker", lambda: find(member.settings(), lambda accessible: (
+        accessible.getRoleName() == "combo box" and
+        find(accessible, name_is(HOME_CLUB[0]), limit=3) is not None)))
+    member.click(combo, member.settings())
+    time.sleep(0.5)
+    member.desktop.xdotool("type", "--delay", "20", HOME_CLUB[0])
+    member.desktop.xdotool("key", "Return")
+    wait_for("the home club shown", lambda: combo.name == HOME_CLUB[0])
+
+    allow_access(member, "Calendar")
+    allow_access(member, "Reminders")
+    summary = member.sync()
+    if not summary.startswith("Sync Now — Complete"):
+        raise Failure("the first sync ended " + summary)
+
+    member.press(member.panel, "Settings...")
+    member.press(member.settings, "General")
+    picked = pick_other_clubs(member, 2)
+    member.type_into(member.settings, "text", "DUPR ID", DUPR_ID[0])
+    member.press(member.settings, "Look Up")
+    wait_for("the looked-up rating", lambda: any(
+        text.startswith("✓ ") for text in names(member.settings())))
+
+    # Leaving the page keeps its settings.
+    member.press(member.settings, "Logs")
+    config = saved_config(member, "the page's settings", lambda config: (
+        config.get("duprDoubles"), config.get("duprSingles")) == DUPR_ID[1:])
+    others, available = set(config.get("otherClubIds", [])), set(config["availableClubIds"])
+    if config.get("homeClubId") != HOME_CLUB[1] or len(others) != 2 or \
+            not others <= available - {HOME_CLUB[1]}:
+        raise Failure("config.json after the first start: %r (the picker read %r)" % (
+            {key: config.get(key) for key in ("homeClubId", "otherClubIds", "availableClubIds")},
+            picked))
+
+    summary = member.sync()
+    if not summary.startswith("Sync Now — Complete"):
+        raise Failure("the sync with the picked clubs ended " + summary)
+    calendars = {calendar for calendar, _ in member.events()}
+    if len(calendars) < 2:
+        raise Failure("khal lists the calendars %r" % calendars)
+
+
+def step_settings_backup(member):
+    """Export without the login, Restore to Defaults, import the export: config.json as before;
+    the login stays in the keyring and is in no file of the home."""
+    member.press(member.settings, "General")
+    before = json.loads(member.config())
+    backup = os.path.join(member.desktop.env["HOME"], "ondrel-settings.json")
+    member.press(member.settings, "Export…")
+    choose_file(member, "Export Settings", backup, "Save")
+    wait_for("the backup", lambda: os.path.exists(backup))
+    member.wait_detail("the export's line", "Settings exported to ")
+
+    member.press(member.settings, "Restore to Defaults…")
+    confirm(member, "Restore to Defaults")
+    wait_for("the defaults", lambda: json.loads(member.config()) != before)
+
+    member.press(member.settings, "Import…")
+    choose_file(member, "Import Settings", backup, "Open")
+    confirm(member, "Import")
+    wait_for("the imported settings", lambda: json.loads(member.config()) == before)
+
+    if (keyring_value("cred_velocourEmail"), keyring_value("cred_velocourPassword")) != (
+            EMAIL, member.demo.password):
+        raise Failure("the login is no longer in the keyring")
+    secrets_ = (member.demo.password.encode(), EMAIL.encode())
+    for root, _, files in os.walk(member.desktop.env["HOME"]):
+        for name in files:
+            path = os.path.join(root, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                content = read_bytes(path)
+                if any(secret in content for secret in secrets_):
+                    raise Failure("the login is in " + path)
+
+
+def confirm(member, button):
+    """The confirmation sheet over the settings window: its button."""
+    def sheet():
+        return next((window for window in accessible_windows() if is_showing(window) and find(
+            window, lambda accessible: accessible.name == button and
+            accessible.getRoleName() == "push button") is not None), None)
+    member.press(sheet, button)
+
+
+def choose_file(member, title, path, accept):
+    """The file dialog: the path typed into its file-name field, then accepted."""
+    dialog = wait_for("the dialog " + title, lambda: member.window_titled(title))
+    field = wait_for("its file-name field", lambda: next(
+        (text for text in find_all(dialog, role_is("text")) if is_showing(text)), None))
+    field.queryEditableText().setTextContents(path)
+    member.press(lambda: member.window_titled(title), accept)
+    wait_for("the dialog to close", lambda: member.window_titled(title) is None)
+
+
 def scenario_week(desktop, demo_service, profile_seed):
     member = Member(desktop, [demo_service, profile_seed])
     try:
@@ -587,6 +775,17 @@ def scenario_week(desktop, demo_service, profile_seed):
         step_book_missed(member, missed_starts)
         step_undo_first_sync(member, first_events, first_reminders)
         step_quit_during_sync(member)
+        return member.app
+    finally:
+        member.demo.stop()
+
+
+def scenario_first_start(desktop, demo_service, profile_seed):
+    member = Member(desktop, [demo_service, profile_seed], seeded=False)
+    try:
+        member.start()
+        step_first_start(member)
+        step_settings_backup(member)
         return member.app
     finally:
         member.demo.stop()
@@ -629,6 +828,7 @@ def scenario_faults(desktop, demo_service, profile_seed):
 SCENARIOS = {
     "week": (scenario_week, False),
     "faults": (scenario_faults, False),
+    "first-start": (scenario_first_start, False),
 }
 
 

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "Services/System/DebugLogService.h"
+#include "support/SharedLogHome.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-// Reads back what the shared diagnostic log received during a test. The shared log keeps the
-// folder it was first made with, so it is made before the first test, in a folder that outlives
-// every test's temporary home.
+// Reads back what the shared diagnostic log received during a test.
 class LogCapture
 {
 public:
@@ -26,31 +21,5 @@ public:
         return lines;
     }
 
-    static DebugLogService &log()
-    {
-        static QTemporaryDir folder;
-        static DebugLogService &shared = []() -> DebugLogService & {
-            const bool wasSet = qEnvironmentVariableIsSet("XDG_STATE_HOME");
-            const QByteArray saved = qgetenv("XDG_STATE_HOME");
-            qputenv("XDG_STATE_HOME", folder.path().toUtf8());
-            DebugLogService &instance = DebugLogService::shared();
-            if (wasSet)
-                qputenv("XDG_STATE_HOME", saved);
-            else
-                qunsetenv("XDG_STATE_HOME");
-            return instance;
-        }();
-        return shared;
-    }
+    static DebugLogService &log() { return SharedLogHome::log(); }
 };
-
-// Made when the tests start rather than during static initialisation, so the log is destroyed
-// before the statics its writer thread still uses at exit.
-class SharedLogPin : public ::testing::Environment
-{
-public:
-    void SetUp() override { LogCapture::log(); }
-};
-
-inline ::testing::Environment *const sharedLogPin =
-    ::testing::AddGlobalTestEnvironment(new SharedLogPin);

@@ -219,6 +219,35 @@ TEST_F(PrioritiesSectionTest, NoHomeClubShowsNoStatusAndLoadsNothing)
     EXPECT_TRUE(http.requests().isEmpty());
 }
 
+// The conflict switch under the home list and the player switch show the stored choices, and a
+// click on either row reaches the settings.
+TEST_F(PrioritiesSectionTest, ConflictAndPlayerSwitchesShowAndChangeTheSettings)
+{
+    config.setHomeClubId(club.id);
+    config.setAutoResolveConflicts(true);
+    config.setIsWoman(false);
+    auto section = makeSection();
+    const auto toggle = [&section](const QString &title) -> WholeRowToggleStyle * {
+        for (auto *candidate : section->findChildren<WholeRowToggleStyle *>()) {
+            if (candidate->label() && candidate->label()->text() == title)
+                return candidate;
+        }
+        return nullptr;
+    };
+    auto *autoResolve = toggle(QStringLiteral("Auto-resolve scheduling conflicts by priority"));
+    auto *woman = toggle(QStringLiteral("Female (include women-only sessions)"));
+    ASSERT_NE(autoResolve, nullptr);
+    ASSERT_NE(woman, nullptr);
+    EXPECT_TRUE(autoResolve->isOn());
+    EXPECT_FALSE(woman->isOn());
+
+    QTest::mouseClick(autoResolve->labelSide(), Qt::LeftButton);
+    QTest::mouseClick(woman->labelSide(), Qt::LeftButton);
+
+    EXPECT_FALSE(config.autoResolveConflicts());
+    EXPECT_TRUE(config.isWoman());
+}
+
 TEST_F(PrioritiesSectionTest, OtherClubTabRendersItsOwnStatusAndList)
 {
     config.setHomeClubId(club.id);

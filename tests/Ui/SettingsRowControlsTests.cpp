@@ -173,6 +173,23 @@ TEST_P(RowActivationTest, LabelClickActsOnOneControlOfItsOwnRow)
 INSTANTIATE_TEST_SUITE_P(Rows, RowActivationTest, ::testing::ValuesIn(rowCases),
                          [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
+// Screen readers and the accessibility tree name an unnamed field by its row's label; a field
+// with its own name and a plain container keep theirs.
+TEST_F(ShellFixture, RowNamesItsUnnamedFieldForAccessibility)
+{
+    auto *unnamed = new QLineEdit;
+    auto *named = new QLineEdit;
+    named->setAccessibleName(QStringLiteral("DUPR ID"));
+    auto *container = new QWidget;
+    const RowActivatingLabeledContent first(QStringLiteral("Email"), unnamed, defaults);
+    const RowActivatingLabeledContent second(QStringLiteral("Look Up"), named, defaults);
+    const RowActivatingLabeledContent third(QStringLiteral("Ratings"), container, defaults);
+
+    EXPECT_EQ(unnamed->accessibleName(), QStringLiteral("Email"));
+    EXPECT_EQ(named->accessibleName(), QStringLiteral("DUPR ID"));
+    EXPECT_TRUE(container->accessibleName().isEmpty());
+}
+
 class ToggleRowTest : public ShellFixture
 {
 protected:

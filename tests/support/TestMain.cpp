@@ -1,3 +1,5 @@
+#include "support/SharedLogHome.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,5 +11,8 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // After static initialisation, so the log is destroyed before the statics its writer still
+    // uses at exit.
+    SharedLogHome::log();
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/IcuDateTime.h"
 #include "Services/System/FileTaggedLog.h"
+#include "support/TemporaryHome.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -209,6 +210,21 @@ TEST_F(DebugLogServiceTest, FileTaggedCallsUseTheSourceFileAndMirrorProblemsToTh
     EXPECT_TRUE(
         text.contains(QStringLiteral(" [ERROR] [sync#0001] [DebugLogServiceTests] failed\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(" [DEBUG] [DebugLogServiceTests] quiet\n")));
+}
+
+// The shared log writes on its own thread and keeps its folder for the life of the process: a
+// test's temporary home, once removed, must not come back with a later line.
+TEST(SharedDebugLogTest, ATestsTemporaryHomeStaysRemovedWhenLinesFollowIt)
+{
+    QString removedHome;
+    {
+        const TemporaryHome home;
+        removedHome = home.path();
+        logDebug(QStringLiteral("logged inside the home"));
+    }
+    logDebug(QStringLiteral("logged after the home is gone"));
+    DebugLogService::shared().flush();
+    EXPECT_FALSE(QFileInfo::exists(removedHome));
 }
 
 } // namespace

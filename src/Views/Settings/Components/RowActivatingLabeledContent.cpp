@@ -54,6 +54,9 @@ void RowActivatingLabeledContent::build()
     row->addWidget(m_content, 0, Qt::AlignVCenter);
     m_anchor.setView(m_content);
     m_labelSide->installEventFilter(this);
+    // A field that has no name of its own is announced by its row's label.
+    if (m_label && m_content->focusPolicy() != Qt::NoFocus && m_content->accessibleName().isEmpty())
+        m_content->setAccessibleName(m_label->text());
 }
 
 bool RowActivatingLabeledContent::eventFilter(QObject *watched, QEvent *event)

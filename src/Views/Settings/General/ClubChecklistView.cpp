@@ -72,6 +72,7 @@ void ClubChecklistView::addRow(const Club &club, UserDefaults &defaults)
     row.label->setTextFormat(Qt::PlainText);
     AppFont::apply(*row.label, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
     row.label->installEventFilter(this);
+    row.box->setAccessibleName(club.shortLabel());
     layout->addWidget(row.symbol, 0, Qt::AlignVCenter);
     layout->addWidget(row.box, 0, Qt::AlignVCenter);
     layout->addWidget(row.label, 1, Qt::AlignVCenter);
