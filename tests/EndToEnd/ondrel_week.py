@@ -104,13 +104,13 @@ class Member:
 
     def window_titled(self, title):
         for window in accessible_windows():
-            if is_showing(window) and window.name == title:
+            if holds(is_showing, window) and name_of(window) == title:
                 return window
         return None
 
     def window_with(self, name):
         for window in accessible_windows():
-            if is_showing(window) and find(window, name_is(name), limit=6) is not None:
+            if holds(is_showing, window) and find(window, name_is(name), limit=6) is not None:
                 return window
         return None
 
@@ -127,7 +127,8 @@ class Member:
                 return True
             except Exception:  # the row went between the look and the press
                 return False
-        wait_for("the button " + name, pressed)
+        # A run that is still rebuilding the panel on a busy machine can hold a button back.
+        wait_for("the button " + name, pressed, SYNC_TIMEOUT)
 
     def showing(self, window, name):
         return find(window(), lambda accessible: accessible.name == name and
@@ -150,14 +151,15 @@ class Member:
         """Ticks a wanted session or clears another one in the Book Missed picker; false when
         every row is as wanted."""
         for time_label in find_all(self.panel(), role_is("label")):
-            text = time_label.name or ""
+            text = name_of(time_label) or ""
             if not re.match(r"\w{3} \w{3} \d+, \d+:\d\d [AP]M", text):
                 continue
-            marks = [label for label in children(time_label.parent) if label.name in "☑☐"
-                     and label.name]
+            row = holds(lambda label: label.parent, time_label)
+            marks = [label for label in children(row) if name_of(label) in ("☑", "☐")] \
+                if row else []
             if not marks:
                 continue
-            if (marks[0].name == "☑") != any(text.startswith(start) for start in wanted):
+            if (name_of(marks[0]) == "☑") != any(text.startswith(start) for start in wanted):
                 self.click(marks[0])
                 time.sleep(0.5)
                 return True
@@ -194,11 +196,11 @@ class Member:
         window = self.settings()
         if window is None:
             return []
-        return [item for item in find_all(window, role_is("table cell")) if item.name]
+        return [item for item in find_all(window, role_is("table cell")) if name_of(item)]
 
     def wait_log_item(self, summary, timeout=SYNC_TIMEOUT):
         return wait_for("the entry " + summary, lambda: next(
-            (item for item in self.log_items() if item.name == summary), None), timeout)
+            (item for item in self.log_items() if name_of(item) == summary), None), timeout)
 
     def select(self, item):
         self.click(item, self.settings())
@@ -309,10 +311,26 @@ def children(accessible):
         return []
 
 
+def holds(predicate, accessible):
+    """The predicate of an object the program may have taken away meanwhile (its rows are
+    rebuilt while they are read): false once it is gone."""
+    try:
+        return predicate(accessible)
+    except Exception:  # the object went between the look and the read
+        return False
+
+
+def name_of(accessible):
+    try:
+        return accessible.name
+    except Exception:  # the object went between the look and the read
+        return None
+
+
 def find(accessible, predicate, depth=0, limit=16):
     if accessible is None:
         return None
-    if predicate(accessible):
+    if holds(predicate, accessible):
         return accessible
     if depth < limit:
         for child in children(accessible):
@@ -325,7 +343,7 @@ def find(accessible, predicate, depth=0, limit=16):
 def find_all(accessible, predicate, depth=0):
     if accessible is None:
         return []
-    found = [accessible] if predicate(accessible) else []
+    found = [accessible] if holds(predicate, accessible) else []
     if depth < 16:
         for child in children(accessible):
             found += find_all(child, predicate, depth + 1)
@@ -335,7 +353,8 @@ def find_all(accessible, predicate, depth=0):
 def names(accessible, depth=0):
     if accessible is None:
         return []
-    found = [accessible.name] if accessible.name else []
+    name = name_of(accessible)
+    found = [name] if name else []
     if depth < 16:
         for child in children(accessible):
             found += names(child, depth + 1)
@@ -346,12 +365,14 @@ def contents(accessible, depth=0):
     """Names, and the whole text of text views, depth first."""
     if accessible is None:
         return []
-    found = [accessible.name] if accessible.name else []
-    if accessible.getRoleName() in ("text", "paragraph", "document text"):
+    name = name_of(accessible)
+    found = [name] if name else []
+    if holds(lambda item: item.getRoleName() in ("text", "paragraph", "document text"),
+             accessible):
         try:
             text = accessible.queryText()
             found.append(text.getText(0, text.characterCount))
-        except NotImplementedError:
+        except Exception:  # no text, or the object went meanwhile
             pass
     if depth < 16:
         for child in children(accessible):
@@ -556,7 +577,7 @@ def step_book_missed(member, missed_starts):
 def step_undo_first_sync(member, first_events, first_reminders):
     """Undo from the Logs page: the first sync's events and reminders go; the revert entry
     comes."""
-    items = [item for item in member.log_items() if item.name == "Sync Now — Complete"]
+    items = [item for item in member.log_items() if name_of(item) == "Sync Now — Complete"]
     member.select(items[-1])
     revert = wait_for("the revert button", lambda: find(member.settings(), lambda accessible: (
         accessible.name or "").startswith("Revert — ")))
@@ -678,7 +699,7 @@ def step_first_start(member):
     time.sleep(0.5)
     member.desktop.xdotool("type", "--delay", "20", HOME_CLUB[0])
     member.desktop.xdotool("key", "Return")
-    wait_for("the home club shown", lambda: combo.name == HOME_CLUB[0])
+    wait_for("the home club shown", lambda: name_of(combo) == HOME_CLUB[0])
 
     allow_access(member, "Calendar")
     allow_access(member, "Reminders")
@@ -748,10 +769,12 @@ def step_settings_backup(member):
 
 def confirm(member, button):
     """The confirmation sheet over the settings window: its button."""
+    def has_button(accessible):
+        return accessible.name == button and accessible.getRoleName() == "push button"
+
     def sheet():
-        return next((window for window in accessible_windows() if is_showing(window) and find(
-            window, lambda accessible: accessible.name == button and
-            accessible.getRoleName() == "push button") is not None), None)
+        return next((window for window in accessible_windows() if holds(is_showing, window) and
+                     find(window, has_button) is not None), None)
     member.press(sheet, button)
 
 
@@ -759,7 +782,7 @@ def choose_file(member, title, path, accept):
     """The file dialog: the path typed into its file-name field, then accepted."""
     dialog = wait_for("the dialog " + title, lambda: member.window_titled(title))
     field = wait_for("its file-name field", lambda: next(
-        (text for text in find_all(dialog, role_is("text")) if is_showing(text)), None))
+        (text for text in find_all(dialog, role_is("text")) if holds(is_showing, text)), None))
     field.queryEditableText().setTextContents(path)
     member.press(lambda: member.window_titled(title), accept)
     wait_for("the dialog to close", lambda: member.window_titled(title) is None)
@@ -793,10 +816,10 @@ def scenario_first_start(desktop, demo_service, profile_seed):
 
 def failed_sync(member, text):
     """Sync Now ends failed: the Logs page opens with the entry and its line."""
-    items = len([item for item in member.log_items() if item.name == "Sync Now — Failed"])
+    items = len([item for item in member.log_items() if name_of(item) == "Sync Now — Failed"])
     member.press(member.panel, "Sync")
     wait_for("the failed entry", lambda: len(
-        [item for item in member.log_items() if item.name == "Sync Now — Failed"]) > items,
+        [item for item in member.log_items() if name_of(item) == "Sync Now — Failed"]) > items,
         SYNC_TIMEOUT)
     member.select(member.wait_log_item("Sync Now — Failed"))
     member.wait_detail("the entry's line", text)
