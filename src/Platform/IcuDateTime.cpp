@@ -21,9 +21,11 @@
 
 namespace {
 
+// constData(), not utf16(): utf16() rewrites a literal's storage to end it with a null, and the
+// patterns are shared constants read by several threads at once.
 icu::UnicodeString toUnicode(const QString &text)
 {
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()),
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.constData()),
                               static_cast<int32_t>(text.size()));
 }
 

@@ -41,6 +41,23 @@ INSTANTIATE_TEST_SUITE_P(
         return "Case" + std::to_string(param.index);
     });
 
+// The log's writer threads format with one shared constant pattern at the same moment: reading
+// it must leave its storage alone, or one thread frees what another still reads.
+TEST(IcuDateTime, ReadingAPatternLeavesItsStorageAlone)
+{
+    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z");
+    const QString zone = QStringLiteral("America/New_York");
+    const QChar *patternData = pattern.constData();
+    const QChar *zoneData = zone.constData();
+    const QDateTime instant = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+
+    IcuDateTime::format(instant, pattern, IcuDateTime::posixLocale, zone);
+    IcuDateTime::parse(QStringLiteral("1970-01-01 00:00:00.000 +0000"), pattern);
+
+    EXPECT_EQ(pattern.constData(), patternData);
+    EXPECT_EQ(zone.constData(), zoneData);
+}
+
 TEST(IcuDateTime, StrictParseNeedsTheWholeText)
 {
     const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss.SSS Z");
