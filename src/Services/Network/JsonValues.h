@@ -147,6 +147,23 @@ inline std::optional<simdjson::dom::array> array(simdjson::dom::element value)
     return result;
 }
 
+inline qsizetype size(const QJsonArray &array)
+{
+    return array.size();
+}
+
+// simdjson's own count stops at 2^24 - 1.
+inline qsizetype size(simdjson::dom::array array)
+{
+    const size_t count = array.size();
+    if (count < 0xFFFFFF)
+        return qsizetype(count);
+    qsizetype counted = 0;
+    for ([[maybe_unused]] const simdjson::dom::element element : array)
+        ++counted;
+    return counted;
+}
+
 // simdjson keeps every repeat of a key; the last one counts.
 inline std::optional<simdjson::dom::element> member(simdjson::dom::object object,
                                                     std::string_view key)

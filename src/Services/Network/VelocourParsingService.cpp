@@ -535,7 +535,7 @@ VelocourParsingService::SchedulePage schedulePage(const Object &root,
                 const auto list = activities ? JsonValues::array(*activities) : std::nullopt;
                 if (!list)
                     return;
-                count += qsizetype(list->size());
+                count += JsonValues::size(*list);
                 const auto time = memberText(startTime, "time");
                 if (!date || !time || !holdsOnlyObjects(*list))
                     return;
