@@ -19,7 +19,11 @@ endif()
 
 if(ONDREL_SANITIZE)
     set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    target_compile_options(ondrel_compile_options INTERFACE ${sanitizers})
+    # The null and alignment checks took a third of the compile time of the tests' own code,
+    # nearly all of it in the test frameworks' templates; the code under test keeps them.
+    set(test_program "$<BOOL:$<TARGET_PROPERTY:ONDREL_TEST_PROGRAM>>")
+    target_compile_options(ondrel_compile_options INTERFACE ${sanitizers}
+        "$<${test_program}:-fno-sanitize=null,alignment>")
     target_link_options(ondrel_compile_options INTERFACE ${sanitizers})
 endif()
 
