@@ -17,7 +17,12 @@ public:
     {
         if (!value.isDouble())
             return std::nullopt;
-        const double number = value.toDouble();
+        return whole<Int>(value.toDouble());
+    }
+
+    template<std::signed_integral Int>
+    static std::optional<Int> whole(double number)
+    {
         // The largest value is 2^(bits-1) - 1, which a double may round up to 2^(bits-1).
         constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
         constexpr double pastHighest = -lowest;

@@ -2,8 +2,10 @@
 
 #include "Models/Club.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/JsonNumber.h"
 #include "Services/Network/Characters.h"
 #include "Services/Network/JsonFields.h"
+#include "Services/Network/JsonValues.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -226,14 +229,49 @@ std::optional<QJsonObject> rootObject(const QByteArray &data)
     return root.toObject();
 }
 
-std::optional<qint64> endTimestamp(const QJsonValue &value)
+// The readers below take the values of Qt's reader and of simdjson alike; see JsonValues.
+
+template<typename Value>
+std::optional<QString> textOf(const Value &value)
 {
-    if (value.isString())
-        return JsonFields::wholeNumber(value.toString());
-    if (const auto whole = JsonFields::integer(value))
+    if (!JsonValues::isString(value))
+        return std::nullopt;
+    return JsonValues::string(value);
+}
+
+template<typename Object>
+std::optional<QString> memberText(const Object &object, std::string_view key)
+{
+    const auto value = JsonValues::member(object, key);
+    return value ? textOf(*value) : std::nullopt;
+}
+
+template<typename Value>
+std::optional<bool> booleanOf(const Value &value)
+{
+    if (!JsonValues::isBool(value))
+        return std::nullopt;
+    return JsonValues::boolean(value);
+}
+
+// As JsonFields::integer reads it.
+template<typename Value>
+std::optional<qint64> integerOf(const Value &value)
+{
+    if (!JsonValues::isNumber(value))
+        return std::nullopt;
+    return JsonNumber::whole<qint64>(JsonValues::number(value));
+}
+
+template<typename Value>
+std::optional<qint64> endTimestamp(const Value &value)
+{
+    if (JsonValues::isString(value))
+        return JsonFields::wholeNumber(JsonValues::string(value));
+    if (const auto whole = integerOf(value))
         return whole;
-    if (value.isDouble()) {
-        const double truncated = std::trunc(value.toDouble());
+    if (JsonValues::isNumber(value)) {
+        const double truncated = std::trunc(JsonValues::number(value));
         // Outside the range of milliseconds that a signed 64-bit count holds: no end given.
         if (truncated >= -9.2e18 && truncated <= 9.2e18)
             return static_cast<qint64>(truncated);
@@ -241,9 +279,10 @@ std::optional<qint64> endTimestamp(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<int> smallInteger(const QJsonValue &value)
+template<typename Value>
+std::optional<int> smallInteger(const Value &value)
 {
-    const auto whole = JsonFields::integer(value);
+    const auto whole = integerOf(value);
     if (!whole || *whole < std::numeric_limits<int>::min() ||
         *whole > std::numeric_limits<int>::max())
         return std::nullopt;
@@ -255,23 +294,95 @@ std::optional<int> smallInteger(const QJsonObject &object, const QString &key)
     return smallInteger(object.value(key));
 }
 
-std::optional<QString> textOf(QJsonValueConstRef value)
+// What JsonFields::objectList asks of a list: every element an object.
+template<typename Array>
+bool holdsOnlyObjects(const Array &array)
 {
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    for (const auto &element : array) {
+        if (!JsonValues::isObject(element))
+            return false;
+    }
+    return true;
 }
 
-std::optional<bool> booleanOf(QJsonValueConstRef value)
+// Calls `visit` with every object of the list under `key`; nothing when it is no list of objects.
+template<typename Object, typename Visit>
+void forEachObjectAt(const Object &object, std::string_view key, Visit &&visit)
 {
-    if (!value.isBool())
+    const auto value = JsonValues::member(object, key);
+    const auto list = value ? JsonValues::array(*value) : std::nullopt;
+    if (!list || !holdsOnlyObjects(*list))
+        return;
+    for (const auto &element : *list)
+        visit(*JsonValues::object(element));
+}
+
+template<typename Object>
+std::optional<QString> instructorTextOf(const Object &instructor)
+{
+    const auto name = memberText(instructor, "name");
+    if (!name || name->isEmpty())
         return std::nullopt;
-    return value.toBool();
+    const auto substituteFor = JsonValues::member(instructor, "substituteFor");
+    const auto substitute = substituteFor && JsonValues::isString(*substituteFor)
+                                ? std::optional<QString>(JsonValues::string(*substituteFor))
+                                : memberText(instructor, "subFor");
+    if (substitute && !substitute->isEmpty())
+        return *name + QStringLiteral(" (sub for ") + *substitute + QStringLiteral(")");
+    return name;
+}
+
+enum class ActivityKey
+{
+    id,
+    name,
+    isCanceled,
+    location,
+    clubId,
+    endTimestamp,
+    cta,
+    spotsRemaining,
+    availableSpots,
+    waitlistCount,
+    waitlistedCount,
+    category,
+    isPaidClass,
+    description,
+    instructors,
+    other
+};
+
+template<typename Key>
+ActivityKey activityKey(const Key &key)
+{
+    static constexpr std::pair<std::string_view, ActivityKey> keys[] = {
+        {"id", ActivityKey::id},
+        {"name", ActivityKey::name},
+        {"isCanceled", ActivityKey::isCanceled},
+        {"location", ActivityKey::location},
+        {"clubId", ActivityKey::clubId},
+        {"endTimestamp", ActivityKey::endTimestamp},
+        {"cta", ActivityKey::cta},
+        {"spotsRemaining", ActivityKey::spotsRemaining},
+        {"availableSpots", ActivityKey::availableSpots},
+        {"waitlistCount", ActivityKey::waitlistCount},
+        {"waitlistedCount", ActivityKey::waitlistedCount},
+        {"category", ActivityKey::category},
+        {"isPaidClass", ActivityKey::isPaidClass},
+        {"description", ActivityKey::description},
+        {"instructors", ActivityKey::instructors},
+    };
+    for (const auto &[name, value] : keys) {
+        if (JsonValues::sameKey(key, name))
+            return value;
+    }
+    return ActivityKey::other;
 }
 
 // What an activity says about its session. A page holds hundreds of activities and every look-up
-// by key is a search of the object, so the keys are walked once, each handed to its field. The
-// parser keeps only the last of repeated keys, so the walk sees what a look-up would.
+// by key is a search of the object, so the keys are walked once, each handed to its field. Of
+// repeated keys the last one counts, as Qt's reader keeps only that one.
+template<typename Value>
 struct ActivityFields
 {
     std::optional<QString> id;
@@ -279,7 +390,7 @@ struct ActivityFields
     std::optional<bool> isCanceled;
     std::optional<QString> location;
     std::optional<QString> clubId;
-    QJsonValue endTimestamp;
+    std::optional<Value> endTimestamp;
     std::optional<QString> cta;
     std::optional<int> spotsRemaining;
     std::optional<int> availableSpots;
@@ -288,121 +399,84 @@ struct ActivityFields
     std::optional<QString> category;
     std::optional<bool> isPaidClass;
     std::optional<QString> description;
-    std::optional<QList<QJsonObject>> instructors;
+    std::optional<Value> instructors;
 
-    enum class Key
-    {
-        id,
-        name,
-        isCanceled,
-        location,
-        clubId,
-        endTimestamp,
-        cta,
-        spotsRemaining,
-        availableSpots,
-        waitlistCount,
-        waitlistedCount,
-        category,
-        isPaidClass,
-        description,
-        instructors,
-        other
-    };
-
-    static Key keyOf(const QString &key)
-    {
-        static constexpr std::pair<QLatin1StringView, Key> keys[] = {
-            {QLatin1StringView("id"), Key::id},
-            {QLatin1StringView("name"), Key::name},
-            {QLatin1StringView("isCanceled"), Key::isCanceled},
-            {QLatin1StringView("location"), Key::location},
-            {QLatin1StringView("clubId"), Key::clubId},
-            {QLatin1StringView("endTimestamp"), Key::endTimestamp},
-            {QLatin1StringView("cta"), Key::cta},
-            {QLatin1StringView("spotsRemaining"), Key::spotsRemaining},
-            {QLatin1StringView("availableSpots"), Key::availableSpots},
-            {QLatin1StringView("waitlistCount"), Key::waitlistCount},
-            {QLatin1StringView("waitlistedCount"), Key::waitlistedCount},
-            {QLatin1StringView("category"), Key::category},
-            {QLatin1StringView("isPaidClass"), Key::isPaidClass},
-            {QLatin1StringView("description"), Key::description},
-            {QLatin1StringView("instructors"), Key::instructors},
-        };
-        for (const auto &[name, value] : keys) {
-            if (key == name)
-                return value;
-        }
-        return Key::other;
-    }
-
-    static ActivityFields read(const QJsonObject &activity)
+    template<typename Object>
+    static ActivityFields read(const Object &activity)
     {
         ActivityFields fields;
-        for (auto entry = activity.constBegin(), end = activity.constEnd(); entry != end; ++entry)
-            fields.take(keyOf(entry.key()), entry.value());
+        JsonValues::forEachMember(activity, [&fields](const auto &key, const Value &value) {
+            fields.take(activityKey(key), value);
+        });
         return fields;
     }
 
-    void take(Key key, QJsonValueConstRef value)
+    void take(ActivityKey key, const Value &value)
     {
         switch (key) {
-        case Key::id:
+        case ActivityKey::id:
             id = textOf(value);
             break;
-        case Key::name:
+        case ActivityKey::name:
             name = textOf(value);
             break;
-        case Key::isCanceled:
+        case ActivityKey::isCanceled:
             isCanceled = booleanOf(value);
             break;
-        case Key::location:
+        case ActivityKey::location:
             location = textOf(value);
             break;
-        case Key::clubId:
+        case ActivityKey::clubId:
             clubId = textOf(value);
             break;
-        case Key::endTimestamp:
+        case ActivityKey::endTimestamp:
             endTimestamp = value;
             break;
-        case Key::cta:
+        case ActivityKey::cta:
             cta = textOf(value);
             break;
-        case Key::spotsRemaining:
+        case ActivityKey::spotsRemaining:
             spotsRemaining = smallInteger(value);
             break;
-        case Key::availableSpots:
+        case ActivityKey::availableSpots:
             availableSpots = smallInteger(value);
             break;
-        case Key::waitlistCount:
+        case ActivityKey::waitlistCount:
             waitlistCount = smallInteger(value);
             break;
-        case Key::waitlistedCount:
+        case ActivityKey::waitlistedCount:
             waitlistedCount = smallInteger(value);
             break;
-        case Key::category:
+        case ActivityKey::category:
             category = textOf(value);
             break;
-        case Key::isPaidClass:
+        case ActivityKey::isPaidClass:
             isPaidClass = booleanOf(value);
             break;
-        case Key::description:
+        case ActivityKey::description:
             description = textOf(value);
             break;
-        case Key::instructors:
-            instructors = JsonFields::objectList(value);
+        case ActivityKey::instructors:
+            instructors = value;
             break;
-        case Key::other:
+        case ActivityKey::other:
             break;
         }
     }
 };
 
+// The value type of a reader whose objects are `Object`.
+template<typename Object>
+using ValueOf = typename decltype(JsonValues::member(std::declval<const Object &>(),
+                                                     std::string_view()))::value_type;
+
 // `startText` is the day and the start time as one text ("2025-01-10 6:00 AM").
-std::optional<Session> scheduleSession(const QJsonObject &activity, const QString &day,
+template<typename Object>
+std::optional<Session> scheduleSession(const Object &activity, const QString &day,
                                        const QString &startText, PageMemo &zones)
 {
-    ActivityFields fields = ActivityFields::read(activity);
+    using Value = ValueOf<Object>;
+    ActivityFields<Value> fields = ActivityFields<Value>::read(activity);
     if (!fields.id || !fields.name || fields.isCanceled == true)
         return std::nullopt;
 
@@ -420,8 +494,8 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
     session.location = std::move(location);
     session.day = day;
     session.startTimestamp = start->toMSecsSinceEpoch();
-    session.endTimestamp =
-        endTimestamp(fields.endTimestamp).value_or(session.startTimestamp + defaultDurationMs);
+    session.endTimestamp = (fields.endTimestamp ? endTimestamp(*fields.endTimestamp) : std::nullopt)
+                               .value_or(session.startTimestamp + defaultDurationMs);
     session.bookingOpensAt = zones.bookingOpensAt(*start);
     session.cta = std::move(fields.cta).value_or(QStringLiteral("Register"));
     session.booked = false;
@@ -431,15 +505,52 @@ std::optional<Session> scheduleSession(const QJsonObject &activity, const QStrin
     session.isPaid = fields.isPaidClass;
     if (fields.description)
         session.details = zones.plainText(*fields.description);
-    if (fields.instructors) {
+    const auto instructors =
+        fields.instructors ? JsonValues::array(*fields.instructors) : std::nullopt;
+    if (instructors && holdsOnlyObjects(*instructors)) {
         QStringList names;
-        for (const QJsonObject &instructor : *fields.instructors) {
-            if (auto text = VelocourParsingService::instructorText(instructor))
+        for (const auto &instructor : *instructors) {
+            if (auto text = instructorTextOf(*JsonValues::object(instructor)))
                 names.append(std::move(*text));
         }
         session.instructors = names;
     }
     return session;
+}
+
+// Every list of activities is counted, whatever it holds and whether or not its day and time can
+// be read, as scheduleActivityCount counts them.
+template<typename Object>
+VelocourParsingService::SchedulePage schedulePage(const Object &root,
+                                                  const QString &defaultTimezone)
+{
+    VelocourParsingService::SchedulePage page;
+    qsizetype count = 0;
+    PageMemo zones(defaultTimezone);
+    forEachObjectAt(root, "results", [&](const Object &day) {
+        const auto date = memberText(day, "day");
+        forEachObjectAt(day, "dayParts", [&](const Object &part) {
+            forEachObjectAt(part, "startTimes", [&](const Object &startTime) {
+                const auto activities = JsonValues::member(startTime, "activities");
+                const auto list = activities ? JsonValues::array(*activities) : std::nullopt;
+                if (!list)
+                    return;
+                count += JsonValues::size(*list);
+                const auto time = memberText(startTime, "time");
+                if (!date || !time || !holdsOnlyObjects(*list))
+                    return;
+                const QString startText = *date + QLatin1Char(' ') + *time;
+                for (const auto &activity : *list) {
+                    if (auto session =
+                            scheduleSession(*JsonValues::object(activity), *date, startText, zones))
+                        page.sessions.append(std::move(*session));
+                }
+            });
+        });
+    });
+    page.activityCount =
+        static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    return page;
 }
 
 std::optional<Session> reservationSession(const QJsonObject &reservation, PageMemo &zones)
@@ -528,13 +639,6 @@ qsizetype entryCount(const QJsonObject &object, const QString &key)
     return value.isArray() ? value.toArray().size() : 0;
 }
 
-// What JsonFields::objectList asks of a list, without copying it into one.
-bool holdsOnlyObjects(const QJsonArray &array)
-{
-    return std::all_of(array.begin(), array.end(),
-                       [](QJsonValueConstRef element) { return element.isObject(); });
-}
-
 QList<QJsonObject> objectsOrNone(const QJsonObject &object, const QString &key)
 {
     return JsonFields::objectList(object, key).value_or(QList<QJsonObject>());
@@ -557,41 +661,33 @@ int activityCount(const QList<QJsonObject> &days)
 VelocourParsingService::SchedulePage
 VelocourParsingService::parseSchedulePage(const QByteArray &data, const QString &defaultTimezone)
 {
-    SchedulePage page;
-    const auto root = rootObject(data);
-    const auto days =
-        root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
-    if (!days)
-        return page;
+    if (auto page = parseSchedulePageFast(data, defaultTimezone))
+        return std::move(*page);
+    return parseSchedulePageWithQt(data, defaultTimezone);
+}
 
-    // Counted in the same walk as activityCount counts: every list of activities, whatever it
-    // holds and whether or not its day and time can be read.
-    qsizetype count = 0;
-    PageMemo zones(defaultTimezone);
-    for (const QJsonObject &day : *days) {
-        const auto date = JsonFields::text(day, QStringLiteral("day"));
-        for (const QJsonObject &part : objectsOrNone(day, QStringLiteral("dayParts"))) {
-            for (const QJsonObject &startTime : objectsOrNone(part, QStringLiteral("startTimes"))) {
-                const QJsonValue activities = startTime.value(QStringLiteral("activities"));
-                if (!activities.isArray())
-                    continue;
-                const QJsonArray list = activities.toArray();
-                count += list.size();
-                const auto time = JsonFields::text(startTime, QStringLiteral("time"));
-                if (!date || !time || !holdsOnlyObjects(list))
-                    continue;
-                const QString startText = *date + QLatin1Char(' ') + *time;
-                for (const QJsonValueConstRef activity : list) {
-                    if (auto session =
-                            scheduleSession(activity.toObject(), *date, startText, zones))
-                        page.sessions.append(std::move(*session));
-                }
-            }
-        }
-    }
-    page.activityCount =
-        static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
-    return page;
+std::optional<VelocourParsingService::SchedulePage>
+VelocourParsingService::parseSchedulePageFast(const QByteArray &data,
+                                              const QString &defaultTimezone)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string text(data.constData(), static_cast<size_t>(data.size()));
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    // Qt's reader refuses a bare value at the top and tiny numbers; it decides those.
+    const auto object = JsonValues::object(root);
+    if (!object || JsonValues::holdsFractionReadAsZero(root))
+        return std::nullopt;
+    return schedulePage(*object, defaultTimezone);
+}
+
+VelocourParsingService::SchedulePage
+VelocourParsingService::parseSchedulePageWithQt(const QByteArray &data,
+                                                const QString &defaultTimezone)
+{
+    const auto root = rootObject(data);
+    return root ? schedulePage(*root, defaultTimezone) : SchedulePage();
 }
 
 QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
@@ -628,16 +724,7 @@ int VelocourParsingService::scheduleActivityCount(const QByteArray &data)
 
 std::optional<QString> VelocourParsingService::instructorText(const QJsonObject &instructor)
 {
-    const auto name = JsonFields::text(instructor, QStringLiteral("name"));
-    if (!name || name->isEmpty())
-        return std::nullopt;
-    const QJsonValue substituteFor = instructor.value(QStringLiteral("substituteFor"));
-    const auto substitute = substituteFor.isString()
-                                ? std::optional<QString>(substituteFor.toString())
-                                : JsonFields::text(instructor, QStringLiteral("subFor"));
-    if (substitute && !substitute->isEmpty())
-        return *name + QStringLiteral(" (sub for ") + *substitute + QStringLiteral(")");
-    return name;
+    return instructorTextOf(instructor);
 }
 
 std::optional<QString> VelocourParsingService::plainText(const std::optional<QString> &html)

@@ -27,6 +27,12 @@ public:
 
     // The sessions and the activity count of a page, read in one pass over its text.
     static SchedulePage parseSchedulePage(const QByteArray &data, const QString &defaultTimezone);
+    // The two readers behind parseSchedulePage, each on its own. The fast one gives none for a
+    // text it might read otherwise than Qt's reader does; Qt's reader then decides it.
+    static std::optional<SchedulePage> parseSchedulePageFast(const QByteArray &data,
+                                                             const QString &defaultTimezone);
+    static SchedulePage parseSchedulePageWithQt(const QByteArray &data,
+                                                const QString &defaultTimezone);
     static QList<Session> parseSchedule(const QByteArray &data, const QString &defaultTimezone);
     static QList<Session> parseReservations(const QByteArray &data,
                                             const QString &defaultGymTimezone);
