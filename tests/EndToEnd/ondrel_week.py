@@ -488,6 +488,7 @@ def step_sync(member):
         raise Failure("a first start already shows a sync: %r" % member.panel_texts())
     # The schedule answers slowly enough for the progress to be seen.
     member.demo.fault(path=SCHEDULE, delayMs=2000, times=1)
+    pressed = time.time()
     member.press(member.panel, "Sync")
     wait_for("the progress", lambda: find(member.panel(), lambda accessible: role_is(
         "progress bar")(accessible) and is_showing(accessible)))
@@ -501,10 +502,13 @@ def step_sync(member):
     reminders = member.reminders()
     if not reminders:
         raise Failure("todoman lists no reminder")
+    # A reminder falls its offset before an opening still ahead when the sync ran, so an opening
+    # within the offset of the sync has a reminder already due.
+    offset = 60 * json.loads(member.config()).get("reminderOffsetMinutes", 1)
     for reminder in reminders:
         due = reminder.get("due")
-        if not due or due <= time.time():
-            raise Failure("a reminder is not due before its opening: %r" % reminder)
+        if not due or due + offset <= pressed:
+            raise Failure("a reminder's opening is not after the sync: %r" % reminder)
 
     member.open_logs()
     member.select(member.wait_log_item("Sync Now — Complete"))
