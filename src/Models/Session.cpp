@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QString fallbackZone = QStringLiteral("America/New_York");
@@ -116,10 +118,12 @@ private:
 };
 
 template<typename T>
-void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<T> &value)
+void writeIfPresent(CompactJsonWriter &writer, QLatin1StringView key, const std::optional<T> &value)
 {
-    if (value)
-        object.insert(key, *value);
+    if (value) {
+        writer.key(key);
+        writer.value(*value);
+    }
 }
 
 } // namespace
@@ -151,39 +155,46 @@ QString Session::displayTimeRange() const
            QChar(0x2013) + IcuDateTime::format(end, QStringLiteral("h:mm a"), currentLocale, zone);
 }
 
-QJsonObject Session::toJson() const
+void Session::writeJson(CompactJsonWriter &writer) const
 {
-    QJsonObject object{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("clubId"), clubId},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("sessionType"), sessionType},
-        {QStringLiteral("location"), location},
-        {QStringLiteral("day"), day},
-        {QStringLiteral("startTimestamp"), static_cast<double>(startTimestamp)},
-        {QStringLiteral("endTimestamp"), static_cast<double>(endTimestamp)},
-        {QStringLiteral("bookingOpensAt"), bookingOpensAt},
-        {QStringLiteral("cta"), cta},
-        {QStringLiteral("booked"), booked},
-    };
-    insertIfPresent(object, QStringLiteral("waitlistPosition"), waitlistPosition);
-    insertIfPresent(object, QStringLiteral("spotsRemaining"), spotsRemaining);
-    insertIfPresent(object, QStringLiteral("waitlistCount"), waitlistCount);
-    insertIfPresent(object, QStringLiteral("reservationTotalWaitlisted"),
-                    reservationTotalWaitlisted);
-    insertIfPresent(object, QStringLiteral("reservationRemainingSpots"), reservationRemainingSpots);
-    insertIfPresent(object, QStringLiteral("registrationRemainingSpots"),
-                    registrationRemainingSpots);
-    insertIfPresent(object, QStringLiteral("registrationTotalWaitlisted"),
-                    registrationTotalWaitlisted);
-    insertIfPresent(object, QStringLiteral("registrationTotalSpots"), registrationTotalSpots);
-    insertIfPresent(object, QStringLiteral("category"), category);
-    insertIfPresent(object, QStringLiteral("isPaid"), isPaid);
-    insertIfPresent(object, QStringLiteral("details"), details);
-    if (instructors)
-        object.insert(QStringLiteral("instructors"), QJsonArray::fromStringList(*instructors));
-    insertIfPresent(object, QStringLiteral("price"), price);
-    return object;
+    // In key order, as QJsonObject writes them.
+    writer.beginObject();
+    writer.key("booked"_L1);
+    writer.value(booked);
+    writer.key("bookingOpensAt"_L1);
+    writer.value(bookingOpensAt);
+    writeIfPresent(writer, "category"_L1, category);
+    writer.key("clubId"_L1);
+    writer.value(clubId);
+    writer.key("cta"_L1);
+    writer.value(cta);
+    writer.key("day"_L1);
+    writer.value(day);
+    writeIfPresent(writer, "details"_L1, details);
+    writer.key("endTimestamp"_L1);
+    writer.value(static_cast<double>(endTimestamp));
+    writer.key("id"_L1);
+    writer.value(id);
+    writeIfPresent(writer, "instructors"_L1, instructors);
+    writeIfPresent(writer, "isPaid"_L1, isPaid);
+    writer.key("location"_L1);
+    writer.value(location);
+    writer.key("name"_L1);
+    writer.value(name);
+    writeIfPresent(writer, "price"_L1, price);
+    writeIfPresent(writer, "registrationRemainingSpots"_L1, registrationRemainingSpots);
+    writeIfPresent(writer, "registrationTotalSpots"_L1, registrationTotalSpots);
+    writeIfPresent(writer, "registrationTotalWaitlisted"_L1, registrationTotalWaitlisted);
+    writeIfPresent(writer, "reservationRemainingSpots"_L1, reservationRemainingSpots);
+    writeIfPresent(writer, "reservationTotalWaitlisted"_L1, reservationTotalWaitlisted);
+    writer.key("sessionType"_L1);
+    writer.value(sessionType);
+    writeIfPresent(writer, "spotsRemaining"_L1, spotsRemaining);
+    writer.key("startTimestamp"_L1);
+    writer.value(static_cast<double>(startTimestamp));
+    writeIfPresent(writer, "waitlistCount"_L1, waitlistCount);
+    writeIfPresent(writer, "waitlistPosition"_L1, waitlistPosition);
+    writer.endObject();
 }
 
 std::optional<Session> Session::fromJson(const QJsonObject &object)
@@ -223,12 +234,19 @@ std::optional<Session> Session::fromJson(const QJsonObject &object)
     return session;
 }
 
-QJsonArray Session::toJsonArray(const QList<Session> &sessions)
+void Session::writeJsonArray(CompactJsonWriter &writer, const QList<Session> &sessions)
 {
-    QJsonArray array;
+    writer.beginArray();
     for (const Session &session : sessions)
-        array.append(session.toJson());
-    return array;
+        session.writeJson(writer);
+    writer.endArray();
+}
+
+QByteArray Session::compactJsonArray(const QList<Session> &sessions)
+{
+    CompactJsonWriter writer;
+    writeJsonArray(writer, sessions);
+    return writer.text();
 }
 
 std::optional<QList<Session>> Session::fromJsonArray(const QJsonValue &value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/CompactJsonWriter.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -48,11 +50,13 @@ struct Session
     // "Fri Jan 10, 6:00 PM–7:30 PM" in the club's zone and the user's locale.
     QString displayTimeRange() const;
 
-    QJsonObject toJson() const;
+    // Absent optionals are left out.
+    void writeJson(CompactJsonWriter &writer) const;
     // Nothing when a required key is missing or any known key holds the wrong type.
     static std::optional<Session> fromJson(const QJsonObject &object);
 
-    static QJsonArray toJsonArray(const QList<Session> &sessions);
+    static void writeJsonArray(CompactJsonWriter &writer, const QList<Session> &sessions);
+    static QByteArray compactJsonArray(const QList<Session> &sessions);
     // One bad record fails the whole list.
     static std::optional<QList<Session>> fromJsonArray(const QJsonValue &value);
 };

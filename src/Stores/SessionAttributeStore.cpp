@@ -1,5 +1,6 @@
 #include "Stores/SessionAttributeStore.h"
 
+#include "Models/CompactJsonWriter.h"
 #include "Models/JsonCoding.h"
 #include "Platform/AppPaths.h"
 #include "Stores/CacheFile.h"
@@ -8,6 +9,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
 
 SessionAttributeStore::SessionAttributeStore(QString cacheFilePath, const Clock &clock,
                                              QObject *parent)
@@ -50,15 +55,28 @@ void SessionAttributeStore::setMany(const QHash<QString, QString> &texts)
     const QDateTime cutoff = m_clock.now().addSecs(-retentionSeconds);
     m_entries.removeIf([&cutoff](const auto &entry) { return !(entry.value().cachedAt > cutoff); });
 
-    QJsonObject object;
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        object.insert(it.key(), QJsonObject{
-                                    {QStringLiteral("text"), it->text},
-                                    {QStringLiteral("cachedAt"),
-                                     JsonCoding::secondsSinceReferenceDate(it->cachedAt)},
-                                });
+    CacheFile::write(m_cacheFilePath, compactJson());
+}
+
+QByteArray SessionAttributeStore::compactJson() const
+{
+    // Keys in text order, as QJsonObject writes them.
+    QStringList ids = m_entries.keys();
+    std::sort(ids.begin(), ids.end());
+    CompactJsonWriter writer;
+    writer.beginObject();
+    for (const QString &id : ids) {
+        const Entry &entry = *m_entries.constFind(id);
+        writer.key(id);
+        writer.beginObject();
+        writer.key("cachedAt"_L1);
+        writer.value(JsonCoding::secondsSinceReferenceDate(entry.cachedAt));
+        writer.key("text"_L1);
+        writer.value(entry.text);
+        writer.endObject();
     }
-    CacheFile::write(m_cacheFilePath, QJsonDocument(object));
+    writer.endObject();
+    return writer.text();
 }
 
 void SessionAttributeStore::load()

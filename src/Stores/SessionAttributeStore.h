@@ -36,6 +36,7 @@ private:
     };
 
     void load();
+    QByteArray compactJson() const;
 
     QString m_cacheFilePath;
     const Clock &m_clock;

@@ -1,5 +1,6 @@
 #include "Stores/SessionCatalogCacheStore.h"
 
+#include "Models/CompactJsonWriter.h"
 #include "Models/JsonCoding.h"
 #include "Platform/AppPaths.h"
 #include "Stores/CacheFile.h"
@@ -10,6 +11,8 @@
 #include <QSet>
 
 #include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -33,19 +36,27 @@ QHash<QString, double> SessionCatalogCacheStore::Entry::pricesByName() const
     return prices;
 }
 
-QJsonObject SessionCatalogCacheStore::Entry::toJson() const
+QByteArray SessionCatalogCacheStore::Entry::compactJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("fetchedAt"), JsonCoding::secondsSinceReferenceDate(fetchedAt)},
-        {QStringLiteral("sessions"), Session::toJsonArray(sessions)},
-        {QStringLiteral("headUntil"), JsonCoding::secondsSinceReferenceDate(headUntil)},
-        {QStringLiteral("coversUntil"), JsonCoding::secondsSinceReferenceDate(coversUntil)},
-        {QStringLiteral("tailFetchedAt"), JsonCoding::secondsSinceReferenceDate(tailFetchedAt)},
-    };
-    if (pricesCheckedAt)
-        object.insert(QStringLiteral("pricesCheckedAt"),
-                      JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
-    return object;
+    // In key order, as QJsonObject writes them.
+    CompactJsonWriter writer;
+    writer.beginObject();
+    writer.key("coversUntil"_L1);
+    writer.value(JsonCoding::secondsSinceReferenceDate(coversUntil));
+    writer.key("fetchedAt"_L1);
+    writer.value(JsonCoding::secondsSinceReferenceDate(fetchedAt));
+    writer.key("headUntil"_L1);
+    writer.value(JsonCoding::secondsSinceReferenceDate(headUntil));
+    if (pricesCheckedAt) {
+        writer.key("pricesCheckedAt"_L1);
+        writer.value(JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
+    }
+    writer.key("sessions"_L1);
+    Session::writeJsonArray(writer, sessions);
+    writer.key("tailFetchedAt"_L1);
+    writer.value(JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
+    writer.endObject();
+    return writer.text();
 }
 
 std::optional<SessionCatalogCacheStore::Entry>
@@ -249,9 +260,7 @@ void SessionCatalogCacheStore::store(const QMap<int, Entry> &updates)
     for (const auto &[key, clubId] : keys) {
         auto written = m_written.find(clubId);
         if (written == m_written.end())
-            written = m_written.insert(
-                clubId,
-                QJsonDocument(table.constFind(clubId)->toJson()).toJson(QJsonDocument::Compact));
+            written = m_written.insert(clubId, table.constFind(clubId)->compactJson());
         if (text.size() > 1)
             text += ',';
         text += '"' + key.toLatin1() + QByteArrayLiteral("\":") + *written;

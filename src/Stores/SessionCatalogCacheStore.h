@@ -33,7 +33,8 @@ public:
         // Session name → price; the first priced session of a name wins.
         QHash<QString, double> pricesByName() const;
 
-        QJsonObject toJson() const;
+        // The compact JSON text of the entry, as QJsonDocument writes it.
+        QByteArray compactJson() const;
         static std::optional<Entry> fromJson(const QJsonObject &object);
     };
 

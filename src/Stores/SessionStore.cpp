@@ -77,7 +77,7 @@ void SessionStore::load()
 
 void SessionStore::save()
 {
-    CacheFile::write(m_cacheFilePath, QJsonDocument(Session::toJsonArray(m_sessions)));
+    CacheFile::write(m_cacheFilePath, Session::compactJsonArray(m_sessions));
 }
 
 QList<Session> SessionStore::merge(const QList<Session> &fresh,

@@ -1,5 +1,6 @@
 #include "Models/Session.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -44,13 +45,19 @@ Session fullSession()
     return session;
 }
 
+// The object a session is saved as.
+QJsonObject jsonOf(const Session &session)
+{
+    return QJsonDocument::fromJson(Session::compactJsonArray({session})).array().first().toObject();
+}
+
 TEST(Session, JsonRoundTripKeepsEveryField)
 {
     for (const Session &session : {minimalSession(), fullSession()}) {
-        const QJsonObject object = session.toJson();
+        const QJsonObject object = jsonOf(session);
         EXPECT_EQ(Session::fromJson(object), session);
     }
-    const QJsonObject full = fullSession().toJson();
+    const QJsonObject full = jsonOf(fullSession());
     EXPECT_EQ(full.size(), 24);
     EXPECT_TRUE(full.value(QStringLiteral("startTimestamp")).isDouble());
     EXPECT_EQ(full.value(QStringLiteral("startTimestamp")).toInteger(), 1'736'550'000'000);
@@ -58,9 +65,35 @@ TEST(Session, JsonRoundTripKeepsEveryField)
     EXPECT_TRUE(full.value(QStringLiteral("instructors")).isArray());
 }
 
+TEST(Session, SavedTextIsWhatQtWritesForTheSameValues)
+{
+    Session awkward = fullSession();
+    awkward.name = QStringLiteral("Open Play \"3.0\"\\ \t\u00e9 \U0001F3D3 \u2028");
+    awkward.name.append(QChar(0xdc00));
+    awkward.details = QString();
+    awkward.instructors = QStringList();
+    awkward.startTimestamp = -1;
+    awkward.endTimestamp = 8'999'999'999'999'999;
+    awkward.price = 0.1;
+    Session whole = minimalSession();
+    whole.price = 40.0;
+    whole.isPaid = false;
+    whole.spotsRemaining = -3;
+    const QList<Session> sessions = {minimalSession(), fullSession(), awkward, whole};
+
+    const QByteArray text = Session::compactJsonArray(sessions);
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    ASSERT_TRUE(document.isArray());
+    EXPECT_EQ(document.toJson(QJsonDocument::Compact), text);
+    const auto read = Session::fromJsonArray(document.array());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, sessions);
+    EXPECT_EQ(Session::compactJsonArray({}), QByteArrayLiteral("[]"));
+}
+
 TEST(Session, AbsentOptionalsAreLeftOutAndUnknownKeysIgnored)
 {
-    QJsonObject object = minimalSession().toJson();
+    QJsonObject object = jsonOf(minimalSession());
     EXPECT_EQ(object.size(), 11);
     EXPECT_FALSE(object.contains(QStringLiteral("price")));
 
@@ -69,12 +102,12 @@ TEST(Session, AbsentOptionalsAreLeftOutAndUnknownKeysIgnored)
     const std::optional<Session> read = Session::fromJson(object);
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->price);
-    EXPECT_FALSE(read->toJson().contains(QStringLiteral("price")));
+    EXPECT_FALSE(jsonOf(*read).contains(QStringLiteral("price")));
 }
 
 TEST(Session, EachRequiredKeyIsNeeded)
 {
-    const QJsonObject complete = minimalSession().toJson();
+    const QJsonObject complete = jsonOf(minimalSession());
     for (const QString &key : complete.keys()) {
         QJsonObject object = complete;
         object.remove(key);
@@ -84,7 +117,7 @@ TEST(Session, EachRequiredKeyIsNeeded)
 
 TEST(Session, WrongTypesDoNotRead)
 {
-    const QJsonObject complete = fullSession().toJson();
+    const QJsonObject complete = jsonOf(fullSession());
     const QList<std::pair<QString, QJsonValue>> spoilt = {
         {QStringLiteral("booked"), QStringLiteral("true")},
         {QStringLiteral("startTimestamp"), 1.5},

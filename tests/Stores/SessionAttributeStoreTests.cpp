@@ -67,6 +67,20 @@ TEST_F(SessionAttributeStoreTest, SurvivesARestartInReferenceDateCoding)
               QStringLiteral("Intermediate"));
 }
 
+TEST_F(SessionAttributeStoreTest, FileIsWhatQtWritesForTheSameObject)
+{
+    clock.advance(1'500);
+    store->setMany({{QStringLiteral("20"), QStringLiteral("3.0-3.5 \"Doubles\"")},
+                    {QStringLiteral("3"), QStringLiteral("Niveau \u00e9lev\u00e9")},
+                    {QStringLiteral("Z\n"), QStringLiteral("\U0001F3D3")},
+                    {QStringLiteral("\u00e9t\u00e9"), QString()}});
+    QFile written(cachePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_EQ(text, QJsonDocument(fileObject()).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(fileObject().size(), 4);
+}
+
 TEST_F(SessionAttributeStoreTest, OldEntriesStayReadableUntilTheNextSetPrunesThem)
 {
     store->setMany({{QStringLiteral("old"), QStringLiteral("x")}});

@@ -1,0 +1,194 @@
+#include "Models/CompactJsonWriter.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+void appendUnicodeEscape(QByteArray &text, char16_t unit)
+{
+    const char escape[] = {'\\',
+                           'u',
+                           hexDigits[(unit >> 12) & 0xf],
+                           hexDigits[(unit >> 8) & 0xf],
+                           hexDigits[(unit >> 4) & 0xf],
+                           hexDigits[unit & 0xf]};
+    text.append(escape, sizeof escape);
+}
+
+void appendAscii(QByteArray &text, char16_t unit)
+{
+    switch (unit) {
+    case u'"':
+        text.append("\\\"", 2);
+        return;
+    case u'\\':
+        text.append("\\\\", 2);
+        return;
+    case u'\b':
+        text.append("\\b", 2);
+        return;
+    case u'\f':
+        text.append("\\f", 2);
+        return;
+    case u'\n':
+        text.append("\\n", 2);
+        return;
+    case u'\r':
+        text.append("\\r", 2);
+        return;
+    case u'\t':
+        text.append("\\t", 2);
+        return;
+    default:
+        if (unit < 0x20)
+            appendUnicodeEscape(text, unit);
+        else
+            text.append(static_cast<char>(unit));
+    }
+}
+
+void appendUtf8(QByteArray &text, char32_t point)
+{
+    if (point < 0x800) {
+        text.append(static_cast<char>(0xc0 | (point >> 6)));
+    } else if (point < 0x10000) {
+        text.append(static_cast<char>(0xe0 | (point >> 12)));
+        text.append(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
+    } else {
+        text.append(static_cast<char>(0xf0 | (point >> 18)));
+        text.append(static_cast<char>(0x80 | ((point >> 12) & 0x3f)));
+        text.append(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
+    }
+    text.append(static_cast<char>(0x80 | (point & 0x3f)));
+}
+
+} // namespace
+
+void CompactJsonWriter::separate()
+{
+    if (m_needsComma)
+        m_text.append(',');
+}
+
+void CompactJsonWriter::beginObject()
+{
+    separate();
+    m_text.append('{');
+    m_needsComma = false;
+}
+
+void CompactJsonWriter::endObject()
+{
+    m_text.append('}');
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::beginArray()
+{
+    separate();
+    m_text.append('[');
+    m_needsComma = false;
+}
+
+void CompactJsonWriter::endArray()
+{
+    m_text.append(']');
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::key(QLatin1StringView name)
+{
+    separate();
+    m_text.append('"');
+    m_text.append(name.data(), name.size());
+    m_text.append("\":", 2);
+    m_needsComma = false;
+}
+
+void CompactJsonWriter::key(const QString &name)
+{
+    separate();
+    m_text.append('"');
+    appendEscaped(name);
+    m_text.append("\":", 2);
+    m_needsComma = false;
+}
+
+void CompactJsonWriter::value(const QString &text)
+{
+    separate();
+    m_text.append('"');
+    appendEscaped(text);
+    m_text.append('"');
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::value(bool flag)
+{
+    separate();
+    m_text.append(flag ? QByteArrayView("true") : QByteArrayView("false"));
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::value(double number)
+{
+    // Qt writes a whole number it can hold exactly as digits, anything else in its shortest form.
+    constexpr double largestExactWhole = 9007199254740992.0; // 2^53
+    if (std::isfinite(number) && std::trunc(number) == number &&
+        std::fabs(number) <= largestExactWhole) {
+        value(static_cast<qint64>(number));
+        return;
+    }
+    separate();
+    if (std::isfinite(number))
+        m_text.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+    else
+        m_text.append("null", 4);
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::value(qint64 number)
+{
+    separate();
+    m_text.append(QByteArray::number(number));
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::value(const QStringList &texts)
+{
+    beginArray();
+    for (const QString &text : texts)
+        value(text);
+    endArray();
+}
+
+void CompactJsonWriter::rawValue(const QByteArray &compactJson)
+{
+    separate();
+    m_text.append(compactJson);
+    m_needsComma = true;
+}
+
+void CompactJsonWriter::appendEscaped(QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = text[index].unicode();
+        if (unit < 0x80) {
+            appendAscii(m_text, unit);
+        } else if (QChar::isHighSurrogate(unit) && index + 1 < size &&
+                   QChar::isLowSurrogate(text[index + 1].unicode())) {
+            appendUtf8(m_text, QChar::surrogateToUcs4(unit, text[index + 1].unicode()));
+            ++index;
+        } else if (QChar::isSurrogate(unit)) {
+            // A surrogate without its partner has no UTF-8 form; it stays an escape.
+            appendUnicodeEscape(m_text, unit);
+        } else {
+            appendUtf8(m_text, unit);
+        }
+    }
+}

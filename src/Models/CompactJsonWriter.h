@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringList>
+
+// Writes compact JSON text byte for byte as QJsonDocument::toJson(Compact) writes the same
+// values, without building a QJsonObject tree first: building and writing the tree was most of
+// the cost of saving the large cache files. Object keys go in text order, as QJsonObject keeps
+// them; the writer does not sort.
+class CompactJsonWriter
+{
+public:
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+
+    void key(QLatin1StringView name);
+    void key(const QString &name);
+
+    void value(const QString &text);
+    void value(bool flag);
+    // A whole number up to 2^53 is written as digits, as Qt writes it.
+    void value(double number);
+    void value(qint64 number);
+    void value(int number) { value(static_cast<qint64>(number)); }
+    void value(const QStringList &texts);
+    // Text that is already one compact JSON value.
+    void rawValue(const QByteArray &compactJson);
+
+    const QByteArray &text() const { return m_text; }
+
+private:
+    void separate();
+    void appendEscaped(QStringView text);
+
+    QByteArray m_text;
+    bool m_needsComma = false;
+};
