@@ -8,8 +8,8 @@
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/KorvelDUPRService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/System/DebugLogService.h"
 #include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
@@ -74,7 +74,7 @@ public:
     EventStore store{path("Calendars"), access};
     ReminderSyncService reminderSync{store, SystemClock::shared()};
     LoginItemService loginItems{path("autostart/ondrel.desktop"), QStringLiteral("/bin/true")};
-    KorvelDUPRService korvel{NetworkAccessHTTPService::shared(),
+    KorvelDUPRService korvel{CurlHTTPService::shared(),
                              QUrl(QStringLiteral("http://127.0.0.1:9/api/dupr"))};
     NotificationCenter notifications;
     ConfirmationPreferenceStore confirmations{defaults};

@@ -5,7 +5,7 @@
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/System/DebugLogService.h"
@@ -81,12 +81,7 @@ struct World
     SessionAttributeStore attributes{home.filePath(QStringLiteral("attributes.json")),
                                      SystemClock::shared()};
     RequestGateService gate{6, 2};
-    VelocourService velocour{NetworkAccessHTTPService::shared(),
-                             attributes,
-                             gate,
-                             log,
-                             keychain,
-                             defaults,
+    VelocourService velocour{CurlHTTPService::shared(), attributes, gate, log, keychain, defaults,
                              SystemClock::shared()};
     SessionCatalogCacheStore cache{home.filePath(QStringLiteral("catalogs.json"))};
     SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults,

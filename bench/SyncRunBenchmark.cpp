@@ -8,8 +8,8 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/KorvelDUPRService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/ParallelTaskService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
@@ -63,8 +63,7 @@ public:
     QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
     {
         ++requests;
-        co_return co_await NetworkAccessHTTPService::shared().data(std::move(request),
-                                                                   std::move(context));
+        co_return co_await CurlHTTPService::shared().data(std::move(request), std::move(context));
     }
     int requests = 0;
 };
@@ -126,7 +125,7 @@ QCoro::Task<int> delayEveryAnswer(QString base, QByteArray token)
                        .toJson(QJsonDocument::Compact);
     const RunContext context;
     const HTTPResponse response =
-        co_await NetworkAccessHTTPService::shared().data(std::move(request), context);
+        co_await CurlHTTPService::shared().data(std::move(request), context);
     co_return response.statusOrZero();
 }
 
@@ -290,14 +289,14 @@ QCoro::Task<int> gatedTransfer(RequestGateService *gate, HTTPRequest request)
 {
     const RequestGateService::Slot slot = co_await gate->acquire(RequestLane::foreground);
     const HTTPResponse response =
-        co_await NetworkAccessHTTPService::shared().data(std::move(request), RunContext());
+        co_await CurlHTTPService::shared().data(std::move(request), RunContext());
     co_return response.statusOrZero();
 }
 
 // The registration details of the home club's sessions, six at a time, the way the capacity
 // look-ups ask for them: the client's CPU per request over the whole request path (gate,
 // request building, transfer, answer read) and, with requests built beforehand and no answer
-// read, over the transfer alone, which is the network access manager's own part.
+// read, over the transfer alone, which is the HTTP client's own part.
 void BM_RegistrationDetails(benchmark::State &state)
 {
     const bool transferOnly = state.range(0) == 1;

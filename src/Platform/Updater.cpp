@@ -5,9 +5,9 @@
 #include "Platform/UpdateFeedParser.h"
 #include "Platform/UpdateSignature.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/URLError.h"
 
 #include <QCoreApplication>
@@ -37,7 +37,7 @@ HTTPRequest getRequest(const QUrl &url, qint64 maximumBodySize)
 Updater::Setup Updater::standard(UpdatePrompt &prompt)
 {
     return Setup{
-        .http = NetworkAccessHTTPService::shared(),
+        .http = CurlHTTPService::shared(),
         .defaults = UserDefaults::standard(),
         .clock = SystemClock::shared(),
         .feedUrl = QUrl(Endpoints::updateFeed()),

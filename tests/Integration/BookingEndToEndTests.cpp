@@ -10,9 +10,9 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/LoggingHTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
@@ -142,7 +142,7 @@ protected:
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         }
         const HTTPResponse response =
-            QCoro::waitFor(NetworkAccessHTTPService::shared().data(std::move(request), {}));
+            QCoro::waitFor(CurlHTTPService::shared().data(std::move(request), {}));
         EXPECT_EQ(response.statusCode, 200) << response.body.toStdString();
         return QJsonDocument::fromJson(response.body).object();
     }
@@ -225,7 +225,7 @@ protected:
                           clock,
                           saveSleeper};
     AppStore appState{defaults, clock};
-    LoggingHTTPService logged{NetworkAccessHTTPService::shared(), debugLog};
+    LoggingHTTPService logged{CurlHTTPService::shared(), debugLog};
     PathRecordingHTTPService http{logged};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
                                      clock};

@@ -7,8 +7,8 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/EventKitNaming.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/LoggingHTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/System/DebugLogService.h"
@@ -72,8 +72,7 @@ protected:
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(QJsonObject{{QStringLiteral("sessionId"), sessionId}})
                            .toJson(QJsonDocument::Compact);
-        return QCoro::waitFor(NetworkAccessHTTPService::shared().data(request, context))
-            .statusOrZero();
+        return QCoro::waitFor(CurlHTTPService::shared().data(request, context)).statusOrZero();
     }
 
     QList<StoreEvent> events()
@@ -92,7 +91,7 @@ protected:
     DemoClubService demo{DemoClubService::Options{}};
     Club home = DemoSchedule::demoClubs().first();
     DebugLogService log{temporaryHome.filePath(QStringLiteral("logs"))};
-    LoggingHTTPService http{NetworkAccessHTTPService::shared(), log};
+    LoggingHTTPService http{CurlHTTPService::shared(), log};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     UserDefaults defaults{temporaryHome.filePath(QStringLiteral("defaults.json"))};

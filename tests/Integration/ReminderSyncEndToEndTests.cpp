@@ -6,8 +6,8 @@
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/LoggingHTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/System/DebugLogService.h"
@@ -62,7 +62,7 @@ protected:
     TemporaryHome home;
     DemoClubService demo{DemoClubService::Options{}};
     DebugLogService log{home.filePath(QStringLiteral("logs"))};
-    LoggingHTTPService http{NetworkAccessHTTPService::shared(), log};
+    LoggingHTTPService http{CurlHTTPService::shared(), log};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};

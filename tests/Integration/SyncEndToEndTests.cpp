@@ -7,9 +7,9 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/LoggingHTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
@@ -64,7 +64,7 @@ public:
 QCoro::Task<HTTPResponse> send(HTTPRequest request)
 {
     const RunContext context;
-    co_return co_await NetworkAccessHTTPService::shared().data(std::move(request), context);
+    co_return co_await CurlHTTPService::shared().data(std::move(request), context);
 }
 
 // Whole syncs against the demo club service on 127.0.0.1, over the real HTTP layer and the
@@ -152,7 +152,7 @@ protected:
                           clock,
                           saveSleeper};
     AppStore appState{defaults, clock};
-    LoggingHTTPService http{NetworkAccessHTTPService::shared(), debugLog};
+    LoggingHTTPService http{CurlHTTPService::shared(), debugLog};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
                                      clock};
     RequestGateService gate{6, 2};

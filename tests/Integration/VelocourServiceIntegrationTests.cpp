@@ -3,11 +3,11 @@
 #include "Platform/InMemorySecretStore.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/JSONReadError.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/LoggingHTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
@@ -95,7 +95,7 @@ protected:
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
-        const auto outcome = run(NetworkAccessHTTPService::shared().data(request, context));
+        const auto outcome = run(CurlHTTPService::shared().data(request, context));
         ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
         ASSERT_EQ(std::get<HTTPResponse>(outcome).statusCode, 200);
     }
@@ -105,7 +105,7 @@ protected:
     TemporaryHome home;
     DemoClubService demo{DemoClubService::Options{}};
     DebugLogService log{home.filePath(QStringLiteral("logs"))};
-    LoggingHTTPService http{NetworkAccessHTTPService::shared(), log};
+    LoggingHTTPService http{CurlHTTPService::shared(), log};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};

@@ -1,7 +1,7 @@
 #include "DemoClubService.h"
 #include "Integration/DemoClubServiceClient.h"
 #include "Screenshot.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "ViewModels/General/DUPRSettingsViewModel.h"
 #include "ViewModels/Shell/ShellFixture.h"
 #include "Views/Palette.h"
@@ -46,7 +46,7 @@ protected:
     {
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
         client.emplace(service.baseUrl(), service.controlToken());
-        korvel.emplace(NetworkAccessHTTPService::shared(),
+        korvel.emplace(CurlHTTPService::shared(),
                        QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
         model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
         section = std::make_unique<DUPRSettingsSectionView>(appState, config, model, defaults);

@@ -1,4 +1,4 @@
-#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "ViewModels/UpdaterFixture.h"
 #include "support/FixturesFolder.h"
 
@@ -179,17 +179,14 @@ public:
     void SetUp() override
     {
         UpdaterFixture::SetUp();
-        m_savedConfiguration = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = m_savedConfiguration;
-        trusting.addCaCertificate(LocalTlsServer::certificate());
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        CurlHTTPService::shared().setTrustedAuthorities(LocalTlsServer::certificate().toPem());
         defaults.setBoolean(Updater::automaticChecksKey, false);
         prompt.answer = UpdatePrompt::Choice::installAndRelaunch;
     }
     void TearDown() override
     {
         UpdaterFixture::TearDown();
-        QSslConfiguration::setDefaultConfiguration(m_savedConfiguration);
+        CurlHTTPService::shared().setTrustedAuthorities({});
     }
 
     void startOverTheNetwork()
@@ -197,7 +194,7 @@ public:
         Updater::Setup parts = setup();
         model = std::make_unique<UpdaterViewModel>(
             &appState,
-            Updater::Setup{.http = NetworkAccessHTTPService::shared(),
+            Updater::Setup{.http = CurlHTTPService::shared(),
                            .defaults = parts.defaults,
                            .clock = parts.clock,
                            .feedUrl = parts.feedUrl,
@@ -227,9 +224,6 @@ public:
     }
 
     LocalTlsServer server;
-
-private:
-    QSslConfiguration m_savedConfiguration;
 };
 
 TEST_F(UpdaterOverTls, AGoodUpdateIsFetchedCheckedAndInstalled)

@@ -1,7 +1,7 @@
 #include "Services/Network/LoggingHTTPService.h"
 
 #include "Services/Network/Characters.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/URLError.h"
 #include "Services/System/DebugLogService.h"
 
@@ -55,8 +55,7 @@ LoggingHTTPService::LoggingHTTPService(HTTPService &base, DebugLogService &debug
 
 LoggingHTTPService &LoggingHTTPService::shared()
 {
-    static LoggingHTTPService service(NetworkAccessHTTPService::shared(),
-                                      DebugLogService::shared());
+    static LoggingHTTPService service(CurlHTTPService::shared(), DebugLogService::shared());
     return service;
 }
 

@@ -1,5 +1,7 @@
 #include "Services/Network/URLError.h"
 
+#include <curl/curl.h>
+
 URLError::URLError(Code code, int platformCode, QString message)
     : m_code(code)
     , m_platformCode(platformCode)
@@ -8,14 +10,26 @@ URLError::URLError(Code code, int platformCode, QString message)
 
 URLError URLError::cancelled()
 {
-    return URLError(Code::cancelled, QNetworkReply::OperationCanceledError,
-                    QStringLiteral("cancelled"));
+    return URLError(Code::cancelled, CURLE_ABORTED_BY_CALLBACK, QStringLiteral("cancelled"));
 }
 
 URLError URLError::timedOut()
 {
-    return URLError(Code::timedOut, QNetworkReply::TimeoutError,
+    return URLError(Code::timedOut, CURLE_OPERATION_TIMEDOUT,
                     QStringLiteral("The request timed out."));
+}
+
+URLError URLError::tooLarge(qint64 limitBytes)
+{
+    return URLError(Code::other, CURLE_FILESIZE_EXCEEDED,
+                    QStringLiteral("The answer is larger than ") +
+                        QString::number(static_cast<double>(limitBytes) / (1024 * 1024), 'g', 3) +
+                        QStringLiteral(" MB; it was not read."));
+}
+
+bool URLError::isTooLarge() const
+{
+    return m_code == Code::other && m_platformCode == CURLE_FILESIZE_EXCEEDED;
 }
 
 QString URLError::description() const

@@ -2,7 +2,6 @@
 
 #include "Services/Network/LocalizedError.h"
 
-#include <QNetworkReply>
 #include <QString>
 
 // A transport failure: no answer, time-out, cancellation, no connection. An HTTP error status is
@@ -22,9 +21,13 @@ public:
 
     static URLError cancelled();
     static URLError timedOut();
+    // The answer was larger than the request allowed and was not read whole.
+    static URLError tooLarge(qint64 limitBytes);
+
+    bool isTooLarge() const;
 
     Code code() const { return m_code; }
-    // The QNetworkReply::NetworkError number behind the failure.
+    // The libcurl result (CURLcode) behind the failure.
     int platformCode() const { return m_platformCode; }
     QString message() const { return m_message; }
 

@@ -2,13 +2,12 @@
 
 #include "Models/AppcastFeed.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/URLError.h"
 #include "Services/System/DebugLogService.h"
 
-#include <QNetworkReply>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,19 +21,11 @@ bool isSecureAddress(const QUrl &url)
     return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
 }
 
-// The network service reports a body over the cap as this error and nothing else.
-bool isTooLarge(const URLError &error)
-{
-    return error.code() == URLError::Code::other &&
-           error.platformCode() == static_cast<int>(QNetworkReply::UnknownContentError);
-}
-
 } // namespace
 
 ReleaseNotesSettingsViewModel::Setup ReleaseNotesSettingsViewModel::standard()
 {
-    return Setup{NetworkAccessHTTPService::shared(), UserDefaults::standard(),
-                 Endpoints::updateFeed()};
+    return Setup{CurlHTTPService::shared(), UserDefaults::standard(), Endpoints::updateFeed()};
 }
 
 ReleaseNotesSettingsViewModel::ReleaseNotesSettingsViewModel(Setup setup, QObject *parent)
@@ -83,7 +74,7 @@ QCoro::Task<> ReleaseNotesSettingsViewModel::fetch(QPointer<ReleaseNotesSettings
     } catch (const URLError &error) {
         if (!self || error.code() == URLError::Code::cancelled)
             co_return;
-        self->finish({}, isTooLarge(error) ? tooLargeText : error.description(), std::nullopt);
+        self->finish({}, error.isTooLarge() ? tooLargeText : error.description(), std::nullopt);
         co_return;
     }
     if (!self)

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -263,9 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("[WARN] [network] GET velocour /x → timed out (D, limit 20s)")},
         FailureCase{
             "otherCarriesThePlatformCode",
-            URLError(URLError::Code::other, QNetworkReply::ConnectionRefusedError,
-                     QStringLiteral("refused")),
-            QStringLiteral("[WARN] [network] GET velocour /x → URLError 1 (D, limit 20s)")}),
+            URLError(URLError::Code::other, CURLE_COULDNT_CONNECT, QStringLiteral("refused")),
+            QStringLiteral("[WARN] [network] GET velocour /x → URLError 7 (D, limit 20s)")}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(LoggingHTTP, AnyOtherErrorIsNamedByItsType)

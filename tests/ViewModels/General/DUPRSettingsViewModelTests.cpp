@@ -1,6 +1,6 @@
 #include "DemoClubService.h"
 #include "Integration/DemoClubServiceClient.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "ViewModels/General/DUPRSettingsViewModel.h"
 #include "ViewModels/Shell/ShellFixture.h"
 
@@ -23,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
         client.emplace(service.baseUrl(), service.controlToken());
-        korvel.emplace(NetworkAccessHTTPService::shared(),
+        korvel.emplace(CurlHTTPService::shared(),
                        QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
         model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
     }

@@ -5,8 +5,8 @@
 #include "Platform/InMemorySecretStore.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/LocalizedError.h"
-#include "Services/Network/NetworkAccessHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/System/DebugLogService.h"
@@ -90,7 +90,7 @@ protected:
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
         const HTTPResponse response =
-            QCoro::waitFor(NetworkAccessHTTPService::shared().data(request, RunContext{}));
+            QCoro::waitFor(CurlHTTPService::shared().data(request, RunContext{}));
         ASSERT_EQ(response.statusCode, 200);
     }
 
@@ -114,7 +114,7 @@ protected:
                           logStore,
                           SystemClock::shared(),
                           sleeper};
-    NetworkAccessHTTPService &http = NetworkAccessHTTPService::shared();
+    CurlHTTPService &http = CurlHTTPService::shared();
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
                                      SystemClock::shared()};
     RequestGateService gate{6, 2};

@@ -113,12 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                             200, QByteArray(ViewModel::maximumFeedBytes + 1, ' '));
                     },
                     "https://updates.ondrel.example/appcast.xml", "The update feed is too large."},
-        FailureCase{"CutOffByTheNetworkCap",
-                    [] {
-                        return URLError(URLError::Code::other,
-                                        static_cast<int>(QNetworkReply::UnknownContentError),
-                                        QStringLiteral("The answer is larger than 4 MB."));
-                    },
+        FailureCase{"CutOffByTheNetworkCap", [] { return URLError::tooLarge(4 * 1024 * 1024); },
                     "https://updates.ondrel.example/appcast.xml", "The update feed is too large."},
         FailureCase{"TimedOut", [] { return URLError::timedOut(); },
                     "https://updates.ondrel.example/appcast.xml", "The request timed out."},

@@ -1,0 +1,85 @@
+#include "Services/Network/CurlHTTPService.h"
+
+#include "Services/Network/CurlMulti.h"
+#include "Services/Network/CurlTransfer.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+
+#include <cerrno>
+
+namespace {
+
+bool holdsLineBreakOrNul(const QByteArray &text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+// A header text from outside (a token, say) must not be able to add headers of its own.
+void requireSafeHeaders(const HTTPRequest &request)
+{
+    for (const auto &[name, value] : request.headers) {
+        if (name.isEmpty() || holdsLineBreakOrNul(name) || holdsLineBreakOrNul(value))
+            throw URLError(URLError::Code::other, CURLE_BAD_FUNCTION_ARGUMENT,
+                           QStringLiteral("A request header holds a line break; it was not sent."));
+    }
+}
+
+} // namespace
+
+CurlHTTPService &CurlHTTPService::shared()
+{
+    static CurlHTTPService service;
+    return service;
+}
+
+CurlMulti &CurlHTTPService::multi()
+{
+    if (!m_multi)
+        m_multi = new CurlMulti(QCoreApplication::instance());
+    return *m_multi;
+}
+
+URLError::Code
+CurlHTTPService::classify(CURLcode result, int osError,
+                          std::optional<QNetworkInformation::Reachability> reachability)
+{
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLError::Code::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return reachability == QNetworkInformation::Reachability::Disconnected
+                   ? URLError::Code::notConnectedToInternet
+                   : URLError::Code::other;
+    case CURLE_COULDNT_CONNECT:
+        return osError == ENETUNREACH || osError == ENETDOWN
+                   ? URLError::Code::notConnectedToInternet
+                   : URLError::Code::other;
+    default:
+        return URLError::Code::other;
+    }
+}
+
+std::optional<QNetworkInformation::Reachability> CurlHTTPService::systemReachability()
+{
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    if (!loaded || !QNetworkInformation::instance())
+        return std::nullopt;
+    return QNetworkInformation::instance()->reachability();
+}
+
+QCoro::Task<HTTPResponse> CurlHTTPService::data(HTTPRequest request, RunContext context)
+{
+    if (context.cancellation.isCancelled())
+        throw URLError::cancelled();
+    requireSafeHeaders(request);
+
+    CurlTransfer transfer(std::move(request), m_trustedAuthorities);
+    QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, &transfer,
+                     &CurlTransfer::cancel);
+    transfer.start(multi());
+    co_await qCoro(&transfer, &CurlTransfer::finished);
+    co_return transfer.response();
+}

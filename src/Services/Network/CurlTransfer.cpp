@@ -1,0 +1,195 @@
+#include "Services/Network/CurlTransfer.h"
+
+#include "Services/Network/CurlHTTPService.h"
+#include "Services/Network/CurlMulti.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr long maximumRedirects = 10;
+
+int idleMilliseconds(std::chrono::milliseconds timeout)
+{
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+        timeout.count(), 0, std::numeric_limits<int>::max()));
+}
+
+// A name that cannot be looked up may mean that the machine is offline; the system tells.
+bool mayMeanOffline(CURLcode result)
+{
+    return result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+} // namespace
+
+CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities)
+    : m_request(std::move(request))
+    , m_easy(curl_easy_init())
+{
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (m_multi)
+            m_multi->remove(m_easy.get());
+        finish(URLError::timedOut());
+    });
+    setOptions(trustedAuthorities);
+}
+
+CurlTransfer::~CurlTransfer()
+{
+    if (m_multi)
+        m_multi->remove(m_easy.get());
+}
+
+void CurlTransfer::setOptions(const QByteArray &trustedAuthorities)
+{
+    CURL *easy = m_easy.get();
+    curl_easy_setopt(easy, CURLOPT_URL, m_request.url.toEncoded().constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Like a browser, never from https down to plain http.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                     m_request.url.scheme() == QStringLiteral("https") ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maximumRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedAuthorities.isEmpty()) {
+        curl_blob authorities{const_cast<char *>(trustedAuthorities.constData()),
+                              static_cast<size_t>(trustedAuthorities.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
+    }
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(m_request.maxResponseBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText.data());
+    setMethod();
+    setHeaders();
+}
+
+void CurlTransfer::setMethod()
+{
+    CURL *easy = m_easy.get();
+    const QByteArray method = m_request.effectiveMethod();
+    if (method == "GET" && m_request.body.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    // The body stays in m_request for as long as curl may send it.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_request.body.constData());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(m_request.body.size()));
+    if (method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+}
+
+void CurlTransfer::setHeaders()
+{
+    curl_slist *list = nullptr;
+    for (const auto &[name, value] : m_request.headers)
+        list = curl_slist_append(list, QByteArray(name + ": " + value).constData());
+    // A body is sent at once rather than after a wait for the server's go-ahead.
+    list = curl_slist_append(list, "Expect:");
+    m_headers.reset(list);
+    curl_easy_setopt(m_easy.get(), CURLOPT_HTTPHEADER, list);
+}
+
+void CurlTransfer::start(CurlMulti &multi)
+{
+    m_multi = &multi;
+    m_idle.start(idleMilliseconds(m_request.timeout));
+    multi.add(m_easy.get(), [this](CURLcode result) { complete(result); });
+}
+
+void CurlTransfer::cancel()
+{
+    if (m_finished)
+        return;
+    if (m_multi)
+        m_multi->remove(m_easy.get());
+    finish(URLError::cancelled());
+}
+
+size_t CurlTransfer::onBody(char *data, size_t size, size_t count, void *self)
+{
+    auto *transfer = static_cast<CurlTransfer *>(self);
+    const size_t bytes = size * count;
+    if (transfer->m_body.size() + qint64(bytes) > transfer->m_request.maxResponseBytes) {
+        transfer->m_tooLarge = true;
+        return 0;
+    }
+    transfer->m_body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+int CurlTransfer::onProgress(void *self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                             curl_off_t uploaded)
+{
+    auto *transfer = static_cast<CurlTransfer *>(self);
+    const curl_off_t moved = downloaded + uploaded;
+    if (moved != transfer->m_moved) {
+        transfer->m_moved = moved;
+        transfer->m_idle.start();
+    }
+    return 0;
+}
+
+void CurlTransfer::complete(CURLcode result)
+{
+    if (result == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status > 0)
+            m_statusCode = static_cast<int>(status);
+        finish(std::nullopt);
+        return;
+    }
+    finish(failure(result));
+}
+
+URLError CurlTransfer::failure(CURLcode result) const
+{
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        return URLError::tooLarge(m_request.maxResponseBytes);
+    long osError = 0;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_OS_ERRNO, &osError);
+    const URLError::Code code = CurlHTTPService::classify(
+        result, static_cast<int>(osError),
+        mayMeanOffline(result) ? CurlHTTPService::systemReachability() : std::nullopt);
+    const QString message = m_errorText.front() != '\0'
+                                ? QString::fromUtf8(m_errorText.data())
+                                : QString::fromUtf8(curl_easy_strerror(result));
+    return URLError(code, static_cast<int>(result), message);
+}
+
+void CurlTransfer::finish(std::optional<URLError> error)
+{
+    m_finished = true;
+    m_idle.stop();
+    m_error = std::move(error);
+    // Through the event loop: the waiting request may end and destroy this transfer, which
+    // must not happen while curl's completion loop or a timer is still inside it.
+    QMetaObject::invokeMethod(this, &CurlTransfer::finished, Qt::QueuedConnection);
+}
+
+HTTPResponse CurlTransfer::response() const
+{
+    if (m_error)
+        throw *m_error;
+    HTTPResponse response;
+    response.statusCode = m_statusCode;
+    response.body = m_body;
+    return response;
+}

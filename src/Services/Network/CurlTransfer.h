@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Services/Network/HTTPRequest.h"
+#include "Services/Network/HTTPResponse.h"
+#include "Services/Network/URLError.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class CurlMulti;
+
+// One request through libcurl, from its options to its answer or the URLError it ended with.
+// TLS peers are always verified, and a redirect never leaves https once there. The request's
+// time-out is the transfer's idle time: it starts over whenever bytes move either way.
+class CurlTransfer final : public QObject
+{
+    Q_OBJECT
+public:
+    // An empty trustedAuthorities trusts the system's certificate authorities.
+    CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities);
+    ~CurlTransfer() override;
+
+    void start(CurlMulti &multi);
+    // The run was cancelled: the transfer stops and fails as cancelled.
+    void cancel();
+
+    // After finished(): the answer, or throws the transfer's URLError.
+    HTTPResponse response() const;
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    struct EasyCleanup
+    {
+        void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+    };
+    struct HeaderListCleanup
+    {
+        void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    };
+
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    static int onProgress(void *self, curl_off_t downloadTotal, curl_off_t downloaded,
+                          curl_off_t uploadTotal, curl_off_t uploaded);
+
+    void setOptions(const QByteArray &trustedAuthorities);
+    void setMethod();
+    void setHeaders();
+    void complete(CURLcode result);
+    URLError failure(CURLcode result) const;
+    void finish(std::optional<URLError> error);
+
+    HTTPRequest m_request;
+    std::unique_ptr<CURL, EasyCleanup> m_easy;
+    std::unique_ptr<curl_slist, HeaderListCleanup> m_headers;
+    std::array<char, CURL_ERROR_SIZE> m_errorText{};
+    QPointer<CurlMulti> m_multi;
+    QTimer m_idle;
+    QByteArray m_body;
+    curl_off_t m_moved = 0;
+    bool m_tooLarge = false;
+    bool m_finished = false;
+    std::optional<int> m_statusCode;
+    std::optional<URLError> m_error;
+};

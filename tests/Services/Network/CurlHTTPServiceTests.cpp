@@ -1,0 +1,408 @@
+#include "Services/Network/CurlHTTPService.h"
+
+#include "support/FixturesFolder.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(fixturesFolder() + QStringLiteral("/tls/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A self-signed certificate for 127.0.0.1, made for these tests only.
+std::unique_ptr<QTcpServer> tlsServer()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(fixture(QStringLiteral("localhost.crt"))));
+    configuration.setPrivateKey(QSslKey(fixture(QStringLiteral("localhost.key")), QSsl::Rsa));
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    return server;
+}
+
+// A bare HTTP/1.1 listener on 127.0.0.1 that keeps the raw request it got and sends the parts
+// of its answer a given time apart. No parts keep the connection open without answering.
+class RawHttpServer
+{
+public:
+    explicit RawHttpServer(QByteArray reply, std::unique_ptr<QTcpServer> server = nullptr)
+        : RawHttpServer(QList<QByteArray>{std::move(reply)}, 0, std::move(server))
+    {}
+    RawHttpServer(QList<QByteArray> parts, int millisecondsApart,
+                  std::unique_ptr<QTcpServer> server = nullptr)
+        : m_parts(std::move(parts))
+        , m_apart(millisecondsApart)
+        , m_server(server ? std::move(server) : std::make_unique<QTcpServer>())
+    {
+        m_parts.removeAll(QByteArray());
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (m_server->hasPendingConnections())
+                accept(m_server->nextPendingConnection());
+        });
+        m_server->listen(QHostAddress::LocalHost, 0);
+    }
+
+    QUrl url(const QString &path) const
+    {
+        const QString scheme = qobject_cast<QSslServer *>(m_server.get()) ? QStringLiteral("https")
+                                                                          : QStringLiteral("http");
+        return QUrl(scheme + QStringLiteral("://127.0.0.1:") +
+                    QString::number(m_server->serverPort()) + path);
+    }
+    QByteArray received() const { return m_received; }
+
+private:
+    void accept(QTcpSocket *socket)
+    {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            m_received += socket->readAll();
+            if (m_received.contains("\r\n\r\n") && !m_answered) {
+                m_answered = true;
+                sendFrom(socket, 0);
+            }
+        });
+    }
+
+    void sendFrom(QTcpSocket *socket, qsizetype part)
+    {
+        if (part >= m_parts.size())
+            return;
+        socket->write(m_parts[part]);
+        if (part + 1 == m_parts.size()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        QTimer::singleShot(m_apart, socket, [this, socket, part] { sendFrom(socket, part + 1); });
+    }
+
+    QList<QByteArray> m_parts;
+    int m_apart;
+    std::unique_ptr<QTcpServer> m_server;
+    QByteArray m_received;
+    bool m_answered = false;
+};
+
+using Outcome = std::variant<HTTPResponse, URLError>;
+
+class CurlHTTP : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        CurlHTTPService::shared().setTrustedAuthorities({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QCoro::Task<Outcome> send(HTTPRequest request, RunContext context)
+{
+    try {
+        co_return co_await CurlHTTPService::shared().data(request, context);
+    } catch (const URLError &error) {
+        co_return error;
+    }
+}
+
+Outcome sendNow(const HTTPRequest &request, const RunContext &context = {})
+{
+    return QCoro::waitFor(send(request, context));
+}
+
+QByteArray httpReply(const QByteArray &statusLine, const QByteArray &body)
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+HTTPRequest requestTo(const QUrl &url)
+{
+    HTTPRequest request;
+    request.url = url;
+    return request;
+}
+
+TEST_F(CurlHTTP, SendsMethodHeadersInOrderAndBody)
+{
+    RawHttpServer server(httpReply("200 OK", R"({"ok":true})"));
+    HTTPRequest request = requestTo(server.url(QStringLiteral("/velocour/auth/v2/login")));
+    request.method = QByteArrayLiteral("POST");
+    request.headers = {
+        {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
+        {QByteArrayLiteral("X-TIMESTAMP"), QByteArrayLiteral("2025-01-01T00:00:00.000Z")},
+        {QByteArrayLiteral("Origin"), QByteArrayLiteral("https://members.velocour.example")}};
+    request.body = QByteArrayLiteral(R"({"username":"a"})");
+
+    const Outcome outcome = sendNow(request);
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).statusCode, 200);
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral(R"({"ok":true})"));
+
+    const QByteArray received = server.received();
+    EXPECT_TRUE(received.startsWith("POST /velocour/auth/v2/login HTTP/1.1\r\n"));
+    const auto accept = received.indexOf("Accept: application/json");
+    const auto timestamp = received.indexOf("X-TIMESTAMP: ");
+    const auto origin = received.indexOf("Origin: ");
+    EXPECT_TRUE(accept > 0 && accept < timestamp && timestamp < origin);
+    EXPECT_FALSE(received.contains("Expect:"));
+    EXPECT_TRUE(received.endsWith(R"({"username":"a"})"));
+}
+
+TEST_F(CurlHTTP, OtherMethodsCarryTheirBody)
+{
+    struct Case
+    {
+        QByteArray method;
+        QByteArray body;
+        QByteArray requestLine;
+    };
+    const Case cases[] = {
+        {"GET", {}, "GET /x HTTP/1.1\r\n"},
+        {"DELETE", {}, "DELETE /x HTTP/1.1\r\n"},
+        {"PUT", R"({"seat":1})", "PUT /x HTTP/1.1\r\n"},
+        {"PATCH", R"({"seat":2})", "PATCH /x HTTP/1.1\r\n"},
+    };
+    for (const Case &test : cases) {
+        RawHttpServer server(httpReply("200 OK", "{}"));
+        HTTPRequest request = requestTo(server.url(QStringLiteral("/x")));
+        request.method = test.method;
+        request.body = test.body;
+        ASSERT_TRUE(std::holds_alternative<HTTPResponse>(sendNow(request))) << test.method.data();
+        EXPECT_TRUE(server.received().startsWith(test.requestLine)) << test.method.data();
+        EXPECT_TRUE(server.received().endsWith(QByteArray("\r\n\r\n" + test.body)))
+            << test.method.data();
+    }
+}
+
+TEST_F(CurlHTTP, AnswersAreReadWhole)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"errorStatusIsAnAnswer", httpReply("503 Service Unavailable", "<html>down</html>"), 503,
+         "<html>down</html>"},
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+         "4\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n",
+         200, R"({"a":1})"},
+        {"untilClosed", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n[1,2]", 200, "[1,2]"},
+        {"noContent", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n", 204, ""},
+    };
+    for (const Case &test : cases) {
+        RawHttpServer server(test.reply);
+        const Outcome outcome = sendNow(requestTo(server.url(QStringLiteral("/x"))));
+        ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome)) << test.name;
+        EXPECT_EQ(std::get<HTTPResponse>(outcome).statusCode, test.status) << test.name;
+        EXPECT_EQ(std::get<HTTPResponse>(outcome).body, test.body) << test.name;
+    }
+}
+
+TEST_F(CurlHTTP, AnAnswerPastItsSizeLimitFailsClearly)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+    };
+    const QByteArray body(64 * 1024, 'x');
+    // Without Content-Length the limit is found while reading.
+    const Case cases[] = {
+        {"announced", httpReply("200 OK", body)},
+        {"streamed", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body},
+    };
+    for (const Case &test : cases) {
+        RawHttpServer server(test.reply);
+        HTTPRequest request = requestTo(server.url(QStringLiteral("/big")));
+        request.maxResponseBytes = 16 * 1024;
+        const Outcome outcome = sendNow(request);
+        ASSERT_TRUE(std::holds_alternative<URLError>(outcome)) << test.name;
+        EXPECT_TRUE(std::get<URLError>(outcome).isTooLarge()) << test.name;
+        EXPECT_EQ(std::get<URLError>(outcome).description(),
+                  QStringLiteral("The answer is larger than 0.0156 MB; it was not read."))
+            << test.name;
+
+        request.maxResponseBytes = body.size();
+        RawHttpServer exact(test.reply);
+        request.url = exact.url(QStringLiteral("/big"));
+        const Outcome fits = sendNow(request);
+        ASSERT_TRUE(std::holds_alternative<HTTPResponse>(fits)) << test.name;
+        EXPECT_EQ(std::get<HTTPResponse>(fits).body.size(), body.size());
+    }
+    EXPECT_EQ(HTTPRequest().maxResponseBytes, 32 * 1024 * 1024);
+}
+
+TEST_F(CurlHTTP, TheTimeOutIsIdleTimeNotTheWholeTransfer)
+{
+    RawHttpServer silent(QList<QByteArray>{}, 0);
+    HTTPRequest request = requestTo(silent.url(QStringLiteral("/slow")));
+    request.timeout = std::chrono::milliseconds(200);
+    const Outcome outcome = sendNow(request);
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::timedOut);
+
+    // Six parts 120 ms apart: 600 ms in all, never 300 ms without a byte.
+    RawHttpServer trickling(
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", "a", "b", "c", "d", "e"}, 120);
+    request.url = trickling.url(QStringLiteral("/slow"));
+    request.timeout = std::chrono::milliseconds(300);
+    const Outcome slow = sendNow(request);
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(slow));
+    EXPECT_EQ(std::get<HTTPResponse>(slow).body, QByteArrayLiteral("abcde"));
+}
+
+TEST_F(CurlHTTP, CancellingTheRunAbortsTheTransfer)
+{
+    RawHttpServer server(QList<QByteArray>{}, 0);
+    RunContext context;
+    QTimer::singleShot(50, [token = context.cancellation] { token.cancel(); });
+    const Outcome outcome = sendNow(requestTo(server.url(QStringLiteral("/slow"))), context);
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::cancelled);
+}
+
+TEST_F(CurlHTTP, AnAlreadyCancelledRunSendsNothing)
+{
+    RawHttpServer server(httpReply("200 OK", "{}"));
+    RunContext context;
+    context.cancellation.cancel();
+    const Outcome outcome = sendNow(requestTo(server.url(QStringLiteral("/x"))), context);
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::cancelled);
+    QTest::qWait(50);
+    EXPECT_TRUE(server.received().isEmpty());
+}
+
+TEST_F(CurlHTTP, AHeaderThatWouldAddHeadersIsRefusedUnsent)
+{
+    const QList<HTTPRequest::Header> headers = {
+        {"X-VCF-JWE", "token\r\nX-Admin: yes"},
+        {"X-VCF-JWE", "token\nX-Admin: yes"},
+        {"X-VCF-JWE", QByteArray("token\0X-Admin", 13)},
+        {"X-Admin: yes\r\nX-VCF-JWE", "token"},
+        {"", "token"},
+    };
+    for (const HTTPRequest::Header &header : headers) {
+        RawHttpServer server(httpReply("200 OK", "{}"));
+        HTTPRequest request = requestTo(server.url(QStringLiteral("/x")));
+        request.headers = {header};
+        const Outcome outcome = sendNow(request);
+        ASSERT_TRUE(std::holds_alternative<URLError>(outcome)) << header.first.data();
+        EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::other);
+        QTest::qWait(20);
+        EXPECT_TRUE(server.received().isEmpty()) << header.first.data();
+    }
+}
+
+TEST_F(CurlHTTP, ManyRequestsShareFewConnections)
+{
+    // Each answer keeps its connection; twelve requests at once need at most six of them.
+    QTcpServer server;
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            ++connections;
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                *buffer += socket->readAll();
+                while (buffer->contains("\r\n\r\n")) {
+                    buffer->remove(0, buffer->indexOf("\r\n\r\n") + 4);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+                }
+            });
+        }
+    });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const QUrl url(QStringLiteral("http://127.0.0.1:") + QString::number(server.serverPort()) +
+                   QStringLiteral("/x"));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<QCoro::Task<Outcome>> tasks;
+        for (int index = 0; index < 12; ++index)
+            tasks.push_back(send(requestTo(url), RunContext{}));
+        for (QCoro::Task<Outcome> &task : tasks)
+            EXPECT_TRUE(std::holds_alternative<HTTPResponse>(QCoro::waitFor(std::move(task))));
+    }
+    EXPECT_LE(connections, 6);
+}
+
+TEST_F(CurlHTTP, RefusedConnectionIsATransportError)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const Outcome outcome = sendNow(requestTo(
+        QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(port) + QStringLiteral("/"))));
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::other);
+    EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_COULDNT_CONNECT);
+}
+
+TEST_F(CurlHTTP, OnlyATrustedCertificateCarriesTheRequest)
+{
+    {
+        RawHttpServer server(httpReply("200 OK", "{}"), tlsServer());
+        HTTPRequest request = requestTo(server.url(QStringLiteral("/velocour/auth/v2/login")));
+        request.timeout = std::chrono::seconds(10);
+        const Outcome outcome = sendNow(request);
+        ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+        EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_PEER_FAILED_VERIFICATION);
+        EXPECT_TRUE(server.received().isEmpty());
+    }
+    CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
+    RawHttpServer server(httpReply("200 OK", R"({"ok":true})"), tlsServer());
+    HTTPRequest request = requestTo(server.url(QStringLiteral("/velocour/auth/v2/login")));
+    request.timeout = std::chrono::seconds(10);
+    const Outcome outcome = sendNow(request);
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral(R"({"ok":true})"));
+}
+
+TEST(CurlHTTPServiceClassify, ClassifiesFailures)
+{
+    using R = QNetworkInformation::Reachability;
+    struct Case
+    {
+        CURLcode result;
+        int osError;
+        std::optional<R> reachability;
+        URLError::Code code;
+    };
+    const Case cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, 0, {}, URLError::Code::timedOut},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, R::Disconnected, URLError::Code::notConnectedToInternet},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, R::Online, URLError::Code::other},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, {}, URLError::Code::other},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, {}, URLError::Code::notConnectedToInternet},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, {}, URLError::Code::other},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, R::Online, URLError::Code::other},
+        {CURLE_RECV_ERROR, ECONNRESET, {}, URLError::Code::other},
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(CurlHTTPService::classify(test.result, test.osError, test.reachability),
+                  test.code)
+            << test.result << " " << test.osError;
+}
+
+} // namespace
