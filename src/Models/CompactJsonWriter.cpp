@@ -2,13 +2,14 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-void appendUnicodeEscape(QByteArray &text, char16_t unit)
+void appendUnicodeEscape(std::string &text, char16_t unit)
 {
     const char escape[] = {'\\',
                            'u',
@@ -19,7 +20,7 @@ void appendUnicodeEscape(QByteArray &text, char16_t unit)
     text.append(escape, sizeof escape);
 }
 
-void appendAscii(QByteArray &text, char16_t unit)
+void appendAscii(std::string &text, char16_t unit)
 {
     switch (unit) {
     case u'"':
@@ -47,23 +48,23 @@ void appendAscii(QByteArray &text, char16_t unit)
         if (unit < 0x20)
             appendUnicodeEscape(text, unit);
         else
-            text.append(static_cast<char>(unit));
+            text.push_back(static_cast<char>(unit));
     }
 }
 
-void appendUtf8(QByteArray &text, char32_t point)
+void appendUtf8(std::string &text, char32_t point)
 {
     if (point < 0x800) {
-        text.append(static_cast<char>(0xc0 | (point >> 6)));
+        text.push_back(static_cast<char>(0xc0 | (point >> 6)));
     } else if (point < 0x10000) {
-        text.append(static_cast<char>(0xe0 | (point >> 12)));
-        text.append(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
+        text.push_back(static_cast<char>(0xe0 | (point >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
     } else {
-        text.append(static_cast<char>(0xf0 | (point >> 18)));
-        text.append(static_cast<char>(0x80 | ((point >> 12) & 0x3f)));
-        text.append(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
+        text.push_back(static_cast<char>(0xf0 | (point >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3f)));
+        text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
     }
-    text.append(static_cast<char>(0x80 | (point & 0x3f)));
+    text.push_back(static_cast<char>(0x80 | (point & 0x3f)));
 }
 
 } // namespace
@@ -71,40 +72,40 @@ void appendUtf8(QByteArray &text, char32_t point)
 void CompactJsonWriter::separate()
 {
     if (m_needsComma)
-        m_text.append(',');
+        m_text.push_back(',');
 }
 
 void CompactJsonWriter::beginObject()
 {
     separate();
-    m_text.append('{');
+    m_text.push_back('{');
     m_needsComma = false;
 }
 
 void CompactJsonWriter::endObject()
 {
-    m_text.append('}');
+    m_text.push_back('}');
     m_needsComma = true;
 }
 
 void CompactJsonWriter::beginArray()
 {
     separate();
-    m_text.append('[');
+    m_text.push_back('[');
     m_needsComma = false;
 }
 
 void CompactJsonWriter::endArray()
 {
-    m_text.append(']');
+    m_text.push_back(']');
     m_needsComma = true;
 }
 
 void CompactJsonWriter::key(QLatin1StringView name)
 {
     separate();
-    m_text.append('"');
-    m_text.append(name.data(), name.size());
+    m_text.push_back('"');
+    m_text.append(name.data(), size_t(name.size()));
     m_text.append("\":", 2);
     m_needsComma = false;
 }
@@ -112,7 +113,7 @@ void CompactJsonWriter::key(QLatin1StringView name)
 void CompactJsonWriter::key(const QString &name)
 {
     separate();
-    m_text.append('"');
+    m_text.push_back('"');
     appendEscaped(name);
     m_text.append("\":", 2);
     m_needsComma = false;
@@ -121,16 +122,16 @@ void CompactJsonWriter::key(const QString &name)
 void CompactJsonWriter::value(const QString &text)
 {
     separate();
-    m_text.append('"');
+    m_text.push_back('"');
     appendEscaped(text);
-    m_text.append('"');
+    m_text.push_back('"');
     m_needsComma = true;
 }
 
 void CompactJsonWriter::value(bool flag)
 {
     separate();
-    m_text.append(flag ? QByteArrayView("true") : QByteArrayView("false"));
+    m_text.append(flag ? "true" : "false");
     m_needsComma = true;
 }
 
@@ -144,17 +145,22 @@ void CompactJsonWriter::value(double number)
         return;
     }
     separate();
-    if (std::isfinite(number))
-        m_text.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
-    else
+    if (std::isfinite(number)) {
+        const QByteArray shortest = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        m_text.append(shortest.constData(), size_t(shortest.size()));
+    } else {
         m_text.append("null", 4);
+    }
     m_needsComma = true;
 }
 
 void CompactJsonWriter::value(qint64 number)
 {
     separate();
-    m_text.append(QByteArray::number(number));
+    // Digits only, whatever the process locale.
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    m_text.append(digits, end.ptr);
     m_needsComma = true;
 }
 
@@ -169,16 +175,19 @@ void CompactJsonWriter::value(const QStringList &texts)
 void CompactJsonWriter::rawValue(const QByteArray &compactJson)
 {
     separate();
-    m_text.append(compactJson);
+    m_text.append(compactJson.constData(), size_t(compactJson.size()));
     m_needsComma = true;
 }
 
 void CompactJsonWriter::appendEscaped(QStringView text)
 {
     const qsizetype size = text.size();
+    m_text.reserve(m_text.size() + size_t(size));
     for (qsizetype index = 0; index < size; ++index) {
         const char16_t unit = text[index].unicode();
-        if (unit < 0x80) {
+        if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
+            m_text.push_back(static_cast<char>(unit));
+        } else if (unit < 0x80) {
             appendAscii(m_text, unit);
         } else if (QChar::isHighSurrogate(unit) && index + 1 < size &&
                    QChar::isLowSurrogate(text[index + 1].unicode())) {

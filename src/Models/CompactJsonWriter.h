@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // Writes compact JSON text byte for byte as QJsonDocument::toJson(Compact) writes the same
 // values, without building a QJsonObject tree first: building and writing the tree was most of
 // the cost of saving the large cache files. Object keys go in text order, as QJsonObject keeps
@@ -30,12 +32,13 @@ public:
     // Text that is already one compact JSON value.
     void rawValue(const QByteArray &compactJson);
 
-    const QByteArray &text() const { return m_text; }
+    QByteArray text() const { return QByteArray(m_text.data(), qsizetype(m_text.size())); }
 
 private:
     void separate();
     void appendEscaped(QStringView text);
 
-    QByteArray m_text;
+    // A plain buffer: most of the writing is one character at a time.
+    std::string m_text;
     bool m_needsComma = false;
 };

@@ -22,14 +22,6 @@ constexpr long connectionsKept = 4 * connectionsPerHost;
 
 } // namespace
 
-void CurlMulti::NotifierDeleteLater::operator()(QSocketNotifier *notifier) const
-{
-    // The notifier may be the one whose signal is being delivered, and curl may hand its socket
-    // number to a new connection at once: stop watching now, free the object later.
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-}
-
 CurlMulti::CurlMulti(QObject *parent)
     : QObject(parent)
 {
@@ -89,28 +81,27 @@ int CurlMulti::onTimer(CURLM *, long milliseconds, void *self)
 
 void CurlMulti::watch(curl_socket_t socket, int what)
 {
-    if (what == CURL_POLL_REMOVE) {
-        m_watches.erase(socket);
-        return;
-    }
     Watch &watch = m_watches[socket];
     const bool reading = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
     const bool writing = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    if (reading != bool(watch.read))
-        watch.read = reading ? notifier(socket, false) : Notifier();
-    if (writing != bool(watch.write))
-        watch.write = writing ? notifier(socket, true) : Notifier();
+    setWatching(watch.read, socket, false, reading);
+    setWatching(watch.write, socket, true, writing);
 }
 
-CurlMulti::Notifier CurlMulti::notifier(curl_socket_t socket, bool forWriting)
+void CurlMulti::setWatching(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket,
+                            bool forWriting, bool on)
 {
-    // A child, so that notifiers still waiting for their deferred deletion go with this object.
-    Notifier result(new QSocketNotifier(
-        socket, forWriting ? QSocketNotifier::Write : QSocketNotifier::Read, this));
+    if (notifier) {
+        notifier->setEnabled(on);
+        return;
+    }
+    if (!on)
+        return;
+    notifier = std::make_unique<QSocketNotifier>(socket, forWriting ? QSocketNotifier::Write
+                                                                    : QSocketNotifier::Read);
     const int events = forWriting ? CURL_CSELECT_OUT : CURL_CSELECT_IN;
-    connect(result.get(), &QSocketNotifier::activated, this,
+    connect(notifier.get(), &QSocketNotifier::activated, this,
             [this, socket, events] { act(socket, events); });
-    return result;
 }
 
 void CurlMulti::act(curl_socket_t socket, int events)

@@ -33,22 +33,21 @@ private:
     {
         void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
     };
-    struct NotifierDeleteLater
-    {
-        void operator()(QSocketNotifier *notifier) const;
-    };
-    using Notifier = std::unique_ptr<QSocketNotifier, NotifierDeleteLater>;
+    // A socket number keeps its notifiers for as long as this object lives: curl lets go of a
+    // kept-alive connection after every transfer and takes it up again for the next, and
+    // switching a notifier off and on costs far less than making a new one each time.
     struct Watch
     {
-        Notifier read;
-        Notifier write;
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
     };
 
     static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *);
     static int onTimer(CURLM *multi, long milliseconds, void *self);
 
     void watch(curl_socket_t socket, int what);
-    Notifier notifier(curl_socket_t socket, bool forWriting);
+    void setWatching(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket,
+                     bool forWriting, bool on);
     void act(curl_socket_t socket, int events);
     void completeFinished();
 
