@@ -47,11 +47,13 @@ CurlMulti::~CurlMulti()
     m_multi.reset();
 }
 
-void CurlMulti::add(CURL *easy, Completion completion)
+bool CurlMulti::add(CURL *easy, Completion completion)
 {
-    m_completions.insert_or_assign(easy, std::move(completion));
     // curl asks for its first step through the timer, so nothing completes in here.
-    curl_multi_add_handle(m_multi.get(), easy);
+    if (curl_multi_add_handle(m_multi.get(), easy) != CURLM_OK)
+        return false;
+    m_completions.insert_or_assign(easy, std::move(completion));
+    return true;
 }
 
 void CurlMulti::remove(CURL *easy)

@@ -23,8 +23,9 @@ public:
     explicit CurlMulti(QObject *parent = nullptr);
     ~CurlMulti() override;
 
-    // The completion runs from the event loop, never from within add().
-    void add(CURL *easy, Completion completion);
+    // The completion runs from the event loop, never from within add(). False when curl
+    // refuses the transfer; its completion is then dropped.
+    bool add(CURL *easy, Completion completion);
     // Stops a transfer without calling its completion; nothing happens for one not added.
     void remove(CURL *easy);
 

@@ -110,7 +110,11 @@ void CurlTransfer::start(CurlMulti &multi)
 {
     m_multi = &multi;
     m_idle.start(idleMilliseconds(m_request.timeout));
-    multi.add(m_easy.get(), [this](CURLcode result) { complete(result); });
+    if (!multi.add(m_easy.get(), [this](CURLcode result) { complete(result); })) {
+        m_multi = nullptr;
+        finish(URLError(URLError::Code::other, CURLE_FAILED_INIT,
+                        QStringLiteral("The request could not be started.")));
+    }
 }
 
 void CurlTransfer::cancel()
