@@ -20,35 +20,38 @@ void appendUnicodeEscape(std::string &text, char16_t unit)
     text.append(escape, sizeof escape);
 }
 
-void appendAscii(std::string &text, char16_t unit)
+// The letter of JSON's two-character escape for the unit, or 0 when it has none.
+char shortEscape(char16_t unit)
 {
     switch (unit) {
     case u'"':
-        text.append("\\\"", 2);
-        return;
+        return '"';
     case u'\\':
-        text.append("\\\\", 2);
-        return;
+        return '\\';
     case u'\b':
-        text.append("\\b", 2);
-        return;
+        return 'b';
     case u'\f':
-        text.append("\\f", 2);
-        return;
+        return 'f';
     case u'\n':
-        text.append("\\n", 2);
-        return;
+        return 'n';
     case u'\r':
-        text.append("\\r", 2);
-        return;
+        return 'r';
     case u'\t':
-        text.append("\\t", 2);
-        return;
+        return 't';
     default:
-        if (unit < 0x20)
-            appendUnicodeEscape(text, unit);
-        else
-            text.push_back(static_cast<char>(unit));
+        return 0;
+    }
+}
+
+void appendAscii(std::string &text, char16_t unit)
+{
+    if (const char escape = shortEscape(unit)) {
+        text.push_back('\\');
+        text.push_back(escape);
+    } else if (unit < 0x20) {
+        appendUnicodeEscape(text, unit);
+    } else {
+        text.push_back(static_cast<char>(unit));
     }
 }
 

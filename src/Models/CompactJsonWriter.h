@@ -32,6 +32,13 @@ public:
     // Text that is already one compact JSON value.
     void rawValue(const QByteArray &compactJson);
 
+    template<typename T>
+    void field(QLatin1StringView name, const T &fieldValue)
+    {
+        key(name);
+        value(fieldValue);
+    }
+
     QByteArray text() const { return QByteArray(m_text.data(), qsizetype(m_text.size())); }
 
 private:

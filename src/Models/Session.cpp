@@ -120,10 +120,8 @@ private:
 template<typename T>
 void writeIfPresent(CompactJsonWriter &writer, QLatin1StringView key, const std::optional<T> &value)
 {
-    if (value) {
-        writer.key(key);
-        writer.value(*value);
-    }
+    if (value)
+        writer.field(key, *value);
 }
 
 } // namespace
@@ -159,39 +157,28 @@ void Session::writeJson(CompactJsonWriter &writer) const
 {
     // In key order, as QJsonObject writes them.
     writer.beginObject();
-    writer.key("booked"_L1);
-    writer.value(booked);
-    writer.key("bookingOpensAt"_L1);
-    writer.value(bookingOpensAt);
+    writer.field("booked"_L1, booked);
+    writer.field("bookingOpensAt"_L1, bookingOpensAt);
     writeIfPresent(writer, "category"_L1, category);
-    writer.key("clubId"_L1);
-    writer.value(clubId);
-    writer.key("cta"_L1);
-    writer.value(cta);
-    writer.key("day"_L1);
-    writer.value(day);
+    writer.field("clubId"_L1, clubId);
+    writer.field("cta"_L1, cta);
+    writer.field("day"_L1, day);
     writeIfPresent(writer, "details"_L1, details);
-    writer.key("endTimestamp"_L1);
-    writer.value(static_cast<double>(endTimestamp));
-    writer.key("id"_L1);
-    writer.value(id);
+    writer.field("endTimestamp"_L1, static_cast<double>(endTimestamp));
+    writer.field("id"_L1, id);
     writeIfPresent(writer, "instructors"_L1, instructors);
     writeIfPresent(writer, "isPaid"_L1, isPaid);
-    writer.key("location"_L1);
-    writer.value(location);
-    writer.key("name"_L1);
-    writer.value(name);
+    writer.field("location"_L1, location);
+    writer.field("name"_L1, name);
     writeIfPresent(writer, "price"_L1, price);
     writeIfPresent(writer, "registrationRemainingSpots"_L1, registrationRemainingSpots);
     writeIfPresent(writer, "registrationTotalSpots"_L1, registrationTotalSpots);
     writeIfPresent(writer, "registrationTotalWaitlisted"_L1, registrationTotalWaitlisted);
     writeIfPresent(writer, "reservationRemainingSpots"_L1, reservationRemainingSpots);
     writeIfPresent(writer, "reservationTotalWaitlisted"_L1, reservationTotalWaitlisted);
-    writer.key("sessionType"_L1);
-    writer.value(sessionType);
+    writer.field("sessionType"_L1, sessionType);
     writeIfPresent(writer, "spotsRemaining"_L1, spotsRemaining);
-    writer.key("startTimestamp"_L1);
-    writer.value(static_cast<double>(startTimestamp));
+    writer.field("startTimestamp"_L1, static_cast<double>(startTimestamp));
     writeIfPresent(writer, "waitlistCount"_L1, waitlistCount);
     writeIfPresent(writer, "waitlistPosition"_L1, waitlistPosition);
     writer.endObject();

@@ -69,10 +69,8 @@ QByteArray SessionAttributeStore::compactJson() const
         const Entry &entry = *m_entries.constFind(id);
         writer.key(id);
         writer.beginObject();
-        writer.key("cachedAt"_L1);
-        writer.value(JsonCoding::secondsSinceReferenceDate(entry.cachedAt));
-        writer.key("text"_L1);
-        writer.value(entry.text);
+        writer.field("cachedAt"_L1, JsonCoding::secondsSinceReferenceDate(entry.cachedAt));
+        writer.field("text"_L1, entry.text);
         writer.endObject();
     }
     writer.endObject();

@@ -41,20 +41,14 @@ QByteArray SessionCatalogCacheStore::Entry::compactJson() const
     // In key order, as QJsonObject writes them.
     CompactJsonWriter writer;
     writer.beginObject();
-    writer.key("coversUntil"_L1);
-    writer.value(JsonCoding::secondsSinceReferenceDate(coversUntil));
-    writer.key("fetchedAt"_L1);
-    writer.value(JsonCoding::secondsSinceReferenceDate(fetchedAt));
-    writer.key("headUntil"_L1);
-    writer.value(JsonCoding::secondsSinceReferenceDate(headUntil));
-    if (pricesCheckedAt) {
-        writer.key("pricesCheckedAt"_L1);
-        writer.value(JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
-    }
+    writer.field("coversUntil"_L1, JsonCoding::secondsSinceReferenceDate(coversUntil));
+    writer.field("fetchedAt"_L1, JsonCoding::secondsSinceReferenceDate(fetchedAt));
+    writer.field("headUntil"_L1, JsonCoding::secondsSinceReferenceDate(headUntil));
+    if (pricesCheckedAt)
+        writer.field("pricesCheckedAt"_L1, JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
     writer.key("sessions"_L1);
     Session::writeJsonArray(writer, sessions);
-    writer.key("tailFetchedAt"_L1);
-    writer.value(JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
+    writer.field("tailFetchedAt"_L1, JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
     writer.endObject();
     return writer.text();
 }
