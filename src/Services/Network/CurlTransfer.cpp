@@ -31,11 +31,7 @@ CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthori
     , m_easy(curl_easy_init())
 {
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (m_multi)
-            m_multi->remove(m_easy.get());
-        finish(URLError::timedOut());
-    });
+    connect(&m_idle, &QTimer::timeout, this, [this] { abandon(URLError::timedOut()); });
     setOptions(trustedAuthorities);
 }
 
@@ -119,11 +115,16 @@ void CurlTransfer::start(CurlMulti &multi)
 
 void CurlTransfer::cancel()
 {
+    abandon(URLError::cancelled());
+}
+
+void CurlTransfer::abandon(URLError error)
+{
     if (m_finished)
         return;
     if (m_multi)
         m_multi->remove(m_easy.get());
-    finish(URLError::cancelled());
+    finish(std::move(error));
 }
 
 size_t CurlTransfer::onBody(char *data, size_t size, size_t count, void *self)

@@ -56,6 +56,8 @@ private:
     void setHeaders();
     void complete(CURLcode result);
     URLError failure(CURLcode result) const;
+    // Stops a transfer still under way and fails it with the error.
+    void abandon(URLError error);
     void finish(std::optional<URLError> error);
 
     HTTPRequest m_request;
