@@ -455,6 +455,14 @@ def open_all_week(config):
     config["bookMissedRespectSchedule"] = False
 
 
+def off_the_half_hour(moment, step):
+    """The moment, moved by a minute in the step's direction while it falls on a demo session's
+    start: the demo's sessions start on the hour and the half hour in every zone."""
+    while moment.minute % 30 == 0:
+        moment += datetime.timedelta(minutes=step)
+    return moment
+
+
 def only_around(*starts):
     """The weekly schedule keeps only the minutes from the first to the last of these starts, so
     the runs look at the test's sessions and hardly any of the demo's own."""
@@ -466,12 +474,20 @@ def only_around(*starts):
         for start in starts:
             local = start.astimezone(zone)
             day = config["weekdaySchedule"][DAYS[(local.weekday() + 1) % 7]]
-            earliest = (local - datetime.timedelta(minutes=1)).strftime("%H:%M")
-            latest = (local + datetime.timedelta(minutes=1)).strftime("%H:%M")
+            earliest = latest = local.strftime("%H:%M")
             if day["enabled"]:
                 earliest, latest = min(earliest, day["startTime"]), max(latest, day["endTime"])
             day.update({"enabled": True, "startTime": earliest, "endTime": latest})
     return change
+
+
+def keeping_overlaps(change):
+    """The change, with every session of the schedule kept: a demo session starting between the
+    test's own could otherwise win an overlap by priority and take one of them out of the runs."""
+    def keeping(config):
+        change(config)
+        config["autoResolveConflicts"] = False
+    return keeping
 
 
 def session_label(start, config):
@@ -522,11 +538,13 @@ def step_book_now(member):
     # Schedules give whole minutes, so the session opens on one: the next that leaves time for
     # the restart.
     soon = utc_now() + datetime.timedelta(seconds=25)
-    opens = soon.replace(second=0, microsecond=0) + datetime.timedelta(minutes=1)
+    opens = off_the_half_hour(soon.replace(second=0, microsecond=0) +
+                              datetime.timedelta(minutes=1), 1)
     start = opens + datetime.timedelta(hours=190)
     session = member.demo.control("POST", "sessions", {
         "opensAt": iso(opens), "name": "Beginner Open Play", "minutes": 30})["id"]
-    missed = [opens - datetime.timedelta(minutes=minutes) for minutes in (62, 31)]
+    later = off_the_half_hour(opens - datetime.timedelta(minutes=31), -1)
+    missed = [off_the_half_hour(later - datetime.timedelta(minutes=31), -1), later]
     for opening in missed:
         member.demo.control("POST", "sessions", {
             "opensAt": iso(opening), "name": "All Levels Open Play", "minutes": 30})
@@ -536,7 +554,7 @@ def step_book_now(member):
     member.press(member.panel, "Book Now")
     member.wait_panel_text("the countdown", lambda text: text.startswith("Booking in "))
     member.open_logs()
-    member.wait_log_item("Book Now — Booked Next", 120)
+    member.wait_log_item("Book Now — Booked Next", (opens - utc_now()).total_seconds() + 90)
     registrations = [registration for registration in
                      member.demo.control("GET", "registrations")["registrations"]
                      if registration["eventId"] == session]
@@ -546,7 +564,7 @@ def step_book_now(member):
     # The hour before it back in the schedule; the next sync brings the booked session's event.
     member.quit()
     missed_starts = [opening + datetime.timedelta(hours=190) for opening in missed]
-    change_settings(member, only_around(*missed_starts, start))
+    change_settings(member, keeping_overlaps(only_around(*missed_starts, start)))
     member.start()
     member.sync()
     if not any(session in text for text in member.items("VEVENT").values()):
