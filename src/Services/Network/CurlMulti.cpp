@@ -2,17 +2,40 @@
 
 #include <QSocketNotifier>
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <limits>
 
 namespace {
 
 // libcurl's global set-up is not safe to repeat or to run beside other curl calls; it is done
-// once, before the first transfer, and left in place until the process ends.
+// once, before the first transfer, and left in place until the process ends. A peer that closes
+// a connection while a request is written to it must fail that request, not end the program:
+// the transfers leave signals alone, so the process ignores SIGPIPE itself.
 void initialiseCurlOnce()
 {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode initialised = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return curl_global_init(CURL_GLOBAL_DEFAULT);
+    }();
     Q_UNUSED(initialised)
+}
+
+int curlEvents(std::uint32_t epollEvents)
+{
+    int events = 0;
+    if (epollEvents & (EPOLLIN | EPOLLHUP | EPOLLRDHUP))
+        events |= CURL_CSELECT_IN;
+    if (epollEvents & EPOLLOUT)
+        events |= CURL_CSELECT_OUT;
+    if (epollEvents & EPOLLERR)
+        events |= CURL_CSELECT_ERR;
+    return events;
 }
 
 constexpr long connectionsPerHost = 6;
@@ -33,6 +56,12 @@ CurlMulti::CurlMulti(QObject *parent)
     curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERDATA, this);
     curl_multi_setopt(m_multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, connectionsPerHost);
     curl_multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, connectionsKept);
+    if (m_sockets.isValid()) {
+        m_socketsReady =
+            std::make_unique<QSocketNotifier>(m_sockets.descriptor(), QSocketNotifier::Read);
+        connect(m_socketsReady.get(), &QSocketNotifier::activated, this,
+                &CurlMulti::actOnReadySockets);
+    }
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 }
@@ -50,7 +79,7 @@ CurlMulti::~CurlMulti()
 bool CurlMulti::add(CURL *easy, Completion completion)
 {
     // curl asks for its first step through the timer, so nothing completes in here.
-    if (curl_multi_add_handle(m_multi.get(), easy) != CURLM_OK)
+    if (!m_sockets.isValid() || curl_multi_add_handle(m_multi.get(), easy) != CURLM_OK)
         return false;
     m_completions.insert_or_assign(easy, std::move(completion));
     return true;
@@ -64,7 +93,7 @@ void CurlMulti::remove(CURL *easy)
 
 int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void *)
 {
-    static_cast<CurlMulti *>(self)->watch(socket, what);
+    static_cast<CurlMulti *>(self)->m_sockets.watch(socket, what);
     return 0;
 }
 
@@ -81,29 +110,46 @@ int CurlMulti::onTimer(CURLM *, long milliseconds, void *self)
     return 0;
 }
 
-void CurlMulti::watch(curl_socket_t socket, int what)
+CurlMulti::EpollSet::EpollSet()
+    : m_descriptor(epoll_create1(EPOLL_CLOEXEC))
+{}
+
+CurlMulti::EpollSet::~EpollSet()
 {
-    Watch &watch = m_watches[socket];
-    const bool reading = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-    const bool writing = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    setWatching(watch.read, socket, false, reading);
-    setWatching(watch.write, socket, true, writing);
+    if (isValid())
+        ::close(m_descriptor);
 }
 
-void CurlMulti::setWatching(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket,
-                            bool forWriting, bool on)
+// Changing the epoll set leaves the event loop's own list of descriptors alone, so a connection
+// taken up and let go for every transfer costs one call each way and no extra pass of the loop.
+void CurlMulti::EpollSet::watch(curl_socket_t socket, int what)
 {
-    if (notifier) {
-        notifier->setEnabled(on);
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(m_descriptor, EPOLL_CTL_DEL, socket, nullptr);
         return;
     }
-    if (!on)
-        return;
-    notifier = std::make_unique<QSocketNotifier>(socket, forWriting ? QSocketNotifier::Write
-                                                                    : QSocketNotifier::Read);
-    const int events = forWriting ? CURL_CSELECT_OUT : CURL_CSELECT_IN;
-    connect(notifier.get(), &QSocketNotifier::activated, this,
-            [this, socket, events] { act(socket, events); });
+    epoll_event event{};
+    event.data.fd = socket;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
+        event.events |= EPOLLIN;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
+        event.events |= EPOLLOUT;
+    // Mostly an addition: curl lets go of a kept-alive connection after every transfer.
+    if (epoll_ctl(m_descriptor, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST)
+        epoll_ctl(m_descriptor, EPOLL_CTL_MOD, socket, &event);
+}
+
+// Sockets beyond the first batch keep the set readable and come in the loop's next pass.
+void CurlMulti::actOnReadySockets()
+{
+    std::array<epoll_event, 32> ready{};
+    const int count = epoll_wait(m_sockets.descriptor(), ready.data(), int(ready.size()), 0);
+    for (int i = 0; i < count; ++i) {
+        const epoll_event &event = ready.at(std::size_t(i));
+        int running = 0;
+        curl_multi_socket_action(m_multi.get(), event.data.fd, curlEvents(event.events), &running);
+    }
+    completeFinished();
 }
 
 void CurlMulti::act(curl_socket_t socket, int events)

@@ -11,9 +11,10 @@
 
 class QSocketNotifier;
 
-// Runs libcurl's transfers on the main thread's event loop: each socket curl uses is watched by
-// socket notifiers, curl's own deadlines by one timer, and a finished transfer is handed to the
-// completion it was added with. Connections stay open between transfers, six at most per host.
+// Runs libcurl's transfers on the main thread's event loop: the sockets curl uses are watched
+// through one epoll set, which the event loop watches as a single descriptor, curl's own
+// deadlines by one timer, and a finished transfer is handed to the completion it was added with.
+// Connections stay open between transfers, six at most per host.
 class CurlMulti final : public QObject
 {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     explicit CurlMulti(QObject *parent = nullptr);
     ~CurlMulti() override;
 
-    // The completion runs from the event loop, never from within add(). False when curl
-    // refuses the transfer; its completion is then dropped.
+    // The completion runs from the event loop, after curl's work on a socket or deadline, never
+    // from within add(). False when curl refuses the transfer; its completion is then dropped.
     bool add(CURL *easy, Completion completion);
     // Stops a transfer without calling its completion; nothing happens for one not added.
     void remove(CURL *easy);
@@ -34,26 +35,33 @@ private:
     {
         void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
     };
-    // A socket number keeps its notifiers for as long as this object lives: curl lets go of a
-    // kept-alive connection after every transfer and takes it up again for the next, and
-    // switching a notifier off and on costs far less than making a new one each time.
-    struct Watch
+    class EpollSet
     {
-        std::unique_ptr<QSocketNotifier> read;
-        std::unique_ptr<QSocketNotifier> write;
+    public:
+        EpollSet();
+        ~EpollSet();
+        EpollSet(const EpollSet &) = delete;
+        EpollSet &operator=(const EpollSet &) = delete;
+
+        // False when the system had no descriptor to spare: no transfer can start then.
+        bool isValid() const { return m_descriptor >= 0; }
+        int descriptor() const { return m_descriptor; }
+        void watch(curl_socket_t socket, int what);
+
+    private:
+        int m_descriptor;
     };
 
     static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *);
     static int onTimer(CURLM *multi, long milliseconds, void *self);
 
-    void watch(curl_socket_t socket, int what);
-    void setWatching(std::unique_ptr<QSocketNotifier> &notifier, curl_socket_t socket,
-                     bool forWriting, bool on);
+    void actOnReadySockets();
     void act(curl_socket_t socket, int events);
     void completeFinished();
 
     std::unique_ptr<CURLM, MultiCleanup> m_multi;
+    EpollSet m_sockets;
+    std::unique_ptr<QSocketNotifier> m_socketsReady;
     QTimer m_timer;
-    std::unordered_map<curl_socket_t, Watch> m_watches;
     std::unordered_map<CURL *, Completion> m_completions;
 };

@@ -67,6 +67,9 @@ void CurlTransfer::setOptions(const QByteArray &trustedAuthorities)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText.data());
+    // The process ignores SIGPIPE once for all transfers (CurlMulti) instead of curl switching
+    // it off and on around every step.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     setMethod();
     setHeaders();
 }
@@ -108,8 +111,9 @@ void CurlTransfer::start(CurlMulti &multi)
     m_idle.start(idleMilliseconds(m_request.timeout));
     if (!multi.add(m_easy.get(), [this](CURLcode result) { complete(result); })) {
         m_multi = nullptr;
-        finish(URLError(URLError::Code::other, CURLE_FAILED_INIT,
+        settle(URLError(URLError::Code::other, CURLE_FAILED_INIT,
                         QStringLiteral("The request could not be started.")));
+        announceLater();
     }
 }
 
@@ -124,7 +128,8 @@ void CurlTransfer::abandon(URLError error)
         return;
     if (m_multi)
         m_multi->remove(m_easy.get());
-    finish(std::move(error));
+    settle(std::move(error));
+    announceLater();
 }
 
 size_t CurlTransfer::onBody(char *data, size_t size, size_t count, void *self)
@@ -158,10 +163,13 @@ void CurlTransfer::complete(CURLcode result)
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status > 0)
             m_statusCode = static_cast<int>(status);
-        finish(std::nullopt);
-        return;
+        settle(std::nullopt);
+    } else {
+        settle(failure(result));
     }
-    finish(failure(result));
+    // CurlMulti completes a transfer after curl's own calls have returned, so the waiting
+    // request may go on, and end this transfer, at once.
+    Q_EMIT finished();
 }
 
 URLError CurlTransfer::failure(CURLcode result) const
@@ -179,13 +187,18 @@ URLError CurlTransfer::failure(CURLcode result) const
     return URLError(code, static_cast<int>(result), message);
 }
 
-void CurlTransfer::finish(std::optional<URLError> error)
+void CurlTransfer::settle(std::optional<URLError> error)
 {
     m_finished = true;
     m_idle.stop();
     m_error = std::move(error);
-    // Through the event loop: the waiting request may end and destroy this transfer, which
-    // must not happen while curl's completion loop or a timer is still inside it.
+}
+
+// Through the event loop: the waiting request may end and destroy this transfer, which must
+// not happen while the idle timer's signal or a cancellation is still inside it, nor before the
+// request waits at all.
+void CurlTransfer::announceLater()
+{
     QMetaObject::invokeMethod(this, &CurlTransfer::finished, Qt::QueuedConnection);
 }
 

@@ -58,7 +58,8 @@ private:
     URLError failure(CURLcode result) const;
     // Stops a transfer still under way and fails it with the error.
     void abandon(URLError error);
-    void finish(std::optional<URLError> error);
+    void settle(std::optional<URLError> error);
+    void announceLater();
 
     HTTPRequest m_request;
     std::unique_ptr<CURL, EasyCleanup> m_easy;

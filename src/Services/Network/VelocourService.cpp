@@ -564,8 +564,16 @@ VelocourService::enrichGenericNames(QList<Session> sessions, VelocourAuth auth, 
 {
     QStringList candidates;
     QHash<QString, QString> candidateNames;
+    // A schedule repeats its titles week after week: each is judged once.
+    QHash<QString, bool> judged;
+    const auto needsLookup = [&judged](const QString &title) {
+        auto found = judged.constFind(title);
+        if (found == judged.cend())
+            found = judged.insert(title, needsAttributeLookup(title));
+        return *found;
+    };
     for (const Session &session : sessions) {
-        if (needsAttributeLookup(session.name)) {
+        if (needsLookup(session.name)) {
             candidates.append(session.id);
             candidateNames.insert(session.id, session.name);
         }
@@ -580,7 +588,7 @@ VelocourService::enrichGenericNames(QList<Session> sessions, VelocourAuth auth, 
         const auto cached = texts.constFind(id);
         const bool settled =
             cached != texts.constEnd() &&
-            !needsAttributeLookup(candidateNames.value(id) + QStringLiteral(" : ") + *cached);
+            !needsLookup(candidateNames.value(id) + QStringLiteral(" : ") + *cached);
         if (!settled && !queued.contains(id)) {
             queued.insert(id);
             toLookUp.push_back(id);

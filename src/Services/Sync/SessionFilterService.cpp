@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -31,17 +30,29 @@ QSet<QString> enabledKeys(const SessionFilterService::PriorityList &items)
     return keys;
 }
 
-std::optional<int> minutesOfDay(const QString &text)
+std::optional<int> wholeNumber(QStringView digits)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    int value = 0;
+    for (const QChar digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        value = value * 10 + (digit.unicode() - u'0');
+    }
+    return value;
+}
+
+// "H:MM" or "HH:MM", as the weekly schedule stores its times; read for every session filtered,
+// so by hand.
+std::optional<int> minutesOfDay(QStringView text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 1 || colon > 2 || text.size() != colon + 3)
         return std::nullopt;
-    const int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    if (hour > 23 || minute > 59)
+    const std::optional<int> hour = wholeNumber(text.first(colon));
+    const std::optional<int> minute = wholeNumber(text.sliced(colon + 1));
+    if (!hour || !minute || *hour > 23 || *minute > 59)
         return std::nullopt;
-    return hour * 60 + minute;
+    return *hour * 60 + *minute;
 }
 
 struct TitleAt

@@ -359,6 +359,24 @@ TEST_F(CurlHTTP, RefusedConnectionIsATransportError)
     EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_COULDNT_CONNECT);
 }
 
+TEST_F(CurlHTTP, APeerHangingUpDuringTheBodyFailsTheRequestNotTheProgram)
+{
+    QTcpServer server;
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&server] {
+        while (server.hasPendingConnections())
+            server.nextPendingConnection()->abort();
+    });
+    server.listen(QHostAddress::LocalHost, 0);
+    HTTPRequest request =
+        requestTo(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.serverPort()) +
+                       QStringLiteral("/upload")));
+    request.method = QByteArrayLiteral("POST");
+    request.body = QByteArray(16 * 1024 * 1024, 'x');
+    const Outcome outcome = sendNow(request);
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).code(), URLError::Code::other);
+}
+
 TEST_F(CurlHTTP, OnlyATrustedCertificateCarriesTheRequest)
 {
     {

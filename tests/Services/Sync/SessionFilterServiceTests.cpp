@@ -144,6 +144,18 @@ TEST_F(SessionFilterServiceTest, ScheduleDaysAndUnreadableWindows)
     schedule[QStringLiteral("wednesday")] = {true, QStringLiteral("22:00"), QStringLiteral("02:00"),
                                              2};
     EXPECT_FALSE(SessionFilterService::isWithinSchedule(evening, schedule, zone));
+    schedule[QStringLiteral("wednesday")] = {true, QStringLiteral("9:00"), QStringLiteral("17:59"),
+                                             2};
+    EXPECT_FALSE(SessionFilterService::isWithinSchedule(evening, schedule, zone));
+
+    // A start that is not a time of day leaves the whole day open, however the end reads.
+    for (const char16_t *text : {u"24:00", u"7:60", u"123:00", u"1:234", u"-1:00", u"+9:00",
+                                 u" 9:00", u"9:00 ", u"9.00", u"\u0669:\u0660\u0660"}) {
+        schedule[QStringLiteral("wednesday")] = {true, QString::fromUtf16(text),
+                                                 QStringLiteral("8:00"), 2};
+        EXPECT_TRUE(SessionFilterService::isWithinSchedule(evening, schedule, zone))
+            << QString::fromUtf16(text).toStdString();
+    }
 }
 
 TEST_F(SessionFilterServiceTest, UnknownClubsAreJudgedInTheHomeZoneThenInNewYork)
