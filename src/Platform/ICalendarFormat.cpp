@@ -375,7 +375,10 @@ icalproperty *newEventTime(icalproperty_kind kind, const QDateTime &date, bool a
     return property;
 }
 
-void addZone(icalcomponent *root, const QString &zoneId, icaltimezone *zone)
+// A zone the file already describes is kept as it is. A new one holds the zone's rules from the
+// year before the due on, not its whole history back to the 1880s: the due moves by days at
+// most, and every reader, this program's first, parses the block again at each look.
+void addZone(icalcomponent *root, const QString &zoneId, icaltimezone *zone, int dueYear)
 {
     for (icalcomponent *existing =
              icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
@@ -385,6 +388,12 @@ void addZone(icalcomponent *root, const QString &zoneId, icaltimezone *zone)
             return;
     }
     icalcomponent *copy = icalcomponent_new_clone(icaltimezone_get_component(zone));
+    icaltimetype from = icaltime_null_time();
+    from.year = dueYear - 1;
+    from.month = 1;
+    from.day = 1;
+    from.zone = icaltimezone_get_utc_timezone();
+    icaltimezone_truncate_vtimezone(copy, from, icaltime_null_time(), 0);
     replace(copy, ICAL_TZID_PROPERTY, icalproperty_new_tzid(zoneId.toUtf8().constData()));
     icalcomponent_add_component(root, copy);
 }
@@ -410,7 +419,7 @@ icalproperty *newDue(icalcomponent *root, const DateComponents &components)
         return icalproperty_new_due(time);
     }
     if (icaltimezone *zone = icaltimezone_get_builtin_timezone(zoneId.toUtf8().constData())) {
-        addZone(root, zoneId, zone);
+        addZone(root, zoneId, zone, time.year);
         icalproperty *due = icalproperty_new_due(time);
         icalproperty_set_parameter(due, icalparameter_new_tzid(zoneId.toUtf8().constData()));
         return due;

@@ -63,4 +63,51 @@ TEST(ICalendarFormat, TextGoesThroughThePropertyApiSoALineBreakAddsNoProperty)
     EXPECT_FALSE(read.parsedWithErrors);
 }
 
+QList<QByteArray> observanceStarts(const QByteArray &written)
+{
+    QList<QByteArray> starts;
+    bool inZone = false;
+    for (const QByteArray &line : written.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed == "BEGIN:VTIMEZONE")
+            inZone = true;
+        else if (trimmed == "END:VTIMEZONE")
+            inZone = false;
+        else if (inZone && trimmed.startsWith("DTSTART:"))
+            starts.append(trimmed.mid(8));
+    }
+    return starts;
+}
+
+TEST(ICalendarFormat, ADueInAZoneCarriesTheZonesRulesFromTheYearBeforeOn)
+{
+    StoreReminder reminder;
+    reminder.identifier = QStringLiteral("r");
+    reminder.title = QStringLiteral("Book: Open Play");
+    reminder.dueDateComponents =
+        DateComponents{2027, 3, 20, 10, 0, 0, QStringLiteral("America/New_York")};
+    const QByteArray written = ICalendarFormat::write(reminder, QByteArray());
+
+    EXPECT_EQ(written.count("BEGIN:VTIMEZONE"), 1);
+    EXPECT_TRUE(written.contains("DUE;TZID=America/New_York:20270320T100000"));
+    const QList<QByteArray> starts = observanceStarts(written);
+    ASSERT_FALSE(starts.isEmpty());
+    for (const QByteArray &start : starts)
+        EXPECT_GE(start, QByteArray("20251231")) << start.constData();
+    // The spring change of the due's own year is among the rules.
+    EXPECT_TRUE(written.contains("BYDAY=2SU;BYMONTH=3"));
+
+    const ICalendarFormat::Reading reading = ICalendarFormat::read(written);
+    ASSERT_TRUE(reading.item);
+    EXPECT_EQ(std::get<StoreReminder>(*reading.item).dueDateComponents, reminder.dueDateComponents);
+
+    // A zone the file describes already, say with its whole history, stays as it was.
+    const QByteArray whole =
+        QByteArray(written).replace("DTSTART:20251231T190000", "DTSTART:18831118T120358");
+    reminder.title = QStringLiteral("Book: Open Play (moved)");
+    const QByteArray rewritten = ICalendarFormat::write(reminder, whole);
+    EXPECT_EQ(rewritten.count("BEGIN:VTIMEZONE"), 1);
+    EXPECT_TRUE(rewritten.contains("DTSTART:18831118T120358"));
+}
+
 } // namespace
