@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -182,19 +183,33 @@ void CompactJsonWriter::rawValue(const QByteArray &compactJson)
     m_needsComma = true;
 }
 
+// Most text is plain ASCII: each run of it is copied in one go, the rest unit by unit.
 void CompactJsonWriter::appendEscaped(QStringView text)
 {
+    const auto isPlain = [](char16_t unit) {
+        return unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\';
+    };
+    const char16_t *const units = text.utf16();
     const qsizetype size = text.size();
     m_text.reserve(m_text.size() + size_t(size));
-    for (qsizetype index = 0; index < size; ++index) {
-        const char16_t unit = text[index].unicode();
-        if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
-            m_text.push_back(static_cast<char>(unit));
-        } else if (unit < 0x80) {
+    qsizetype index = 0;
+    while (index < size) {
+        const qsizetype runStart = index;
+        while (index < size && isPlain(units[index]))
+            ++index;
+        if (index > runStart) {
+            const size_t at = m_text.size();
+            m_text.resize(at + size_t(index - runStart));
+            std::transform(units + runStart, units + index, m_text.begin() + qsizetype(at),
+                           [](char16_t unit) { return static_cast<char>(unit); });
+            continue;
+        }
+        const char16_t unit = units[index];
+        if (unit < 0x80) {
             appendAscii(m_text, unit);
         } else if (QChar::isHighSurrogate(unit) && index + 1 < size &&
-                   QChar::isLowSurrogate(text[index + 1].unicode())) {
-            appendUtf8(m_text, QChar::surrogateToUcs4(unit, text[index + 1].unicode()));
+                   QChar::isLowSurrogate(units[index + 1])) {
+            appendUtf8(m_text, QChar::surrogateToUcs4(unit, units[index + 1]));
             ++index;
         } else if (QChar::isSurrogate(unit)) {
             // A surrogate without its partner has no UTF-8 form; it stays an escape.
@@ -202,5 +217,6 @@ void CompactJsonWriter::appendEscaped(QStringView text)
         } else {
             appendUtf8(m_text, unit);
         }
+        ++index;
     }
 }

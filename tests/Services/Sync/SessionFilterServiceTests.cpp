@@ -91,6 +91,19 @@ TEST_F(SessionFilterServiceTest, RatingsAreReadInTheCLocaleUnderACommaDecimalLoc
     EXPECT_EQ(idsOf(kept), QStringList{QStringLiteral("x")});
 }
 
+TEST_F(SessionFilterServiceTest, ATitleKeyedBeforeIsKeyedAgainForOtherRatings)
+{
+    const Session ranged =
+        session(QStringLiteral("x"), QStringLiteral("Open Play 4.0-4.5"), ny, wednesday(18));
+    const auto keptWith = [&](const QString &doubles) {
+        config.setDuprDoubles(doubles);
+        return SessionFilterService::filterSessions({ranged}, config, clock.now()).size();
+    };
+    EXPECT_EQ(keptWith(QStringLiteral("4.25")), 1);
+    EXPECT_EQ(keptWith(QStringLiteral("3.0")), 0);
+    EXPECT_EQ(keptWith(QStringLiteral("4.25")), 1);
+}
+
 struct ScheduleCase
 {
     const char *name;
