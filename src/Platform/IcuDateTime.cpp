@@ -1,7 +1,6 @@
 #include "Platform/IcuDateTime.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -14,6 +13,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -482,11 +482,45 @@ QString IcuDateTime::iso8601WithMilliseconds(const QDateTime &instant)
                   QStringLiteral("UTC"));
 }
 
+namespace {
+
+bool digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    return std::all_of(text.begin() + from, text.begin() + from + count,
+                       [](QChar unit) { return unit >= u'0' && unit <= u'9'; });
+}
+
+// YYYY-MM-DDTHH:MM:SS, an optional fraction, then Z or ±HH[:]MM. Checked by hand: every cached
+// session's booking opening is read through here, several times a sync.
+bool hasMomentShape(QStringView text)
+{
+    if (text.size() < 20 || !digitsAt(text, 0, 4) || text[4] != u'-' || !digitsAt(text, 5, 2) ||
+        text[7] != u'-' || !digitsAt(text, 8, 2) || text[10] != u'T' || !digitsAt(text, 11, 2) ||
+        text[13] != u':' || !digitsAt(text, 14, 2) || text[16] != u':' || !digitsAt(text, 17, 2))
+        return false;
+    qsizetype at = 19;
+    if (text[at] == u'.') {
+        const qsizetype fraction = ++at;
+        while (at < text.size() && digitsAt(text, at, 1))
+            ++at;
+        if (at == fraction || at == text.size())
+            return false;
+    }
+    if (text[at] == u'Z')
+        return at + 1 == text.size();
+    if (text[at] != u'+' && text[at] != u'-')
+        return false;
+    const QStringView offset = text.sliced(at + 1);
+    return (offset.size() == 4 && digitsAt(offset, 0, 4)) ||
+           (offset.size() == 5 && digitsAt(offset, 0, 2) && offset[2] == u':' &&
+            digitsAt(offset, 3, 2));
+}
+
+} // namespace
+
 std::optional<QDateTime> IcuDateTime::parseIso8601(const QString &text)
 {
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
-    if (!shape.match(text).hasMatch())
+    if (!hasMomentShape(text))
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())

@@ -126,12 +126,16 @@ TEST(IcuDateTime, Iso8601)
     };
     for (const Case &c : {Case{"2024-05-01T11:45:12Z", 1'714'563'912'000},
                           Case{"2024-05-01T11:45:12.345Z", 1'714'563'912'345},
+                          Case{"2024-05-01T11:45:12.3Z", 1'714'563'912'300},
                           Case{"2024-05-01T13:45:12+02:00", 1'714'563'912'000}}) {
         const auto parsed = IcuDateTime::parseIso8601(QString::fromUtf8(c.text));
         ASSERT_TRUE(parsed.has_value()) << c.text;
         EXPECT_EQ(parsed->toMSecsSinceEpoch(), c.expectedMs) << c.text;
     }
-    for (const char *bad : {"2024-05-01T11:45:12", "2024-05-01", "yesterday", ""})
+    for (const char *bad :
+         {"2024-05-01T11:45:12", "2024-05-01", "yesterday", "", "2024-05-01T11:45:12.Z",
+          "2024-05-01T11:45:12Z\n", "2024-05-01T11:45:12ZZ", "2024-05-01 11:45:12Z",
+          "2024-05-01T11:45:12+02:0", "2024-05-01T11:45:12+2:00", "\uFF12024-05-01T11:45:12Z"})
         EXPECT_FALSE(IcuDateTime::parseIso8601(QString::fromUtf8(bad))) << bad;
 }
 
