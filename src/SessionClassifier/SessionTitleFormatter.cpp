@@ -4,6 +4,7 @@
 #include "SessionClassifier/RuleText.h"
 #include "SessionClassifier/SessionClassifier.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -100,6 +101,19 @@ QString joinedWithBlanks(const QStringList &words)
     return words.join(QLatin1Char(' '));
 }
 
+struct NamedType
+{
+    QString name;
+    SessionType type;
+
+    bool operator==(const NamedType &) const = default;
+};
+
+size_t qHash(const NamedType &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, static_cast<int>(key.type));
+}
+
 } // namespace
 
 // The text of each section, worked out when a layout first asks for it.
@@ -124,7 +138,7 @@ private:
         const TitleSession &session = parts.session;
         switch (section) {
         case TitleSection::nameRating:
-            return nameRatingSection(session.name, session.sessionType);
+            return knownNameRatingSection(session.name, session.sessionType);
         case TitleSection::date:
             return ::format(parts.format.dateFormat, session.startDate, session.timeZone,
                             parts.localeId);
@@ -342,6 +356,23 @@ std::optional<QString> SessionTitleFormatter::extractSubtitle(const QString &fro
             return QLatin1Char('(') + inner + QLatin1Char(')');
     }
     return std::nullopt;
+}
+
+// Every title of every session of every sync starts with this section, and the schedules repeat
+// a few hundred names: each name's section is worked out once while the program runs. It depends
+// on the name and the type alone; the table is dropped whole past any real schedule's size.
+QString SessionTitleFormatter::knownNameRatingSection(const QString &from, SessionType sessionType)
+{
+    constexpr qsizetype namesKept = 4096;
+    thread_local QHash<NamedType, QString> sections;
+    NamedType key{from, sessionType};
+    if (const auto found = sections.constFind(key); found != sections.cend())
+        return *found;
+    if (sections.size() >= namesKept)
+        sections.clear();
+    QString section = nameRatingSection(from, sessionType);
+    sections.insert(std::move(key), section);
+    return section;
 }
 
 QString SessionTitleFormatter::nameRatingSection(const QString &from, SessionType sessionType)

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <tuple>
+
 namespace {
 
 constexpr auto idKey = QLatin1String("id");
@@ -74,6 +76,16 @@ LogEntry LogEntry::make(const QDateTime &date, LogCategory category, QString sum
     if (undoPayload && !undoPayload->isEmpty())
         entry.undoPayload = std::move(undoPayload);
     return entry;
+}
+
+bool LogEntry::sameContent(const LogEntry &other) const
+{
+    return std::tie(id, date, category, summary, output, success, undoPayload, revertedByEntryId,
+                    revertsEntryIds, homeClubLabel, otherClubLabels, isRunning) ==
+           std::tie(other.id, other.date, other.category, other.summary, other.output,
+                    other.success, other.undoPayload, other.revertedByEntryId,
+                    other.revertsEntryIds, other.homeClubLabel, other.otherClubLabels,
+                    other.isRunning);
 }
 
 QJsonObject LogEntry::toJson() const

@@ -34,6 +34,8 @@ struct LogEntry
                          std::optional<LogUndoPayload> undoPayload = std::nullopt);
 
     bool operator==(const LogEntry &other) const { return id == other.id; }
+    // Every field alike, not only the id: a new field belongs in here too.
+    bool sameContent(const LogEntry &other) const;
 
     QJsonObject toJson() const;
     static std::optional<LogEntry> fromJson(const QJsonObject &json);

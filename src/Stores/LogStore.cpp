@@ -4,7 +4,6 @@
 #include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -46,12 +45,26 @@ void LogStore::load()
     }
 }
 
+// The text QJsonDocument writes for the array of all entries, assembled from each entry's own.
 void LogStore::persist()
 {
-    QJsonArray array;
-    for (const LogEntry &entry : std::as_const(m_entries))
-        array.append(entry.toJson());
-    m_defaults.setData(key, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QHash<QUuid, WrittenEntry> written;
+    written.reserve(m_entries.size());
+    QByteArray text = QByteArrayLiteral("[");
+    for (const LogEntry &entry : std::as_const(m_entries)) {
+        const auto earlier = m_written.constFind(entry.id);
+        const QByteArray entryText =
+            earlier != m_written.cend() && earlier->entry.sameContent(entry)
+                ? earlier->text
+                : QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+        if (text.size() > 1)
+            text += ',';
+        text += entryText;
+        written.insert(entry.id, {entry, entryText});
+    }
+    text += ']';
+    m_written = std::move(written);
+    m_defaults.setData(key, text);
 }
 
 void LogStore::insertTrimmed(const LogEntry &entry)

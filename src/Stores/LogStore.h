@@ -3,6 +3,8 @@
 #include "Platform/Clock.h"
 #include "Stores/LogEntry.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -96,4 +98,12 @@ private:
     std::optional<QUuid> m_pendingReminderUndoEntryId;
     QSet<QUuid> m_revertsInFlight;
     bool m_isBeginning = false;
+    // Each entry's text as last written, beside the entry it was written from: every progress
+    // line rewrites the log, and all entries but the running one are as they were.
+    struct WrittenEntry
+    {
+        LogEntry entry;
+        QByteArray text;
+    };
+    QHash<QUuid, WrittenEntry> m_written;
 };

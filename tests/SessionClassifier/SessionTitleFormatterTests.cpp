@@ -72,6 +72,22 @@ TEST(SessionTitleFormatter, DefaultCalendarAndReminderTitles)
               text("Book: DUPR 3.0-3.75 | Aug 1, 8–9:30AM | Court 3 @Elmstead1 (👥 2/6)"));
 }
 
+// A name met before is titled afresh for another type: the section depends on both.
+TEST(SessionTitleFormatter, TheSameNameUnderAnotherTypeGetsItsOwnSection)
+{
+    Session session;
+    session.facts.name = QStringLiteral("Open Play 3.5+");
+    const QStringList expected{QStringLiteral("Singles 3.5+ |"), QStringLiteral("Drills 3.5+ |"),
+                               QStringLiteral("Singles 3.5+ |")};
+    const QList<SessionType> types{SessionType::singleOptional, SessionType::byopDrill,
+                                   SessionType::singleOptional};
+    for (qsizetype index = 0; index < types.size(); ++index) {
+        session.facts.sessionType = types.at(index);
+        EXPECT_TRUE(session.calendar().startsWith(expected.at(index)))
+            << session.calendar().toStdString();
+    }
+}
+
 // Building both titles at once gives what the two builders give alone.
 TEST(SessionTitleFormatter, BothTitlesAtOnceMatchEachAlone)
 {

@@ -182,6 +182,42 @@ TEST_F(LogStoreTest, MarkRevertedDropsThePayload)
     EXPECT_FALSE(store->entries().first().undoPayload.has_value());
 }
 
+// The stored text is what Qt writes for the entries as they are now, after every kind of change.
+TEST_F(LogStoreTest, TheStoredLogFollowsEveryChange)
+{
+    auto store = makeStore();
+    const auto storedIsCurrent = [&](const char *step) {
+        QJsonArray array;
+        for (const LogEntry &entry : store->entries())
+            array.append(entry.toJson());
+        EXPECT_EQ(*defaults.data(LogStore::key),
+                  QJsonDocument(array).toJson(QJsonDocument::Compact))
+            << step;
+    };
+    store->add(finishedEntry(QStringLiteral("first")));
+    const QUuid run = store->begin(LogCategory::sync, QStringLiteral("Sync Now — Running…"),
+                                   QStringLiteral("⏳ Starting…"), QStringLiteral("Home"),
+                                   QStringList{QStringLiteral("Other")});
+    storedIsCurrent("begin");
+    store->update(run, QStringLiteral("⏳ Starting…\n⏳ Fetching…"));
+    storedIsCurrent("update");
+    LogUndoPayload payload;
+    payload.completedSessionIds = {QStringLiteral("s1")};
+    store->finish(run, QStringLiteral("Sync Now — Complete"), QStringLiteral("done"), true,
+                  payload);
+    storedIsCurrent("finish");
+    payload.completedSessionIds.append(QStringLiteral("s2"));
+    store->keepUndoPayload(run, payload);
+    storedIsCurrent("keepUndoPayload");
+    store->markReverted(run, QUuid::createUuid());
+    storedIsCurrent("markReverted");
+    store->deleteEntry(store->entries().last().id);
+    storedIsCurrent("deleteEntry");
+    store->restoreRecentlyDeleted();
+    storedIsCurrent("restoreRecentlyDeleted");
+    EXPECT_EQ(makeStore()->entries().first().summary, QStringLiteral("Sync Now — Complete"));
+}
+
 TEST_F(LogStoreTest, RunningEntryLoadsAsStoppedWithoutRewriting)
 {
     {
