@@ -5,6 +5,7 @@
 
 #include <libical/ical.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -375,9 +376,29 @@ icalproperty *newEventTime(icalproperty_kind kind, const QDateTime &date, bool a
     return property;
 }
 
+// The zone's rules from the given year on, not its whole history back to the 1880s. Cutting
+// walks that whole history, so it is done once per zone and year.
+icalcomponent *rulesFrom(const QString &zoneId, icaltimezone *zone, int year)
+{
+    thread_local std::map<std::pair<QString, int>, Component> cut;
+    Component &rules = cut[{zoneId, year}];
+    if (!rules) {
+        rules.reset(icalcomponent_new_clone(icaltimezone_get_component(zone)));
+        icaltimetype from = icaltime_null_time();
+        from.year = year;
+        from.month = 1;
+        from.day = 1;
+        from.zone = icaltimezone_get_utc_timezone();
+        icaltimezone_truncate_vtimezone(rules.get(), from, icaltime_null_time(), 0);
+        replace(rules.get(), ICAL_TZID_PROPERTY,
+                icalproperty_new_tzid(zoneId.toUtf8().constData()));
+    }
+    return rules.get();
+}
+
 // A zone the file already describes is kept as it is. A new one holds the zone's rules from the
-// year before the due on, not its whole history back to the 1880s: the due moves by days at
-// most, and every reader, this program's first, parses the block again at each look.
+// year before the due on: the due moves by days at most, and every reader, this program's
+// first, parses the block again at each look.
 void addZone(icalcomponent *root, const QString &zoneId, icaltimezone *zone, int dueYear)
 {
     for (icalcomponent *existing =
@@ -387,15 +408,8 @@ void addZone(icalcomponent *root, const QString &zoneId, icaltimezone *zone, int
             tzid && text(icalproperty_get_tzid(tzid)) == zoneId)
             return;
     }
-    icalcomponent *copy = icalcomponent_new_clone(icaltimezone_get_component(zone));
-    icaltimetype from = icaltime_null_time();
-    from.year = dueYear - 1;
-    from.month = 1;
-    from.day = 1;
-    from.zone = icaltimezone_get_utc_timezone();
-    icaltimezone_truncate_vtimezone(copy, from, icaltime_null_time(), 0);
-    replace(copy, ICAL_TZID_PROPERTY, icalproperty_new_tzid(zoneId.toUtf8().constData()));
-    icalcomponent_add_component(root, copy);
+    icalcomponent_add_component(root,
+                                icalcomponent_new_clone(rulesFrom(zoneId, zone, dueYear - 1)));
 }
 
 // DUE;TZID=<bare IANA id> with its VTIMEZONE; UTC, a date or a floating time otherwise.
