@@ -2,6 +2,7 @@
 
 #include "Platform/TimeZoneCache.h"
 #include <QHash>
+#include <QSet>
 
 #include <libical/ical.h>
 
@@ -251,6 +252,37 @@ void writeAlarms(icalcomponent *item, const QList<StoreAlarm> &alarms,
     }
 }
 
+// The VTIMEZONE blocks of a file, each from its BEGIN line through the line break after its END
+// line. Anything out of the ordinary ends the search, and what follows is parsed as written.
+QList<QByteArrayView> zoneBlocks(const QByteArray &bytes)
+{
+    static constexpr QByteArrayView opening("BEGIN:VTIMEZONE");
+    static constexpr QByteArrayView closing("END:VTIMEZONE");
+    const QByteArrayView text(bytes);
+    const auto isWholeLine = [&](qsizetype at, qsizetype length) {
+        const qsizetype end = at + length;
+        return (at == 0 || text.at(at - 1) == '\n') &&
+               (end == text.size() || text.at(end) == '\r' || text.at(end) == '\n');
+    };
+    QList<QByteArrayView> blocks;
+    qsizetype from = text.indexOf(opening);
+    while (from >= 0) {
+        const qsizetype close = text.indexOf(closing, from);
+        const qsizetype next = text.indexOf(opening, from + opening.size());
+        if (!isWholeLine(from, opening.size()) || close < 0 ||
+            !isWholeLine(close, closing.size()) || (next >= 0 && next < close))
+            break;
+        qsizetype end = close + closing.size();
+        if (end < text.size() && text.at(end) == '\r')
+            ++end;
+        if (end < text.size() && text.at(end) == '\n')
+            ++end;
+        blocks.append(text.sliced(from, end - from));
+        from = next;
+    }
+    return blocks;
+}
+
 icalcomponent *onlyItem(icalcomponent *root, QString &problem)
 {
     if (!root || icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
@@ -477,12 +509,35 @@ void ICalendarFormat::prepare()
 ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
 {
     prepare();
+    // The reader knows a zone by its TZID alone and never reads a VTIMEZONE's rules, yet parsing
+    // them is most of the work of reading a reminder. A block this thread has already parsed,
+    // within a file without a single error, is left out of later parses.
+    constexpr qsizetype blocksKept = 64;
+    thread_local QSet<QByteArray> cleanZones;
+    const QList<QByteArrayView> zones = zoneBlocks(bytes);
+    QByteArray parsed;
+    qsizetype kept = 0;
+    for (const QByteArrayView zone : zones) {
+        if (!cleanZones.contains(zone.toByteArray()))
+            continue;
+        parsed += QByteArrayView(bytes).sliced(kept, zone.data() - bytes.constData() - kept);
+        kept = zone.data() + zone.size() - bytes.constData();
+    }
+    if (kept > 0)
+        parsed += QByteArrayView(bytes).sliced(kept);
+
     Reading reading;
-    Component root(icalparser_parse_string(bytes.constData()));
+    Component root(icalparser_parse_string(kept > 0 ? parsed.constData() : bytes.constData()));
     icalcomponent *item = onlyItem(root.get(), reading.problem);
     if (!item)
         return reading;
     const bool errors = icalcomponent_count_errors(root.get()) > 0;
+    if (!errors) {
+        if (cleanZones.size() + zones.size() > blocksKept)
+            cleanZones.clear();
+        for (const QByteArrayView zone : zones)
+            cleanZones.insert(zone.toByteArray());
+    }
     if (icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT) {
         StoreEvent event = readEvent(item);
         event.parsedWithErrors = errors;

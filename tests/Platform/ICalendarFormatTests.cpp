@@ -110,4 +110,30 @@ TEST(ICalendarFormat, ADueInAZoneCarriesTheZonesRulesFromTheYearBeforeOn)
     EXPECT_TRUE(rewritten.contains("DTSTART:18831118T120358"));
 }
 
+// Zone blocks met before in a clean file are skipped when parsing; that must not change what a
+// file reads as, nor hide a fault in a block not met before.
+TEST(ICalendarFormat, AZoneBlockReadBeforeChangesNothingAndAFaultyOneStillCounts)
+{
+    StoreReminder reminder;
+    reminder.identifier = QStringLiteral("r1");
+    reminder.title = QStringLiteral("Book: Open Play");
+    reminder.dueDateComponents =
+        DateComponents{2027, 7, 4, 18, 30, 0, QStringLiteral("America/Chicago")};
+    const QByteArray written = ICalendarFormat::write(reminder, QByteArray());
+    const ICalendarFormat::Reading first = ICalendarFormat::read(written);
+    const ICalendarFormat::Reading again = ICalendarFormat::read(written);
+    ASSERT_TRUE(first.item && again.item);
+    EXPECT_EQ(std::get<StoreReminder>(*again.item), std::get<StoreReminder>(*first.item));
+    EXPECT_FALSE(std::get<StoreReminder>(*again.item).parsedWithErrors);
+    EXPECT_EQ(std::get<StoreReminder>(*again.item).dueDateComponents, reminder.dueDateComponents);
+
+    QByteArray faulty = written;
+    faulty.replace("END:VTIMEZONE", "FOO:bar\r\nEND:VTIMEZONE");
+    for (int round = 0; round < 2; ++round) {
+        const ICalendarFormat::Reading reading = ICalendarFormat::read(faulty);
+        ASSERT_TRUE(reading.item);
+        EXPECT_TRUE(std::get<StoreReminder>(*reading.item).parsedWithErrors) << round;
+    }
+}
+
 } // namespace
