@@ -79,13 +79,19 @@ QList<QByteArray> observanceStarts(const QByteArray &written)
     return starts;
 }
 
-TEST(ICalendarFormat, ADueInAZoneCarriesTheZonesRulesFromTheYearBeforeOn)
+StoreReminder reminderDue(DateComponents due)
 {
     StoreReminder reminder;
     reminder.identifier = QStringLiteral("r");
     reminder.title = QStringLiteral("Book: Open Play");
-    reminder.dueDateComponents =
-        DateComponents{2027, 3, 20, 10, 0, 0, QStringLiteral("America/New_York")};
+    reminder.dueDateComponents = std::move(due);
+    return reminder;
+}
+
+TEST(ICalendarFormat, ADueInAZoneCarriesTheZonesRulesFromTheYearBeforeOn)
+{
+    StoreReminder reminder =
+        reminderDue({2027, 3, 20, 10, 0, 0, QStringLiteral("America/New_York")});
     const QByteArray written = ICalendarFormat::write(reminder, QByteArray());
 
     EXPECT_EQ(written.count("BEGIN:VTIMEZONE"), 1);
@@ -114,11 +120,8 @@ TEST(ICalendarFormat, ADueInAZoneCarriesTheZonesRulesFromTheYearBeforeOn)
 // file reads as, nor hide a fault in a block not met before.
 TEST(ICalendarFormat, AZoneBlockReadBeforeChangesNothingAndAFaultyOneStillCounts)
 {
-    StoreReminder reminder;
-    reminder.identifier = QStringLiteral("r1");
-    reminder.title = QStringLiteral("Book: Open Play");
-    reminder.dueDateComponents =
-        DateComponents{2027, 7, 4, 18, 30, 0, QStringLiteral("America/Chicago")};
+    const StoreReminder reminder =
+        reminderDue({2027, 7, 4, 18, 30, 0, QStringLiteral("America/Chicago")});
     const QByteArray written = ICalendarFormat::write(reminder, QByteArray());
     const ICalendarFormat::Reading first = ICalendarFormat::read(written);
     const ICalendarFormat::Reading again = ICalendarFormat::read(written);
