@@ -44,15 +44,14 @@ char shortEscape(char16_t unit)
     }
 }
 
-void appendAscii(std::string &text, char16_t unit)
+// An ASCII unit that cannot stand in a string as it is: a quote, a backslash or a control.
+void appendAsciiEscape(std::string &text, char16_t unit)
 {
     if (const char escape = shortEscape(unit)) {
         text.push_back('\\');
         text.push_back(escape);
-    } else if (unit < 0x20) {
-        appendUnicodeEscape(text, unit);
     } else {
-        text.push_back(static_cast<char>(unit));
+        appendUnicodeEscape(text, unit);
     }
 }
 
@@ -79,29 +78,16 @@ void CompactJsonWriter::separate()
         m_text.push_back(',');
 }
 
-void CompactJsonWriter::beginObject()
+void CompactJsonWriter::open(char bracket)
 {
     separate();
-    m_text.push_back('{');
+    m_text.push_back(bracket);
     m_needsComma = false;
 }
 
-void CompactJsonWriter::endObject()
+void CompactJsonWriter::close(char bracket)
 {
-    m_text.push_back('}');
-    m_needsComma = true;
-}
-
-void CompactJsonWriter::beginArray()
-{
-    separate();
-    m_text.push_back('[');
-    m_needsComma = false;
-}
-
-void CompactJsonWriter::endArray()
-{
-    m_text.push_back(']');
+    m_text.push_back(bracket);
     m_needsComma = true;
 }
 
@@ -206,7 +192,7 @@ void CompactJsonWriter::appendEscaped(QStringView text)
         }
         const char16_t unit = units[index];
         if (unit < 0x80) {
-            appendAscii(m_text, unit);
+            appendAsciiEscape(m_text, unit);
         } else if (QChar::isHighSurrogate(unit) && index + 1 < size &&
                    QChar::isLowSurrogate(units[index + 1])) {
             appendUtf8(m_text, QChar::surrogateToUcs4(unit, units[index + 1]));

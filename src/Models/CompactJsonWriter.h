@@ -14,10 +14,10 @@
 class CompactJsonWriter
 {
 public:
-    void beginObject();
-    void endObject();
-    void beginArray();
-    void endArray();
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
 
     void key(QLatin1StringView name);
     void key(const QString &name);
@@ -43,9 +43,11 @@ public:
 
 private:
     void separate();
+    void open(char bracket);
+    void close(char bracket);
     void appendEscaped(QStringView text);
 
-    // A plain buffer: most of the writing is one character at a time.
+    // A plain buffer: much of the writing is a character or a short run at a time.
     std::string m_text;
     bool m_needsComma = false;
 };

@@ -1,5 +1,6 @@
 #include "Stores/LogStore.h"
 
+#include "Models/CompactJsonWriter.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
@@ -50,21 +51,20 @@ void LogStore::persist()
 {
     QHash<QUuid, WrittenEntry> written;
     written.reserve(m_entries.size());
-    QByteArray text = QByteArrayLiteral("[");
+    CompactJsonWriter writer;
+    writer.beginArray();
     for (const LogEntry &entry : std::as_const(m_entries)) {
         const auto earlier = m_written.constFind(entry.id);
         const QByteArray entryText =
             earlier != m_written.cend() && earlier->entry.sameContent(entry)
                 ? earlier->text
                 : QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
-        if (text.size() > 1)
-            text += ',';
-        text += entryText;
+        writer.rawValue(entryText);
         written.insert(entry.id, {entry, entryText});
     }
-    text += ']';
+    writer.endArray();
     m_written = std::move(written);
-    m_defaults.setData(key, text);
+    m_defaults.setData(key, writer.text());
 }
 
 void LogStore::insertTrimmed(const LogEntry &entry)

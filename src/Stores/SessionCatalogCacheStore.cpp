@@ -250,15 +250,15 @@ void SessionCatalogCacheStore::store(const QMap<int, Entry> &updates)
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
         keys.append({QString::number(it.key()), it.key()});
     std::sort(keys.begin(), keys.end());
-    QByteArray text = QByteArrayLiteral("{");
+    CompactJsonWriter writer;
+    writer.beginObject();
     for (const auto &[key, clubId] : keys) {
         auto written = m_written.find(clubId);
         if (written == m_written.end())
             written = m_written.insert(clubId, table.constFind(clubId)->compactJson());
-        if (text.size() > 1)
-            text += ',';
-        text += '"' + key.toLatin1() + QByteArrayLiteral("\":") + *written;
+        writer.key(key);
+        writer.rawValue(*written);
     }
-    text += '}';
-    CacheFile::write(m_cacheFilePath, text);
+    writer.endObject();
+    CacheFile::write(m_cacheFilePath, writer.text());
 }
