@@ -14,6 +14,17 @@ namespace {
 // Bytes are kept apart from text by wrapping them in an object with this one key.
 const QString dataMarker = QStringLiteral("$data");
 
+// Qt's indented text of a one-member object is "{\n", the member, "\n}\n".
+constexpr qsizetype objectOpening = 2;
+constexpr qsizetype objectClosing = 3;
+
+QByteArray indentedMember(const QString &key, const QJsonValue &value)
+{
+    const QByteArray text =
+        QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Indented);
+    return text.sliced(objectOpening, text.size() - objectOpening - objectClosing);
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject *parent)
@@ -52,7 +63,38 @@ void UserDefaults::load()
 
 bool UserDefaults::store()
 {
-    return AtomicFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    return AtomicFile::write(m_filePath, serialized());
+}
+
+// The bytes Qt's indented writer gives for the whole object, put together from the members'
+// texts in the object's own order.
+QByteArray UserDefaults::serialized()
+{
+    QList<QByteArray> members;
+    members.reserve(m_values.size());
+    qsizetype size = objectOpening + objectClosing;
+    for (auto member = m_values.constBegin(); member != m_values.constEnd(); ++member) {
+        members.append(memberText(member.key(), member.value()));
+        size += members.constLast().size() + 2;
+    }
+    QByteArray json;
+    json.reserve(size);
+    json += "{\n";
+    for (const QByteArray &member : std::as_const(members)) {
+        if (json.size() > objectOpening)
+            json += ",\n";
+        json += member;
+    }
+    json += members.isEmpty() ? "}\n" : "\n}\n";
+    return json;
+}
+
+QByteArray UserDefaults::memberText(const QString &key, const QJsonValue &value)
+{
+    auto known = m_memberTexts.find(key);
+    if (known == m_memberTexts.end())
+        known = m_memberTexts.insert(key, indentedMember(key, value));
+    return known.value();
 }
 
 std::optional<bool> UserDefaults::boolean(const QString &key) const
@@ -144,9 +186,16 @@ bool UserDefaults::setStringList(const QString &key, const QStringList &value)
     return setValue(key, QJsonArray::fromStringList(value));
 }
 
+// Base64 needs no escaping, so the member's text is Qt's text for an empty marker with the
+// encoded bytes put between its quotes, without Qt writing them out character by character.
 bool UserDefaults::setData(const QString &key, const QByteArray &value)
 {
-    return setValue(key, QJsonObject{{dataMarker, QString::fromLatin1(value.toBase64())}});
+    const QByteArray encoded = value.toBase64();
+    QByteArray text = indentedMember(key, QJsonObject{{dataMarker, QString()}});
+    text.insert(text.lastIndexOf("\"\"") + 1, encoded);
+    m_values.insert(key, QJsonObject{{dataMarker, QString::fromLatin1(encoded)}});
+    m_memberTexts.insert(key, std::move(text));
+    return storeAndAnnounce(key);
 }
 
 bool UserDefaults::setValue(const QString &key, const QJsonValue &value)
@@ -154,9 +203,8 @@ bool UserDefaults::setValue(const QString &key, const QJsonValue &value)
     if (value.isUndefined() || value.isNull())
         return remove(key);
     m_values.insert(key, value);
-    const bool stored = store();
-    Q_EMIT valueChanged(key);
-    return stored;
+    m_memberTexts.remove(key);
+    return storeAndAnnounce(key);
 }
 
 bool UserDefaults::remove(const QString &key)
@@ -164,6 +212,12 @@ bool UserDefaults::remove(const QString &key)
     if (!m_values.contains(key))
         return true;
     m_values.remove(key);
+    m_memberTexts.remove(key);
+    return storeAndAnnounce(key);
+}
+
+bool UserDefaults::storeAndAnnounce(const QString &key)
+{
     const bool stored = store();
     Q_EMIT valueChanged(key);
     return stored;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -47,7 +48,13 @@ Q_SIGNALS:
 private:
     void load();
     bool store();
+    bool storeAndAnnounce(const QString &key);
+    QByteArray serialized();
+    QByteArray memberText(const QString &key, const QJsonValue &value);
 
     QString m_filePath;
     QJsonObject m_values;
+    // Each member's text as the indented file holds it, kept until its value changes: the whole
+    // file is rewritten on every set, and the activity log keeps a large value in its own.
+    QHash<QString, QByteArray> m_memberTexts;
 };

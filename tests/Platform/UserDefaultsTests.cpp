@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,54 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirTypesAcrossReload)
     EXPECT_EQ(reloaded.stringList(QStringLiteral("kinds")),
               QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(reloaded.data(QStringLiteral("blob")), QByteArray("\x00\x01[]", 4));
+}
+
+// The file is put together from each member's text: it must stay byte for byte what Qt's
+// indented writer gives for the whole object, whatever was set, replaced or removed.
+TEST_F(UserDefaultsTest, TheFileHoldsQtsIndentedTextAfterEveryChange)
+{
+    UserDefaults defaults(path);
+    QJsonObject expected;
+    const auto expectFile = [&](const char *step) {
+        EXPECT_EQ(TestFiles::read(path), QJsonDocument(expected).toJson(QJsonDocument::Indented))
+            << step;
+    };
+    const QString data = QStringLiteral("$data");
+    const QByteArray bytes("\x00\xff log \"entries\" \\ /", 20);
+
+    defaults.setData(QStringLiteral("log"), bytes);
+    expected.insert(QStringLiteral("log"),
+                    QJsonObject{{data, QString::fromLatin1(bytes.toBase64())}});
+    expectFile("data alone");
+
+    defaults.setString(QStringLiteral("b \"quoted\" \u00e9"), QStringLiteral("line\nbreak \u00fc"));
+    expected.insert(QStringLiteral("b \"quoted\" \u00e9"), QStringLiteral("line\nbreak \u00fc"));
+    defaults.setReal(QStringLiteral("a"), 0.1);
+    expected.insert(QStringLiteral("a"), 0.1);
+    const QJsonObject nested{{QStringLiteral("list"), QJsonArray{1, QJsonObject{}, QJsonArray{}}},
+                             {QStringLiteral("empty"), QJsonObject{}}};
+    defaults.setValue(QStringLiteral("nested"), nested);
+    expected.insert(QStringLiteral("nested"), nested);
+    expectFile("members before and after the data");
+
+    defaults.setData(QStringLiteral("log"), QByteArray());
+    expected.insert(QStringLiteral("log"), QJsonObject{{data, QString()}});
+    defaults.setInteger(QStringLiteral("a"), 42);
+    expected.insert(QStringLiteral("a"), 42);
+    expectFile("replaced");
+
+    defaults.remove(QStringLiteral("nested"));
+    expected.remove(QStringLiteral("nested"));
+    defaults.setData(QStringLiteral("\"\"key"), bytes);
+    expected.insert(QStringLiteral("\"\"key"),
+                    QJsonObject{{data, QString::fromLatin1(bytes.toBase64())}});
+    expectFile("removed, and quotes in a data key");
+
+    for (const QString &key : expected.keys())
+        defaults.remove(key);
+    expected = QJsonObject();
+    expectFile("empty");
+    EXPECT_EQ(UserDefaults(path).data(QStringLiteral("log")), std::nullopt);
 }
 
 TEST_F(UserDefaultsTest, AValueOfAnotherTypeReadsAsMissing)

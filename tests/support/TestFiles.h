@@ -20,6 +20,13 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
     }
 
+    // The file's bytes; empty when it is missing.
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // The file's top-level JSON object; empty when it is missing or holds something else.
     static QJsonObject readObject(const QString &path)
     {
