@@ -39,8 +39,8 @@ QHash<QString, QString> SessionAttributeStore::getMany(const QStringList &keys)
     load();
     QHash<QString, QString> result;
     for (const QString &key : keys) {
-        if (const auto found = m_entries.constFind(key); found != m_entries.constEnd())
-            result.insert(key, found->text);
+        if (const auto found = m_entries.find(key); found != m_entries.end())
+            result.insert(key, found->second.text);
     }
     return result;
 }
@@ -50,28 +50,30 @@ void SessionAttributeStore::setMany(const QHash<QString, QString> &texts)
     load();
     const QDateTime now = m_clock.now();
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-        m_entries.insert(it.key(), Entry{it.value(), now});
+        m_entries.insert_or_assign(it.key(), Entry{it.value(), now});
 
     const QDateTime cutoff = m_clock.now().addSecs(-retentionSeconds);
-    m_entries.removeIf([&cutoff](const auto &entry) { return !(entry.value().cachedAt > cutoff); });
+    std::erase_if(m_entries,
+                  [&cutoff](const auto &entry) { return !(entry.second.cachedAt > cutoff); });
 
     CacheFile::write(m_cacheFilePath, compactJson());
 }
 
-QByteArray SessionAttributeStore::compactJson() const
+QByteArray SessionAttributeStore::compactJson()
 {
-    // Keys in text order, as QJsonObject writes them.
-    QStringList ids = m_entries.keys();
-    std::sort(ids.begin(), ids.end());
     CompactJsonWriter writer;
     writer.beginObject();
-    for (const QString &id : ids) {
-        const Entry &entry = *m_entries.constFind(id);
+    for (auto &[id, entry] : m_entries) {
+        if (entry.written.isEmpty()) {
+            CompactJsonWriter entryWriter;
+            entryWriter.beginObject();
+            entryWriter.field("cachedAt"_L1, JsonCoding::secondsSinceReferenceDate(entry.cachedAt));
+            entryWriter.field("text"_L1, entry.text);
+            entryWriter.endObject();
+            entry.written = entryWriter.text();
+        }
         writer.key(id);
-        writer.beginObject();
-        writer.field("cachedAt"_L1, JsonCoding::secondsSinceReferenceDate(entry.cachedAt));
-        writer.field("text"_L1, entry.text);
-        writer.endObject();
+        writer.rawValue(entry.written);
     }
     writer.endObject();
     return writer.text();
@@ -85,7 +87,7 @@ void SessionAttributeStore::load()
     const std::optional<QJsonDocument> document = CacheFile::read(m_cacheFilePath);
     if (!document)
         return;
-    QHash<QString, Entry> decoded;
+    std::map<QString, Entry> decoded;
     bool ok = document->isObject();
     const QJsonObject object = document->object();
     for (auto it = object.constBegin(); ok && it != object.constEnd(); ++it) {
@@ -95,7 +97,7 @@ void SessionAttributeStore::load()
             JsonCoding::decodeDate(fields.value(QStringLiteral("cachedAt")));
         ok = it.value().isObject() && text.isString() && cachedAt.has_value();
         if (ok)
-            decoded.insert(it.key(), Entry{text.toString(), *cachedAt});
+            decoded.insert_or_assign(it.key(), Entry{text.toString(), *cachedAt});
     }
     if (!ok) {
         CacheFile::warnUndecodable(m_cacheFilePath);

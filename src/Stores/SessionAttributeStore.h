@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 // One short text per session id fetched from the club service (the level text of the
 // session's event), kept in sessionAttributes.json for 60 days so it is fetched only once.
 // Used from the main thread only.
@@ -33,13 +35,16 @@ private:
     {
         QString text;
         QDateTime cachedAt;
+        // The entry's own JSON text once written: every club's fetch rewrites the whole file.
+        QByteArray written{};
     };
 
     void load();
-    QByteArray compactJson() const;
+    QByteArray compactJson();
 
     QString m_cacheFilePath;
     const Clock &m_clock;
-    QHash<QString, Entry> m_entries;
+    // In key order, the order the file is written in.
+    std::map<QString, Entry> m_entries;
     bool m_isLoaded = false;
 };

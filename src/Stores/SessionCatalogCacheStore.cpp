@@ -36,7 +36,8 @@ QHash<QString, double> SessionCatalogCacheStore::Entry::pricesByName() const
     return prices;
 }
 
-QByteArray SessionCatalogCacheStore::Entry::compactJson() const
+QByteArray SessionCatalogCacheStore::Entry::compactJson(const SessionTexts &before,
+                                                        SessionTexts &after) const
 {
     // In key order, as QJsonObject writes them.
     CompactJsonWriter writer;
@@ -47,7 +48,19 @@ QByteArray SessionCatalogCacheStore::Entry::compactJson() const
     if (pricesCheckedAt)
         writer.field("pricesCheckedAt"_L1, JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
     writer.key("sessions"_L1);
-    Session::writeJsonArray(writer, sessions);
+    writer.beginArray();
+    for (const Session &session : sessions) {
+        auto known = before.constFind(session.id);
+        if (known == before.constEnd() || known->first != session) {
+            CompactJsonWriter sessionWriter;
+            session.writeJson(sessionWriter);
+            known = after.insert(session.id, {session, sessionWriter.text()});
+        } else {
+            after.insert(session.id, *known);
+        }
+        writer.rawValue(known->second);
+    }
+    writer.endArray();
     writer.field("tailFetchedAt"_L1, JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
     writer.endObject();
     return writer.text();
@@ -254,8 +267,12 @@ void SessionCatalogCacheStore::store(const QMap<int, Entry> &updates)
     writer.beginObject();
     for (const auto &[key, clubId] : keys) {
         auto written = m_written.find(clubId);
-        if (written == m_written.end())
-            written = m_written.insert(clubId, table.constFind(clubId)->compactJson());
+        if (written == m_written.end()) {
+            SessionTexts texts;
+            written = m_written.insert(
+                clubId, table.constFind(clubId)->compactJson(m_sessionTexts.value(clubId), texts));
+            m_sessionTexts.insert(clubId, std::move(texts));
+        }
         writer.key(key);
         writer.rawValue(*written);
     }

@@ -19,6 +19,10 @@ class SessionCatalogCacheStore : public QObject
 {
     Q_OBJECT
 public:
+    // Each session's compact JSON as last written for a club, by id: a sync replaces a club's
+    // head with sessions that are mostly unchanged.
+    using SessionTexts = QHash<QString, std::pair<Session, QByteArray>>;
+
     struct Entry
     {
         QDateTime fetchedAt;
@@ -33,8 +37,9 @@ public:
         // Session name → price; the first priced session of a name wins.
         QHash<QString, double> pricesByName() const;
 
-        // The compact JSON text of the entry, as QJsonDocument writes it.
-        QByteArray compactJson() const;
+        // The compact JSON text of the entry, as QJsonDocument writes it. Sessions equal to one
+        // in `before` reuse its text; `after` gets the text of every session written.
+        QByteArray compactJson(const SessionTexts &before, SessionTexts &after) const;
         static std::optional<Entry> fromJson(const QJsonObject &object);
     };
 
@@ -68,4 +73,5 @@ private:
     std::optional<QMap<int, Entry>> m_entries;
     // Each entry's compact JSON as last written; a write encodes only the entries it changes.
     QHash<int, QByteArray> m_written;
+    QHash<int, SessionTexts> m_sessionTexts;
 };

@@ -5,7 +5,6 @@
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -74,11 +73,20 @@ TEST_F(SessionAttributeStoreTest, FileIsWhatQtWritesForTheSameObject)
                     {QStringLiteral("3"), QStringLiteral("Niveau \u00e9lev\u00e9")},
                     {QStringLiteral("Z\n"), QStringLiteral("\U0001F3D3")},
                     {QStringLiteral("\u00e9t\u00e9"), QString()}});
-    QFile written(cachePath());
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray text = written.readAll();
-    EXPECT_EQ(text, QJsonDocument(fileObject()).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(TestFiles::read(cachePath()),
+              QJsonDocument(fileObject()).toJson(QJsonDocument::Compact));
     EXPECT_EQ(fileObject().size(), 4);
+
+    // Entries written before keep their text beside a renewed and a new one.
+    clock.advance(2'000);
+    store->setMany({{QStringLiteral("3"), QStringLiteral("renewed")},
+                    {QStringLiteral("100"), QStringLiteral("new")}});
+    EXPECT_EQ(TestFiles::read(cachePath()),
+              QJsonDocument(fileObject()).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(fileObject().size(), 5);
+    const QJsonObject renewed = fileObject().value(QStringLiteral("3")).toObject();
+    EXPECT_EQ(renewed.value(QStringLiteral("text")).toString(), QStringLiteral("renewed"));
+    EXPECT_EQ(renewed.value(QStringLiteral("cachedAt")).toDouble(), 757'425'603.5);
 }
 
 TEST_F(SessionAttributeStoreTest, OldEntriesStayReadableUntilTheNextSetPrunesThem)

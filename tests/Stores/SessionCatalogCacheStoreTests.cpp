@@ -4,7 +4,6 @@
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
-#include <QFile>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -218,14 +217,31 @@ TEST_F(SessionCatalogCacheStoreTest, FileHoldsClubIdsAsTextAndReferenceDates)
     const QJsonObject file = fileObject();
     EXPECT_EQ(file.keys(), QStringList({QStringLiteral("2358"), QStringLiteral("951")}));
     // Written as a compact JSON document of the whole object would be, byte for byte.
-    QFile written(cachePath());
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QJsonDocument(file).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(TestFiles::read(cachePath()), QJsonDocument(file).toJson(QJsonDocument::Compact));
     const QJsonObject entry = file.value(QStringLiteral("2358")).toObject();
     // 2025-01-01 12:00 UTC is 757,425,600 s after 2001-01-01.
     EXPECT_EQ(entry.value(QStringLiteral("fetchedAt")).toDouble(), 757'425'600.0);
     EXPECT_FALSE(entry.contains(QStringLiteral("pricesCheckedAt")));
     EXPECT_EQ(entry.value(QStringLiteral("sessions")).toArray().size(), 1);
+}
+
+// A save writes again only the sessions that changed; the file stays Qt's text throughout.
+TEST_F(SessionCatalogCacheStoreTest, ASessionChangedUnderItsIdIsWrittenAfresh)
+{
+    Session changing = session(QStringLiteral("a"), 1);
+    const Session steady = session(QStringLiteral("b"), 2);
+    store->saveHead(club, {changing, steady}, at(7), fetched);
+    changing.spotsRemaining = 3;
+    changing.name = QStringLiteral("Renamed \u00e9");
+    store->saveHead(club, {steady, changing, session(QStringLiteral("c"), 3)}, at(7),
+                    fetched.addSecs(60));
+
+    EXPECT_EQ(TestFiles::read(cachePath()),
+              QJsonDocument(fileObject()).toJson(QJsonDocument::Compact));
+    store = newStore();
+    ASSERT_TRUE(store->entry(club));
+    EXPECT_EQ(store->entry(club)->sessions,
+              QList<Session>({steady, changing, session(QStringLiteral("c"), 3)}));
 }
 
 TEST_F(SessionCatalogCacheStoreTest, RestartReadsEntriesAndDefaultsMissingWindowFields)
