@@ -114,6 +114,26 @@ size_t qHash(const NamedType &key, size_t seed = 0)
     return qHashMulti(seed, key.name, static_cast<int>(key.type));
 }
 
+// The format is left out of the hash: every title of a sync has the same one. `locale` is the
+// one the dates are written in.
+struct TitleKey
+{
+    TitleParts parts;
+    QString locale;
+
+    bool operator==(const TitleKey &) const = default;
+};
+
+size_t qHash(const TitleKey &key, size_t seed = 0)
+{
+    const TitleSession &session = key.parts.session;
+    return qHashMulti(seed, session.name, static_cast<int>(session.sessionType), session.location,
+                      session.clubId, session.startDate, session.endDate, session.timeZone,
+                      session.waitlistPosition.value_or(-1), session.totalWaitlisted.value_or(-1),
+                      session.remainingSpots.value_or(-1), session.totalSpots.value_or(-1),
+                      key.parts.forceShowLocation, key.parts.includeWaitlist, key.locale);
+}
+
 } // namespace
 
 // The text of each section, worked out when a layout first asks for it.
@@ -171,7 +191,26 @@ QString SessionTitleFormatter::compactTitle(const TitleParts &parts)
     return laidOut(parts.format.calendarSections, parts, true, texts);
 }
 
+// Every sync titles each wanted session's reminder again, and most are as they were: each title
+// is kept while the program runs, the table dropped whole past any real schedule's size. A
+// title is a function of its parts and the locale; one in the system's zone is not kept.
 QString SessionTitleFormatter::reminderCompactTitle(const TitleParts &parts)
+{
+    constexpr qsizetype titlesKept = 8192;
+    thread_local QHash<TitleKey, QString> titles;
+    if (parts.session.timeZone.isEmpty())
+        return reminderCompactTitleOnce(parts);
+    TitleKey key{parts, parts.localeId.isEmpty() ? IcuDateTime::currentLocaleId() : parts.localeId};
+    if (const auto found = titles.constFind(key); found != titles.cend())
+        return *found;
+    if (titles.size() >= titlesKept)
+        titles.clear();
+    QString title = reminderCompactTitleOnce(parts);
+    titles.insert(std::move(key), title);
+    return title;
+}
+
+QString SessionTitleFormatter::reminderCompactTitleOnce(const TitleParts &parts)
 {
     SectionTexts texts(parts);
     return QStringLiteral("Book: ") +

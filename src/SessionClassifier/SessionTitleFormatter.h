@@ -73,6 +73,7 @@ private:
     static std::optional<QString> extractSubtitle(const QString &from);
     static QString nameRatingSection(const QString &from, SessionType sessionType);
     static QString knownNameRatingSection(const QString &from, SessionType sessionType);
+    static QString reminderCompactTitleOnce(const TitleParts &parts);
     static QString compactTimeStr(const ClockTime &time, bool showPeriod);
     static QString time12(const ClockTime &time, bool alwaysMinutes);
     static QString formatTimeRange(const QDateTime &start, const QDateTime &end,

@@ -14,4 +14,6 @@ struct TitleParts
     bool forceShowLocation = false;
     bool includeWaitlist = false;
     QString localeId{};
+
+    bool operator==(const TitleParts &) const = default;
 };

@@ -22,4 +22,6 @@ struct TitleSession
     std::optional<int> totalWaitlisted{};
     std::optional<int> remainingSpots{};
     std::optional<int> totalSpots{};
+
+    bool operator==(const TitleSession &) const = default;
 };

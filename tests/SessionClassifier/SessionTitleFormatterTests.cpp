@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 QString text(const char *utf8)
@@ -112,6 +115,53 @@ TEST(SessionTitleFormatter, BothTitlesAtOnceMatchEachAlone)
     const auto own = SessionTitleFormatter::compactTitles(
         {.session = session.facts, .format = ownReminder, .includeWaitlist = true});
     EXPECT_EQ(own.reminder, text("Book: (👥 5/6) 8–9:30AM"));
+}
+
+// Reminder titles are kept once worked out: each change below alters the title, which must be
+// worked out afresh.
+TEST(SessionTitleFormatter, AReminderTitledBeforeIsTitledAfreshWhenAnyPartChanges)
+{
+    using S = TitleSection;
+    TitleParts parts{.session = Session().facts,
+                     .format = TitleFormatConfig{},
+                     .localeId = QStringLiteral("en_US")};
+    parts.format.dateFormat = TitleDateFormat::osLocale;
+    const std::vector<std::function<void(TitleParts &)>> changes{
+        [](TitleParts &p) { p.session.name = QStringLiteral("Open Play 4.0+"); },
+        [](TitleParts &p) { p.session.sessionType = SessionType::byopDrill; },
+        [](TitleParts &p) { p.session.location = QStringLiteral("Court 5, Rundelvale"); },
+        [](TitleParts &p) {
+            for (TitleSectionConfig &config : p.format.calendarSections)
+                config.visible = config.section != S::location;
+        },
+        [](TitleParts &p) { p.forceShowLocation = true; },
+        [](TitleParts &p) { p.session.location.clear(); },
+        [](TitleParts &p) { p.session.clubId = QStringLiteral("Harbor 2"); },
+        [](TitleParts &p) { p.session.startDate = p.session.startDate.addDays(1); },
+        [](TitleParts &p) { p.session.endDate = p.session.endDate.addSecs(1800); },
+        [](TitleParts &p) { p.session.timeZone = QStringLiteral("America/Chicago"); },
+        [](TitleParts &p) {
+            p.includeWaitlist = true;
+            p.session.remainingSpots = 4;
+            p.session.totalSpots = 6;
+        },
+        [](TitleParts &p) { p.session.totalSpots = 8; },
+        [](TitleParts &p) { p.session.remainingSpots = 0; },
+        [](TitleParts &p) { p.session.totalWaitlisted = 3; },
+        [](TitleParts &p) { p.session.waitlistPosition = 2; },
+        [](TitleParts &p) { p.includeWaitlist = false; },
+        [](TitleParts &p) { p.localeId = QStringLiteral("de_DE"); },
+        [](TitleParts &p) { p.format.separator = TitleSeparator::bullet; },
+        [](TitleParts &p) { p.format.timeFormat = TitleTimeFormat::hour24Range; },
+    };
+    QString previous = SessionTitleFormatter::reminderCompactTitle(parts);
+    for (const auto &change : changes) {
+        change(parts);
+        const QString title = SessionTitleFormatter::reminderCompactTitle(parts);
+        EXPECT_EQ(title, SessionTitleFormatter::compactTitles(parts).reminder);
+        EXPECT_NE(title, previous);
+        previous = title;
+    }
 }
 
 struct LayoutCase
