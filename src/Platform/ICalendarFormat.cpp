@@ -408,44 +408,58 @@ icalproperty *newEventTime(icalproperty_kind kind, const QDateTime &date, bool a
     return property;
 }
 
-// The zone's rules from the given year on, not its whole history back to the 1880s. Cutting
-// walks that whole history, so it is done once per zone and year.
-icalcomponent *rulesFrom(const QString &zoneId, icaltimezone *zone, int year)
+// The VTIMEZONE block of a zone's rules from the given year on, not its whole history back to
+// the 1880s; none for a zone libical does not know. Cutting walks that whole history and writing
+// the block costs more than the rest of a reminder, so both are done once per zone and year.
+std::optional<QByteArray> zoneBlock(const QString &zoneId, int year)
 {
-    thread_local std::map<std::pair<QString, int>, Component> cut;
-    Component &rules = cut[{zoneId, year}];
-    if (!rules) {
-        rules.reset(icalcomponent_new_clone(icaltimezone_get_component(zone)));
-        icaltimetype from = icaltime_null_time();
-        from.year = year;
-        from.month = 1;
-        from.day = 1;
-        from.zone = icaltimezone_get_utc_timezone();
-        icaltimezone_truncate_vtimezone(rules.get(), from, icaltime_null_time(), 0);
-        replace(rules.get(), ICAL_TZID_PROPERTY,
-                icalproperty_new_tzid(zoneId.toUtf8().constData()));
-    }
-    return rules.get();
+    thread_local std::map<std::pair<QString, int>, std::optional<QByteArray>> blocks;
+    const auto known = blocks.find({zoneId, year});
+    if (known != blocks.end())
+        return known->second;
+    std::optional<QByteArray> &block = blocks[{zoneId, year}];
+    icaltimezone *zone = icaltimezone_get_builtin_timezone(zoneId.toUtf8().constData());
+    if (!zone)
+        return block;
+    Component rules(icalcomponent_new_clone(icaltimezone_get_component(zone)));
+    icaltimetype from = icaltime_null_time();
+    from.year = year;
+    from.month = 1;
+    from.day = 1;
+    from.zone = icaltimezone_get_utc_timezone();
+    icaltimezone_truncate_vtimezone(rules.get(), from, icaltime_null_time(), 0);
+    replace(rules.get(), ICAL_TZID_PROPERTY, icalproperty_new_tzid(zoneId.toUtf8().constData()));
+    block = serialized(rules.get());
+    return block;
 }
 
-// A zone the file already describes is kept as it is. A new one holds the zone's rules from the
-// year before the due on: the due moves by days at most, and every reader, this program's
-// first, parses the block again at each look.
-void addZone(icalcomponent *root, const QString &zoneId, icaltimezone *zone, int dueYear)
+bool describesZone(icalcomponent *root, const QString &zoneId)
 {
     for (icalcomponent *existing =
              icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
          existing; existing = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT)) {
         if (icalproperty *tzid = icalcomponent_get_first_property(existing, ICAL_TZID_PROPERTY);
             tzid && text(icalproperty_get_tzid(tzid)) == zoneId)
-            return;
+            return true;
     }
-    icalcomponent_add_component(root,
-                                icalcomponent_new_clone(rulesFrom(zoneId, zone, dueYear - 1)));
+    return false;
 }
 
-// DUE;TZID=<bare IANA id> with its VTIMEZONE; UTC, a date or a floating time otherwise.
-icalproperty *newDue(icalcomponent *root, const DateComponents &components)
+// libical writes a zone added to a calendar ahead of all its other components, right after the
+// calendar's own properties; the block goes in there as text.
+QByteArray withZoneBlock(QByteArray written, const QByteArray &block)
+{
+    if (block.isEmpty())
+        return written;
+    const qsizetype firstComponent = written.indexOf("\r\nBEGIN:");
+    return firstComponent < 0 ? written : written.insert(firstComponent + 2, block);
+}
+
+// DUE;TZID=<bare IANA id>, UTC, a date or a floating time. A zone the file already describes is
+// kept as it is. A new one, returned in `zoneToAdd`, holds the zone's rules from the year before
+// the due on: the due moves by days at most, and every reader, this program's first, parses the
+// block again at each look.
+icalproperty *newDue(icalcomponent *root, const DateComponents &components, QByteArray &zoneToAdd)
 {
     icaltimetype time = icaltime_null_date();
     time.year = components.year.value_or(1970);
@@ -464,8 +478,9 @@ icalproperty *newDue(icalcomponent *root, const DateComponents &components)
         time.zone = icaltimezone_get_utc_timezone();
         return icalproperty_new_due(time);
     }
-    if (icaltimezone *zone = icaltimezone_get_builtin_timezone(zoneId.toUtf8().constData())) {
-        addZone(root, zoneId, zone, time.year);
+    if (const std::optional<QByteArray> block = zoneBlock(zoneId, time.year - 1)) {
+        if (!describesZone(root, zoneId))
+            zoneToAdd = *block;
         icalproperty *due = icalproperty_new_due(time);
         icalproperty_set_parameter(due, icalparameter_new_tzid(zoneId.toUtf8().constData()));
         return due;
@@ -592,12 +607,14 @@ QByteArray ICalendarFormat::write(const StoreReminder &reminder, const QByteArra
         icalcomponent_set_status(item, ICAL_STATUS_NEEDSACTION);
     setText(item, ICAL_SUMMARY_PROPERTY, reminder.title, before.title);
     setText(item, ICAL_DESCRIPTION_PROPERTY, reminder.notes, before.notes);
+    QByteArray zoneToAdd;
     if (reminder.dueDateComponents != before.dueDateComponents)
         replace(item, ICAL_DUE_PROPERTY,
-                reminder.dueDateComponents ? newDue(root.get(), *reminder.dueDateComponents)
-                                           : nullptr);
+                reminder.dueDateComponents
+                    ? newDue(root.get(), *reminder.dueDateComponents, zoneToAdd)
+                    : nullptr);
     writeCompletion(item, reminder, before);
     writeAlarms(item, reminder.alarms, before.alarms);
     stamp(item);
-    return serialized(root.get());
+    return withZoneBlock(serialized(root.get()), zoneToAdd);
 }

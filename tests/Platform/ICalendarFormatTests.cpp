@@ -114,6 +114,22 @@ TEST(ICalendarFormat, ADueInAZoneCarriesTheZonesRulesFromTheYearBeforeOn)
     const QByteArray rewritten = ICalendarFormat::write(reminder, whole);
     EXPECT_EQ(rewritten.count("BEGIN:VTIMEZONE"), 1);
     EXPECT_TRUE(rewritten.contains("DTSTART:18831118T120358"));
+
+    // A due moved to another zone adds that zone's block ahead of the other components, where
+    // libical puts a zone, and keeps the one described.
+    reminder.dueDateComponents = {2027, 8, 1, 9, 0, 0, QStringLiteral("America/Chicago")};
+    const QByteArray moved = ICalendarFormat::write(reminder, rewritten);
+    EXPECT_EQ(moved.count("BEGIN:VTIMEZONE"), 2);
+    EXPECT_TRUE(
+        moved.startsWith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Ondrel//Ondrel//EN\r\n"
+                         "BEGIN:VTIMEZONE\r\nX-LIC-LOCATION:America/Chicago\r\n"));
+    EXPECT_LT(moved.indexOf("TZID:America/New_York"), moved.indexOf("BEGIN:VTODO"));
+    EXPECT_TRUE(moved.endsWith("END:VTODO\r\nEND:VCALENDAR\r\n"));
+    const ICalendarFormat::Reading movedReading = ICalendarFormat::read(moved);
+    ASSERT_TRUE(movedReading.item);
+    EXPECT_EQ(std::get<StoreReminder>(*movedReading.item).dueDateComponents,
+              reminder.dueDateComponents);
+    EXPECT_FALSE(std::get<StoreReminder>(*movedReading.item).parsedWithErrors);
 }
 
 // Zone blocks met before in a clean file are skipped when parsing; that must not change what a
