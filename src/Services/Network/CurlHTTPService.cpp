@@ -76,10 +76,10 @@ QCoro::Task<HTTPResponse> CurlHTTPService::data(HTTPRequest request, RunContext 
         throw URLError::cancelled();
     requireSafeHeaders(request);
 
-    CurlTransfer transfer(std::move(request), m_trustedAuthorities);
+    CurlTransfer transfer(std::move(request), m_trustedAuthorities, multi());
     QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, &transfer,
                      &CurlTransfer::cancel);
-    transfer.start(multi());
+    transfer.start();
     co_await qCoro(&transfer, &CurlTransfer::finished);
     co_return transfer.response();
 }

@@ -42,6 +42,8 @@ constexpr long connectionsPerHost = 6;
 // Idle connections kept for the next transfers: the relay, the rating service and the update
 // host, each with a full set.
 constexpr long connectionsKept = 4 * connectionsPerHost;
+// As many handles as transfers usually run at once.
+constexpr std::size_t spareHandlesKept = connectionsKept;
 
 } // namespace
 
@@ -89,6 +91,24 @@ void CurlMulti::remove(CURL *easy)
 {
     if (m_completions.erase(easy) > 0)
         curl_multi_remove_handle(m_multi.get(), easy);
+}
+
+CurlMulti::EasyHandle CurlMulti::takeHandle()
+{
+    if (m_spareHandles.empty())
+        return EasyHandle(curl_easy_init());
+    EasyHandle easy = std::move(m_spareHandles.back());
+    m_spareHandles.pop_back();
+    return easy;
+}
+
+// Reset at once: nothing of the last request (its address, headers, body) stays in a spare.
+void CurlMulti::giveBack(EasyHandle easy)
+{
+    if (!easy || m_spareHandles.size() >= spareHandlesKept)
+        return;
+    curl_easy_reset(easy.get());
+    m_spareHandles.push_back(std::move(easy));
 }
 
 int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void *)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -29,6 +30,17 @@ public:
     bool add(CURL *easy, Completion completion);
     // Stops a transfer without calling its completion; nothing happens for one not added.
     void remove(CURL *easy);
+
+    struct EasyCleanup
+    {
+        void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+    };
+    using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+    // A handle with no options set: one an earlier transfer gave back, or a new one. Null when
+    // curl has no memory for one.
+    EasyHandle takeHandle();
+    // Takes back the handle of a transfer that is over and no longer added.
+    void giveBack(EasyHandle easy);
 
 private:
     struct MultiCleanup
@@ -64,4 +76,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_socketsReady;
     QTimer m_timer;
     std::unordered_map<CURL *, Completion> m_completions;
+    // Setting a handle up and tearing it down cost as much as a tenth of a request.
+    std::vector<EasyHandle> m_spareHandles;
 };

@@ -26,9 +26,11 @@ bool mayMeanOffline(CURLcode result)
 
 } // namespace
 
-CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities)
+CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities,
+                           CurlMulti &multi)
     : m_request(std::move(request))
-    , m_easy(curl_easy_init())
+    , m_multi(&multi)
+    , m_easy(multi.takeHandle())
 {
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, [this] { abandon(URLError::timedOut()); });
@@ -37,8 +39,10 @@ CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthori
 
 CurlTransfer::~CurlTransfer()
 {
-    if (m_multi)
-        m_multi->remove(m_easy.get());
+    if (!m_multi)
+        return;
+    m_multi->remove(m_easy.get());
+    m_multi->giveBack(std::move(m_easy));
 }
 
 void CurlTransfer::setOptions(const QByteArray &trustedAuthorities)
@@ -105,12 +109,10 @@ void CurlTransfer::setHeaders()
     curl_easy_setopt(m_easy.get(), CURLOPT_HTTPHEADER, list);
 }
 
-void CurlTransfer::start(CurlMulti &multi)
+void CurlTransfer::start()
 {
-    m_multi = &multi;
     m_idle.start(idleMilliseconds(m_request.timeout));
-    if (!multi.add(m_easy.get(), [this](CURLcode result) { complete(result); })) {
-        m_multi = nullptr;
+    if (!m_multi || !m_multi->add(m_easy.get(), [this](CURLcode result) { complete(result); })) {
         settle(URLError(URLError::Code::other, CURLE_FAILED_INIT,
                         QStringLiteral("The request could not be started.")));
         announceLater();

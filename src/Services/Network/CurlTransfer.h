@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Network/CurlMulti.h"
 #include "Services/Network/HTTPRequest.h"
 #include "Services/Network/HTTPResponse.h"
 #include "Services/Network/URLError.h"
@@ -14,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class CurlMulti;
-
 // One request through libcurl, from its options to its answer or the URLError it ended with.
 // TLS peers are always verified, and a redirect never leaves https once there. The request's
 // time-out is the transfer's idle time: it starts over whenever bytes move either way.
@@ -24,10 +23,10 @@ class CurlTransfer final : public QObject
     Q_OBJECT
 public:
     // An empty trustedAuthorities trusts the system's certificate authorities.
-    CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities);
+    CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities, CurlMulti &multi);
     ~CurlTransfer() override;
 
-    void start(CurlMulti &multi);
+    void start();
     // The run was cancelled: the transfer stops and fails as cancelled.
     void cancel();
 
@@ -38,10 +37,6 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct EasyCleanup
-    {
-        void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
-    };
     struct HeaderListCleanup
     {
         void operator()(curl_slist *list) const { curl_slist_free_all(list); }
@@ -62,10 +57,10 @@ private:
     void announceLater();
 
     HTTPRequest m_request;
-    std::unique_ptr<CURL, EasyCleanup> m_easy;
+    QPointer<CurlMulti> m_multi;
+    CurlMulti::EasyHandle m_easy;
     std::unique_ptr<curl_slist, HeaderListCleanup> m_headers;
     std::array<char, CURL_ERROR_SIZE> m_errorText{};
-    QPointer<CurlMulti> m_multi;
     QTimer m_idle;
     QByteArray m_body;
     curl_off_t m_moved = 0;

@@ -397,6 +397,38 @@ TEST_F(CurlHTTP, OnlyATrustedCertificateCarriesTheRequest)
     EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral(R"({"ok":true})"));
 }
 
+// Transfers reuse curl's handles: nothing of one request may reach the next.
+TEST_F(CurlHTTP, ARequestCarriesNothingOfTheOneBefore)
+{
+    CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
+    {
+        RawHttpServer server(httpReply("200 OK", "{}"), tlsServer());
+        HTTPRequest request = requestTo(server.url(QStringLiteral("/first")));
+        request.method = QByteArrayLiteral("PUT");
+        request.body = QByteArrayLiteral(R"({"seat":1})");
+        request.headers = {{QByteArrayLiteral("X-VCF-JWE"), QByteArrayLiteral("token")}};
+        request.timeout = std::chrono::seconds(10);
+        ASSERT_TRUE(std::holds_alternative<HTTPResponse>(sendNow(request)));
+    }
+    CurlHTTPService::shared().setTrustedAuthorities({});
+    {
+        RawHttpServer server(httpReply("200 OK", "{}"), tlsServer());
+        HTTPRequest request = requestTo(server.url(QStringLiteral("/second")));
+        request.timeout = std::chrono::seconds(10);
+        const Outcome outcome = sendNow(request);
+        ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+        EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_PEER_FAILED_VERIFICATION);
+    }
+    RawHttpServer server(httpReply("200 OK", "{}"));
+    ASSERT_TRUE(
+        std::holds_alternative<HTTPResponse>(sendNow(requestTo(server.url(QStringLiteral("/x"))))));
+    const QByteArray received = server.received();
+    EXPECT_TRUE(received.startsWith("GET /x HTTP/1.1\r\n"));
+    EXPECT_TRUE(received.endsWith("\r\n\r\n"));
+    EXPECT_FALSE(received.contains("X-VCF-JWE"));
+    EXPECT_FALSE(received.contains("Content-Length"));
+}
+
 TEST(CurlHTTPServiceClassify, ClassifiesFailures)
 {
     using R = QNetworkInformation::Reachability;
