@@ -48,12 +48,24 @@ namespace {
 constexpr int roundTripMs = 50;
 constexpr int gateWidth = 6;
 
+double secondsOf(const timeval &time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
 double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+// The part of the CPU time spent in the kernel: sockets, files, waking up.
+double systemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return secondsOf(usage.ru_stime);
 }
 
 // Counts the requests of a run and passes them on.
@@ -215,6 +227,7 @@ void BM_WholeSync(benchmark::State &state)
     SyncRig rig(demo.base);
     double wall = 0;
     double cpu = 0;
+    double system = 0;
     int requests = 0;
     for (auto _ : state) {
         rig.http.requests = 0;
@@ -223,6 +236,7 @@ void BM_WholeSync(benchmark::State &state)
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
+        const double systemBefore = systemSeconds();
         QCoro::waitFor(rig.engine->performSync(
             &rig.appState, &rig.config, true, true, SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
@@ -230,6 +244,7 @@ void BM_WholeSync(benchmark::State &state)
         state.SetIterationTime(seconds);
         wall += seconds;
         cpu += cpuSeconds() - cpuBefore;
+        system += systemSeconds() - systemBefore;
         requests += rig.http.requests;
     }
     const double runs = double(state.iterations());
@@ -238,6 +253,7 @@ void BM_WholeSync(benchmark::State &state)
     state.counters["lowerBoundMs"] = lowerBound * 1000;
     state.counters["wallOverBound"] = wall / runs / lowerBound;
     state.counters["cpuShare"] = cpu / wall;
+    state.counters["systemShare"] = system / wall;
     // The whole run's CPU, store phases included, over its requests: an upper bound.
     state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
     state.counters["wallMs"] = wall / runs * 1000;
