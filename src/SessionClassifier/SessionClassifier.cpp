@@ -1,5 +1,6 @@
 #include "SessionClassifier/SessionClassifier.h"
 
+#include "SessionClassifier/RememberedAnswers.h"
 #include "SessionClassifier/RuleText.h"
 #include "SessionClassifier/SessionFamily.h"
 
@@ -141,8 +142,55 @@ std::optional<RatingRange> SessionClassifier::levelRange(const QString &from)
     return std::nullopt;
 }
 
+namespace {
+
+struct RatedName
+{
+    QString name;
+    double singles;
+    double doubles;
+
+    bool operator==(const RatedName &) const = default;
+};
+
+size_t qHash(const RatedName &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.singles, key.doubles);
+}
+
+// Everything the rules read to key a session: its title and category, its club and the
+// member's own ratings and profile.
+struct KeyedTitle
+{
+    QString name;
+    std::optional<QString> category;
+    QString clubName;
+    bool isWoman;
+    double singles;
+    double doubles;
+
+    bool operator==(const KeyedTitle &) const = default;
+};
+
+size_t qHash(const KeyedTitle &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.category.has_value(), key.category.value_or(QString()),
+                      key.clubName, key.isWoman, key.singles, key.doubles);
+}
+
+} // namespace
+
 std::optional<SessionType> SessionClassifier::classify(const QString &name, double singlesRating,
                                                        double doublesRating)
+{
+    thread_local QHash<RatedName, std::optional<SessionType>> types;
+    return RememberedAnswers::answer(types, RatedName{name, singlesRating, doublesRating}, [&] {
+        return classifyOnce(name, singlesRating, doublesRating);
+    });
+}
+
+std::optional<SessionType>
+SessionClassifier::classifyOnce(const QString &name, double singlesRating, double doublesRating)
 {
     const QString lower = RuleText::lowered(name);
     const bool mandatory = lower.contains(QLatin1String("mandatory"));
@@ -194,6 +242,19 @@ std::optional<QString> SessionClassifier::priorityKey(const QString &name,
                                                       const std::optional<QString> &category,
                                                       const QString &clubName, bool isWoman,
                                                       double singlesRating, double doublesRating)
+{
+    thread_local QHash<KeyedTitle, std::optional<QString>> keys;
+    return RememberedAnswers::answer(
+        keys, KeyedTitle{name, category, clubName, isWoman, singlesRating, doublesRating}, [&] {
+            return priorityKeyOnce(name, category, clubName, isWoman, singlesRating, doublesRating);
+        });
+}
+
+std::optional<QString> SessionClassifier::priorityKeyOnce(const QString &name,
+                                                          const std::optional<QString> &category,
+                                                          const QString &clubName, bool isWoman,
+                                                          double singlesRating,
+                                                          double doublesRating)
 {
     static const QRegularExpression mens =
         RuleText::compiled(QStringLiteral(R"((?<![a-z])men'?s?(?![a-z]))"));

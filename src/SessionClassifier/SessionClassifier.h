@@ -40,5 +40,11 @@ public:
                                                       const QSet<QString> &enabledKeys);
 
 private:
+    static std::optional<SessionType> classifyOnce(const QString &name, double singlesRating,
+                                                   double doublesRating);
+    static std::optional<QString> priorityKeyOnce(const QString &name,
+                                                  const std::optional<QString> &category,
+                                                  const QString &clubName, bool isWoman,
+                                                  double singlesRating, double doublesRating);
     static bool isWomensTitle(const QString &lowerTitle);
 };

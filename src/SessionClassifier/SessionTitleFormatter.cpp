@@ -1,6 +1,7 @@
 #include "SessionClassifier/SessionTitleFormatter.h"
 
 #include "Platform/IcuDateTime.h"
+#include "SessionClassifier/RememberedAnswers.h"
 #include "SessionClassifier/RuleText.h"
 #include "SessionClassifier/SessionClassifier.h"
 
@@ -191,23 +192,16 @@ QString SessionTitleFormatter::compactTitle(const TitleParts &parts)
     return laidOut(parts.format.calendarSections, parts, true, texts);
 }
 
-// Every sync titles each wanted session's reminder again, and most are as they were: each title
-// is kept while the program runs, the table dropped whole past any real schedule's size. A
-// title is a function of its parts and the locale; one in the system's zone is not kept.
+// Every sync titles each wanted session's reminder again, and most are as they were. A title is
+// a function of its parts and the locale; one in the system's zone is not kept.
 QString SessionTitleFormatter::reminderCompactTitle(const TitleParts &parts)
 {
-    constexpr qsizetype titlesKept = 8192;
     thread_local QHash<TitleKey, QString> titles;
     if (parts.session.timeZone.isEmpty())
         return reminderCompactTitleOnce(parts);
     TitleKey key{parts, parts.localeId.isEmpty() ? IcuDateTime::currentLocaleId() : parts.localeId};
-    if (const auto found = titles.constFind(key); found != titles.cend())
-        return *found;
-    if (titles.size() >= titlesKept)
-        titles.clear();
-    QString title = reminderCompactTitleOnce(parts);
-    titles.insert(std::move(key), title);
-    return title;
+    return RememberedAnswers::answer(titles, std::move(key),
+                                     [&] { return reminderCompactTitleOnce(parts); });
 }
 
 QString SessionTitleFormatter::reminderCompactTitleOnce(const TitleParts &parts)
@@ -397,21 +391,13 @@ std::optional<QString> SessionTitleFormatter::extractSubtitle(const QString &fro
     return std::nullopt;
 }
 
-// Every title of every session of every sync starts with this section, and the schedules repeat
-// a few hundred names: each name's section is worked out once while the program runs. It depends
-// on the name and the type alone; the table is dropped whole past any real schedule's size.
+// Every title of every session of every sync starts with this section. It depends on the name
+// and the type alone.
 QString SessionTitleFormatter::knownNameRatingSection(const QString &from, SessionType sessionType)
 {
-    constexpr qsizetype namesKept = 4096;
     thread_local QHash<NamedType, QString> sections;
-    NamedType key{from, sessionType};
-    if (const auto found = sections.constFind(key); found != sections.cend())
-        return *found;
-    if (sections.size() >= namesKept)
-        sections.clear();
-    QString section = nameRatingSection(from, sessionType);
-    sections.insert(std::move(key), section);
-    return section;
+    return RememberedAnswers::answer(sections, NamedType{from, sessionType},
+                                     [&] { return nameRatingSection(from, sessionType); });
 }
 
 QString SessionTitleFormatter::nameRatingSection(const QString &from, SessionType sessionType)

@@ -147,6 +147,43 @@ TEST(SessionClassifier, EligibilityFollowsGenderAndEnabledTypes)
     EXPECT_EQ(SessionClassifier::isEligible(mixed, false, 0, 4.0, allTypes), std::nullopt);
 }
 
+// Types and keys are kept once worked out: a change to any one input must be answered afresh.
+TEST(SessionClassifier, AnswersWorkedOutBeforeFollowEveryInput)
+{
+    const QString mixed = QStringLiteral("Mixed Open Play 3.0-3.5");
+    const QString ladies = QStringLiteral("Ladies Open Play 3.0-3.5");
+    const QString clinic = QStringLiteral("Intro Clinic 3.0-3.5");
+    const QString elmstead = QStringLiteral("Elmstead 1");
+    const QString harbor = QStringLiteral("Harbor 2");
+    const std::optional<QString> lessons = QStringLiteral("Lessons");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(SessionClassifier::classify(mixed, 0, 3.25), SessionType::optionalSmall);
+        EXPECT_EQ(SessionClassifier::classify(mixed, 0, 4.0), std::nullopt);
+        EXPECT_EQ(SessionClassifier::classify(QStringLiteral("Singles 3.0-3.5"), 4.0, 3.25),
+                  std::nullopt);
+        EXPECT_EQ(SessionClassifier::classify(QStringLiteral("Singles 3.0-3.5"), 3.25, 3.25),
+                  SessionType::singleOptional);
+
+        EXPECT_EQ(SessionClassifier::priorityKey(mixed, std::nullopt, elmstead, false, 0, 3.25),
+                  QStringLiteral("optionalSmall"));
+        EXPECT_EQ(SessionClassifier::priorityKey(mixed, std::nullopt, elmstead, false, 0, 4.0),
+                  std::nullopt);
+        EXPECT_EQ(SessionClassifier::priorityKey(ladies, std::nullopt, elmstead, false, 0, 3.25),
+                  std::nullopt);
+        EXPECT_EQ(SessionClassifier::priorityKey(ladies, std::nullopt, elmstead, true, 0, 3.25),
+                  QStringLiteral("optionalSmall"));
+        const auto atElmstead =
+            SessionClassifier::priorityKey(clinic, lessons, elmstead, false, 0, 3.25);
+        const auto atHarbor =
+            SessionClassifier::priorityKey(clinic, lessons, harbor, false, 0, 3.25);
+        const auto uncategorised =
+            SessionClassifier::priorityKey(clinic, std::nullopt, elmstead, false, 0, 3.25);
+        ASSERT_TRUE(atElmstead && atHarbor && uncategorised);
+        EXPECT_NE(*atElmstead, *atHarbor);
+        EXPECT_NE(*atElmstead, *uncategorised);
+    }
+}
+
 TEST(SessionClassifier, DuprRatedMeansMandatoryInTitle)
 {
     EXPECT_TRUE(SessionClassifier::isDuprRated(QStringLiteral("Open Play MANDATORY 3.0")));

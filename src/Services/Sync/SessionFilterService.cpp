@@ -55,45 +55,6 @@ std::optional<int> minutesOfDay(QStringView text)
     return *hour * 60 + *minute;
 }
 
-// Everything the rules read to key a session: its title and category, its club and the
-// member's own ratings and profile.
-struct TitleAt
-{
-    QString clubName;
-    QString name;
-    std::optional<QString> category;
-    bool isWoman;
-    double singles;
-    double doubles;
-
-    bool operator==(const TitleAt &) const = default;
-};
-
-size_t qHash(const TitleAt &title, size_t seed = 0)
-{
-    return qHashMulti(seed, title.clubName, title.name, title.category.has_value(),
-                      title.category.value_or(QString()), title.isWoman, title.singles,
-                      title.doubles);
-}
-
-// A member's clubs repeat a few hundred titles sync after sync, and a sync filters its sessions
-// more than once: each title is keyed once for as long as the program runs. The rules are a
-// pure function of the key; the table is dropped whole when it grows past any real schedule.
-std::optional<QString> classifiedTitle(TitleAt title)
-{
-    constexpr qsizetype titlesKept = 8192;
-    thread_local QHash<TitleAt, std::optional<QString>> keys;
-    auto found = keys.constFind(title);
-    if (found != keys.cend())
-        return *found;
-    if (keys.size() >= titlesKept)
-        keys.clear();
-    std::optional<QString> key = SessionClassifier::priorityKey(
-        title.name, title.category, title.clubName, title.isWoman, title.singles, title.doubles);
-    keys.insert(std::move(title), key);
-    return key;
-}
-
 qint64 floorDivide(qint64 value, qint64 divisor)
 {
     const qint64 quotient = value / divisor;
@@ -146,8 +107,8 @@ private:
     {
         const Location &place = location(session.location);
         const std::optional<QString> key =
-            classifiedTitle({place.clubName, session.name, session.category, m_config.isWoman(),
-                             m_singles, m_doubles});
+            SessionClassifier::priorityKey(session.name, session.category, place.clubName,
+                                           m_config.isWoman(), m_singles, m_doubles);
         if (key && !SessionClassifier::isEnabled(*key, place.enabledKeys))
             return std::nullopt;
         return key;
