@@ -145,7 +145,7 @@ class Member:
         self.raise_window(window())
         field.queryAction().doAction(0)
         time.sleep(0.3)
-        self.desktop.xdotool("type", "--delay", "20", text)
+        self.desktop.xdotool("type", "--delay", "20", "--", text)
 
     def flip_one_pick(self, wanted):
         """Ticks a wanted session or clears another one in the Book Missed picker; false when
@@ -719,7 +719,7 @@ def step_first_start(member):
         find(accessible, name_is(HOME_CLUB[0]), limit=3) is not None)))
     member.click(combo, member.settings())
     time.sleep(0.5)
-    member.desktop.xdotool("type", "--delay", "20", HOME_CLUB[0])
+    member.desktop.xdotool("type", "--delay", "20", "--", HOME_CLUB[0])
     member.desktop.xdotool("key", "Return")
     wait_for("the home club shown", lambda: name_of(combo) == HOME_CLUB[0])
 
