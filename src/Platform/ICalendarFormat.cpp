@@ -414,10 +414,10 @@ icalproperty *newEventTime(icalproperty_kind kind, const QDateTime &date, bool a
 std::optional<QByteArray> zoneBlock(const QString &zoneId, int year)
 {
     thread_local std::map<std::pair<QString, int>, std::optional<QByteArray>> blocks;
-    const auto known = blocks.find({zoneId, year});
-    if (known != blocks.end())
-        return known->second;
-    std::optional<QByteArray> &block = blocks[{zoneId, year}];
+    const auto [entry, isNew] = blocks.try_emplace({zoneId, year});
+    std::optional<QByteArray> &block = entry->second;
+    if (!isNew)
+        return block;
     icaltimezone *zone = icaltimezone_get_builtin_timezone(zoneId.toUtf8().constData());
     if (!zone)
         return block;

@@ -5,6 +5,7 @@
 #include "Platform/DamagedFile.h"
 #include "Platform/JsonNumber.h"
 
+#include <QByteArrayList>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,23 +71,13 @@ bool UserDefaults::store()
 // texts in the object's own order.
 QByteArray UserDefaults::serialized()
 {
-    QList<QByteArray> members;
+    if (m_values.isEmpty())
+        return QByteArrayLiteral("{\n}\n");
+    QByteArrayList members;
     members.reserve(m_values.size());
-    qsizetype size = objectOpening + objectClosing;
-    for (auto member = m_values.constBegin(); member != m_values.constEnd(); ++member) {
+    for (auto member = m_values.constBegin(); member != m_values.constEnd(); ++member)
         members.append(memberText(member.key(), member.value()));
-        size += members.constLast().size() + 2;
-    }
-    QByteArray json;
-    json.reserve(size);
-    json += "{\n";
-    for (const QByteArray &member : std::as_const(members)) {
-        if (json.size() > objectOpening)
-            json += ",\n";
-        json += member;
-    }
-    json += members.isEmpty() ? "}\n" : "\n}\n";
-    return json;
+    return "{\n" + members.join(",\n") + "\n}\n";
 }
 
 QByteArray UserDefaults::memberText(const QString &key, const QJsonValue &value)

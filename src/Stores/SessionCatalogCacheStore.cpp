@@ -50,15 +50,17 @@ QByteArray SessionCatalogCacheStore::Entry::compactJson(const SessionTexts &befo
     writer.key("sessions"_L1);
     writer.beginArray();
     for (const Session &session : sessions) {
-        auto known = before.constFind(session.id);
-        if (known == before.constEnd() || known->first != session) {
+        const auto known = before.constFind(session.id);
+        QByteArray text;
+        if (known != before.constEnd() && known->first == session) {
+            text = known->second;
+        } else {
             CompactJsonWriter sessionWriter;
             session.writeJson(sessionWriter);
-            known = after.insert(session.id, {session, sessionWriter.text()});
-        } else {
-            after.insert(session.id, *known);
+            text = sessionWriter.text();
         }
-        writer.rawValue(known->second);
+        writer.rawValue(text);
+        after.insert(session.id, {session, std::move(text)});
     }
     writer.endArray();
     writer.field("tailFetchedAt"_L1, JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
