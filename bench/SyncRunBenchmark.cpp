@@ -276,18 +276,21 @@ void BM_ElevenClubFetch(benchmark::State &state)
     const VelocourAuth auth = QCoro::waitFor(rig.engine->validAuth(&rig.config, context));
     double wall = 0;
     double cpu = 0;
+    double system = 0;
     int requests = 0;
     for (auto _ : state) {
         rig.http.requests = 0;
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
+        const double systemBefore = systemSeconds();
         benchmark::DoNotOptimize(QCoro::waitFor(rig.engine->fetchAndMergeSessions(
             auth, &rig.config, &rig.appState, [](const QString &) {}, context)));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         wall += seconds;
         cpu += cpuSeconds() - cpuBefore;
+        system += systemSeconds() - systemBefore;
         requests += rig.http.requests;
     }
     const double runs = double(state.iterations());
@@ -295,6 +298,7 @@ void BM_ElevenClubFetch(benchmark::State &state)
     const double lowerBound = lowerBoundSeconds(requests / runs) - 2 * roundTripMs / 1000.0;
     state.counters["requests"] = requests / runs;
     state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
+    state.counters["systemMsPerRequest"] = system * 1000 / requests;
     state.counters["wallMs"] = wall / runs * 1000;
     state.counters["lowerBoundMs"] = lowerBound * 1000;
     state.counters["wallOverBound"] = wall / runs / lowerBound;
@@ -342,11 +346,13 @@ void BM_RegistrationDetails(benchmark::State &state)
         requests.push_back(request);
     }
     double cpu = 0;
+    double system = 0;
     double requestCount = 0;
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
+        const double systemBefore = systemSeconds();
         if (transferOnly) {
             benchmark::DoNotOptimize(
                 QCoro::waitFor(ParallelTaskService::map(requests, [&rig](HTTPRequest request) {
@@ -360,10 +366,12 @@ void BM_RegistrationDetails(benchmark::State &state)
         }
         state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
         cpu += cpuSeconds() - cpuBefore;
+        system += systemSeconds() - systemBefore;
         requestCount += double(ids.size());
     }
     state.counters["requests"] = double(ids.size());
     state.counters["cpuMsPerRequest"] = cpu * 1000 / requestCount;
+    state.counters["systemMsPerRequest"] = system * 1000 / requestCount;
 }
 BENCHMARK(BM_RegistrationDetails)
     ->ArgName("transferOnly")

@@ -4,7 +4,6 @@
 #include "Services/Network/CurlTransfer.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 
 #include <cerrno>
 
@@ -80,6 +79,6 @@ QCoro::Task<HTTPResponse> CurlHTTPService::data(HTTPRequest request, RunContext 
     QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, &transfer,
                      &CurlTransfer::cancel);
     transfer.start();
-    co_await qCoro(&transfer, &CurlTransfer::finished);
+    co_await transfer.ended();
     co_return transfer.response();
 }

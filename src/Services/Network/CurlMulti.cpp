@@ -1,5 +1,6 @@
 #include "Services/Network/CurlMulti.h"
 
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 
 #include <sys/epoll.h>
@@ -44,6 +45,7 @@ constexpr long connectionsPerHost = 6;
 constexpr long connectionsKept = 4 * connectionsPerHost;
 // As many handles as transfers usually run at once.
 constexpr std::size_t spareHandlesKept = connectionsKept;
+constexpr int immediateStepsAtMost = 8;
 
 } // namespace
 
@@ -65,7 +67,7 @@ CurlMulti::CurlMulti(QObject *parent)
                 &CurlMulti::actOnReadySockets);
     }
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    connect(&m_timer, &QTimer::timeout, this, &CurlMulti::actOnDeadlines);
 }
 
 CurlMulti::~CurlMulti()
@@ -119,13 +121,17 @@ int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void
 
 int CurlMulti::onTimer(CURLM *, long milliseconds, void *self)
 {
-    // curl must not be called back from inside its own callback: a zero delay still goes
+    // curl must not be called back from inside its own callback. A step due at once, asked for
+    // by a transfer a completion added, is taken when the completions are done; otherwise it goes
     // through the event loop.
-    QTimer &timer = static_cast<CurlMulti *>(self)->m_timer;
+    auto *multi = static_cast<CurlMulti *>(self);
+    multi->m_stepDue = milliseconds == 0;
+    if (multi->m_stepDue && multi->m_acting)
+        return 0;
     if (milliseconds < 0)
-        timer.stop();
+        multi->m_timer.stop();
     else
-        timer.start(
+        multi->m_timer.start(
             static_cast<int>(std::min<long>(milliseconds, std::numeric_limits<int>::max())));
     return 0;
 }
@@ -162,6 +168,7 @@ void CurlMulti::EpollSet::watch(curl_socket_t socket, int what)
 // Sockets beyond the first batch keep the set readable and come in the loop's next pass.
 void CurlMulti::actOnReadySockets()
 {
+    const QScopedValueRollback acting(m_acting, true);
     std::array<epoll_event, 32> ready{};
     const int count = epoll_wait(m_sockets.descriptor(), ready.data(), int(ready.size()), 0);
     for (int i = 0; i < count; ++i) {
@@ -170,13 +177,36 @@ void CurlMulti::actOnReadySockets()
         curl_multi_socket_action(m_multi.get(), event.data.fd, curlEvents(event.events), &running);
     }
     completeFinished();
+    takeDueSteps();
 }
 
-void CurlMulti::act(curl_socket_t socket, int events)
+void CurlMulti::actOnDeadlines()
 {
+    const QScopedValueRollback acting(m_acting, true);
+    stepDeadlines();
+    takeDueSteps();
+}
+
+// After a step on its deadlines curl states the next one afresh, even an unchanged one, and
+// states nothing when none is left.
+void CurlMulti::stepDeadlines()
+{
+    m_stepDue = false;
+    m_timer.stop();
     int running = 0;
-    curl_multi_socket_action(m_multi.get(), socket, events, &running);
+    curl_multi_socket_action(m_multi.get(), CURL_SOCKET_TIMEOUT, 0, &running);
     completeFinished();
+}
+
+// A request that follows the one just completed is sent in the same pass of the event loop.
+// Requests that keep failing at once and starting others must not hold the loop: past a few
+// rounds the rest waits for the timer.
+void CurlMulti::takeDueSteps()
+{
+    for (int round = 0; m_stepDue && round < immediateStepsAtMost; ++round)
+        stepDeadlines();
+    if (m_stepDue)
+        m_timer.start(0);
 }
 
 void CurlMulti::completeFinished()

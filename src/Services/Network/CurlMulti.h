@@ -68,13 +68,19 @@ private:
     static int onTimer(CURLM *multi, long milliseconds, void *self);
 
     void actOnReadySockets();
-    void act(curl_socket_t socket, int events);
+    void actOnDeadlines();
+    void stepDeadlines();
+    void takeDueSteps();
     void completeFinished();
 
     std::unique_ptr<CURLM, MultiCleanup> m_multi;
     EpollSet m_sockets;
     std::unique_ptr<QSocketNotifier> m_socketsReady;
     QTimer m_timer;
+    // Set while this object works on curl's sockets or deadlines: a step curl then asks for at
+    // once is taken before the event loop goes on.
+    bool m_acting = false;
+    bool m_stepDue = false;
     std::unordered_map<CURL *, Completion> m_completions;
     // Setting a handle up and tearing it down cost as much as a tenth of a request.
     std::vector<EasyHandle> m_spareHandles;

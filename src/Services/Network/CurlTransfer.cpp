@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -171,7 +172,7 @@ void CurlTransfer::complete(CURLcode result)
     }
     // CurlMulti completes a transfer after curl's own calls have returned, so the waiting
     // request may go on, and end this transfer, at once.
-    Q_EMIT finished();
+    announce();
 }
 
 URLError CurlTransfer::failure(CURLcode result) const
@@ -201,7 +202,14 @@ void CurlTransfer::settle(std::optional<URLError> error)
 // request waits at all.
 void CurlTransfer::announceLater()
 {
-    QMetaObject::invokeMethod(this, &CurlTransfer::finished, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CurlTransfer::announce, Qt::QueuedConnection);
+}
+
+void CurlTransfer::announce()
+{
+    m_announced = true;
+    if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+        waiting.resume();
 }
 
 HTTPResponse CurlTransfer::response() const

@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -26,15 +27,32 @@ public:
     CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities, CurlMulti &multi);
     ~CurlTransfer() override;
 
+    // Awaited once, after start(): the waiting coroutine goes on where the transfer ends, with
+    // no trip through the event loop in between.
+    class Ending
+    {
+    public:
+        explicit Ending(CurlTransfer &transfer)
+            : m_transfer(transfer)
+        {}
+        bool await_ready() const noexcept { return m_transfer.m_announced; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept
+        {
+            m_transfer.m_waiting = waiting;
+        }
+        void await_resume() const noexcept {}
+
+    private:
+        CurlTransfer &m_transfer;
+    };
+
     void start();
     // The run was cancelled: the transfer stops and fails as cancelled.
     void cancel();
+    Ending ended() { return Ending(*this); }
 
-    // After finished(): the answer, or throws the transfer's URLError.
+    // Once ended: the answer, or throws the transfer's URLError.
     HTTPResponse response() const;
-
-Q_SIGNALS:
-    void finished();
 
 private:
     struct HeaderListCleanup
@@ -54,6 +72,9 @@ private:
     // Stops a transfer still under way and fails it with the error.
     void abandon(URLError error);
     void settle(std::optional<URLError> error);
+    // Resumes the waiting coroutine, which may end and destroy this transfer: the last step of
+    // whatever calls it.
+    void announce();
     void announceLater();
 
     HTTPRequest m_request;
@@ -66,6 +87,8 @@ private:
     curl_off_t m_moved = 0;
     bool m_tooLarge = false;
     bool m_finished = false;
+    bool m_announced = false;
+    std::coroutine_handle<> m_waiting;
     std::optional<int> m_statusCode;
     std::optional<URLError> m_error;
 };

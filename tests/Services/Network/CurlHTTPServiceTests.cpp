@@ -346,6 +346,41 @@ TEST_F(CurlHTTP, ManyRequestsShareFewConnections)
     EXPECT_LE(connections, 6);
 }
 
+// Requests that each fail at once, each started where the one before ends.
+QCoro::Task<QList<URLError>> failOneAfterAnother(int count, std::shared_ptr<int> failed,
+                                                 std::shared_ptr<int> failedBeforeOtherWork)
+{
+    QList<URLError> errors;
+    for (int index = 0; index < count; ++index) {
+        const HTTPRequest request = requestTo(QUrl(QStringLiteral("ftp://127.0.0.1/x")));
+        const RunContext context;
+        const Outcome outcome = co_await send(request, context);
+        if (const auto *error = std::get_if<URLError>(&outcome))
+            errors.append(*error);
+        ++*failed;
+        if (index == 0)
+            QTimer::singleShot(
+                0, [failed, failedBeforeOtherWork] { *failedBeforeOtherWork = *failed; });
+    }
+    co_return errors;
+}
+
+// A request that follows one just ended goes out in the same pass of the event loop; a chain of
+// them that never waits for the network must still let the loop's other work in.
+TEST_F(CurlHTTP, RequestsThatFailAtOnceDoNotHoldTheEventLoop)
+{
+    constexpr int count = 40;
+    auto failed = std::make_shared<int>(0);
+    auto failedBeforeOtherWork = std::make_shared<int>(-1);
+    const QList<URLError> errors =
+        QCoro::waitFor(failOneAfterAnother(count, failed, failedBeforeOtherWork));
+    ASSERT_EQ(errors.size(), count);
+    for (const URLError &error : errors)
+        EXPECT_EQ(error.platformCode(), CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_GT(*failedBeforeOtherWork, 0);
+    EXPECT_LT(*failedBeforeOtherWork, count);
+}
+
 TEST_F(CurlHTTP, RefusedConnectionIsATransportError)
 {
     QTcpServer probe;
