@@ -1,5 +1,7 @@
 #include "Services/Network/CurlMulti.h"
 
+#include "Platform/WakeUpBatch.h"
+
 #include <QScopedValueRollback>
 #include <QSocketNotifier>
 
@@ -169,6 +171,7 @@ void CurlMulti::EpollSet::watch(curl_socket_t socket, int what)
 void CurlMulti::actOnReadySockets()
 {
     const QScopedValueRollback acting(m_acting, true);
+    WakeUpBatch wakeUps;
     std::array<epoll_event, 32> ready{};
     const int count = epoll_wait(m_sockets.descriptor(), ready.data(), int(ready.size()), 0);
     for (int i = 0; i < count; ++i) {
@@ -176,15 +179,15 @@ void CurlMulti::actOnReadySockets()
         int running = 0;
         curl_multi_socket_action(m_multi.get(), event.data.fd, curlEvents(event.events), &running);
     }
-    completeFinished();
-    takeDueSteps();
+    finishPass(wakeUps);
 }
 
 void CurlMulti::actOnDeadlines()
 {
     const QScopedValueRollback acting(m_acting, true);
+    WakeUpBatch wakeUps;
     stepDeadlines();
-    takeDueSteps();
+    finishPass(wakeUps);
 }
 
 // After a step on its deadlines curl states the next one afresh, even an unchanged one, and
@@ -195,18 +198,24 @@ void CurlMulti::stepDeadlines()
     m_timer.stop();
     int running = 0;
     curl_multi_socket_action(m_multi.get(), CURL_SOCKET_TIMEOUT, 0, &running);
-    completeFinished();
 }
 
-// A request that follows the one just completed is sent in the same pass of the event loop.
-// Requests that keep failing at once and starting others must not hold the loop: past a few
-// rounds the rest waits for the timer.
-void CurlMulti::takeDueSteps()
+// The finished transfers complete, the requests waiting for their slots go on, and the requests
+// these start go out: all in one pass of the event loop. Requests that keep failing at once and
+// starting others must not hold the loop, so past a few rounds the rest waits for the timer.
+void CurlMulti::finishPass(WakeUpBatch &wakeUps)
 {
-    for (int round = 0; m_stepDue && round < immediateStepsAtMost; ++round)
+    for (int round = 0;; ++round) {
+        completeFinished();
+        wakeUps.resumeQueued();
+        if (!m_stepDue)
+            return;
+        if (round == immediateStepsAtMost) {
+            m_timer.start(0);
+            return;
+        }
         stepDeadlines();
-    if (m_stepDue)
-        m_timer.start(0);
+    }
 }
 
 void CurlMulti::completeFinished()

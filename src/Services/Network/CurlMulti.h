@@ -11,6 +11,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class WakeUpBatch;
 
 // Runs libcurl's transfers on the main thread's event loop: the sockets curl uses are watched
 // through one epoll set, which the event loop watches as a single descriptor, curl's own
@@ -70,7 +71,7 @@ private:
     void actOnReadySockets();
     void actOnDeadlines();
     void stepDeadlines();
-    void takeDueSteps();
+    void finishPass(WakeUpBatch &wakeUps);
     void completeFinished();
 
     std::unique_ptr<CURLM, MultiCleanup> m_multi;

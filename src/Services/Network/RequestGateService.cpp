@@ -1,5 +1,7 @@
 #include "Services/Network/RequestGateService.h"
 
+#include "Platform/WakeUpBatch.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -183,12 +185,9 @@ void RequestGateService::Admission::finish(Outcome outcome)
 {
     m_outcome = outcome;
     QObject::disconnect(m_onCancel);
-    // The slot is counted already; the request goes on in its own turn of the event loop, so a
-    // release never runs someone else's request inside it. Without an event loop (the program
-    // is ending) nothing can go on.
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application, [waiting = m_waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    // The slot is counted already; the request goes on once the release has unwound, so a
+    // release never runs someone else's request inside it.
+    WakeUpBatch::resumeSoon(m_waiting);
 }
 
 void RequestGateService::Admission::leaveLine()

@@ -74,7 +74,7 @@ public:
             cancelled
         };
 
-        // Wakes the waiting request on a later turn of the event loop.
+        // Wakes the waiting request once the caller has unwound.
         void finish(Outcome outcome);
         void leaveLine();
 
