@@ -34,6 +34,8 @@ using namespace std::chrono_literals;
 
 constexpr int schedulePageSize = 750;
 constexpr int maxSchedulePages = 10;
+// Far more events than a member's clubs list in the weeks a sync reads; dropped whole past it.
+constexpr qsizetype eventUrlsKept = 8192;
 
 using QueryItems = QList<std::pair<QString, QString>>;
 
@@ -148,11 +150,15 @@ QUrl VelocourService::eventUrl(const QString &eventId, const QString &suffix) co
     const bool isDotSegment = eventId == QStringLiteral(".") || eventId == QStringLiteral("..");
     if (eventId.isEmpty() || isDotSegment)
         throw VCError::unexpectedResponse(QStringLiteral("Invalid eventId: ") + eventId);
-    QUrl url(m_base + QStringLiteral("/ux/web-schedules/v2/events/") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + suffix,
-             QUrl::StrictMode);
+    const QString path = QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + suffix;
+    if (const auto known = m_eventUrls.constFind(path); known != m_eventUrls.cend())
+        return *known;
+    QUrl url(m_base + QStringLiteral("/ux/web-schedules/v2/events/") + path, QUrl::StrictMode);
     if (!url.isValid())
         throw VCError::unexpectedResponse(QStringLiteral("Invalid eventId: ") + eventId);
+    if (m_eventUrls.size() >= eventUrlsKept)
+        m_eventUrls.clear();
+    m_eventUrls.insert(path, url);
     return url;
 }
 

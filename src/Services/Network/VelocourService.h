@@ -8,10 +8,12 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 #include <utility>
@@ -158,4 +160,7 @@ private:
     KeychainService &m_keychain;
     UserDefaults &m_defaults;
     const Clock &m_clock;
+    // Event addresses by their path after the events folder: a schedule's events are asked for
+    // sync after sync, and each address is parsed once.
+    mutable QHash<QString, QUrl> m_eventUrls;
 };

@@ -249,13 +249,23 @@ TEST_F(VelocourServiceTest, EventIdsStayOnePathSegment)
               base() + QStringLiteral("/ux/web-schedules/v2/events/x%3Fy%23z/registration"));
     EXPECT_EQ(http.requests()[1].timeout, 20s);
 
+    // Addresses are kept between requests: one id, asked for again, with and without a suffix.
+    http.enqueue(json(200, "{}"));
+    http.enqueue(json(200, R"({"cost":15})"));
+    run(service.fetchRegistrationDetail(QStringLiteral("a b/../c"), auth, context));
+    run(service.fetchEventCost(QStringLiteral("a b/../c"), auth, context));
+    ASSERT_EQ(http.requests().size(), 4);
+    EXPECT_EQ(http.requests()[2].url.toString(QUrl::FullyEncoded),
+              base() + QStringLiteral("/ux/web-schedules/v2/events/a%20b%2F..%2Fc/registration"));
+    EXPECT_EQ(http.requests()[3].url, http.requests()[0].url);
+
     for (const QString &id : {QStringLiteral("."), QStringLiteral(".."), QString()}) {
         const auto refused = run(service.fetchRegisteredCount(id, auth, context));
         ASSERT_TRUE(refused.vcError.has_value());
         EXPECT_EQ(refused.vcError->description(),
                   QStringLiteral("Unexpected response: Invalid eventId: ") + id);
     }
-    EXPECT_EQ(http.requests().size(), 2) << "a refused id sends nothing";
+    EXPECT_EQ(http.requests().size(), 4) << "a refused id sends nothing";
 }
 
 TEST_F(VelocourServiceTest, DetailErrorsNameTheRawId)
