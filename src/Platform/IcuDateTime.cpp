@@ -518,10 +518,42 @@ bool hasMomentShape(QStringView text)
 
 } // namespace
 
+namespace {
+
+int numberAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (const QChar unit : text.sliced(from, count))
+        value = value * 10 + (unit.unicode() - u'0');
+    return value;
+}
+
+// The form this program writes, in UTC with whole seconds or milliseconds, read without Qt's
+// general reader. Anything else, an hour of 24 or an impossible day among them, is left to Qt.
+std::optional<QDateTime> plainUtcMoment(QStringView text)
+{
+    if ((text.size() != 20 && text.size() != 24) || text.back() != u'Z')
+        return std::nullopt;
+    const int hour = numberAt(text, 11, 2);
+    const int minute = numberAt(text, 14, 2);
+    const int second = numberAt(text, 17, 2);
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QDate date(numberAt(text, 0, 4), numberAt(text, 5, 2), numberAt(text, 8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    const int millisecond = text.size() == 24 ? numberAt(text, 20, 3) : 0;
+    return QDateTime(date, QTime(hour, minute, second, millisecond), Qt::UTC);
+}
+
+} // namespace
+
 std::optional<QDateTime> IcuDateTime::parseIso8601(const QString &text)
 {
     if (!hasMomentShape(text))
         return std::nullopt;
+    if (std::optional<QDateTime> plain = plainUtcMoment(text))
+        return plain;
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;

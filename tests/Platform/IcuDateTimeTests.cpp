@@ -139,6 +139,39 @@ TEST(IcuDateTime, Iso8601)
         EXPECT_FALSE(IcuDateTime::parseIso8601(QString::fromUtf8(bad))) << bad;
 }
 
+// Texts in the form this program writes are read without Qt's general reader: the moment read
+// is Qt's, across month ends, leap days and centuries, and so is every refusal.
+TEST(IcuDateTime, Iso8601ReadsWhatQtReads)
+{
+    const auto qtReading = [](const QString &text) -> std::optional<QDateTime> {
+        const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+        return parsed.isValid() ? std::optional<QDateTime>(parsed.toUTC()) : std::nullopt;
+    };
+    QStringList texts;
+    for (qint64 milliseconds = -2'208'988'800'000; milliseconds < 4'102'444'800'000;
+         milliseconds += 7'654'321'987) {
+        const QDateTime instant = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        texts << IcuDateTime::iso8601(instant) << IcuDateTime::iso8601WithMilliseconds(instant);
+    }
+    for (const char *edge :
+         {"2024-02-29T23:59:59.999Z", "2023-02-29T00:00:00Z", "2100-02-29T00:00:00Z",
+          "2000-02-29T12:00:00Z", "2024-04-31T00:00:00Z", "2024-13-01T00:00:00Z",
+          "2024-00-10T00:00:00Z", "2024-05-00T00:00:00Z", "2024-05-01T24:00:00Z",
+          "2024-05-01T23:60:00Z", "2024-05-01T23:59:60Z", "0000-01-01T00:00:00Z",
+          "9999-12-31T23:59:59.999Z", "2024-05-01T11:45:12.1234Z"})
+        texts << QString::fromUtf8(edge);
+    for (const QString &text : std::as_const(texts)) {
+        const std::optional<QDateTime> expected = qtReading(text);
+        const std::optional<QDateTime> read = IcuDateTime::parseIso8601(text);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << text.toStdString();
+        if (read) {
+            EXPECT_EQ(read->toMSecsSinceEpoch(), expected->toMSecsSinceEpoch())
+                << text.toStdString();
+            EXPECT_EQ(read->timeSpec(), expected->timeSpec()) << text.toStdString();
+        }
+    }
+}
+
 // The texts written without a formatter match the formatter's, the years around them included.
 TEST(IcuDateTime, Iso8601TextsMatchTheFormatter)
 {
