@@ -521,9 +521,10 @@ void ICalendarFormat::prepare()
     Q_UNUSED(prepared);
 }
 
-ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
+namespace {
+
+ICalendarFormat::Reading readAfresh(const QByteArray &bytes)
 {
-    prepare();
     // The reader knows a zone by its TZID alone and never reads a VTIMEZONE's rules, yet parsing
     // them is most of the work of reading a reminder. A block this thread has already parsed,
     // within a file without a single error, is left out of later parses.
@@ -541,7 +542,7 @@ ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
     if (kept > 0)
         parsed += QByteArrayView(bytes).sliced(kept);
 
-    Reading reading;
+    ICalendarFormat::Reading reading;
     Component root(icalparser_parse_string(kept > 0 ? parsed.constData() : bytes.constData()));
     icalcomponent *item = onlyItem(root.get(), reading.problem);
     if (!item)
@@ -561,6 +562,27 @@ ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
         StoreReminder reminder = readReminder(item);
         reminder.parsedWithErrors = errors;
         reading.item = reminder;
+    }
+    return reading;
+}
+
+} // namespace
+
+ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
+{
+    prepare();
+    // Two stores read the same files, and a store reads back each file it writes: a file's
+    // reading is kept by its bytes, for files of the usual size, while the program runs.
+    constexpr qsizetype readingsKept = 2048;
+    constexpr qsizetype largestKept = 64 * 1024;
+    thread_local QHash<QByteArray, Reading> readings;
+    if (const auto known = readings.constFind(bytes); known != readings.cend())
+        return *known;
+    Reading reading = readAfresh(bytes);
+    if (bytes.size() <= largestKept) {
+        if (readings.size() >= readingsKept)
+            readings.clear();
+        readings.insert(bytes, reading);
     }
     return reading;
 }

@@ -139,10 +139,14 @@ TEST(ICalendarFormat, AZoneBlockReadBeforeChangesNothingAndAFaultyOneStillCounts
     const StoreReminder reminder =
         reminderDue({2027, 7, 4, 18, 30, 0, QStringLiteral("America/Chicago")});
     const QByteArray written = ICalendarFormat::write(reminder, QByteArray());
+    StoreReminder other = reminder;
+    other.identifier = QStringLiteral("other-uid");
+    other.title = QStringLiteral("Another reminder");
+    const QByteArray otherWritten = ICalendarFormat::write(other, QByteArray());
     const ICalendarFormat::Reading first = ICalendarFormat::read(written);
-    const ICalendarFormat::Reading again = ICalendarFormat::read(written);
+    const ICalendarFormat::Reading again = ICalendarFormat::read(otherWritten);
     ASSERT_TRUE(first.item && again.item);
-    EXPECT_EQ(std::get<StoreReminder>(*again.item), std::get<StoreReminder>(*first.item));
+    EXPECT_EQ(std::get<StoreReminder>(*again.item).title, other.title);
     EXPECT_FALSE(std::get<StoreReminder>(*again.item).parsedWithErrors);
     EXPECT_EQ(std::get<StoreReminder>(*again.item).dueDateComponents, reminder.dueDateComponents);
 
@@ -152,6 +156,32 @@ TEST(ICalendarFormat, AZoneBlockReadBeforeChangesNothingAndAFaultyOneStillCounts
         const ICalendarFormat::Reading reading = ICalendarFormat::read(faulty);
         ASSERT_TRUE(reading.item);
         EXPECT_TRUE(std::get<StoreReminder>(*reading.item).parsedWithErrors) << round;
+    }
+}
+
+// A file's reading is kept by its bytes: the same bytes read alike, and a change anywhere in
+// them is read afresh.
+TEST(ICalendarFormat, AReadingFollowsTheBytesItWasReadFrom)
+{
+    const StoreReminder reminder =
+        reminderDue({2027, 7, 5, 9, 0, 0, QStringLiteral("America/Chicago")});
+    const QByteArray written = ICalendarFormat::write(reminder, QByteArray());
+    QByteArray retitled = written;
+    retitled.replace("SUMMARY:", "SUMMARY:Moved ");
+    QByteArray broken = written;
+    broken.replace("BEGIN:VTODO", "BEGIN:VNOTHING");
+    for (int round = 0; round < 2; ++round) {
+        const ICalendarFormat::Reading reading = ICalendarFormat::read(written);
+        ASSERT_TRUE(reading.item) << round;
+        EXPECT_EQ(std::get<StoreReminder>(*reading.item).title, reminder.title) << round;
+        const ICalendarFormat::Reading moved = ICalendarFormat::read(retitled);
+        ASSERT_TRUE(moved.item) << round;
+        EXPECT_EQ(std::get<StoreReminder>(*moved.item).title,
+                  QStringLiteral("Moved ") + *reminder.title)
+            << round;
+        const ICalendarFormat::Reading refused = ICalendarFormat::read(broken);
+        EXPECT_FALSE(refused.item) << round;
+        EXPECT_FALSE(refused.problem.isEmpty()) << round;
     }
 }
 
