@@ -1,7 +1,10 @@
 #include "Platform/WakeUpBatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThread>
 
 #include <utility>
 
@@ -13,7 +16,7 @@ thread_local WakeUpBatch *innermostBatch = nullptr;
 
 void WakeUpBatch::resumeSoon(std::coroutine_handle<> waiting)
 {
-    if (innermostBatch)
+    if (innermostBatch && innermostBatch->m_loopLevel == QThread::currentThread()->loopLevel())
         innermostBatch->m_queued.push_back(waiting);
     else
         resumeFromEventLoop(waiting);
@@ -21,13 +24,35 @@ void WakeUpBatch::resumeSoon(std::coroutine_handle<> waiting)
 
 WakeUpBatch::WakeUpBatch()
     : m_outer(std::exchange(innermostBatch, this))
-{}
+    , m_loopLevel(QThread::currentThread()->loopLevel())
+{
+    handOverToEventLoopsRunInside();
+}
 
 WakeUpBatch::~WakeUpBatch()
 {
     innermostBatch = m_outer;
     for (const std::coroutine_handle<> waiting : m_queued)
         resumeFromEventLoop(waiting);
+}
+
+// An event loop run inside a batch's pass (a modal dialog, say) must not wait for the batch:
+// as soon as it looks for events, what the batch holds goes to it.
+void WakeUpBatch::handOverToEventLoopsRunInside()
+{
+    thread_local QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || watched == dispatcher)
+        return;
+    watched = dispatcher;
+    const auto handOver = [] {
+        if (!innermostBatch)
+            return;
+        for (const std::coroutine_handle<> waiting : std::exchange(innermostBatch->m_queued, {}))
+            resumeFromEventLoop(waiting);
+    };
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, handOver);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, handOver);
 }
 
 void WakeUpBatch::resumeQueued()

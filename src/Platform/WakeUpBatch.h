@@ -5,8 +5,9 @@
 
 // Resumes a coroutine once the code that let it go has unwound, never inside that code. While a
 // batch is open (a pass of network work driven from the event loop), the coroutine is resumed
-// when the batch resumes its queue, so a request it starts goes out in the same pass; otherwise
-// it is resumed from the event loop. Main thread only.
+// when the batch resumes its queue, so a request it starts goes out in the same pass; otherwise,
+// and from an event loop run inside the batch's pass (a modal dialog, say), it is resumed from
+// the event loop. Main thread only.
 class WakeUpBatch
 {
 public:
@@ -22,8 +23,10 @@ public:
     void resumeQueued();
 
 private:
+    static void handOverToEventLoopsRunInside();
     static void resumeFromEventLoop(std::coroutine_handle<> waiting);
 
     WakeUpBatch *m_outer;
+    int m_loopLevel;
     std::vector<std::coroutine_handle<>> m_queued;
 };

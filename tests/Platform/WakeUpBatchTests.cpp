@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,25 @@ TEST(WakeUpBatch, WithoutABatchOrPastItsEndTheEventLoopResumes)
     EXPECT_TRUE(log->isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(*log, QStringList({QStringLiteral("outside"), QStringLiteral("left over")}));
+}
+
+// A modal dialog opened where a request's answer came in runs its own event loop inside the
+// batch's pass: what the batch holds, and what is let go in there, goes on in there, not once the
+// dialog is closed.
+TEST(WakeUpBatch, AnEventLoopRunInsideTheBatchResumesWhatItLetsGo)
+{
+    auto log = std::make_shared<QStringList>();
+    std::coroutine_handle<> held;
+    std::coroutine_handle<> letGoInside;
+    QCoro::Task<> a = parkThenNote(QStringLiteral("held"), log, &held, nullptr);
+    QCoro::Task<> b = parkThenNote(QStringLiteral("let go inside"), log, &letGoInside, nullptr);
+    WakeUpBatch batch;
+    WakeUpBatch::resumeSoon(held);
+    QEventLoop inner;
+    QTimer::singleShot(0, &inner, [&letGoInside] { WakeUpBatch::resumeSoon(letGoInside); });
+    QTimer::singleShot(50, &inner, &QEventLoop::quit);
+    inner.exec();
+    EXPECT_EQ(*log, QStringList({QStringLiteral("held"), QStringLiteral("let go inside")}));
 }
 
 } // namespace

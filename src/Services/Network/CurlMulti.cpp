@@ -2,7 +2,6 @@
 
 #include "Platform/WakeUpBatch.h"
 
-#include <QScopedValueRollback>
 #include <QSocketNotifier>
 
 #include <sys/epoll.h>
@@ -124,12 +123,10 @@ int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void
 int CurlMulti::onTimer(CURLM *, long milliseconds, void *self)
 {
     // curl must not be called back from inside its own callback. A step due at once, asked for
-    // by a transfer a completion added, is taken when the completions are done; otherwise it goes
-    // through the event loop.
+    // by a transfer a completion added, is taken when the completions are done; the timer still
+    // runs, for when the completions run an event loop of their own first.
     auto *multi = static_cast<CurlMulti *>(self);
     multi->m_stepDue = milliseconds == 0;
-    if (multi->m_stepDue && multi->m_acting)
-        return 0;
     if (milliseconds < 0)
         multi->m_timer.stop();
     else
@@ -170,7 +167,6 @@ void CurlMulti::EpollSet::watch(curl_socket_t socket, int what)
 // Sockets beyond the first batch keep the set readable and come in the loop's next pass.
 void CurlMulti::actOnReadySockets()
 {
-    const QScopedValueRollback acting(m_acting, true);
     WakeUpBatch wakeUps;
     std::array<epoll_event, 32> ready{};
     const int count = epoll_wait(m_sockets.descriptor(), ready.data(), int(ready.size()), 0);
@@ -184,7 +180,6 @@ void CurlMulti::actOnReadySockets()
 
 void CurlMulti::actOnDeadlines()
 {
-    const QScopedValueRollback acting(m_acting, true);
     WakeUpBatch wakeUps;
     stepDeadlines();
     finishPass(wakeUps);

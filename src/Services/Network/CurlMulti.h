@@ -78,9 +78,7 @@ private:
     EpollSet m_sockets;
     std::unique_ptr<QSocketNotifier> m_socketsReady;
     QTimer m_timer;
-    // Set while this object works on curl's sockets or deadlines: a step curl then asks for at
-    // once is taken before the event loop goes on.
-    bool m_acting = false;
+    // curl asked for a step at once: taken before the pass of the event loop that asked ends.
     bool m_stepDue = false;
     std::unordered_map<CURL *, Completion> m_completions;
     // Setting a handle up and tearing it down cost as much as a tenth of a request.

@@ -3,6 +3,7 @@
 #include "support/FixturesFolder.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTest>
 
 #include <QFile>
@@ -315,35 +316,51 @@ TEST_F(CurlHTTP, AHeaderThatWouldAddHeadersIsRefusedUnsent)
     }
 }
 
+// Answers every request on a connection with {} and keeps the connection open.
+class KeepAliveServer
+{
+public:
+    KeepAliveServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                    *buffer += socket->readAll();
+                    while (buffer->contains("\r\n\r\n")) {
+                        buffer->remove(0, buffer->indexOf("\r\n\r\n") + 4);
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+                    }
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    int connections() const { return m_connections; }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_server.serverPort()) +
+                    QStringLiteral("/x"));
+    }
+
+private:
+    QTcpServer m_server;
+    int m_connections = 0;
+};
+
 TEST_F(CurlHTTP, ManyRequestsShareFewConnections)
 {
     // Each answer keeps its connection; twelve requests at once need at most six of them.
-    QTcpServer server;
-    int connections = 0;
-    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            ++connections;
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
-                *buffer += socket->readAll();
-                while (buffer->contains("\r\n\r\n")) {
-                    buffer->remove(0, buffer->indexOf("\r\n\r\n") + 4);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
-                }
-            });
-        }
-    });
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    const QUrl url(QStringLiteral("http://127.0.0.1:") + QString::number(server.serverPort()) +
-                   QStringLiteral("/x"));
+    KeepAliveServer server;
     for (int round = 0; round < 2; ++round) {
         std::vector<QCoro::Task<Outcome>> tasks;
         for (int index = 0; index < 12; ++index)
-            tasks.push_back(send(requestTo(url), RunContext{}));
+            tasks.push_back(send(requestTo(server.url()), RunContext{}));
         for (QCoro::Task<Outcome> &task : tasks)
             EXPECT_TRUE(std::holds_alternative<HTTPResponse>(QCoro::waitFor(std::move(task))));
     }
-    EXPECT_LE(connections, 6);
+    EXPECT_LE(server.connections(), 6);
 }
 
 // Requests that each fail at once, each started where the one before ends.
@@ -379,6 +396,38 @@ TEST_F(CurlHTTP, RequestsThatFailAtOnceDoNotHoldTheEventLoop)
         EXPECT_EQ(error.platformCode(), CURLE_UNSUPPORTED_PROTOCOL);
     EXPECT_GT(*failedBeforeOtherWork, 0);
     EXPECT_LT(*failedBeforeOtherWork, count);
+}
+
+QCoro::Task<> sendThenQuit(HTTPRequest request, std::shared_ptr<std::optional<Outcome>> outcome,
+                           QEventLoop *loop)
+{
+    const RunContext context;
+    *outcome = co_await send(request, context);
+    loop->quit();
+}
+
+// Goes on where its first answer came in and runs an event loop there, as a modal dialog would,
+// until a second request ends.
+QCoro::Task<std::optional<Outcome>> answerThenWaitInAnInnerLoop(QUrl url)
+{
+    const HTTPRequest request = requestTo(url);
+    const RunContext context;
+    co_await send(request, context);
+    auto outcome = std::make_shared<std::optional<Outcome>>();
+    QEventLoop inner;
+    QTimer::singleShot(5000, &inner, &QEventLoop::quit);
+    const QCoro::Task<> second = sendThenQuit(request, outcome, &inner);
+    inner.exec();
+    co_return *outcome;
+}
+
+TEST_F(CurlHTTP, ARequestStartedInAnEventLoopRunWhereAnAnswerCameInGoesOut)
+{
+    KeepAliveServer server;
+    const std::optional<Outcome> outcome =
+        QCoro::waitFor(answerThenWaitInAnInnerLoop(server.url()));
+    ASSERT_TRUE(outcome.has_value()) << "the second request never went out";
+    EXPECT_TRUE(std::holds_alternative<HTTPResponse>(*outcome));
 }
 
 TEST_F(CurlHTTP, RefusedConnectionIsATransportError)
