@@ -572,14 +572,20 @@ ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
 {
     prepare();
     // Two stores read the same files, and a store reads back each file it writes: a file's
-    // reading is kept by its bytes, for files of the usual size, while the program runs.
+    // reading is kept by its bytes, for files of the usual size, while the program runs. Shared
+    // by the threads that read a large folder.
     constexpr qsizetype readingsKept = 2048;
     constexpr qsizetype largestKept = 64 * 1024;
-    thread_local QHash<QByteArray, Reading> readings;
-    if (const auto known = readings.constFind(bytes); known != readings.cend())
-        return *known;
+    static std::mutex guard;
+    static QHash<QByteArray, Reading> readings;
+    {
+        const std::lock_guard lock(guard);
+        if (const auto known = readings.constFind(bytes); known != readings.cend())
+            return *known;
+    }
     Reading reading = readAfresh(bytes);
     if (bytes.size() <= largestKept) {
+        const std::lock_guard lock(guard);
         if (readings.size() >= readingsKept)
             readings.clear();
         readings.insert(bytes, reading);
