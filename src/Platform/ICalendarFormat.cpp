@@ -575,7 +575,7 @@ ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
     // reading is kept by its bytes, for files of the usual size, while the program runs. Shared
     // by the threads that read a large folder.
     constexpr qsizetype readingsKept = 2048;
-    constexpr qsizetype largestKept = 64 * 1024;
+    constexpr qsizetype largestKept = 16 * 1024;
     static std::mutex guard;
     static QHash<QByteArray, Reading> readings;
     {
