@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTest>
 
 #include <QFile>
@@ -337,6 +338,7 @@ public:
         });
         m_server.listen(QHostAddress::LocalHost, 0);
     }
+    bool isListening() const { return m_server.isListening(); }
     int connections() const { return m_connections; }
     QUrl url() const
     {
@@ -353,6 +355,7 @@ TEST_F(CurlHTTP, ManyRequestsShareFewConnections)
 {
     // Each answer keeps its connection; twelve requests at once need at most six of them.
     KeepAliveServer server;
+    ASSERT_TRUE(server.isListening());
     for (int round = 0; round < 2; ++round) {
         std::vector<QCoro::Task<Outcome>> tasks;
         for (int index = 0; index < 12; ++index)
@@ -399,11 +402,12 @@ TEST_F(CurlHTTP, RequestsThatFailAtOnceDoNotHoldTheEventLoop)
 }
 
 QCoro::Task<> sendThenQuit(HTTPRequest request, std::shared_ptr<std::optional<Outcome>> outcome,
-                           QEventLoop *loop)
+                           QPointer<QEventLoop> loop)
 {
     const RunContext context;
     *outcome = co_await send(request, context);
-    loop->quit();
+    if (loop)
+        loop->quit();
 }
 
 // Goes on where its first answer came in and runs an event loop there, as a modal dialog would,
@@ -424,6 +428,7 @@ QCoro::Task<std::optional<Outcome>> answerThenWaitInAnInnerLoop(QUrl url)
 TEST_F(CurlHTTP, ARequestStartedInAnEventLoopRunWhereAnAnswerCameInGoesOut)
 {
     KeepAliveServer server;
+    ASSERT_TRUE(server.isListening());
     const std::optional<Outcome> outcome =
         QCoro::waitFor(answerThenWaitInAnInnerLoop(server.url()));
     ASSERT_TRUE(outcome.has_value()) << "the second request never went out";
