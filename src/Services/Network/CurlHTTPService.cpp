@@ -2,6 +2,7 @@
 
 #include "Services/Network/CurlMulti.h"
 #include "Services/Network/CurlTransfer.h"
+#include "Services/Network/Redirect.h"
 
 #include <QCoreApplication>
 
@@ -71,14 +72,23 @@ std::optional<QNetworkInformation::Reachability> CurlHTTPService::systemReachabi
 
 QCoro::Task<HTTPResponse> CurlHTTPService::data(HTTPRequest request, RunContext context)
 {
-    if (context.cancellation.isCancelled())
-        throw URLError::cancelled();
     requireSafeHeaders(request);
-
-    CurlTransfer transfer(std::move(request), m_trustedAuthorities, multi());
-    QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, &transfer,
-                     &CurlTransfer::cancel);
-    transfer.start();
-    co_await transfer.ended();
-    co_return transfer.response();
+    for (int hop = 0;; ++hop) {
+        if (context.cancellation.isCancelled())
+            throw URLError::cancelled();
+        CurlTransfer transfer(request, m_trustedAuthorities, multi());
+        QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, &transfer,
+                         &CurlTransfer::cancel);
+        transfer.start();
+        co_await transfer.ended();
+        HTTPResponse response = transfer.response();
+        const std::optional<QUrl> target = transfer.redirectTarget();
+        if (!target)
+            co_return response;
+        if (hop == Redirect::maximumHops)
+            throw URLError(URLError::Code::other, CURLE_TOO_MANY_REDIRECTS,
+                           QStringLiteral("The answers sent the request on more than %1 times.")
+                               .arg(Redirect::maximumHops));
+        request = Redirect::next(std::move(request), response.statusOrZero(), *target);
+    }
 }

@@ -15,6 +15,7 @@ class CurlMulti;
 // HTTPService over libcurl, run by the main thread's event loop. TLS peers are always
 // verified; the request's time-out is the transfer's idle time-out; a cancelled run aborts the
 // transfer. Headers holding a line break or a NUL are refused before anything is sent.
+// Redirects are followed here, by Redirect's rules, up to Redirect::maximumHops.
 class CurlHTTPService final : public HTTPService
 {
 public:

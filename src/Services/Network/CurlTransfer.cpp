@@ -2,6 +2,7 @@
 
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/CurlMulti.h"
+#include "Services/Network/Redirect.h"
 
 #include <QMetaObject>
 
@@ -10,8 +11,6 @@
 #include <utility>
 
 namespace {
-
-constexpr long maximumRedirects = 10;
 
 int idleMilliseconds(std::chrono::milliseconds timeout)
 {
@@ -51,11 +50,8 @@ void CurlTransfer::setOptions(const QByteArray &trustedAuthorities)
     CURL *easy = m_easy.get();
     curl_easy_setopt(easy, CURLOPT_URL, m_request.url.toEncoded().constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Like a browser, never from https down to plain http.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                     m_request.url.scheme() == QStringLiteral("https") ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maximumRedirects);
+    // Redirects are followed by CurlHTTPService, which decides what goes along.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!trustedAuthorities.isEmpty()) {
@@ -166,6 +162,7 @@ void CurlTransfer::complete(CURLcode result)
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status > 0)
             m_statusCode = static_cast<int>(status);
+        keepRedirectTarget();
         settle(std::nullopt);
     } else {
         settle(failure(result));
@@ -173,6 +170,17 @@ void CurlTransfer::complete(CURLcode result)
     // CurlMulti completes a transfer after curl's own calls have returned, so the waiting
     // request may go on, and end this transfer, at once.
     announce();
+}
+
+void CurlTransfer::keepRedirectTarget()
+{
+    if (!m_statusCode || !Redirect::isFollowed(*m_statusCode))
+        return;
+    // curl resolves the Location against the request's address.
+    const char *location = nullptr;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_REDIRECT_URL, &location);
+    if (location)
+        m_redirectTarget = QUrl::fromEncoded(QByteArray(location), QUrl::StrictMode);
 }
 
 URLError CurlTransfer::failure(CURLcode result) const

@@ -17,8 +17,9 @@
 #include <optional>
 
 // One request through libcurl, from its options to its answer or the URLError it ended with.
-// TLS peers are always verified, and a redirect never leaves https once there. The request's
-// time-out is the transfer's idle time: it starts over whenever bytes move either way.
+// TLS peers are always verified, and a redirect is not followed here: its target is kept for
+// the caller. The request's time-out is the transfer's idle time: it starts over whenever bytes
+// move either way.
 class CurlTransfer final : public QObject
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
 
     // Once ended: the answer, or throws the transfer's URLError.
     HTTPResponse response() const;
+    // Once ended with a redirect status: where its Location sends the request, made absolute.
+    std::optional<QUrl> redirectTarget() const { return m_redirectTarget; }
 
 private:
     struct HeaderListCleanup
@@ -68,6 +71,7 @@ private:
     void setMethod();
     void setHeaders();
     void complete(CURLcode result);
+    void keepRedirectTarget();
     URLError failure(CURLcode result) const;
     // Stops a transfer still under way and fails it with the error.
     void abandon(URLError error);
@@ -90,5 +94,6 @@ private:
     bool m_announced = false;
     std::coroutine_handle<> m_waiting;
     std::optional<int> m_statusCode;
+    std::optional<QUrl> m_redirectTarget;
     std::optional<URLError> m_error;
 };

@@ -1,4 +1,5 @@
 #include "Services/Network/CurlHTTPService.h"
+#include "Services/Network/Redirect.h"
 
 #include "support/FixturesFolder.h"
 
@@ -40,6 +41,15 @@ std::unique_ptr<QTcpServer> tlsServer()
     return server;
 }
 
+// The address of a path on a test server listening on 127.0.0.1.
+QUrl localUrl(const QTcpServer &server, const QString &path)
+{
+    const QString scheme = qobject_cast<const QSslServer *>(&server) ? QStringLiteral("https")
+                                                                     : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://127.0.0.1:") + QString::number(server.serverPort()) +
+                path);
+}
+
 // A bare HTTP/1.1 listener on 127.0.0.1 that keeps the raw request it got and sends the parts
 // of its answer a given time apart. No parts keep the connection open without answering.
 class RawHttpServer
@@ -62,13 +72,7 @@ public:
         m_server->listen(QHostAddress::LocalHost, 0);
     }
 
-    QUrl url(const QString &path) const
-    {
-        const QString scheme = qobject_cast<QSslServer *>(m_server.get()) ? QStringLiteral("https")
-                                                                          : QStringLiteral("http");
-        return QUrl(scheme + QStringLiteral("://127.0.0.1:") +
-                    QString::number(m_server->serverPort()) + path);
-    }
+    QUrl url(const QString &path) const { return localUrl(*m_server, path); }
     QByteArray received() const { return m_received; }
 
 private:
@@ -516,6 +520,141 @@ TEST_F(CurlHTTP, ARequestCarriesNothingOfTheOneBefore)
     EXPECT_TRUE(received.endsWith("\r\n\r\n"));
     EXPECT_FALSE(received.contains("X-VCF-JWE"));
     EXPECT_FALSE(received.contains("Content-Length"));
+}
+
+// Answers its n-th request with its n-th reply, one request per connection, and keeps the
+// requests it got, bodies included.
+class ScriptedHttpServer
+{
+public:
+    explicit ScriptedHttpServer(std::unique_ptr<QTcpServer> server = nullptr)
+        : m_server(server ? std::move(server) : std::make_unique<QTcpServer>())
+    {
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection())
+                accept(socket);
+        });
+        m_server->listen(QHostAddress::LocalHost, 0);
+    }
+    bool isListening() const { return m_server->isListening(); }
+    QUrl url(const QString &path) const { return localUrl(*m_server, path); }
+    void reply(QByteArray answer) { m_replies.append(std::move(answer)); }
+    const QList<QByteArray> &requests() const { return m_requests; }
+
+private:
+    static bool isWhole(const QByteArray &request)
+    {
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = request.left(end).toLower();
+        const qsizetype length = head.indexOf("content-length: ");
+        const qsizetype bodySize =
+            length < 0 ? 0
+                       : head.mid(length + 16, head.indexOf('\r', length) - length - 16).toInt();
+        return request.size() >= end + 4 + bodySize;
+    }
+
+    void accept(QTcpSocket *socket)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            if (!isWhole(*buffer))
+                return;
+            m_requests.append(*buffer);
+            socket->write(m_requests.size() <= m_replies.size()
+                              ? m_replies[m_requests.size() - 1]
+                              : httpReply("500 Internal Server Error", "{}"));
+            socket->disconnectFromHost();
+        });
+    }
+
+    std::unique_ptr<QTcpServer> m_server;
+    QList<QByteArray> m_replies;
+    QList<QByteArray> m_requests;
+};
+
+QByteArray redirectTo(const QByteArray &statusLine, const QByteArray &location)
+{
+    return "HTTP/1.1 " + statusLine + "\r\nLocation: " + location +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+HTTPRequest signedInPost(const QUrl &url)
+{
+    HTTPRequest request = requestTo(url);
+    request.method = QByteArrayLiteral("POST");
+    request.body = QByteArrayLiteral(R"({"seat":1})");
+    request.headers = {{"Accept", "application/json"},
+                       {"Content-Type", "application/json"},
+                       {"X-VCF-JWE", "member-token"},
+                       {"Authorization", "Bearer member-token"}};
+    return request;
+}
+
+TEST_F(CurlHTTP, ARedirectWithinTheOriginIsFollowedWithTheWholeRequest)
+{
+    ScriptedHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.reply(redirectTo("307 Temporary Redirect", "/second?step=2"));
+    server.reply(httpReply("200 OK", R"({"ok":true})"));
+
+    const Outcome outcome = sendNow(signedInPost(server.url(QStringLiteral("/first"))));
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).statusCode, 200);
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).body, QByteArrayLiteral(R"({"ok":true})"));
+    ASSERT_EQ(server.requests().size(), 2);
+    const QByteArray second = server.requests()[1];
+    EXPECT_TRUE(second.startsWith("POST /second?step=2 HTTP/1.1\r\n"));
+    EXPECT_TRUE(second.contains("X-VCF-JWE: member-token\r\n"));
+    EXPECT_TRUE(second.contains("Authorization: Bearer member-token\r\n"));
+    EXPECT_TRUE(second.endsWith(R"({"seat":1})"));
+}
+
+TEST_F(CurlHTTP, ARedirectToAnotherOriginLeavesTheTokensBehind)
+{
+    ScriptedHttpServer elsewhere;
+    ScriptedHttpServer server;
+    ASSERT_TRUE(elsewhere.isListening() && server.isListening());
+    server.reply(
+        redirectTo("303 See Other", elsewhere.url(QStringLiteral("/landing")).toEncoded()));
+    elsewhere.reply(httpReply("200 OK", "{}"));
+
+    const Outcome outcome = sendNow(signedInPost(server.url(QStringLiteral("/first"))));
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).statusCode, 200);
+    ASSERT_EQ(elsewhere.requests().size(), 1);
+    const QByteArray landing = elsewhere.requests().first();
+    EXPECT_TRUE(landing.startsWith("GET /landing HTTP/1.1\r\n"));
+    EXPECT_TRUE(landing.contains("Accept: application/json\r\n"));
+    EXPECT_FALSE(landing.contains("member-token"));
+    EXPECT_FALSE(landing.contains("Content-Type"));
+    EXPECT_TRUE(landing.endsWith("\r\n\r\n"));
+}
+
+TEST_F(CurlHTTP, RedirectsThatWouldLeaveHttpsOrNeverEndAreRefused)
+{
+    CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
+    ScriptedHttpServer plain;
+    ScriptedHttpServer secure(tlsServer());
+    ASSERT_TRUE(plain.isListening() && secure.isListening());
+    secure.reply(redirectTo("302 Found", plain.url(QStringLiteral("/x")).toEncoded()));
+    HTTPRequest request = signedInPost(secure.url(QStringLiteral("/first")));
+    request.timeout = std::chrono::seconds(10);
+    Outcome outcome = sendNow(request);
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_TRUE(plain.requests().isEmpty());
+
+    ScriptedHttpServer loop;
+    ASSERT_TRUE(loop.isListening());
+    for (int hop = 0; hop <= Redirect::maximumHops; ++hop)
+        loop.reply(redirectTo("302 Found", "/again"));
+    outcome = sendNow(requestTo(loop.url(QStringLiteral("/again"))));
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_TOO_MANY_REDIRECTS);
+    EXPECT_EQ(loop.requests().size(), Redirect::maximumHops + 1);
 }
 
 TEST(CurlHTTPServiceClassify, ClassifiesFailures)
