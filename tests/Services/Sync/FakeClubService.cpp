@@ -79,7 +79,8 @@ QJsonObject FakeClubService::player(const QString &name, const QString &duprId,
 FakeClubService::Answer FakeClubService::answer(const HTTPRequest &request)
 {
     const QString path = request.url.path();
-    const QString address = request.url.toString(QUrl::FullyDecoded);
+    // Every part decoded; QUrl warns when asked for that form of a whole address.
+    const QString address = QUrl::fromPercentEncoding(request.url.toEncoded());
     for (qsizetype index = 0; index < m_faults.size(); ++index) {
         Fault &fault = m_faults[index];
         if (!address.contains(fault.pathPart))
