@@ -221,21 +221,6 @@ std::optional<Session> Session::fromJson(const QJsonObject &object)
     return session;
 }
 
-void Session::writeJsonArray(CompactJsonWriter &writer, const QList<Session> &sessions)
-{
-    writer.beginArray();
-    for (const Session &session : sessions)
-        session.writeJson(writer);
-    writer.endArray();
-}
-
-QByteArray Session::compactJsonArray(const QList<Session> &sessions)
-{
-    CompactJsonWriter writer;
-    writeJsonArray(writer, sessions);
-    return writer.text();
-}
-
 std::optional<QList<Session>> Session::fromJsonArray(const QJsonValue &value)
 {
     if (!value.isArray())

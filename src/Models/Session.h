@@ -55,8 +55,6 @@ struct Session
     // Nothing when a required key is missing or any known key holds the wrong type.
     static std::optional<Session> fromJson(const QJsonObject &object);
 
-    static void writeJsonArray(CompactJsonWriter &writer, const QList<Session> &sessions);
-    static QByteArray compactJsonArray(const QList<Session> &sessions);
     // One bad record fails the whole list.
     static std::optional<QList<Session>> fromJsonArray(const QJsonValue &value);
 };

@@ -36,8 +36,7 @@ QHash<QString, double> SessionCatalogCacheStore::Entry::pricesByName() const
     return prices;
 }
 
-QByteArray SessionCatalogCacheStore::Entry::compactJson(const SessionTexts &before,
-                                                        SessionTexts &after) const
+QByteArray SessionCatalogCacheStore::Entry::compactJson(SessionTextCache &sessionTexts) const
 {
     // In key order, as QJsonObject writes them.
     CompactJsonWriter writer;
@@ -49,19 +48,9 @@ QByteArray SessionCatalogCacheStore::Entry::compactJson(const SessionTexts &befo
         writer.field("pricesCheckedAt"_L1, JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
     writer.key("sessions"_L1);
     writer.beginArray();
-    for (const Session &session : sessions) {
-        const auto known = before.constFind(session.id);
-        QByteArray text;
-        if (known != before.constEnd() && known->first == session) {
-            text = known->second;
-        } else {
-            CompactJsonWriter sessionWriter;
-            session.writeJson(sessionWriter);
-            text = sessionWriter.text();
-        }
-        writer.rawValue(text);
-        after.insert(session.id, {session, std::move(text)});
-    }
+    for (const Session &session : sessions)
+        sessionTexts.write(writer, session);
+    sessionTexts.finishPass();
     writer.endArray();
     writer.field("tailFetchedAt"_L1, JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
     writer.endObject();
@@ -269,12 +258,9 @@ void SessionCatalogCacheStore::store(const QMap<int, Entry> &updates)
     writer.beginObject();
     for (const auto &[key, clubId] : keys) {
         auto written = m_written.find(clubId);
-        if (written == m_written.end()) {
-            SessionTexts texts;
+        if (written == m_written.end())
             written = m_written.insert(
-                clubId, table.constFind(clubId)->compactJson(m_sessionTexts.value(clubId), texts));
-            m_sessionTexts.insert(clubId, std::move(texts));
-        }
+                clubId, table.constFind(clubId)->compactJson(m_sessionTexts[clubId]));
         writer.key(key);
         writer.rawValue(*written);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Session.h"
+#include "Models/SessionTextCache.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,10 +20,6 @@ class SessionCatalogCacheStore : public QObject
 {
     Q_OBJECT
 public:
-    // Each session's compact JSON as last written for a club, by id: a sync replaces a club's
-    // head with sessions that are mostly unchanged.
-    using SessionTexts = QHash<QString, std::pair<Session, QByteArray>>;
-
     struct Entry
     {
         QDateTime fetchedAt;
@@ -37,9 +34,9 @@ public:
         // Session name → price; the first priced session of a name wins.
         QHash<QString, double> pricesByName() const;
 
-        // The compact JSON text of the entry, as QJsonDocument writes it. Sessions equal to one
-        // in `before` reuse its text; `after` gets the text of every session written.
-        QByteArray compactJson(const SessionTexts &before, SessionTexts &after) const;
+        // The compact JSON text of the entry, as QJsonDocument writes it, as one pass of the
+        // club's session texts: a sync replaces a club's head with sessions mostly unchanged.
+        QByteArray compactJson(SessionTextCache &sessionTexts) const;
         static std::optional<Entry> fromJson(const QJsonObject &object);
     };
 
@@ -73,5 +70,5 @@ private:
     std::optional<QMap<int, Entry>> m_entries;
     // Each entry's compact JSON as last written; a write encodes only the entries it changes.
     QHash<int, QByteArray> m_written;
-    QHash<int, SessionTexts> m_sessionTexts;
+    QHash<int, SessionTextCache> m_sessionTexts;
 };

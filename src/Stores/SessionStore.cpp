@@ -1,5 +1,6 @@
 #include "Stores/SessionStore.h"
 
+#include "Models/CompactJsonWriter.h"
 #include "Platform/AppPaths.h"
 #include "Stores/CacheFile.h"
 #include "Stores/SessionHistoryStore.h"
@@ -77,7 +78,13 @@ void SessionStore::load()
 
 void SessionStore::save()
 {
-    CacheFile::write(m_cacheFilePath, Session::compactJsonArray(m_sessions));
+    CompactJsonWriter writer;
+    writer.beginArray();
+    for (const Session &session : std::as_const(m_sessions))
+        m_sessionTexts.write(writer, session);
+    m_sessionTexts.finishPass();
+    writer.endArray();
+    CacheFile::write(m_cacheFilePath, writer.text());
 }
 
 QList<Session> SessionStore::merge(const QList<Session> &fresh,

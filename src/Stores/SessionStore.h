@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Session.h"
+#include "Models/SessionTextCache.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 
@@ -47,5 +48,6 @@ private:
     UserDefaults &m_historyDefaults;
     const Clock &m_clock;
     QList<Session> m_sessions;
+    SessionTextCache m_sessionTexts;
     bool m_isLoaded = false;
 };

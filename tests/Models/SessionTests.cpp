@@ -1,4 +1,5 @@
 #include "Models/Session.h"
+#include "Models/SessionTextCache.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,10 +46,28 @@ Session fullSession()
     return session;
 }
 
+// The text a store saves the sessions as, through the texts it kept from its last save.
+QByteArray savedText(const QList<Session> &sessions, SessionTextCache &texts)
+{
+    CompactJsonWriter writer;
+    writer.beginArray();
+    for (const Session &session : sessions)
+        texts.write(writer, session);
+    texts.finishPass();
+    writer.endArray();
+    return writer.text();
+}
+
+QByteArray savedText(const QList<Session> &sessions)
+{
+    SessionTextCache texts;
+    return savedText(sessions, texts);
+}
+
 // The object a session is saved as.
 QJsonObject jsonOf(const Session &session)
 {
-    return QJsonDocument::fromJson(Session::compactJsonArray({session})).array().first().toObject();
+    return QJsonDocument::fromJson(savedText({session})).array().first().toObject();
 }
 
 TEST(Session, JsonRoundTripKeepsEveryField)
@@ -81,14 +100,27 @@ TEST(Session, SavedTextIsWhatQtWritesForTheSameValues)
     whole.spotsRemaining = -3;
     const QList<Session> sessions = {minimalSession(), fullSession(), awkward, whole};
 
-    const QByteArray text = Session::compactJsonArray(sessions);
+    const QByteArray text = savedText(sessions);
     const QJsonDocument document = QJsonDocument::fromJson(text);
     ASSERT_TRUE(document.isArray());
     EXPECT_EQ(document.toJson(QJsonDocument::Compact), text);
     const auto read = Session::fromJsonArray(document.array());
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, sessions);
-    EXPECT_EQ(Session::compactJsonArray({}), QByteArrayLiteral("[]"));
+    EXPECT_EQ(savedText({}), QByteArrayLiteral("[]"));
+}
+
+// A store keeps each session's text between saves: only an unchanged session may reuse it.
+TEST(Session, ASaveReusesOnlyTheTextsOfUnchangedSessions)
+{
+    SessionTextCache texts;
+    Session changing = fullSession();
+    const Session steady = minimalSession();
+    savedText({steady, changing}, texts);
+
+    changing.spotsRemaining = 2;
+    changing.booked = !changing.booked;
+    EXPECT_EQ(savedText({changing, steady}, texts), savedText({changing, steady}));
 }
 
 TEST(Session, AbsentOptionalsAreLeftOutAndUnknownKeysIgnored)

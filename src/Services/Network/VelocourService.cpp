@@ -150,15 +150,17 @@ QUrl VelocourService::eventUrl(const QString &eventId, const QString &suffix) co
     const bool isDotSegment = eventId == QStringLiteral(".") || eventId == QStringLiteral("..");
     if (eventId.isEmpty() || isDotSegment)
         throw VCError::unexpectedResponse(QStringLiteral("Invalid eventId: ") + eventId);
-    const QString path = QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + suffix;
-    if (const auto known = m_eventUrls.constFind(path); known != m_eventUrls.cend())
+    std::pair<QString, QString> key{eventId, suffix};
+    if (const auto known = m_eventUrls.constFind(key); known != m_eventUrls.cend())
         return *known;
-    QUrl url(m_base + QStringLiteral("/ux/web-schedules/v2/events/") + path, QUrl::StrictMode);
+    QUrl url(m_base + QStringLiteral("/ux/web-schedules/v2/events/") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + suffix,
+             QUrl::StrictMode);
     if (!url.isValid())
         throw VCError::unexpectedResponse(QStringLiteral("Invalid eventId: ") + eventId);
     if (m_eventUrls.size() >= eventUrlsKept)
         m_eventUrls.clear();
-    m_eventUrls.insert(path, url);
+    m_eventUrls.insert(std::move(key), url);
     return url;
 }
 

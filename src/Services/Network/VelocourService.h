@@ -160,7 +160,7 @@ private:
     KeychainService &m_keychain;
     UserDefaults &m_defaults;
     const Clock &m_clock;
-    // Event addresses by their path after the events folder: a schedule's events are asked for
-    // sync after sync, and each address is parsed once.
-    mutable QHash<QString, QUrl> m_eventUrls;
+    // Event addresses by id and suffix: a schedule's events are asked for sync after sync, and
+    // each address is encoded and parsed once.
+    mutable QHash<std::pair<QString, QString>, QUrl> m_eventUrls;
 };

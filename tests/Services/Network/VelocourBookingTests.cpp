@@ -258,6 +258,12 @@ TEST_F(VelocourServiceTest, EventIdsStayOnePathSegment)
     EXPECT_EQ(http.requests()[2].url.toString(QUrl::FullyEncoded),
               base() + QStringLiteral("/ux/web-schedules/v2/events/a%20b%2F..%2Fc/registration"));
     EXPECT_EQ(http.requests()[3].url, http.requests()[0].url);
+    // An id that reads like another id with a suffix is still its own single segment.
+    http.enqueue(json(200, R"({"cost":15})"));
+    run(service.fetchEventCost(QStringLiteral("a b/../c/registration"), auth, context));
+    ASSERT_EQ(http.requests().size(), 5);
+    EXPECT_EQ(http.requests()[4].url.toString(QUrl::FullyEncoded),
+              base() + QStringLiteral("/ux/web-schedules/v2/events/a%20b%2F..%2Fc%2Fregistration"));
 
     for (const QString &id : {QStringLiteral("."), QStringLiteral(".."), QString()}) {
         const auto refused = run(service.fetchRegisteredCount(id, auth, context));
@@ -265,7 +271,7 @@ TEST_F(VelocourServiceTest, EventIdsStayOnePathSegment)
         EXPECT_EQ(refused.vcError->description(),
                   QStringLiteral("Unexpected response: Invalid eventId: ") + id);
     }
-    EXPECT_EQ(http.requests().size(), 4) << "a refused id sends nothing";
+    EXPECT_EQ(http.requests().size(), 5) << "a refused id sends nothing";
 }
 
 TEST_F(VelocourServiceTest, DetailErrorsNameTheRawId)
