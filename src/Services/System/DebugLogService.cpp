@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <future>
 #include <numeric>
 #include <string_view>
@@ -31,6 +32,12 @@ const std::array<DebugLogService::Level, 4> allLevels = {
     DebugLogService::Level::debug, DebugLogService::Level::info, DebugLogService::Level::warning,
     DebugLogService::Level::error};
 
+// The whole second a moment falls in, also before 1970.
+qint64 secondOf(qint64 millisecondsSinceEpoch)
+{
+    return millisecondsSinceEpoch / 1000 - (millisecondsSinceEpoch % 1000 < 0 ? 1 : 0);
+}
+
 // Within one second every field but the milliseconds stays the same, and lines come in bursts,
 // so each thread keeps the text of the last second and fills in only the milliseconds.
 QString timestamp(const QDateTime &date)
@@ -42,7 +49,7 @@ QString timestamp(const QDateTime &date)
     };
     thread_local LastSecond last;
     const qint64 milliseconds = date.toMSecsSinceEpoch();
-    const qint64 second = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const qint64 second = secondOf(milliseconds);
     if (last.second != second) {
         last.second = second;
         last.text = IcuDateTime::format(QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::UTC),
@@ -150,7 +157,75 @@ qsizetype addressSearchStart(const QString &text, qsizetype from)
 
 qsizetype tokenSearchStart(const QString &text, qsizetype from)
 {
-    return text.indexOf(QLatin1String("eyJ"), from);
+    const QStringView view(text);
+    for (qsizetype at = from; at + 2 < view.size(); ++at) {
+        if (view[at] == u'e' && view[at + 1] == u'y' && view[at + 2] == u'J')
+            return at;
+    }
+    return -1;
+}
+
+// Whether the ASCII text has the lower-case word at `at`, in either case.
+bool hasWordAt(QStringView text, qsizetype at, QLatin1StringView word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = text[at + i].unicode();
+        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        if (folded != word[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Where the first of `words` (lower-case, each starting with a letter) begins at or after `from`
+// in ASCII text, in either case; -1 when none does. On ASCII text a caseless pattern folds case
+// just so, so no match of a pattern that starts with one of the words begins any earlier.
+template<std::size_t count>
+qsizetype nextWord(const QString &text, qsizetype from,
+                   const std::array<QLatin1StringView, count> &words)
+{
+    static_assert(count <= 16);
+    std::array<quint16, 26> wordsByFirstLetter{};
+    for (std::size_t index = 0; index < count; ++index)
+        wordsByFirstLetter[words[index].front().unicode() - u'a'] |= quint16(1U << index);
+    const QStringView view(text);
+    for (qsizetype at = from; at < view.size(); ++at) {
+        const auto letter = char16_t((view[at].unicode() | 0x20) - u'a');
+        if (letter >= 26)
+            continue;
+        for (unsigned candidates = wordsByFirstLetter[letter]; candidates != 0;
+             candidates &= candidates - 1) {
+            if (hasWordAt(view, at, words[std::size_t(std::countr_zero(candidates))]))
+                return at;
+        }
+    }
+    return -1;
+}
+
+qsizetype bearerSearchStart(const QString &text, qsizetype from)
+{
+    static constexpr std::array words = {QLatin1StringView("bearer")};
+    return nextWord(text, from, words);
+}
+
+qsizetype memberIdSearchStart(const QString &text, qsizetype from)
+{
+    static constexpr std::array words = {QLatin1StringView("member"), QLatin1StringView("party")};
+    return nextWord(text, from, words);
+}
+
+// The words the key alternatives start with; the key may stand in quotes, and then the match
+// starts at the quote.
+qsizetype keyValueSearchStart(const QString &text, qsizetype from)
+{
+    static constexpr std::array words = {
+        QLatin1StringView("pass"),    QLatin1StringView("token"), QLatin1StringView("access"),
+        QLatin1StringView("refresh"), QLatin1StringView("jwe"),   QLatin1StringView("sso"),
+        QLatin1StringView("x-vcf-"),  QLatin1StringView("api"),   QLatin1StringView("secret")};
+    const qsizetype at = nextWord(text, from, words);
+    return at > from && text.at(at - 1) == QLatin1Char('"') ? at - 1 : at;
 }
 
 // The text with each lone surrogate replaced, or nothing when it is valid UTF-16.
@@ -250,6 +325,8 @@ public:
             m_ascii.append(static_cast<char>(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u));
         }
     }
+
+    bool isAscii() const { return !m_unicode; }
 
     bool contains(QLatin1StringView word) const
     {
@@ -527,19 +604,23 @@ QString DebugLogService::redactPatterns(const QString &text)
     // Steps 3 to 5 test the text as it is now, even after step 3 or 4 has changed it.
     const QString afterStep2 = working;
     const LowerCaseView lower(afterStep2);
+    // Other text folds case in ways a plain word search does not: there every start is tried.
+    const bool ascii = lower.isAscii();
     if (lower.contains(QLatin1String("bearer"))) {
-        working = replaceMatches(working, patterns.bearer, anywhere,
+        working = replaceMatches(working, patterns.bearer, ascii ? bearerSearchStart : anywhere,
                                  [](QStringView) { return QStringLiteral("Bearer <token>"); });
     }
     if (lower.contains(QLatin1String("member")) || lower.contains(QLatin1String("party")))
-        working = replaceMatches(working, patterns.memberId, anywhere, withMemberIdReplaced);
+        working = replaceMatches(working, patterns.memberId, ascii ? memberIdSearchStart : anywhere,
+                                 withMemberIdReplaced);
     static const std::array<QLatin1StringView, 7> secretWords = {
         QLatin1StringView("pass"),  QLatin1StringView("token"), QLatin1StringView("jwe"),
         QLatin1StringView("sso"),   QLatin1StringView("x-vcf"), QLatin1StringView("key"),
         QLatin1StringView("secret")};
     if (std::any_of(secretWords.cbegin(), secretWords.cend(),
                     [&](QLatin1StringView word) { return lower.contains(word); }))
-        working = replaceMatches(working, patterns.keyValue, anywhere, withValueReplaced);
+        working = replaceMatches(working, patterns.keyValue, ascii ? keyValueSearchStart : anywhere,
+                                 withValueReplaced);
     return working;
 }
 
@@ -563,11 +644,26 @@ QString DebugLogService::format(const QDateTime &date, Level level,
                                 const std::optional<QString> &runId, const QString &category,
                                 const QString &message)
 {
-    QString line = timestamp(date) + QStringLiteral(" [") + rawValue(level) + QLatin1Char(']');
-    if (runId)
-        line += QStringLiteral(" [") + *runId + QLatin1Char(']');
-    line += QStringLiteral(" [") + category + QStringLiteral("] ");
-    line += QString(message).replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+    const QString levelText = rawValue(level);
+    QString line;
+    line.reserve(timestampWidth + levelText.size() + (runId ? runId->size() : 0) + category.size() +
+                 message.size() + 16);
+    line += timestamp(date);
+    line += QLatin1StringView(" [");
+    line += levelText;
+    line += QLatin1Char(']');
+    if (runId) {
+        line += QLatin1StringView(" [");
+        line += *runId;
+        line += QLatin1Char(']');
+    }
+    line += QLatin1StringView(" [");
+    line += category;
+    line += QLatin1StringView("] ");
+    if (message.contains(QLatin1Char('\n')))
+        line += QString(message).replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+    else
+        line += message;
     return line;
 }
 
@@ -671,11 +767,16 @@ void DebugLogService::run()
 void DebugLogService::writeLine(const Line &line, PendingWrite &pending)
 {
     const QString text = applySecrets(redactPatterns(line.message), *line.secrets);
-    const QString path = filePath(line.date);
-    if (path != pending.path) {
-        writePending(pending);
-        pending.path = path;
-        pending.firstDate = line.date;
+    // A file holds one day, so within one second the file stays the same.
+    const qint64 second = secondOf(line.date.toMSecsSinceEpoch());
+    if (pending.second != second) {
+        const QString path = filePath(line.date);
+        if (path != pending.path) {
+            writePending(pending);
+            pending.path = path;
+            pending.firstDate = line.date;
+        }
+        pending.second = second;
     }
     pending.bytes += format(line.date, line.level, line.runId, line.category, text).toUtf8();
     pending.bytes += '\n';

@@ -114,6 +114,8 @@ private:
         QString path;
         QDateTime firstDate;
         QByteArray bytes;
+        // The second whose file `path` is.
+        std::optional<qint64> second;
     };
 
     static QString applySecrets(QString text, const QList<Secret> &secrets);

@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "memberId=12\xE2\x84\xAA<memberId> partyid:<memberId>"},
         TextCase{"UnicodeBlankBeforeValue", "password:\xE3\x80\x80hunter2",
                  "password:\xE3\x80\x80<redacted>"},
+        TextCase{"UpperCaseKeysInAnAsciiLine", "BEARER abc MEMBERID=77 PARTY_ID:8 PASSWORD=x",
+                 "Bearer <token> MEMBERID=<memberId> PARTY_ID:<memberId> <redacted>"},
+        TextCase{"KeyWordsThatAreNoKeysComeFirst", R"(tokens list, passport 12, "secret": "s")",
+                 R"(tokens list, passport 12, "secret": <redacted>)"},
+        TextCase{"SecondKeyAfterAReplacedOne", "password: a, token=b, memberId 4 partyId=5",
+                 "password: <redacted>, <redacted>, memberId 4 partyId=<memberId>"},
         TextCase{"NonAsciiLineStillSearched", "\xC3\xA9t\xC3\xA9 Bearer abc TOKEN=x",
                  "\xC3\xA9t\xC3\xA9 Bearer <token> <redacted>"}),
     nameOf);
