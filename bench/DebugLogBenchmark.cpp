@@ -6,8 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -132,21 +134,22 @@ void copyFolder(const QString &from, const QString &to)
 
 // What launching costs the main thread over a log of 0, 5 or 28 MB: the log made, its clean-up
 // started and the launch line queued. The clean-up itself runs on the log's writer.
+// Timed by hand around those steps alone. Each folder is copied afresh, and a launch follows no
+// copy of megabytes: the copy's traffic would slow even the start of the writer's thread, so
+// every size starts after the same short rest.
 void BM_StartUp(benchmark::State &state)
 {
     const QTemporaryDir &source = logFolderOf(int(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
         auto folder = std::make_unique<QTemporaryDir>();
         copyFolder(source.path(), folder->path());
-        state.ResumeTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto start = std::chrono::steady_clock::now();
         auto log = std::make_unique<DebugLogService>(folder->path(), [] { return launchTime; });
         log->startCleanUp();
         log->log(DebugLogService::Level::info, QStringLiteral("app"), QStringLiteral("Launched"));
-        state.PauseTiming();
-        log.reset();
-        folder.reset();
-        state.ResumeTiming();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(BM_StartUp)
@@ -157,7 +160,7 @@ BENCHMARK(BM_StartUp)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 // The clean-up's own work on the writer, waited for.
