@@ -36,6 +36,14 @@ int portOf(const QUrl &url)
     return url.port(url.scheme() == "https"_L1 ? 443 : 80);
 }
 
+// Scheme, host and port, a missing port being the scheme's own.
+bool isSameOrigin(const QUrl &first, const QUrl &second)
+{
+    return first.scheme() == second.scheme() &&
+           first.host().compare(second.host(), Qt::CaseInsensitive) == 0 &&
+           portOf(first) == portOf(second);
+}
+
 } // namespace
 
 bool Redirect::isFollowed(int statusCode)
@@ -50,13 +58,6 @@ bool Redirect::isFollowed(int statusCode)
     default:
         return false;
     }
-}
-
-bool Redirect::isSameOrigin(const QUrl &first, const QUrl &second)
-{
-    return first.scheme() == second.scheme() &&
-           first.host().compare(second.host(), Qt::CaseInsensitive) == 0 &&
-           portOf(first) == portOf(second);
 }
 
 HTTPRequest Redirect::next(HTTPRequest request, int statusCode, const QUrl &target)

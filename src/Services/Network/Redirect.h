@@ -20,6 +20,4 @@ bool isFollowed(int statusCode);
 // the target's scheme may not be followed.
 HTTPRequest next(HTTPRequest request, int statusCode, const QUrl &target);
 
-bool isSameOrigin(const QUrl &first, const QUrl &second);
-
 } // namespace Redirect
