@@ -1,5 +1,14 @@
 #include "Models/SessionTextCache.h"
 
+void SessionTextCache::writeArray(CompactJsonWriter &writer, const QList<Session> &sessions)
+{
+    writer.beginArray();
+    for (const Session &session : sessions)
+        write(writer, session);
+    writer.endArray();
+    m_lastPass = std::exchange(m_thisPass, {});
+}
+
 void SessionTextCache::write(CompactJsonWriter &writer, const Session &session)
 {
     const auto known = m_lastPass.constFind(session.id);
@@ -13,9 +22,4 @@ void SessionTextCache::write(CompactJsonWriter &writer, const Session &session)
     }
     writer.rawValue(text);
     m_thisPass.insert(session.id, {session, std::move(text)});
-}
-
-void SessionTextCache::finishPass()
-{
-    m_lastPass = std::exchange(m_thisPass, {});
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <utility>
@@ -14,14 +15,14 @@
 class SessionTextCache
 {
 public:
-    // Appends the session's text to the writer: the text of the last pass when the session is
-    // unchanged since, else a new one.
-    void write(CompactJsonWriter &writer, const Session &session);
-    // Ends a pass: only the sessions written in it are kept for the next.
-    void finishPass();
+    // Appends the sessions to the writer as one array, in one pass: a session unchanged since
+    // the last pass takes its text from there. Only the sessions of this pass are kept.
+    void writeArray(CompactJsonWriter &writer, const QList<Session> &sessions);
 
 private:
     using Texts = QHash<QString, std::pair<Session, QByteArray>>;
+
+    void write(CompactJsonWriter &writer, const Session &session);
 
     Texts m_lastPass;
     Texts m_thisPass;

@@ -47,11 +47,7 @@ QByteArray SessionCatalogCacheStore::Entry::compactJson(SessionTextCache &sessio
     if (pricesCheckedAt)
         writer.field("pricesCheckedAt"_L1, JsonCoding::secondsSinceReferenceDate(*pricesCheckedAt));
     writer.key("sessions"_L1);
-    writer.beginArray();
-    for (const Session &session : sessions)
-        sessionTexts.write(writer, session);
-    sessionTexts.finishPass();
-    writer.endArray();
+    sessionTexts.writeArray(writer, sessions);
     writer.field("tailFetchedAt"_L1, JsonCoding::secondsSinceReferenceDate(tailFetchedAt));
     writer.endObject();
     return writer.text();

@@ -79,11 +79,7 @@ void SessionStore::load()
 void SessionStore::save()
 {
     CompactJsonWriter writer;
-    writer.beginArray();
-    for (const Session &session : std::as_const(m_sessions))
-        m_sessionTexts.write(writer, session);
-    m_sessionTexts.finishPass();
-    writer.endArray();
+    m_sessionTexts.writeArray(writer, m_sessions);
     CacheFile::write(m_cacheFilePath, writer.text());
 }
 

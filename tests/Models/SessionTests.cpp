@@ -50,11 +50,7 @@ Session fullSession()
 QByteArray savedText(const QList<Session> &sessions, SessionTextCache &texts)
 {
     CompactJsonWriter writer;
-    writer.beginArray();
-    for (const Session &session : sessions)
-        texts.write(writer, session);
-    texts.finishPass();
-    writer.endArray();
+    texts.writeArray(writer, sessions);
     return writer.text();
 }
 
