@@ -2,6 +2,7 @@
 
 #include "Models/AppInfo.h"
 #include "Platform/AppPaths.h"
+#include "Platform/CrashReporter.h"
 #include "Platform/FileEventStoreAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
@@ -16,6 +17,7 @@
 #include "Services/Sync/BackgroundSyncService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
+#include "Services/System/BugReportService.h"
 #include "Services/System/DebugLogService.h"
 #include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
@@ -101,6 +103,7 @@ void OndrelApp::startUp()
 {
     // Owner-only folders, and no temporary siblings left by a save that was killed.
     AppPaths::prepareFolders();
+    CrashReporter::install(BugReportService::crashFolder());
     UserDefaults &defaults = UserDefaults::standard();
     m_appState = std::make_unique<AppStore>(defaults, SystemClock::shared());
     UpdaterViewModel::recordUpdateIfNeeded(defaults, LogStore::shared(),

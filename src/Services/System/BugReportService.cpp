@@ -1,6 +1,7 @@
 #include "Services/System/BugReportService.h"
 
 #include "Models/AppInfo.h"
+#include "Platform/AddressSymbolizer.h"
 #include "Platform/AppPaths.h"
 #include "Platform/FileReveal.h"
 #include "Platform/IcuDateTime.h"
@@ -172,19 +173,22 @@ struct Frame
 {
     QString image;
     QString symbol;
+    // Set when the frame has no name yet but its file and offset are known.
+    QString unnamedImagePath;
+    quint64 offset = 0;
 };
 
 Frame frame(const QJsonObject &object, const QJsonArray &images)
 {
-    Frame result{QStringLiteral("?"), {}};
+    Frame result{QStringLiteral("?"), {}, {}, 0};
+    QJsonObject image;
     const QJsonValue index = object.value(QStringLiteral("imageIndex"));
     if (index.isDouble()) {
         const double position = index.toDouble();
         if (position == static_cast<double>(static_cast<qint64>(position)) && position >= 0 &&
             position < static_cast<double>(images.size())) {
-            const QJsonValue name = images.at(static_cast<qsizetype>(position))
-                                        .toObject()
-                                        .value(QStringLiteral("name"));
+            image = images.at(static_cast<qsizetype>(position)).toObject();
+            const QJsonValue name = image.value(QStringLiteral("name"));
             if (name.isString())
                 result.image = name.toString();
         }
@@ -193,11 +197,38 @@ Frame frame(const QJsonObject &object, const QJsonArray &images)
     if (symbol.isString()) {
         result.symbol = symbol.toString();
     } else {
-        const auto offset =
-            static_cast<qulonglong>(object.value(QStringLiteral("imageOffset")).toInteger(0));
-        result.symbol = QStringLiteral("0x") + QString::number(offset, 16);
+        result.offset =
+            static_cast<quint64>(object.value(QStringLiteral("imageOffset")).toInteger(0));
+        result.symbol = QStringLiteral("0x") + QString::number(result.offset, 16);
+        result.unnamedImagePath = image.value(QStringLiteral("path")).toString();
     }
     return result;
+}
+
+// Names the frames that carry only a file and an offset, one addr2line run per file. Below the
+// first frame an offset is a return address, which may already belong to the next function; the
+// byte before it is the call.
+void nameFrames(QList<Frame> &frames)
+{
+    QHash<QString, QList<quint64>> lookups;
+    const auto lookupAddress = [](qsizetype position, quint64 offset) {
+        return position == 0 || offset == 0 ? offset : offset - 1;
+    };
+    for (qsizetype position = 0; position < frames.size(); ++position) {
+        const Frame &item = frames.at(position);
+        if (!item.unnamedImagePath.isEmpty())
+            lookups[item.unnamedImagePath].append(lookupAddress(position, item.offset));
+    }
+    for (auto lookup = lookups.constBegin(); lookup != lookups.constEnd(); ++lookup) {
+        const QHash<quint64, QString> names =
+            AddressSymbolizer::functionNames(lookup.key(), lookup.value());
+        for (qsizetype position = 0; position < frames.size(); ++position) {
+            Frame &item = frames[position];
+            const auto name = names.constFind(lookupAddress(position, item.offset));
+            if (item.unnamedImagePath == lookup.key() && name != names.constEnd())
+                item.symbol = name.value();
+        }
+    }
 }
 
 QStringList threadLines(const QJsonObject &body)
@@ -227,11 +258,11 @@ QStringList threadLines(const QJsonObject &body)
             lines.append(QStringLiteral("Thread ") + QString::number(number) +
                          (crashed ? QStringLiteral(" (crashed)") : QString()) + QLatin1Char(' ') +
                          (queue.isString() ? queue.toString() : QString()));
-            const qsizetype count =
-                std::min<qsizetype>(frames.size(), BugReportService::framesPerThread);
-            for (qsizetype index = 0; index < count; ++index)
-                lines.append(QStringLiteral("    ") + frames.at(index).image +
-                             QStringLiteral("  ") + frames.at(index).symbol);
+            frames.resize(std::min<qsizetype>(frames.size(), BugReportService::framesPerThread));
+            nameFrames(frames);
+            for (const Frame &item : frames)
+                lines.append(QStringLiteral("    ") + item.image + QStringLiteral("  ") +
+                             item.symbol);
         }
         ++number;
     }

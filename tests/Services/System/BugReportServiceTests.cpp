@@ -1,3 +1,5 @@
+#include "CrashingChild.h"
+
 #include "Models/AppInfo.h"
 #include "Platform/InMemorySecretStore.h"
 #include "Platform/UserDefaults.h"
@@ -97,6 +99,18 @@ TEST_F(BugReportTest, AnEmptyReportHasEveryBannerAndItsPlaceholders)
     EXPECT_EQ(sections[3], QStringLiteral(" Diagnostic log ") + bar + QStringLiteral("\n(empty)"));
     EXPECT_EQ(sections[4],
               QStringLiteral(" Crash reports (last 7 days) ") + bar + QStringLiteral("\n(none)"));
+}
+
+TEST_F(BugReportTest, AFreshCrashOfTheProgramIsListed)
+{
+    ASSERT_TRUE(crashInChild(home.filePath(QStringLiteral("crashes"))).has_value());
+
+    const QString text =
+        BugReportService::reportText({}, sources(), QDateTime::currentDateTimeUtc());
+    const QString crashes = text.section(QStringLiteral(" Crash reports (last 7 days) ") + bar, 1);
+    EXPECT_TRUE(crashes.startsWith(QStringLiteral("\n--- Ondrel-"))) << crashes.toStdString();
+    EXPECT_TRUE(crashes.contains(QStringLiteral("Exception: fatal signal SIGSEGV")));
+    EXPECT_TRUE(crashes.contains(QString::fromUtf8(crashingFunctionName)));
 }
 
 TEST_F(BugReportTest, TheDescriptionIsPrintedUnchanged)
