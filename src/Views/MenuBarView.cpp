@@ -6,6 +6,7 @@
 #include "Views/BookingFlow/BookMissedPickerView.h"
 #include "Views/MenuRowButton.h"
 #include "Views/MenuToggleRow.h"
+#include "Views/Motion.h"
 #include "Views/SymbolIcons.h"
 
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -97,6 +99,8 @@ QWidget *MenuBarView::buildMenu()
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     progressLayout->addWidget(m_progress);
+    m_progressHolder->setGraphicsEffect(new QGraphicsOpacityEffect(m_progressHolder));
+    m_progressHolder->hide();
     column->addWidget(m_progressHolder);
     connect(m_syncRow, &QAbstractButton::clicked, &m_model, &MenuBarViewModel::clickSync);
 
@@ -232,6 +236,36 @@ void MenuBarView::setSymbol(QLabel *label, const QString &symbol, const QColor &
     label->setPixmap(SymbolIcons::pixmap(symbol, symbolSize, tint));
 }
 
+void MenuBarView::showProgress(const std::optional<double> &progress)
+{
+    if (progress.has_value() != m_progressShown) {
+        m_progressShown = progress.has_value();
+        // The bar fades and the column closes or opens around it; hidden once it has gone.
+        auto *fade = static_cast<QGraphicsOpacityEffect *>(m_progressHolder->graphicsEffect());
+        const int height = m_progressHolder->sizeHint().height();
+        if (m_progressShown) {
+            fade->setOpacity(0);
+            m_progressHolder->setMaximumHeight(0);
+            m_progressHolder->show();
+            m_progress->setValue(0);
+            m_progressTarget = 0;
+        }
+        Motion::animate(*fade, "opacity", m_progressShown ? 1.0 : 0.0, Motion::progressFadeMs,
+                        Motion::easeInOut());
+        QPropertyAnimation *size =
+            Motion::animate(*m_progressHolder, "maximumHeight", m_progressShown ? height : 0,
+                            Motion::progressFadeMs, Motion::easeInOut());
+        connect(
+            size, &QAbstractAnimation::finished, m_progressHolder,
+            [this] { m_progressHolder->setVisible(m_progressShown); }, Qt::SingleShotConnection);
+    }
+    const int target = static_cast<int>(std::lround(progress.value_or(0) * progressSteps));
+    if (m_progressShown && target != m_progressTarget) {
+        m_progressTarget = target;
+        Motion::animate(*m_progress, "value", target, Motion::progressValueMs, Motion::easeInOut());
+    }
+}
+
 void MenuBarView::refresh()
 {
     m_sync.caption->setText(m_model.lastSyncLabel());
@@ -242,9 +276,7 @@ void MenuBarView::refresh()
               m_model.isSyncing() ? red : QColor());
     m_sync.row->setAccessibleName(m_model.syncRowText());
     m_syncRow->setEnabled(m_model.syncEnabled());
-    const std::optional<double> progress = m_model.syncProgress();
-    m_progressHolder->setVisible(progress.has_value());
-    m_progress->setValue(static_cast<int>(std::lround(progress.value_or(0) * progressSteps)));
+    showProgress(m_model.syncProgress());
 
     m_calendarRow->setOn(m_model.syncCalendar());
     m_remindersRow->setOn(m_model.syncReminders());

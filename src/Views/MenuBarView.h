@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,7 @@ private:
     MenuRowButton *plainRow(const QString &text);
     QWidget *updateRowContent();
     void refresh();
+    void showProgress(const std::optional<double> &progress);
     void refreshFace();
     void applyTextSize();
     void setSymbol(QLabel *label, const QString &symbol, const QColor &tint = QColor());
@@ -86,6 +88,8 @@ private:
     MenuRowButton *m_syncRow = nullptr;
     QWidget *m_progressHolder = nullptr;
     QProgressBar *m_progress = nullptr;
+    bool m_progressShown = false;
+    int m_progressTarget = 0;
     MenuToggleRow *m_calendarRow = nullptr;
     MenuToggleRow *m_remindersRow = nullptr;
     CaptionedRow m_bookNow{};

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -273,6 +274,71 @@ TEST_F(BookingPagesTest, BookMissedStepperArrowsSaveAtOnce)
     QTest::mouseClick(shown->maxPerRun()->upButton(), Qt::LeftButton);
     EXPECT_EQ(configFile().value(QStringLiteral("bookMissedMaxPerRun")).toInt(), 6);
 }
+
+struct CaptionCase
+{
+    const char *name;
+    bool bookNow;
+    WholeRowToggleStyle *(*row)(QWidget &page);
+    const char *setting;
+};
+
+class CaptionClickTest : public BookingPagesTest, public ::testing::WithParamInterface<CaptionCase>
+{};
+
+// The caption is part of its switch: a click on it flips the setting, it greys out with the row,
+// and the switch carries it as its description.
+TEST_P(CaptionClickTest, ACaptionClickTogglesItsSetting)
+{
+    std::unique_ptr<QWidget> shown;
+    if (GetParam().bookNow)
+        shown = page<BookNowSettingsView>();
+    else
+        shown = page<BookMissedSettingsView>();
+    WholeRowToggleStyle *row = GetParam().row(*shown);
+    auto *caption = qobject_cast<QLabel *>(row->labelSide()->layout()->itemAt(1)->widget());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->text().isEmpty());
+    EXPECT_EQ(row->checkBox()->accessibleDescription(), caption->text());
+    const bool before = config.property(GetParam().setting).toBool();
+
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() / 2, 2));
+
+    EXPECT_EQ(config.property(GetParam().setting).toBool(), !before);
+    EXPECT_EQ(row->isOn(), !before);
+    row->setEnabled(false);
+    EXPECT_FALSE(caption->isEnabled());
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() / 2, 2));
+    EXPECT_EQ(config.property(GetParam().setting).toBool(), !before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CaptionClickTest,
+    testing::Values(
+        CaptionCase{
+            "BookNowPrevious", true,
+            [](QWidget &page) { return static_cast<BookNowSettingsView &>(page).prevSwitch(); },
+            "bookNowPrevRespectSchedule"},
+        CaptionCase{
+            "BookNowNext", true,
+            [](QWidget &page) { return static_cast<BookNowSettingsView &>(page).nextSwitch(); },
+            "bookNowNextRespectSchedule"},
+        CaptionCase{"BookNowBackToBack", true,
+                    [](QWidget &page) {
+                        return static_cast<BookNowSettingsView &>(page).backToBackSwitch();
+                    },
+                    "bookNowConflictAllowBackToBack"},
+        CaptionCase{"BookMissedSchedule", false,
+                    [](QWidget &page) {
+                        return static_cast<BookMissedSettingsView &>(page).respectScheduleSwitch();
+                    },
+                    "bookMissedRespectSchedule"},
+        CaptionCase{"BookMissedBackToBack", false,
+                    [](QWidget &page) {
+                        return static_cast<BookMissedSettingsView &>(page).backToBackSwitch();
+                    },
+                    "bookMissedAllowBackToBack"}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(BookingPagesTest, RendersBookNow)
 {

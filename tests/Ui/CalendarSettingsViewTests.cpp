@@ -1,4 +1,5 @@
 #include "Platform/InMemoryEventStoreAccess.h"
+#include "Ui/Animations.h"
 #include "Ui/Screenshot.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
@@ -13,7 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -170,8 +173,19 @@ TEST_P(CalendarPointerTest, WarnsOutlinesAndScrollsOnlyWhileAccessIsMissing)
     EXPECT_EQ(shown->accessButtonOutlined() && shown->accessButton()->isVisible(),
               GetParam().pointsAtAccess);
     EXPECT_EQ(bar->value(), 0);
-    QTest::qWait(int(CalendarSettingsView::scrollDelay.count()) + 150);
-    EXPECT_EQ(bar->value() > 0, GetParam().pointsAtAccess);
+    if (!GetParam().pointsAtAccess) {
+        QTest::qWait(int(CalendarSettingsView::scrollDelay.count()) + 150);
+        EXPECT_EQ(bar->value(), 0);
+        return;
+    }
+    // Eased as the Reminders page's scroll is, to the same end.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->findChild<QPropertyAnimation *>() != nullptr, 5000);
+    const auto *scroll = bar->findChild<QPropertyAnimation *>();
+    EXPECT_EQ(scroll->duration(), 250);
+    EXPECT_EQ(scroll->easingCurve().type(), QEasingCurve::InOutQuad);
+    finishAnimations(*shown);
+    EXPECT_EQ(bar->value(), scroll->endValue().toInt());
+    EXPECT_GT(bar->value(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,6 +415,11 @@ TEST_F(CalendarPageTest, TheRowsAnswerAClickOnTheirLabels)
     removePast->checkBox()->setFocus();
     QTest::keyClick(removePast->checkBox(), Qt::Key_Return);
     EXPECT_FALSE(config.removePastCalendarEvents());
+    auto *caption = qobject_cast<QLabel *>(removePast->labelSide()->layout()->itemAt(1)->widget());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), removePast->checkBox()->accessibleDescription());
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_TRUE(config.removePastCalendarEvents());
 
     QComboBox *picker = shown->accountPicker();
     ASSERT_TRUE(picker->isEnabled());

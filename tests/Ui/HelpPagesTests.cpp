@@ -1,3 +1,4 @@
+#include "Animations.h"
 #include "Models/DocumentationTopic.h"
 #include "Platform/AsyncSleep.h"
 #include "Platform/InMemorySecretStore.h"
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -164,6 +166,45 @@ TEST_F(HelpPagesTest, AHeaderClickOrReturnTogglesTheRelease)
     ASSERT_EQ(headers.size(), 2);
     QTest::mouseClick(headers[1], Qt::LeftButton);
     EXPECT_FALSE(view->model().expandedId().has_value());
+}
+
+// The open release is the model's at once; its notes spring open while the old ones spring shut.
+TEST_F(HelpPagesTest, OpeningAReleaseSpringsItsNotesOpenAndTheOldOnesShut)
+{
+    http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
+    const auto view = releaseNotes();
+    view->resize(600, 400);
+    view->show();
+    EXPECT_TRUE(view->findChildren<QPropertyAnimation *>().isEmpty());
+    const auto headers = view->findChildren<QPushButton *>(QStringLiteral("releaseHeader"));
+    ASSERT_EQ(headers.size(), 2);
+
+    QTest::mouseClick(headers[1], Qt::LeftButton);
+
+    EXPECT_EQ(view->model().expandedId(), view->model().visibleEntries().at(1).id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto boxes = view->findChildren<QWidget *>(QStringLiteral("releaseNotes"));
+    ASSERT_EQ(boxes.size(), 2);
+    for (QWidget *box : boxes) {
+        const auto *spring = box->findChild<QPropertyAnimation *>();
+        ASSERT_NE(spring, nullptr);
+        EXPECT_EQ(spring->duration(), 440);
+        EXPECT_EQ(spring->easingCurve().type(), QEasingCurve::Custom);
+        EXPECT_EQ(spring->easingCurve().valueForProgress(1.0), 1.0);
+        // Critically damped: it never passes its end.
+        EXPECT_LE(spring->easingCurve().valueForProgress(0.9), 1.0);
+    }
+    const bool olderOpens = boxes[1]->findChild<QLabel *>(QStringLiteral("releaseNote"))->text() ==
+                            QStringLiteral("Older fix");
+    QWidget *opening = olderOpens ? boxes[1] : boxes[0];
+    QWidget *closing = olderOpens ? boxes[0] : boxes[1];
+    EXPECT_EQ(opening->maximumHeight(), 0);
+
+    finishAnimations(*view);
+
+    EXPECT_TRUE(opening->isVisible());
+    EXPECT_EQ(opening->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_FALSE(closing->isVisible());
 }
 
 TEST_F(HelpPagesTest, LeavingWhatsNewMidFetchTouchesNoWidget)

@@ -1,3 +1,4 @@
+#include "Ui/Animations.h"
 #include "Ui/Screenshot.h"
 #include "ViewModels/Shell/ShellFixture.h"
 
@@ -11,8 +12,10 @@
 #include "support/BookingSessions.h"
 
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,14 +137,36 @@ TEST_F(MenuBarViewTest, ThePickerFaceTakesThePanelAndCancelBringsTheMenuBack)
     EXPECT_TRUE(view.syncRow()->isVisibleTo(&view));
 }
 
-TEST_F(MenuBarViewTest, ProgressShowsOnlyWhileSyncing)
+// The bar fades in and out while the column opens and closes around it, and it eases to each
+// value; the value and the visibility are right at once, only their showing takes time.
+TEST_F(MenuBarViewTest, ProgressShowsOnlyWhileSyncingAndEasesToEachValue)
 {
     view.show();
+    QWidget *holder = view.progressBar()->parentWidget();
     EXPECT_FALSE(view.progressBar()->isVisibleTo(&view));
     appState.setIsSyncing(true);
     appState.setSyncProgress(0.45);
     EXPECT_TRUE(view.progressBar()->isVisibleTo(&view));
+    EXPECT_EQ(view.progressBar()->value(), 0);
+    const auto *fade = static_cast<QGraphicsOpacityEffect *>(holder->graphicsEffect());
+    EXPECT_EQ(fade->opacity(), 0);
+    finishAnimations(view);
     EXPECT_EQ(view.progressBar()->value(), 450);
+    EXPECT_EQ(fade->opacity(), 1);
+    EXPECT_EQ(holder->maximumHeight(), holder->sizeHint().height());
+
+    appState.setSyncProgress(0.8);
+    const auto *easing = view.progressBar()->findChild<QPropertyAnimation *>();
+    ASSERT_NE(easing, nullptr);
+    EXPECT_EQ(easing->duration(), 300);
+    EXPECT_EQ(easing->easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(easing->endValue().toInt(), 800);
+    QTRY_COMPARE_WITH_TIMEOUT(view.progressBar()->value(), 800, 2000);
+
+    appState.setIsSyncing(false);
+    EXPECT_TRUE(view.progressBar()->isVisibleTo(&view));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.progressBar()->isVisibleTo(&view), 2000);
+    EXPECT_EQ(fade->opacity(), 0);
 }
 
 TEST_F(MenuBarViewTest, ADisabledSyncRowTakesNoClick)

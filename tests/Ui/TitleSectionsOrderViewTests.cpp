@@ -1,4 +1,5 @@
 #include "SessionClassifier/TitleSection.h"
+#include "Ui/Animations.h"
 #include "ViewModels/Settings/TitleSectionOrder.h"
 #include "ViewModels/Shell/ShellFixture.h"
 #include "Views/Settings/Components/SectionChipView.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QTest>
 
 #include <functional>
@@ -146,6 +148,32 @@ const MoveCase moveCases[] = {
      {}},
     {"OverItselfNothingMoves", QStringLiteral("court"), {QStringLiteral("court")}, true, {}},
 };
+
+// The order is new at once; the chips that changed places slide there over 0.15 s.
+TEST_F(TitleSectionsTest, MovedChipsSlideToTheirNewPlaces)
+{
+    const QPoint dateBefore = strip.chip(QStringLiteral("date"))->pos();
+    const QPoint timeBefore = strip.chip(QStringLiteral("time"))->pos();
+    drag(QStringLiteral("date"), [&](QDrag &running) {
+        EXPECT_TRUE(
+            sendDrag(*strip.chip(QStringLiteral("time")), QEvent::DragEnter, running.mimeData()));
+        return Qt::IgnoreAction;
+    });
+    ASSERT_EQ(order(strip.sections()).mid(1, 2),
+              (QStringList{QStringLiteral("time"), QStringLiteral("date")}));
+    const auto *slide = strip.chip(QStringLiteral("time"))->findChild<QPropertyAnimation *>();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->duration(), 150);
+    EXPECT_EQ(slide->easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(slide->endValue().toPoint(), dateBefore);
+    EXPECT_EQ(strip.chip(QStringLiteral("location"))->findChild<QPropertyAnimation *>(), nullptr);
+
+    finishAnimations(strip);
+    EXPECT_EQ(strip.chip(QStringLiteral("time"))->pos(), dateBefore);
+    EXPECT_GT(strip.chip(QStringLiteral("date"))->x(), strip.chip(QStringLiteral("time"))->x());
+    EXPECT_EQ(strip.chip(QStringLiteral("date"))->x() + strip.chip(QStringLiteral("date"))->width(),
+              timeBefore.x() + strip.chip(QStringLiteral("time"))->width());
+}
 
 class TitleSectionMoveTest : public TitleSectionsTest,
                              public ::testing::WithParamInterface<MoveCase>

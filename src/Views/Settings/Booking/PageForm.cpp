@@ -4,6 +4,7 @@
 #include "Views/Palette.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,14 +61,22 @@ QLabel *label(const QString &text, TextStyle style, bool secondary,
 WholeRowToggleStyle *switchRow(QVBoxLayout &into, const QString &title, const QString &caption,
                                UserDefaults &defaults)
 {
-    auto *stack = new QWidget;
-    auto *column = new QVBoxLayout(stack);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *toggle = new WholeRowToggleStyle(title, defaults, std::nullopt, stack);
-    column->addWidget(toggle);
-    column->addWidget(label(caption, TextStyle::caption2, true));
-    into.addWidget(stack);
+    // The caption sits in the row's label side, so a click on it flips the switch, it greys out
+    // with the row, and it is the switch's description rather than a control of its own.
+    auto *toggle = new WholeRowToggleStyle(title, defaults);
+    auto *side = static_cast<QBoxLayout *>(toggle->labelSide()->layout());
+    side->setDirection(QBoxLayout::TopToBottom);
+    side->setSpacing(0);
+    QLabel *note = label(caption, TextStyle::caption2);
+    QPalette palette = note->palette();
+    const QColor secondary = Palette::secondaryText(*note);
+    palette.setColor(QPalette::Active, QPalette::WindowText, secondary);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, secondary);
+    note->setPalette(palette);
+    note->setBuddy(toggle->checkBox());
+    side->insertWidget(1, note);
+    toggle->checkBox()->setAccessibleDescription(caption);
+    into.addWidget(toggle);
     return toggle;
 }
 

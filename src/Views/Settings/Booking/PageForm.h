@@ -27,7 +27,7 @@ QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing,
 // A label of fixed program text in the given style.
 QLabel *label(const QString &text, TextStyle style = TextStyle::body, bool secondary = false,
               std::optional<QFont::Weight> weight = std::nullopt);
-// A whole-row switch with its caption under it.
+// A whole-row switch whose label side holds its caption under the title.
 WholeRowToggleStyle *switchRow(QVBoxLayout &into, const QString &title, const QString &caption,
                                UserDefaults &defaults);
 

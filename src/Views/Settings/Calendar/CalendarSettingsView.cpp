@@ -12,6 +12,7 @@
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
+#include "Views/Motion.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Calendar/DeleteCalendarEventsConfirmView.h"
@@ -380,10 +381,8 @@ void CalendarSettingsView::scrollToPermissionsIfNeeded()
 {
     if (!accessButtonOutlined() || m_calendarStatus == AuthorizationStatus::fullAccess)
         return;
-    QTimer::singleShot(scrollDelay, this, [this] {
-        m_scrollArea->verticalScrollBar()->setValue(
-            m_anchor->mapTo(m_scrollArea->widget(), QPoint()).y());
-    });
+    QTimer::singleShot(scrollDelay, this,
+                       [this] { Motion::scrollToTop(*m_scrollArea, *m_anchor); });
 }
 
 void CalendarSettingsView::accessButtonPressed()

@@ -1,6 +1,7 @@
 #include "Views/Settings/Components/TitleSectionsOrderView.h"
 
 #include "ViewModels/Settings/TitleSectionOrder.h"
+#include "Views/Motion.h"
 #include "Views/Settings/Components/SectionChipView.h"
 
 #include <QDrag>
@@ -209,6 +210,23 @@ void TitleSectionsOrderView::setDraggingId(std::optional<QString> id)
 void TitleSectionsOrderView::write(QList<TitleSectionConfig> sections)
 {
     m_sections = std::move(sections);
-    placeChips();
+    slideChips();
     Q_EMIT sectionsChanged(m_sections);
+}
+
+void TitleSectionsOrderView::slideChips()
+{
+    QHash<SectionChipView *, QPoint> before;
+    for (SectionChipView *chip : std::as_const(m_chips))
+        before.insert(chip, chip->pos());
+    placeChips();
+    m_layout->activate();
+    // The layout has put every chip in its new place; each starts from its old one and slides.
+    for (SectionChipView *chip : std::as_const(m_chips)) {
+        const QPoint after = chip->pos();
+        if (before.value(chip) == after)
+            continue;
+        chip->move(before.value(chip));
+        Motion::animate(*chip, "pos", after, Motion::chipSlideMs, Motion::easeInOut());
+    }
 }

@@ -49,6 +49,7 @@ protected:
 private:
     void build();
     void placeChips();
+    void slideChips();
     void startDrag(SectionChipView &source);
     bool isOwnDrag(const QMimeData *carried) const;
     void enter(const QString &targetId);

@@ -2,6 +2,7 @@
 
 #include "Stores/AppStore.h"
 #include "Views/AppFont.h"
+#include "Views/Motion.h"
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Findable.h"
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -62,12 +64,16 @@ void ReleaseNotesSettingsView::rebuild()
         m_layout->removeWidget(m_content);
         m_content->deleteLater();
     }
-    if (m_model->isLoading())
+    if (m_model->isLoading()) {
         m_content = loadingView();
-    else if (m_model->fetchError())
+        m_builtExpandedId.reset();
+    } else if (m_model->fetchError()) {
         m_content = failureView(*m_model->fetchError());
-    else
+        m_builtExpandedId.reset();
+    } else {
         m_content = listView();
+        m_builtExpandedId = m_model->expandedId();
+    }
     m_layout->addWidget(m_content);
 }
 
@@ -101,6 +107,31 @@ QWidget *ReleaseNotesSettingsView::failureView(const QString &error)
     column->addWidget(detail);
     column->addStretch();
     return view;
+}
+
+QWidget *ReleaseNotesSettingsView::notesBox(const QStringList &notes)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("releaseNotes"));
+    auto *lines = new QVBoxLayout(box);
+    lines->setContentsMargins(16, 0, 16, 16);
+    lines->setSpacing(6);
+    for (const QString &note : notes) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto *check = HelpPageParts::icon(QStringLiteral("checkmark.circle.fill"),
+                                          HelpPageParts::tint(QStringLiteral("green")), 10);
+        check->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        check->setContentsMargins(0, 2, 0, 0);
+        line->addWidget(check, 0, Qt::AlignTop);
+        auto *text = label(ReleaseNotesSettingsViewModel::shownLine(note), TextStyle::callout);
+        text->setObjectName(QStringLiteral("releaseNote"));
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->addWidget(text, 1);
+        lines->addLayout(line);
+    }
+    return box;
 }
 
 QWidget *ReleaseNotesSettingsView::betaHeader()
@@ -150,7 +181,8 @@ QWidget *ReleaseNotesSettingsView::listView()
     rows->setSpacing(0);
     const auto entries = m_model->visibleEntries();
     for (qsizetype index = 0; index < entries.size(); ++index) {
-        rows->addWidget(entryRow(entries.at(index), index == 0));
+        const bool wasExpanded = m_builtExpandedId && *m_builtExpandedId == entries.at(index).id;
+        rows->addWidget(entryRow(entries.at(index), index == 0, wasExpanded));
         auto *line = divider();
         line->setContentsMargins(16, 0, 16, 0);
         rows->addWidget(line);
@@ -161,7 +193,8 @@ QWidget *ReleaseNotesSettingsView::listView()
     return view;
 }
 
-QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLatest)
+QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLatest,
+                                            bool wasExpanded)
 {
     const bool expanded = m_model->expandedId() == entry.id;
     const QStringList notes = m_model->notes(entry);
@@ -219,26 +252,21 @@ QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLa
     Findable::attach(*header, m_appState, entry.findId(), m_model->findTexts(entry));
     column->addWidget(header);
 
-    if (expanded) {
-        auto *lines = new QVBoxLayout;
-        lines->setContentsMargins(16, 0, 16, 16);
-        lines->setSpacing(6);
-        for (const QString &note : notes) {
-            auto *line = new QHBoxLayout;
-            line->setSpacing(8);
-            auto *check = HelpPageParts::icon(QStringLiteral("checkmark.circle.fill"),
-                                              HelpPageParts::tint(QStringLiteral("green")), 10);
-            check->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-            check->setContentsMargins(0, 2, 0, 0);
-            line->addWidget(check, 0, Qt::AlignTop);
-            auto *text = label(ReleaseNotesSettingsViewModel::shownLine(note), TextStyle::callout);
-            text->setObjectName(QStringLiteral("releaseNote"));
-            text->setWordWrap(true);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            line->addWidget(text, 1);
-            lines->addLayout(line);
+    // The notes spring open on a release the member opens, and closed on the one that closes.
+    const bool changed = m_builtExpandedId && expanded != wasExpanded;
+    if (expanded || (changed && wasExpanded)) {
+        QWidget *box = notesBox(notes);
+        column->addWidget(box);
+        if (changed) {
+            const int height = box->sizeHint().height();
+            box->setMaximumHeight(expanded ? 0 : height);
+            QPropertyAnimation *spring = Motion::animate(
+                *box, "maximumHeight", expanded ? height : 0, Motion::springMs, Motion::spring());
+            connect(spring, &QAbstractAnimation::finished, box, [box, expanded] {
+                box->setMaximumHeight(QWIDGETSIZE_MAX);
+                box->setVisible(expanded);
+            });
         }
-        column->addLayout(lines);
     }
     return row;
 }

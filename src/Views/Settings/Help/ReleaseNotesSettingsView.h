@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppStore;
 class QScrollArea;
@@ -28,11 +29,15 @@ private:
     QWidget *loadingView();
     QWidget *failureView(const QString &error);
     QWidget *listView();
-    QWidget *entryRow(const AppcastEntry &entry, bool isLatest);
+    QWidget *entryRow(const AppcastEntry &entry, bool isLatest, bool wasExpanded);
+    QWidget *notesBox(const QStringList &notes);
     QWidget *betaHeader();
 
     AppStore &m_appState;
     std::shared_ptr<ReleaseNotesSettingsViewModel> m_model;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    // The release open in the list last built, when the content was a list; a change to it
+    // springs open the new release and closes the old one.
+    std::optional<std::optional<QUuid>> m_builtExpandedId;
 };

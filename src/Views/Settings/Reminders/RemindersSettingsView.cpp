@@ -19,6 +19,7 @@
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
 #include "ViewModels/Settings/NumberStepperModel.h"
 #include "Views/AppFont.h"
+#include "Views/Motion.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/BusyIndicator.h"
@@ -42,7 +43,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,7 +57,6 @@ using Palette::NamedColor;
 constexpr NumberStepperModel::Range maxBookingsRange{0, 100};
 // The spinner is drawn at 0.7 of its usual size inside the clear button.
 constexpr int clearSpinnerDiameter = BusyIndicator::defaultDiameter * 7 / 10;
-constexpr int scrollAnimationMs = 250;
 
 QHBoxLayout *row(QWidget *owner, int spacing)
 {
@@ -531,14 +530,6 @@ void RemindersSettingsView::scrollToPermissionsIfNeeded()
 {
     if (!m_model->access().needsAttention())
         return;
-    QTimer::singleShot(permissionsScrollDelayMs, this, [this] {
-        QScrollBar *bar = m_scroll->verticalScrollBar();
-        const int target = std::min(
-            m_permissionsAnchor->mapTo(m_scroll->widget(), QPoint(0, 0)).y(), bar->maximum());
-        // Reduce Motion has no desktop setting here and reads as off.
-        auto *animation = new QPropertyAnimation(bar, "value", this);
-        animation->setDuration(scrollAnimationMs);
-        animation->setEndValue(target);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    QTimer::singleShot(permissionsScrollDelayMs, this,
+                       [this] { Motion::scrollToTop(*m_scroll, *m_permissionsAnchor); });
 }
