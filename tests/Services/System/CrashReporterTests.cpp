@@ -39,18 +39,21 @@ protected:
         QFile file(QDir(folder).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("old");
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
                                      QFileDevice::FileModificationTime));
     }
 };
 
+volatile int dividend = 7;
 volatile int zero = 0;
 volatile int quotient = 0;
 
 // A different signal from the one being handled, so only the restored default action stops it.
 [[gnu::no_sanitize("undefined")]] void faultInsideTheHandler()
 {
-    quotient = 1 / zero;
+    quotient = dividend / zero;
 }
 
 TEST_F(CrashReporterTest, ANullDereferenceLeavesAReportThatNamesTheCrashingFunction)
@@ -99,9 +102,10 @@ TEST_F(CrashReporterTest, TheFolderKeepsTheNewestTenReports)
 
     const QStringList names = reports();
     ASSERT_EQ(names.size(), CrashReporter::keptReports);
-    EXPECT_EQ(names.first(), QStringLiteral("Ondrel-old-00.ips"));
-    EXPECT_EQ(names.at(8), QStringLiteral("Ondrel-old-08.ips"));
-    EXPECT_TRUE(names.last().startsWith(QStringLiteral("Ondrel-2")));
+    // The new report's name starts with its year, before the old ones by name.
+    EXPECT_TRUE(names.first().startsWith(QStringLiteral("Ondrel-2")));
+    EXPECT_EQ(names.at(1), QStringLiteral("Ondrel-old-00.ips"));
+    EXPECT_EQ(names.last(), QStringLiteral("Ondrel-old-08.ips"));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("notes.txt"))));
 }
 
