@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int timeoutMilliseconds = 10'000;
+constexpr int timeoutMilliseconds = 30'000;
 
 } // namespace
 
