@@ -109,8 +109,8 @@ TEST_F(BugReportTest, AFreshCrashOfTheProgramIsListed)
         BugReportService::reportText({}, sources(), QDateTime::currentDateTimeUtc());
     const QString crashes = text.section(QStringLiteral(" Crash reports (last 7 days) ") + bar, 1);
     EXPECT_TRUE(crashes.startsWith(QStringLiteral("\n--- Ondrel-"))) << crashes.toStdString();
-    EXPECT_TRUE(crashes.contains(QStringLiteral("Exception: fatal signal SIGSEGV")));
-    EXPECT_TRUE(crashes.contains(QString::fromUtf8(crashingFunctionName)));
+    EXPECT_TRUE(crashes.contains(QStringLiteral("\nException: fatal signal SIGSEGV at 0x")));
+    EXPECT_TRUE(crashes.contains(QStringLiteral("\nThread 0 (crashed) ")));
 }
 
 TEST_F(BugReportTest, TheDescriptionIsPrintedUnchanged)
