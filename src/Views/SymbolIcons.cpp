@@ -91,6 +91,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("trash"), QStringLiteral("delete_outline")},
         {QStringLiteral("trophy"), QStringLiteral("emoji_events")},
         {QStringLiteral("v.circle.fill"), QStringLiteral("account_balance_wallet")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("cancel")},
     };
     return entries;
 }
