@@ -14,6 +14,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -253,9 +254,18 @@ QString IcuDateTime::formatRelative(const QDateTime &instant, const QDateTime &r
         formatter = std::move(made);
     }
     icu::UnicodeString result;
-    formatter->formatNumeric(static_cast<double>(offset / chosen.seconds), chosen.unit, result,
-                             status);
+    // ICU reads the direction from the sign bit, so the same instant is "0 seconds ago".
+    const double amount = static_cast<double>(offset / chosen.seconds);
+    formatter->formatNumeric(offset > 0 ? amount : -std::abs(amount), chosen.unit, result, status);
     return U_SUCCESS(status) ? fromUnicode(result) : QString();
+}
+
+QString IcuDateTime::formatElapsed(const QDateTime &instant, const QDateTime &reference,
+                                   const QString &localeId)
+{
+    if (!instant.isValid() || !reference.isValid())
+        return {};
+    return formatRelative(std::min(instant, reference), reference, localeId);
 }
 
 bool IcuDateTime::isValidZone(const QString &zoneId)

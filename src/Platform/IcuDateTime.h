@@ -53,6 +53,10 @@ public:
     // "5 minutes ago", "in 2 days": the largest whole unit between the two instants.
     static QString formatRelative(const QDateTime &instant, const QDateTime &reference,
                                   const QString &localeId = {});
+    // "5 minutes ago" for a moment that has passed; one stamped after `reference` (its clock ran
+    // ahead) reads as `reference`, never as the future.
+    static QString formatElapsed(const QDateTime &instant, const QDateTime &reference,
+                                 const QString &localeId = {});
 
     static bool isValidZone(const QString &zoneId);
     static QString systemZoneId();

@@ -2,6 +2,7 @@
 
 #include "ViewModels/MenuBarIconViewModel.h"
 #include "Views/SymbolIcons.h"
+#include "Views/TrayIconEngine.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,9 +22,9 @@ void drawDot(QPainter &painter)
     painter.drawEllipse(QRectF(12, 0, 6, 6));
 }
 
-QPixmap canvas()
+QPixmap canvas(int size)
 {
-    QPixmap frame(MenuBarIconView::frameSize, MenuBarIconView::frameSize);
+    QPixmap frame(size, size);
     frame.fill(Qt::transparent);
     return frame;
 }
@@ -63,24 +64,24 @@ QPixmap MenuBarIconView::currentPixmap() const
     return m_current;
 }
 
-QPixmap MenuBarIconView::idleFrame(const QPixmap &base, bool updateDot)
+QPixmap MenuBarIconView::idleFrame(const QPixmap &base, bool updateDot, int size)
 {
-    QPixmap frame = canvas();
+    QPixmap frame = canvas(size);
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(frameSize / grid, frameSize / grid);
+    painter.scale(size / grid, size / grid);
     painter.drawPixmap(QRectF(0, 0, grid, grid), base, base.rect());
     if (updateDot)
         drawDot(painter);
     return frame;
 }
 
-QPixmap MenuBarIconView::spinnerFrame(const QPixmap &base, int phase, bool updateDot)
+QPixmap MenuBarIconView::spinnerFrame(const QPixmap &base, int phase, bool updateDot, int size)
 {
-    QPixmap frame = canvas();
+    QPixmap frame = canvas(size);
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(frameSize / grid, frameSize / grid);
+    painter.scale(size / grid, size / grid);
     painter.drawPixmap(QRectF(0, 0, grid, grid), base, base.rect());
     // Clear the base under and around the badge in the bottom-right corner.
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -102,6 +103,11 @@ QPixmap MenuBarIconView::spinnerFrame(const QPixmap &base, int phase, bool updat
     return frame;
 }
 
+QIcon MenuBarIconView::trayIcon(std::optional<int> phase, bool updateDot)
+{
+    return QIcon(new TrayIconEngine(phase, updateDot));
+}
+
 const QPixmap &MenuBarIconView::cachedFrame(int phase, bool updateDot) const
 {
     const QList<QPixmap> &frames = updateDot ? m_framesWithDot : m_frames;
@@ -115,7 +121,11 @@ void MenuBarIconView::refresh()
                                            : (dot ? m_idleWithDot : m_idle);
     if (next.cacheKey() != m_current.cacheKey()) {
         m_current = next;
-        m_tray.setIcon(QIcon(m_current));
+        const std::optional<int> phase =
+            m_model.isBusy()
+                ? std::optional(m_model.spinnerPhase() % MenuBarIconViewModel::spinnerSteps)
+                : std::nullopt;
+        m_tray.setIcon(trayIcon(phase, dot));
     }
     m_tray.setToolTip(m_model.toolTip());
 }

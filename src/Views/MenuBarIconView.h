@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <optional>
 
 class MenuBarIconViewModel;
 
@@ -29,8 +30,12 @@ public:
     QPixmap currentPixmap() const;
 
     // A spinner frame drawn with the given base picture; `phase` in 0…11.
-    static QPixmap spinnerFrame(const QPixmap &base, int phase, bool updateDot);
-    static QPixmap idleFrame(const QPixmap &base, bool updateDot);
+    static QPixmap spinnerFrame(const QPixmap &base, int phase, bool updateDot,
+                                int size = frameSize);
+    static QPixmap idleFrame(const QPixmap &base, bool updateDot, int size = frameSize);
+    // The icon drawn afresh from the picture's SVG at whatever size the tray asks for; no phase
+    // means idle.
+    static QIcon trayIcon(std::optional<int> phase, bool updateDot);
     // The frames made once and shared by every evaluation.
     const QPixmap &cachedFrame(int phase, bool updateDot) const;
 

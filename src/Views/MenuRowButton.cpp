@@ -3,6 +3,26 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+
+namespace {
+
+// A row keeps no highlight when its window hides under the pointer or a leave goes missing while
+// a popup holds the pointer: entering one row takes it from any other.
+QPointer<MenuRowButton> &rowUnderPointer()
+{
+    static QPointer<MenuRowButton> row;
+    return row;
+}
+
+QColor blended(const QColor &from, const QColor &to, double level)
+{
+    const auto mix = [level](float a, float b) { return a + (b - a) * static_cast<float>(level); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
 
 MenuRowButton::MenuRowButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -13,8 +33,14 @@ MenuRowButton::MenuRowButton(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
-    connect(this, &QAbstractButton::pressed, this, &MenuRowButton::updateLook);
-    connect(this, &QAbstractButton::released, this, &MenuRowButton::updateLook);
+    m_fade.setDuration(fadeMilliseconds);
+    m_fade.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_level = value.toDouble();
+        updateLook();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { fadeTo(isHighlighted()); });
+    connect(this, &QAbstractButton::released, this, [this] { fadeTo(isHighlighted()); });
     updateLook();
 }
 
@@ -35,24 +61,65 @@ QSize MenuRowButton::minimumSizeHint() const
 
 void MenuRowButton::paintEvent(QPaintEvent *)
 {
-    if (!isHighlighted())
+    if (m_level <= 0)
         return;
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlphaF(fill.alphaF() * static_cast<float>(m_level));
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    painter.fillRect(rect(), fill);
 }
 
 void MenuRowButton::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
-    m_hovered = true;
-    updateLook();
+    setHovered(true);
 }
 
 void MenuRowButton::leaveEvent(QEvent *event)
 {
     QAbstractButton::leaveEvent(event);
+    setHovered(false);
+}
+
+void MenuRowButton::hideEvent(QHideEvent *event)
+{
+    QAbstractButton::hideEvent(event);
+    // Hidden under the pointer, no leave comes; the row opens clear the next time.
     m_hovered = false;
+    if (rowUnderPointer() == this)
+        rowUnderPointer() = nullptr;
+    m_fade.stop();
+    m_level = 0;
     updateLook();
+}
+
+void MenuRowButton::setHovered(bool hovered)
+{
+    if (hovered) {
+        MenuRowButton *previous = rowUnderPointer();
+        rowUnderPointer() = this;
+        if (previous && previous != this)
+            previous->setHovered(false);
+    } else if (rowUnderPointer() == this) {
+        rowUnderPointer() = nullptr;
+    }
+    m_hovered = hovered;
+    fadeTo(isHighlighted());
+}
+
+void MenuRowButton::fadeTo(bool highlighted)
+{
+    const double target = highlighted ? 1.0 : 0.0;
+    if (m_fade.state() == QAbstractAnimation::Running && m_fade.endValue().toDouble() == target)
+        return;
+    m_fade.stop();
+    if (m_level == target) {
+        updateLook();
+        return;
+    }
+    m_fade.setStartValue(m_level);
+    m_fade.setEndValue(target);
+    m_fade.start();
 }
 
 void MenuRowButton::keyPressEvent(QKeyEvent *event)
@@ -75,12 +142,12 @@ bool MenuRowButton::hitButton(const QPoint &position) const
 void MenuRowButton::updateLook()
 {
     QPalette look = palette();
-    const QColor text = isHighlighted()  ? QColor(Qt::white)
-                        : parentWidget() ? parentWidget()->palette().color(QPalette::WindowText)
+    const QColor normal = parentWidget() ? parentWidget()->palette().color(QPalette::WindowText)
                                          : QPalette().color(QPalette::WindowText);
+    const QColor text = blended(normal, QColor(Qt::white), m_level);
+    // Text is left alone: a check box draws its mark in it on its own light box.
     look.setColor(QPalette::WindowText, text);
     look.setColor(QPalette::ButtonText, text);
-    look.setColor(QPalette::Text, text);
     setPalette(look);
     update();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QVariantAnimation>
 
 class QHBoxLayout;
 
 // A full-width panel row that behaves like a menu item: the row under the pointer, or held down,
-// is drawn in the accent colour with white text; the whole rectangle takes clicks; Tab reaches it
-// and Return runs it.
+// is drawn in the accent colour with white text, fading in and out over 0.1 s; only one row of
+// the application is under the pointer at a time; the whole rectangle takes clicks; Tab reaches
+// it and Return runs it.
 class MenuRowButton : public QAbstractButton
 {
     Q_OBJECT
@@ -26,13 +28,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &position) const override;
 
 private:
+    static constexpr int fadeMilliseconds = 100;
+
+    void setHovered(bool hovered);
+    void fadeTo(bool highlighted);
     void updateLook();
 
     QHBoxLayout *m_content;
+    QVariantAnimation m_fade;
+    // 0 clear … 1 fully highlighted.
+    double m_level = 0;
     bool m_hovered = false;
     bool m_runsOnReturn = true;
 };

@@ -42,6 +42,7 @@
 #include "Views/MessageBoxUpdatePrompt.h"
 #include "Views/PanelPlacement.h"
 #include "Views/Settings/SettingsPages.h"
+#include "Views/TrayAvailabilityWatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,7 @@ void OndrelApp::buildShell()
     m_panel = std::make_unique<MenuBarView>(*m_menuModel, defaults, SystemClock::shared());
     connect(m_panel.get(), &MenuBarView::quitRequested, this, &OndrelApp::quit);
     connect(m_panel.get(), &MenuBarView::hidden, this, [this] { m_panelClosed.start(); });
+    m_panel->installEventFilter(this);
 
     m_commands = makeCommands(this, defaults, DocumentationWindowService::shared());
     m_panel->addActions(m_commands);
@@ -168,17 +170,30 @@ void OndrelApp::buildShell()
     connect(m_instance.get(), &SingleInstance::showRequested, this, &OndrelApp::showPanel);
 
     if (m_hasTray) {
-        const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-        m_panel->setWindowFlags(wayland ? Qt::Tool | Qt::FramelessWindowHint
-                                        : Qt::Popup | Qt::FramelessWindowHint);
-        m_panel->setClosesWhenInactive(wayland);
-        m_icon->show();
+        useTray();
         return;
     }
     // Without a tray the panel is an ordinary window; closing it only hides it.
     AppActivationService::excludeFromTitledWindows(*m_panel);
     m_background->install();
     showPanel();
+    // A tray host started after us (autostart races the desktop's panel) takes the icon then.
+    m_trayWatcher = std::make_unique<TrayAvailabilityWatcher>(
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    connect(m_trayWatcher.get(), &TrayAvailabilityWatcher::appeared, this, [this] {
+        m_hasTray = true;
+        m_panel->hide();
+        useTray();
+    });
+}
+
+void OndrelApp::useTray()
+{
+    const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    m_panel->setWindowFlags(wayland ? Qt::Tool | Qt::FramelessWindowHint
+                                    : Qt::Popup | Qt::FramelessWindowHint);
+    m_panel->setClosesWhenInactive(wayland);
+    m_icon->show();
 }
 
 QList<QAction *> OndrelApp::makeCommands(QObject *owner, UserDefaults &defaults,
@@ -237,11 +252,21 @@ void OndrelApp::togglePanel()
 
 void OndrelApp::showPanel()
 {
+    // A conflict question waiting behind another window comes forward; the panel opens above it,
+    // so its Stop stays in reach.
+    ConflictPickerAlertService::raiseWaiting();
     if (m_hasTray)
         placePanel();
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
+}
+
+bool OndrelApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel.get() && event->type() == QEvent::MouseButtonPress)
+        ConflictPickerAlertService::raiseWaiting();
+    return QObject::eventFilter(watched, event);
 }
 
 void OndrelApp::placePanel()

@@ -18,6 +18,7 @@ class MenuBarView;
 class MenuBarViewModel;
 class QAction;
 class SingleInstance;
+class TrayAvailabilityWatcher;
 class UpdaterStatus;
 class UpdaterViewModel;
 class UserDefaults;
@@ -40,9 +41,13 @@ public:
     static QList<QAction *> makeCommands(QObject *owner, UserDefaults &defaults,
                                          DocumentationWindowService &documentation);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void startUp();
     void buildShell();
+    void useTray();
     void togglePanel();
     void showPanel();
     void placePanel();
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<MenuBarIconViewModel> m_iconModel;
     std::unique_ptr<MenuBarView> m_panel;
     std::unique_ptr<MenuBarIconView> m_icon;
+    std::unique_ptr<TrayAvailabilityWatcher> m_trayWatcher;
     QList<QAction *> m_commands;
     bool m_hasTray = false;
     QElapsedTimer m_panelClosed;

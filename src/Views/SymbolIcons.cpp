@@ -1,209 +1,183 @@
 #include "Views/SymbolIcons.h"
 
+#include "Views/SymbolIconEngine.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmapCache>
-#include <QStyle>
+#include <QSvgRenderer>
 
 namespace SymbolIcons {
 
 namespace {
 
-struct Entry
-{
-    QString themeName;
-    QStyle::StandardPixmap fallback;
-};
+const QString pickleballSymbol = QStringLiteral("figure.pickleball");
 
-const QHash<QString, Entry> &table()
+// Symbol name → Material Icons name. scripts/vendor-symbols copies the icons named here.
+const QHash<QString, QString> &table()
 {
-    static const QHash<QString, Entry> entries{
-        {QStringLiteral("arrow.triangle.2.circlepath"),
-         {QStringLiteral("view-refresh"), QStyle::SP_BrowserReload}},
-        {QStringLiteral("stop.circle.fill"),
-         {QStringLiteral("process-stop"), QStyle::SP_BrowserStop}},
-        {QStringLiteral("calendar.badge.plus"),
-         {QStringLiteral("appointment-new"), QStyle::SP_FileDialogNewFolder}},
-        {QStringLiteral("calendar.badge.exclamationmark"),
-         {QStringLiteral("appointment-missed"), QStyle::SP_MessageBoxWarning}},
-        {QStringLiteral("progress.indicator"),
-         {QStringLiteral("process-working"), QStyle::SP_BrowserReload}},
-        {QStringLiteral("gearshape"),
-         {QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView}},
-        {QStringLiteral("bell"),
-         {QStringLiteral("preferences-desktop-notification"), QStyle::SP_MessageBoxInformation}},
-        {QStringLiteral("calendar"),
-         {QStringLiteral("x-office-calendar"), QStyle::SP_FileDialogContentsView}},
-        {QStringLiteral("clock.arrow.circlepath"),
-         {QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload}},
-        {QStringLiteral("sparkles"), {QStringLiteral("starred"), QStyle::SP_DialogYesButton}},
-        {QStringLiteral("envelope.fill"), {QStringLiteral("mail-send"), QStyle::SP_DriveNetIcon}},
-        {QStringLiteral("star.circle"),
-         {QStringLiteral("emblem-favorite"), QStyle::SP_DialogApplyButton}},
-        {QStringLiteral("chevron.left"), {QStringLiteral("go-previous"), QStyle::SP_ArrowBack}},
-        {QStringLiteral("chevron.right"), {QStringLiteral("go-next"), QStyle::SP_ArrowForward}},
-        {QStringLiteral("chevron.up"), {QStringLiteral("go-up"), QStyle::SP_ArrowUp}},
-        {QStringLiteral("chevron.down"), {QStringLiteral("go-down"), QStyle::SP_ArrowDown}},
-        {QStringLiteral("magnifyingglass"),
-         {QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView}},
-        {QStringLiteral("xmark.circle.fill"),
-         {QStringLiteral("window-close"), QStyle::SP_DialogCloseButton}},
-        {QStringLiteral("exclamationmark.triangle.fill"),
-         {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
-        {QStringLiteral("info.circle"),
-         {QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation}},
-        {QStringLiteral("line.3.horizontal"),
-         {QStringLiteral("open-menu"), QStyle::SP_ToolBarHorizontalExtensionButton}},
-        {QStringLiteral("checkmark.circle"),
-         {QStringLiteral("object-select"), QStyle::SP_DialogApplyButton}},
-        {QStringLiteral("circle"), {QStringLiteral("media-record"), QStyle::SP_DialogNoButton}},
-        {QStringLiteral("minus.circle.fill"),
-         {QStringLiteral("list-remove"), QStyle::SP_DialogNoButton}},
-        {QStringLiteral("exclamationmark.circle.fill"),
-         {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
-        {QStringLiteral("trash"), {QStringLiteral("edit-delete"), QStyle::SP_TrashIcon}},
-        {QStringLiteral("doc.on.doc"), {QStringLiteral("edit-copy"), QStyle::SP_FileIcon}},
-        {QStringLiteral("square.and.arrow.up"),
-         {QStringLiteral("document-send"), QStyle::SP_ArrowUp}},
-        {QStringLiteral("arrow.uturn.backward"),
-         {QStringLiteral("edit-undo"), QStyle::SP_ArrowBack}},
-        {QStringLiteral("arrow.uturn.backward.circle"),
-         {QStringLiteral("edit-undo"), QStyle::SP_ArrowBack}},
-        {QStringLiteral("text.alignleft"),
-         {QStringLiteral("format-justify-left"), QStyle::SP_FileDialogDetailedView}},
-        {QStringLiteral("terminal"),
-         {QStringLiteral("utilities-terminal"), QStyle::SP_ComputerIcon}},
-        {QStringLiteral("textformat.size.smaller"),
-         {QStringLiteral("zoom-out"), QStyle::SP_ArrowDown}},
-        {QStringLiteral("textformat.size.larger"), {QStringLiteral("zoom-in"), QStyle::SP_ArrowUp}},
-        {QStringLiteral("chart.bar.fill"),
-         {QStringLiteral("office-chart-bar"), QStyle::SP_FileDialogListView}},
-        {QStringLiteral("bell.fill"),
-         {QStringLiteral("preferences-desktop-notification"), QStyle::SP_MessageBoxInformation}},
-        {QStringLiteral("lock.fill"),
-         {QStringLiteral("changes-prevent"), QStyle::SP_MessageBoxCritical}},
-        {QStringLiteral("house.fill"), {QStringLiteral("go-home"), QStyle::SP_DirHomeIcon}},
-        {QStringLiteral("exclamationmark.triangle"),
-         {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning}},
-        {QStringLiteral("checkmark.circle.fill"),
-         {QStringLiteral("emblem-default"), QStyle::SP_DialogApplyButton}},
-        {QStringLiteral("checkmark.square"),
-         {QStringLiteral("object-select"), QStyle::SP_DialogApplyButton}},
-        {QStringLiteral("clock"), {QStringLiteral("appointment-soon"), QStyle::SP_BrowserReload}},
-        {QStringLiteral("clock.badge.checkmark"),
-         {QStringLiteral("alarm"), QStyle::SP_DialogApplyButton}},
-        {QStringLiteral("list.bullet.rectangle"),
-         {QStringLiteral("view-list-details"), QStyle::SP_FileDialogListView}},
-        {QStringLiteral("questionmark.circle"),
-         {QStringLiteral("help-contents"), QStyle::SP_TitleBarContextHelpButton}},
-        {QStringLiteral("arrow.right.circle.fill"),
-         {QStringLiteral("go-next"), QStyle::SP_ArrowForward}},
-        {QStringLiteral("chart.line.uptrend.xyaxis"),
-         {QStringLiteral("office-chart-line"), QStyle::SP_FileDialogListView}},
-        {QStringLiteral("dollarsign.circle"),
-         {QStringLiteral("accessories-calculator"), QStyle::SP_FileDialogInfoView}},
-        {QStringLiteral("person"), {QStringLiteral("avatar-default"), QStyle::SP_DirHomeIcon}},
-        {QStringLiteral("repeat"),
-         {QStringLiteral("media-playlist-repeat"), QStyle::SP_BrowserReload}},
-        {QStringLiteral("mappin.and.ellipse"),
-         {QStringLiteral("mark-location"), QStyle::SP_DriveNetIcon}},
-        {QStringLiteral("ticket"), {QStringLiteral("emblem-documents"), QStyle::SP_FileIcon}},
-        {QStringLiteral("clock.badge"), {QStringLiteral("alarm"), QStyle::SP_BrowserReload}},
+    static const QHash<QString, QString> entries{
+        {QStringLiteral("arrow.right.circle.fill"), QStringLiteral("arrow_circle_right")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("sync")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("undo")},
+        {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("replay")},
+        {QStringLiteral("bell"), QStringLiteral("notifications_none")},
+        {QStringLiteral("bell.fill"), QStringLiteral("notifications")},
+        {QStringLiteral("bolt.badge.clock"), QStringLiteral("bolt")},
+        {QStringLiteral("book.fill"), QStringLiteral("menu_book")},
+        {QStringLiteral("building.2"), QStringLiteral("apartment")},
+        {QStringLiteral("calendar"), QStringLiteral("calendar_today")},
+        {QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("event_busy")},
+        {QStringLiteral("calendar.badge.plus"), QStringLiteral("edit_calendar")},
+        {QStringLiteral("chart.bar.fill"), QStringLiteral("bar_chart")},
+        {QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("show_chart")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("check_circle_outline")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check_circle")},
+        {QStringLiteral("checkmark.square"), QStringLiteral("check_box")},
+        {QStringLiteral("chevron.down"), QStringLiteral("expand_more")},
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron_left")},
+        {QStringLiteral("chevron.right"), QStringLiteral("chevron_right")},
+        {QStringLiteral("chevron.up"), QStringLiteral("expand_less")},
+        {QStringLiteral("circle"), QStringLiteral("radio_button_unchecked")},
+        {QStringLiteral("clock"), QStringLiteral("schedule")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("history")},
+        {QStringLiteral("clock.badge"), QStringLiteral("alarm")},
+        {QStringLiteral("clock.badge.checkmark"), QStringLiteral("alarm_on")},
+        {QStringLiteral("cup.and.saucer.fill"), QStringLiteral("local_cafe")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("content_copy")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("manage_search")},
+        {QStringLiteral("dollarsign.circle"), QStringLiteral("monetization_on")},
+        {QStringLiteral("dollarsign.circle.fill"), QStringLiteral("monetization_on")},
+        {QStringLiteral("envelope.fill"), QStringLiteral("email")},
+        {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("error")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("warning_amber")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning")},
+        {QStringLiteral("externaldrive"), QStringLiteral("storage")},
+        {QStringLiteral("flag.checkered"), QStringLiteral("sports_score")},
+        {QStringLiteral("gearshape"), QStringLiteral("settings")},
+        {QStringLiteral("house.fill"), QStringLiteral("home")},
+        {QStringLiteral("info.circle"), QStringLiteral("info_outline")},
+        {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
+        {QStringLiteral("ladybug.fill"), QStringLiteral("bug_report")},
+        {QStringLiteral("line.3.horizontal"), QStringLiteral("drag_handle")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("list_alt")},
+        {QStringLiteral("list.number"), QStringLiteral("format_list_numbered")},
+        {QStringLiteral("lock.fill"), QStringLiteral("lock")},
+        {QStringLiteral("lock.shield"), QStringLiteral("security")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
+        {QStringLiteral("mappin.and.ellipse"), QStringLiteral("place")},
+        {QStringLiteral("menubar.rectangle"), QStringLiteral("web_asset")},
+        {QStringLiteral("minus.circle.fill"), QStringLiteral("remove_circle")},
+        {QStringLiteral("p.circle.fill"), QStringLiteral("paypal")},
+        {QStringLiteral("person"), QStringLiteral("person_outline")},
+        {QStringLiteral("person.2.fill"), QStringLiteral("group")},
+        {QStringLiteral("progress.indicator"), QStringLiteral("autorenew")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help_outline")},
+        {QStringLiteral("repeat"), QStringLiteral("repeat")},
+        {QStringLiteral("sparkles"), QStringLiteral("auto_awesome")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("ios_share")},
+        {QStringLiteral("star.circle"), QStringLiteral("stars")},
+        {QStringLiteral("stop.circle.fill"), QStringLiteral("stop_circle")},
+        {QStringLiteral("terminal"), QStringLiteral("terminal")},
+        {QStringLiteral("testtube.2"), QStringLiteral("science")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format_align_left")},
+        {QStringLiteral("textformat"), QStringLiteral("text_format")},
+        {QStringLiteral("textformat.size.larger"), QStringLiteral("text_increase")},
+        {QStringLiteral("textformat.size.smaller"), QStringLiteral("text_decrease")},
+        {QStringLiteral("ticket"), QStringLiteral("confirmation_number")},
+        {QStringLiteral("trash"), QStringLiteral("delete_outline")},
+        {QStringLiteral("trophy"), QStringLiteral("emoji_events")},
+        {QStringLiteral("v.circle.fill"), QStringLiteral("account_balance_wallet")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("cancel")},
     };
     return entries;
 }
 
-// The few symbols the settings controls show small and often, drawn here in black (tinted by the
-// caller) where the style's stand-ins would not read as the symbol.
-QIcon drawn(const QString &symbol)
+QString resourcePath(const QString &symbol)
 {
-    constexpr int size = 64;
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    if (symbol == QStringLiteral("info.circle")) {
-        painter.drawEllipse(QRectF(5, 5, 54, 54));
-        painter.drawLine(QPointF(32, 28), QPointF(32, 46));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(QPointF(32, 18), 4, 4);
-    } else if (symbol == QStringLiteral("line.3.horizontal")) {
-        for (const int y : {16, 32, 48})
-            painter.drawLine(QPointF(10, y), QPointF(54, y));
-    } else if (symbol == QStringLiteral("lock.fill")) {
-        painter.drawArc(QRectF(18, 6, 28, 32), 0, 180 * 16);
-        painter.drawLine(QPointF(18, 22), QPointF(18, 30));
-        painter.drawLine(QPointF(46, 22), QPointF(46, 30));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawRoundedRect(QRectF(10, 28, 44, 32), 6, 6);
-    } else {
+    if (symbol == pickleballSymbol)
+        return QStringLiteral(":/symbols/pickleball.svg");
+    const auto found = table().constFind(symbol);
+    if (found == table().cend())
         return {};
-    }
-    return QIcon(picture);
+    return QStringLiteral(":/symbols/material/%1.svg").arg(*found);
 }
 
-QPixmap tinted(QPixmap pixmap, const QColor &tint)
+// The vendored outlines carry one fill on their root element; drawing in another colour replaces
+// it before rendering, so anti-aliased edges take the colour's own alpha.
+QByteArray inColor(QByteArray svg, const QColor &color)
 {
-    if (!tint.isValid())
-        return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), tint);
-    return pixmap;
+    if (!color.isValid())
+        return svg;
+    const QByteArray fill = QByteArrayLiteral("fill=\"") + color.name(QColor::HexRgb).toLatin1() +
+                            QByteArrayLiteral("\" fill-opacity=\"") +
+                            QByteArray::number(color.alphaF(), 'f', 3) + '"';
+    return svg.replace(QByteArrayLiteral("fill=\"#000000\""), fill);
+}
+
+QByteArray svgData(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 } // namespace
 
 QIcon icon(const QString &symbol)
 {
-    if (symbol == QStringLiteral("figure.pickleball"))
-        return QIcon::fromTheme(QStringLiteral("ondrel"), QIcon(pickleball(64)));
-    const auto found = table().constFind(symbol);
-    if (found == table().cend())
+    if (resourcePath(symbol).isEmpty())
         return {};
-    const QIcon own = drawn(symbol);
-    return QIcon::fromTheme(found->themeName,
-                            own.isNull() ? QApplication::style()->standardIcon(found->fallback)
-                                         : own);
+    return QIcon(new SymbolIconEngine(symbol, symbol == pickleballSymbol));
+}
+
+QPixmap rendered(const QString &symbol, QSize size, const QColor &color)
+{
+    const QString path = resourcePath(symbol);
+    if (path.isEmpty() || size.isEmpty())
+        return {};
+    QSvgRenderer renderer(inColor(svgData(path), color));
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return picture;
 }
 
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint)
 {
-    // Looking an icon up in the theme decodes its image file, which pages building many rows
-    // would otherwise do once per row.
+    const QColor color = tint.isValid() || symbol == pickleballSymbol
+                             ? tint
+                             : QApplication::palette().color(QPalette::WindowText);
     const QString key = QStringLiteral("ondrel-symbol:%1:%2:%3")
                             .arg(symbol)
                             .arg(size)
-                            .arg(tint.isValid() ? tint.rgba() : 0u);
+                            .arg(color.isValid() ? color.rgba() : 0u);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
-    const QPixmap made = tinted(icon(symbol).pixmap(size, size), tint);
+    const qreal scale = qApp->devicePixelRatio();
+    QPixmap made = rendered(symbol, QSize(size, size) * scale, color);
+    made.setDevicePixelRatio(scale);
     QPixmapCache::insert(key, made);
     return made;
 }
 
 QPixmap pickleball(int size)
 {
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 64.0, size / 64.0);
-    painter.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 4));
-    painter.setBrush(QColor(0xc6, 0xe0, 0x3a));
-    painter.drawEllipse(QRectF(4, 4, 56, 56));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2e, 0x7d, 0x32));
-    for (const QPointF &hole :
-         {QPointF(22, 22), QPointF(42, 22), QPointF(32, 32), QPointF(22, 42), QPointF(42, 42)})
-        painter.drawEllipse(hole, 4, 4);
-    return picture;
+    return rendered(pickleballSymbol, QSize(size, size), QColor());
+}
+
+QStringList symbolNames()
+{
+    QStringList names = table().keys();
+    names.append(pickleballSymbol);
+    names.sort();
+    return names;
 }
 
 } // namespace SymbolIcons

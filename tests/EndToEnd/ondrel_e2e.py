@@ -318,6 +318,17 @@ def scenario_no_tray(desktop):
     return app
 
 
+def scenario_tray_later(desktop):
+    app = scenario_no_tray(desktop)
+    # The desktop's panel starts after the program (Launch at Login racing the session).
+    desktop.start_tray_host()
+    desktop.tray_icon_centre()
+    wait_for("the window Ondrel to close", lambda: showing_window_with("Quit Ondrel") is None)
+    desktop.click_icon(1)
+    wait_for("the panel", desktop.panel)
+    return app
+
+
 def scenario_second_start(desktop):
     app = scenario_launch(desktop)
     second = desktop.ondrel()
@@ -335,6 +346,7 @@ SCENARIOS = {
     "right-click-sync": (scenario_right_click_sync, True),
     "quit": (scenario_quit, True),
     "no-tray": (scenario_no_tray, False),
+    "tray-later": (scenario_tray_later, False),
     "second-start": (scenario_second_start, True),
 }
 

@@ -231,3 +231,17 @@ TEST(IcuDateTime, RelativeTimeTakesTheLargestWholeUnit)
     EXPECT_EQ(IcuDateTime::formatRelative(sample.addSecs(-3 * 3600), sample, locale),
               QStringLiteral("3 hours ago"));
 }
+
+TEST(IcuDateTime, AMomentThatHasPassedNeverReadsAsFuture)
+{
+    const QString locale = QStringLiteral("en_US");
+    EXPECT_EQ(IcuDateTime::formatRelative(sample, sample, locale), QStringLiteral("0 seconds ago"));
+    EXPECT_EQ(IcuDateTime::formatRelative(sample.addMSecs(-400), sample, locale),
+              QStringLiteral("0 seconds ago"));
+    // An entry stamped by a clock running ahead of this one.
+    EXPECT_EQ(IcuDateTime::formatElapsed(sample.addSecs(3), sample, locale),
+              QStringLiteral("0 seconds ago"));
+    EXPECT_EQ(IcuDateTime::formatElapsed(sample.addSecs(-90), sample, locale),
+              QStringLiteral("1 minute ago"));
+    EXPECT_EQ(IcuDateTime::formatElapsed(QDateTime(), sample, locale), QString());
+}

@@ -3,11 +3,14 @@
 #include "ViewModels/BookingFlow/BookMissedPickerViewModel.h"
 #include "ViewModels/BookingFlow/ConflictPickerViewModel.h"
 #include "Views/BookingFlow/BookMissedPickerView.h"
+#include "Views/BookingFlow/ConflictPickerAlertService.h"
 #include "Views/BookingFlow/ConflictPickerDialog.h"
 #include "Views/BookingFlow/SessionRowButton.h"
 #include "support/BookingSessions.h"
 #include "support/ManualClock.h"
 
+#include <QApplication>
+#include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -86,6 +89,46 @@ TEST(ConflictPickerViewTest, AColumnOfOneIgnoresClicksAndShowsNoMarks)
     QSignalSpy spy(&model, &ConflictPickerViewModel::changed);
     QTest::mouseClick(rows(dialog).at(0), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(ConflictPickerAlertTest, TheWaitingQuestionBlocksTheOtherWindowsAndStopClosesIt)
+{
+    QWidget settingsWindow;
+    settingsWindow.show();
+    ConflictPickerAlertService service;
+    const CancellationToken token;
+    QCoro::Task<std::optional<ConflictPickerService::Choice>> asked = service.show(
+        {candidate("A", hour(18), hour(20))}, {candidate("N", hour(19), hour(21))}, true, token);
+    ConflictPickerDialog *dialog = ConflictPickerAlertService::waiting();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    // A click elsewhere (the settings window) and then on the icon brings it back to the front.
+    settingsWindow.activateWindow();
+    EXPECT_TRUE(ConflictPickerAlertService::raiseWaiting());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+
+    token.cancel();
+    EXPECT_TRUE(asked.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(asked)), std::nullopt);
+    EXPECT_EQ(ConflictPickerAlertService::waiting(), nullptr);
+    EXPECT_FALSE(ConflictPickerAlertService::raiseWaiting());
+}
+
+TEST(ConflictPickerAlertTest, AnAnswerComesBackForTheRunToBook)
+{
+    ConflictPickerAlertService service;
+    QCoro::Task<std::optional<ConflictPickerService::Choice>> asked =
+        service.show({candidate("A", hour(18), hour(20))}, {}, true, CancellationToken());
+    ConflictPickerDialog *dialog = ConflictPickerAlertService::waiting();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(button(*dialog, QStringLiteral("Book Selected")), Qt::LeftButton);
+    const std::optional<ConflictPickerService::Choice> choice = QCoro::waitFor(std::move(asked));
+    ASSERT_TRUE(choice.has_value());
+    ASSERT_TRUE(choice->previous.has_value());
+    EXPECT_EQ(choice->previous->id(), QStringLiteral("A"));
 }
 
 TEST(ConflictPickerViewTest, BookSelectedAcceptsAndCancelRejects)

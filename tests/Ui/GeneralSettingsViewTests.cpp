@@ -42,6 +42,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -696,6 +699,29 @@ INSTANTIATE_TEST_SUITE_P(TextSizes, GeneralRender, ::testing::Values(-2, 0, 8),
                              return param.param < 0 ? "Minus" + std::to_string(-param.param)
                                                     : "Plus" + std::to_string(param.param);
                          });
+
+TEST_F(GeneralViewTest, TheWheelOverAMenuWithoutFocusScrollsThePageAndChangesNoSetting)
+{
+    config.setHomeClubId(nettleholt);
+    auto view = makePage(QSize(680, 400));
+    const QList<QComboBox *> menus = view->findChildren<QComboBox *>();
+    ASSERT_FALSE(menus.isEmpty());
+    for (QComboBox *menu : menus) {
+        if (!menu->isVisible())
+            continue;
+        view->scrollArea()->verticalScrollBar()->setValue(0);
+        view->scrollArea()->ensureWidgetVisible(menu);
+        menu->clearFocus();
+        const int index = menu->currentIndex();
+        const QPoint centre = menu->rect().center();
+        QWheelEvent wheel(centre, menu->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(menu, &wheel);
+        EXPECT_EQ(menu->currentIndex(), index) << menu->accessibleName().toStdString();
+        EXPECT_EQ(menu->focusPolicy(), Qt::StrongFocus);
+    }
+    EXPECT_EQ(config.homeClubId(), std::optional<int>(nettleholt));
+}
 
 TEST_F(GeneralViewTest, RendersThePickerPopoverAndTheHomeClubBanner)
 {

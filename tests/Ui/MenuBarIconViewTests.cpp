@@ -64,6 +64,20 @@ TEST_F(MenuBarIconViewTest, TheIconFollowsTheBusyStateAndTheTooltip)
     EXPECT_NE(icon.currentPixmap().cacheKey(), idle);
 }
 
+TEST_F(MenuBarIconViewTest, TheTrayGetsTheIconDrawnAtTheSizeItAsksFor)
+{
+    for (const bool busy : {false, true}) {
+        appState.setIsSyncing(busy);
+        const QIcon shown = icon.tray().icon();
+        for (const int size : {16, 22, 48, 64, 96}) {
+            const QImage picture = shown.pixmap(QSize(size, size)).toImage();
+            EXPECT_EQ(picture.size(), QSize(size, size)) << size;
+            // The ball's outline runs through the middle of the left edge at every size.
+            EXPECT_GT(picture.pixelColor(size / 14, size / 2).alpha(), 0) << size;
+        }
+    }
+}
+
 TEST_F(MenuBarIconViewTest, ShowingTheIconAgainInstallsNothingTwice)
 {
     icon.show();

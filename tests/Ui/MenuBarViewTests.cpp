@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <functional>
@@ -226,13 +228,86 @@ TEST_F(MenuBarViewTest, TheRowUnderThePointerIsHighlighted)
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(row->isHighlighted());
-    EXPECT_EQ(row->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [row] { return row->palette().color(QPalette::WindowText) == QColor(Qt::white); }, 1000));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_FALSE(row->isHighlighted());
     QTest::mousePress(row, Qt::LeftButton);
     EXPECT_TRUE(row->isHighlighted());
     QTest::mouseRelease(row, Qt::LeftButton);
+}
+
+void enter(QWidget *row)
+{
+    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row, &event);
+}
+
+QColor backgroundOf(QWidget *row)
+{
+    return row->grab().toImage().pixelColor(2, 2);
+}
+
+TEST_F(MenuBarViewTest, TheHighlightFollowsThePointerOnly)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuRowButton *logs = view.logsRow();
+    MenuRowButton *quit = view.quitRow();
+    enter(logs);
+    // The pointer reaches the next row with no leave for the first (a popup holding the pointer).
+    enter(quit);
+    EXPECT_FALSE(logs->isHighlighted());
+    EXPECT_TRUE(quit->isHighlighted());
+    // Closed under the pointer and opened again, the panel shows no row highlighted.
+    view.hide();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_FALSE(quit->isHighlighted());
+    EXPECT_NE(backgroundOf(quit), view.palette().color(QPalette::Highlight));
+}
+
+TEST_F(MenuBarViewTest, TheHighlightFadesInAndOut)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuRowButton *row = view.logsRow();
+    const QColor accent = view.palette().color(QPalette::Highlight);
+    const QColor clear = backgroundOf(row);
+    enter(row);
+    EXPECT_NE(backgroundOf(row), accent);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backgroundOf(row) == accent; }, 1000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    EXPECT_NE(backgroundOf(row), clear);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backgroundOf(row) == clear; }, 1000));
+}
+
+TEST_F(MenuBarViewTest, ACheckMarkKeepsItsContrastOnTheHighlight)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuToggleRow *row = view.calendarRow();
+    row->setOn(true);
+    enter(row);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return backgroundOf(row) == view.palette().color(QPalette::Highlight); }, 1000));
+    QCheckBox *box = row->findChild<QCheckBox *>();
+    ASSERT_NE(box, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage picture = box->grab(indicator).toImage();
+    const int boxLightness = box->palette().color(QPalette::Base).lightness();
+    int strongest = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            strongest =
+                std::max(strongest, std::abs(picture.pixelColor(x, y).lightness() - boxLightness));
+    EXPECT_GE(strongest, 100);
+    capture(QStringLiteral("hovered-checkbox"));
 }
 
 TEST_F(MenuBarViewTest, TheMenuTextFollowsTheOffsetUpToTheLargestSize)

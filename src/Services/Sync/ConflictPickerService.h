@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ConflictCandidate.h"
+#include "Platform/CancellationToken.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,8 +22,10 @@ public:
     };
 
     virtual ~ConflictPickerService() = default;
-    // Nothing when the member cancels.
+    // Nothing when the member cancels, or when the run is stopped while the question waits (the
+    // question then closes).
     virtual QCoro::Task<std::optional<Choice>> show(QList<ConflictCandidate> prevCandidates,
                                                     QList<ConflictCandidate> nextCandidates,
-                                                    bool allowBackToBack) = 0;
+                                                    bool allowBackToBack,
+                                                    CancellationToken cancellation) = 0;
 };

@@ -224,11 +224,10 @@ QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
     };
     const QList<ConflictCandidate> prev = candidates(plan.prevCandidates);
     const QList<ConflictCandidate> next = candidates(plan.nextCandidates);
-    const std::optional<ConflictPickerService::Choice> choice =
-        co_await m_conflictPicker.show(prev, next, run->config->bookNowConflictAllowBackToBack());
+    const std::optional<ConflictPickerService::Choice> choice = co_await m_conflictPicker.show(
+        prev, next, run->config->bookNowConflictAllowBackToBack(), run->context.cancellation);
     run->ensureAlive();
-    run->context.cancellation.throwIfCancelled();
-
+    // Stop closes the question as a Cancel would; its entry says where the run ended.
     if (!choice) {
         m_logStore.add(
             LogEntry::make(
@@ -237,6 +236,7 @@ QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
             run->context.runId);
         co_return true;
     }
+    run->context.cancellation.throwIfCancelled();
 
     const std::optional<Session> pickedPrev =
         choice->previous ? findById(run->bookable, choice->previous->id()) : std::nullopt;

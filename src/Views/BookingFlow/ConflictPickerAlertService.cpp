@@ -20,21 +20,49 @@ std::optional<ConflictCandidate> pick(const QList<ConflictCandidate> &column,
     return found == column.cend() ? std::nullopt : std::optional<ConflictCandidate>(*found);
 }
 
+QPointer<ConflictPickerDialog> &current()
+{
+    static QPointer<ConflictPickerDialog> dialog;
+    return dialog;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<ConflictPickerService::Choice>>
 ConflictPickerAlertService::show(QList<ConflictCandidate> prevCandidates,
-                                 QList<ConflictCandidate> nextCandidates, bool allowBackToBack)
+                                 QList<ConflictCandidate> nextCandidates, bool allowBackToBack,
+                                 CancellationToken cancellation)
 {
+    if (cancellation.isCancelled())
+        co_return std::nullopt;
     ConflictPickerViewModel model(prevCandidates, nextCandidates, allowBackToBack);
-    // Started from the tray, the dialog has no parent window.
+    // Started from the tray, the dialog has no parent window; open() would make it window-modal,
+    // which blocks nothing without a parent.
     const auto dialog = std::make_unique<ConflictPickerDialog>(model);
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
+    QObject::connect(cancellation.signal(), &CancellationSignal::cancelled, dialog.get(),
+                     &QDialog::reject);
+    current() = dialog.get();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    raiseWaiting();
     const int result = co_await qCoro(dialog.get(), &QDialog::finished);
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || cancellation.isCancelled())
         co_return std::nullopt;
     const ConflictPickerViewModel::Answer answer = model.answer();
     co_return Choice{pick(prevCandidates, answer.prevId), pick(nextCandidates, answer.nextId)};
+}
+
+ConflictPickerDialog *ConflictPickerAlertService::waiting()
+{
+    return current();
+}
+
+bool ConflictPickerAlertService::raiseWaiting()
+{
+    ConflictPickerDialog *dialog = current();
+    if (!dialog || !dialog->isVisible())
+        return false;
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
 }

@@ -2,12 +2,23 @@
 
 #include "Services/Sync/ConflictPickerService.h"
 
-// Asks with the application-modal conflict dialog: opened, raised and activated, and awaited
-// until the member answers.
+#include <QPointer>
+
+class ConflictPickerDialog;
+
+// Asks with the application-modal conflict dialog: shown, raised and activated, and awaited
+// until the member answers or the run is stopped.
 class ConflictPickerAlertService final : public ConflictPickerService
 {
 public:
     QCoro::Task<std::optional<Choice>> show(QList<ConflictCandidate> prevCandidates,
                                             QList<ConflictCandidate> nextCandidates,
-                                            bool allowBackToBack) override;
+                                            bool allowBackToBack,
+                                            CancellationToken cancellation) override;
+
+    // The question now waiting for an answer, if any.
+    static ConflictPickerDialog *waiting();
+    // Brings a waiting question back to the front (the member clicked the icon or the panel);
+    // false when none waits.
+    static bool raiseWaiting();
 };

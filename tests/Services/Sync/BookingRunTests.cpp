@@ -221,6 +221,20 @@ TEST_F(BookNowConflictTest, CancelAtThePickerBooksNothing)
     expectEnded();
 }
 
+TEST_F(BookNowConflictTest, StopWhileThePickerWaitsClosesItAndTheEntrySaysWhere)
+{
+    picker.whileShown = [this] { appState.cancelBookNow(); };
+    bookNow();
+    ASSERT_EQ(picker.shown.size(), 1);
+    EXPECT_EQ(latest().summary, QStringLiteral("Book Now cancelled"));
+    EXPECT_TRUE(latest().output.startsWith(QStringLiteral("Cancelled at conflict picker.\n\n")))
+        << latest().output.toStdString();
+    EXPECT_FALSE(latest().output.contains(QStringLiteral("during countdown")));
+    EXPECT_TRUE(club.booked.isEmpty());
+    EXPECT_TRUE(settingsWindow.opened.isEmpty());
+    expectEnded();
+}
+
 TEST_F(BookNowConflictTest, BothPicksAreBookedWithTheConflictAboveTheResults)
 {
     bookNow();

@@ -3,6 +3,7 @@
 #include "Services/Sync/ConflictPickerService.h"
 
 #include <algorithm>
+#include <functional>
 
 // Answers the conflict question as the test says (ids per column, or Cancel) and notes what it
 // was shown.
@@ -18,15 +19,20 @@ public:
 
     QCoro::Task<std::optional<Choice>> show(QList<ConflictCandidate> prevCandidates,
                                             QList<ConflictCandidate> nextCandidates,
-                                            bool allowBackToBack) override
+                                            bool allowBackToBack,
+                                            CancellationToken cancellation) override
     {
         shown.append({prevCandidates, nextCandidates, allowBackToBack});
-        if (cancels)
+        if (whileShown)
+            whileShown();
+        if (cancels || cancellation.isCancelled())
             co_return std::nullopt;
         co_return Choice{find(prevCandidates, prevId), find(nextCandidates, nextId)};
     }
 
     bool cancels = false;
+    // What happens while the question waits (the member pressing Stop).
+    std::function<void()> whileShown;
     std::optional<QString> prevId;
     std::optional<QString> nextId;
     QList<Shown> shown;

@@ -2,6 +2,7 @@
 
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
+#include "Views/Settings/Components/FocusedWheelFilter.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@ QVBoxLayout *scrollingColumn(QWidget &page, QScrollArea *&scrollArea)
     scrollArea = new QScrollArea(&page);
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);
+    FocusedWheelFilter::install(*scrollArea);
     outer->addWidget(scrollArea);
     auto *content = new QWidget(scrollArea);
     auto *column = new QVBoxLayout(content);

@@ -154,7 +154,7 @@ void LogEntryDelegate::paintEntry(QPainter &painter, const QStyleOptionViewItem 
     painter.drawText(
         QRect(textLeft, top + bodyMetrics.height() + lineGap, width, captionMetrics.height()),
         Qt::AlignLeft,
-        captionMetrics.elidedText(IcuDateTime::formatRelative(entry.date, m_clock.now()),
+        captionMetrics.elidedText(IcuDateTime::formatElapsed(entry.date, m_clock.now()),
                                   Qt::ElideRight, width));
     if (!m_model.isSelectMode())
         paintTrailing(painter, trailingRect(row), palette, entry);
