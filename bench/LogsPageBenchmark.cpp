@@ -183,6 +183,61 @@ BENCHMARK(BM_PageUpdateAfterOneLogChange)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// Counts the paints of the output text's viewport, wherever the page puts it.
+class OutputPaintWatch final : public QObject
+{
+public:
+    OutputPaintWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->parent() &&
+            watched->parent()->objectName() == QLatin1String("outputText"))
+            ++count;
+        return false;
+    }
+};
+
+// From building the page with an entry of N output lines selected to the output's first paint:
+// the cost of opening a long entry.
+void BM_PageShowingAnEntryOfLines(benchmark::State &state)
+{
+    LogsHome home;
+    const LogEntry entry = LogEntry::make(SystemClock::shared().now(), LogCategory::sync,
+                                          QStringLiteral("Sync Now — Complete"),
+                                          outputOf(int(state.range(0)), 0), true);
+    home.logStore.add(entry);
+    auto model = std::make_shared<LogsSettingsViewModel>(home.logStore, home.calendars,
+                                                         home.reminders, SystemClock::shared());
+    model->setSelectedID(entry.id);
+    for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        LogsSettingsView page(model, home.appState, home.config, SystemClock::shared(),
+                              home.defaults);
+        page.resize(760, 520);
+        page.show();
+        OutputPaintWatch paints;
+        for (int pass = 0; pass < 20 && paints.count == 0; ++pass)
+            QCoreApplication::processEvents();
+        state.SetIterationTime(static_cast<double>(elapsed.nsecsElapsed()) / 1e9);
+        if (paints.count == 0) {
+            state.SkipWithError("the output was not painted");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PageShowingAnEntryOfLines)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(640)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

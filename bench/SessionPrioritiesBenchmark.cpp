@@ -38,13 +38,15 @@ const QStringList titles{QStringLiteral("Open Play 3.0-3.5"),
                          QStringLiteral("Beginner Clinic with Ada Lovelace"),
                          QStringLiteral("Ladder League Night")};
 
-// Seventeen sessions a day for 90 days, across the club's usual titles and hours.
-QList<Session> ninetyDays(const Club &club, const QDateTime &now)
+constexpr int sessionsPerDay = 17;
+
+// Seventeen sessions a day, `count` in all, across the club's usual titles and hours.
+QList<Session> daysOfSessions(const Club &club, const QDateTime &now, int count)
 {
     QList<Session> sessions;
     int serial = 0;
-    for (int day = 0; day < 90; ++day) {
-        for (int slot = 0; slot < 17; ++slot) {
+    for (int day = 0; serial < count; ++day) {
+        for (int slot = 0; slot < sessionsPerDay && serial < count; ++slot) {
             Session session;
             session.id = QString::number(++serial);
             session.clubId = QString::number(club.id);
@@ -62,6 +64,11 @@ QList<Session> ninetyDays(const Club &club, const QDateTime &now)
         }
     }
     return sessions;
+}
+
+QList<Session> ninetyDays(const Club &club, const QDateTime &now)
+{
+    return daysOfSessions(club, now, 90 * sessionsPerDay);
 }
 
 struct World
@@ -137,6 +144,26 @@ void BM_GroupingIntoACatalog(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GroupingIntoACatalog)->Unit(benchmark::kMillisecond);
+
+// The same load over a month's to two years' sessions, for how it grows.
+void BM_GroupingBySize(benchmark::State &state)
+{
+    const Club club = Club::known().first();
+    const QDateTime now = SystemClock::shared().now();
+    const QList<Session> sessions = daysOfSessions(club, now, int(state.range(0)));
+    for (auto _ : state) {
+        const SessionCatalog catalog(club.id, club.name, club.timezone, sessions, false, 3.5, 3.5,
+                                     now);
+        benchmark::DoNotOptimize(catalog.sessionsByKey.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GroupingBySize)
+    ->Arg(540)
+    ->Arg(1'530)
+    ->Arg(13'770)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // A key with 200 sessions: grouped by the club's days, then the opening month's grid and the dots
 // of every day in it, as the dates sheet draws them.

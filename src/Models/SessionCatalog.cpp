@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -86,7 +87,10 @@ SessionCatalog::SessionCatalog(int id, const QString &clubName, QString zoneId,
     const qint64 nowMSecs = now.toMSecsSinceEpoch();
     // A schedule repeats a few titles many times; each distinct one is classified once.
     QHash<QString, std::optional<QString>> keyByTitle;
-    for (const Session &session : sessions) {
+    // Positions rather than records are grouped and sorted: a session is copied once, into place.
+    QHash<QString, std::vector<qsizetype>> positionsByKey;
+    for (qsizetype position = 0; position < sessions.size(); ++position) {
+        const Session &session = sessions.at(position);
         if (session.startTimestamp <= nowMSecs)
             continue;
         QString title = session.name + QChar(0x1F) + session.location + QChar(0x1F);
@@ -100,10 +104,18 @@ SessionCatalog::SessionCatalog(int id, const QString &clubName, QString zoneId,
                                                       isWoman, singlesRating, doublesRating));
         }
         if (*known)
-            sessionsByKey[**known].append(session);
+            positionsByKey[**known].push_back(position);
     }
-    for (QList<Session> &list : sessionsByKey)
-        std::stable_sort(list.begin(), list.end(), startsBefore);
+    for (auto entry = positionsByKey.begin(); entry != positionsByKey.end(); ++entry) {
+        std::vector<qsizetype> &positions = entry.value();
+        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype left, qsizetype right) {
+            return startsBefore(sessions.at(left), sessions.at(right));
+        });
+        QList<Session> &list = sessionsByKey[entry.key()];
+        list.reserve(qsizetype(positions.size()));
+        for (const qsizetype position : positions)
+            list.append(sessions.at(position));
+    }
 
     QList<QString> descriptions;
     for (const Session &session : sessions) {

@@ -33,8 +33,6 @@ const QString metadataFile = QStringLiteral("ondrel.json");
 constexpr auto idKey = QLatin1String("id");
 constexpr auto entityTypeKey = QLatin1String("entityType");
 constexpr auto orderKey = QLatin1String("order");
-// Up to this many changes a commit flushes each file; beyond, the whole file system at once.
-constexpr size_t filesSyncedOneByOne = 4;
 constexpr size_t readingThreads = 4;
 constexpr size_t itemsPerReadingThread = 200;
 
@@ -708,7 +706,6 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
                                                            QStringList &written, Stamps &stamps)
 {
     EventStoreJournal::Plan plan;
-    const bool syncEach = changes.size() <= filesSyncedOneByOne;
     const auto fail = [&] {
         for (const QString &path : std::as_const(written))
             QFile::remove(path);
@@ -718,7 +715,7 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
     const auto place = [&](const QString &folder, const QString &fileName,
                            const QByteArray &bytes) {
         const QString temporary = VdirFiles::temporarySibling(folder, fileName);
-        if (!AppPaths::makeFolder(folder) || !VdirFiles::write(temporary, bytes, syncEach)) {
+        if (!AppPaths::makeFolder(folder) || !VdirFiles::write(temporary, bytes, false)) {
             QFile::remove(temporary);
             fail();
         }
@@ -751,8 +748,9 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
             plan.removedFolders.append(relative(folder->folderPath));
         }
     }
-    // Only written files need flushing before the journal names them; removals write none.
-    if (!syncEach && !written.isEmpty() && !VdirFiles::syncFileSystem(root))
+    // Only written files need flushing before the journal names them; removals write none. All
+    // of them are flushed together, after the last is written.
+    if (!VdirFiles::syncFiles(written))
         fail();
     return plan;
 }

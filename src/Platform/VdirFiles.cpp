@@ -3,6 +3,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 namespace {
 
 const QString temporarySuffix = QStringLiteral(".ondrel-tmp");
+constexpr qsizetype flushingThreads = 8;
 
 VdirFiles::Stamp stampOf(const struct stat &status)
 {
@@ -43,6 +47,16 @@ void forEachEntry(const QString &folder, Visit visit)
             continue;
         visit(QString::fromUtf8(name), status);
     }
+}
+
+bool syncFile(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 bool byBytes(const QString &left, const QString &right)
@@ -130,19 +144,32 @@ bool VdirFiles::write(const QString &path, const QByteArray &bytes, bool sync)
         }
         written += step;
     }
-    const bool synced = !sync || ::fsync(descriptor) == 0;
+    // Without sync only the writing is started; syncFiles() is what the caller relies on.
+    const bool synced = sync ? ::fsync(descriptor) == 0
+                             : (::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE), true);
     return ::close(descriptor) == 0 && synced;
 }
 
-bool VdirFiles::syncFileSystem(const QString &path)
+bool VdirFiles::syncFiles(const QStringList &paths)
 {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool synced = ::syncfs(descriptor) == 0;
-    ::close(descriptor);
-    return synced;
+    std::atomic<qsizetype> next = 0;
+    std::atomic<bool> failed = false;
+    const auto syncSome = [&] {
+        for (qsizetype index = next++; index < paths.size() && !failed; index = next++) {
+            if (!syncFile(paths.at(index)))
+                failed = true;
+        }
+    };
+    // Flushes waited on side by side share the disk's cache flushes; one after another, each
+    // would wait for its own.
+    std::vector<std::thread> helpers;
+    const qsizetype helperCount = std::min(flushingThreads, paths.size()) - 1;
+    for (qsizetype helper = 0; helper < helperCount; ++helper)
+        helpers.emplace_back(syncSome);
+    syncSome();
+    for (std::thread &helper : helpers)
+        helper.join();
+    return !failed;
 }
 
 bool VdirFiles::syncFolder(const QString &path)

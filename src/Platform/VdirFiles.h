@@ -29,12 +29,13 @@ std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder);
 // Hidden leftovers of a commit that never reached its journal.
 QStringList temporaryFiles(const QString &folder);
 std::optional<QByteArray> read(const QString &path);
-// Writes the bytes and, when asked, flushes them to the disk before returning.
+// Writes the bytes and, when asked, flushes them to the disk before returning; otherwise the
+// disk is set writing them, for a later syncFiles() to wait on.
 bool write(const QString &path, const QByteArray &bytes, bool sync);
 bool writeSynced(const QString &path, const QByteArray &bytes);
-// Flushes everything written on the file system that holds the path: one wait instead of one
-// per file when a commit writes many.
-bool syncFileSystem(const QString &path);
+// Flushes files written without sync: their data is already on its way, so the waits overlap and
+// the file system's journal takes all of them in one commit.
+bool syncFiles(const QStringList &paths);
 bool syncFolder(const QString &path);
 
 QString temporarySibling(const QString &folder, const QString &fileName);

@@ -89,6 +89,23 @@ TEST(SessionCatalog, GroupsUpcomingSessionsByPriorityKeyInStartOrder)
     EXPECT_FALSE(catalog.specialDescription(program));
 }
 
+TEST(SessionCatalog, SessionsStartingTogetherKeepTheirGivenOrder)
+{
+    const QString name = QStringLiteral("DUPR Open Play 3.0-3.5");
+    const QList<Session> given{session(QStringLiteral("b"), name, local(9, 18)),
+                               session(QStringLiteral("late"), name, local(10, 18)),
+                               session(QStringLiteral("a"), name, local(9, 18)),
+                               session(QStringLiteral("early"), name, local(8, 18)),
+                               session(QStringLiteral("c"), name, local(9, 18))};
+
+    const SessionCatalog catalog(2358, QStringLiteral("Larrowvale Landing"), newYork, given, false,
+                                 0, 3.5, local(6, 12));
+
+    EXPECT_EQ(ids(catalog.sessionsByKey.value(QStringLiteral("optionalMedium"))),
+              QStringList({QStringLiteral("early"), QStringLiteral("b"), QStringLiteral("a"),
+                           QStringLiteral("c"), QStringLiteral("late")}));
+}
+
 TEST(SessionCatalog, PastSessionsStillGiveTheStandardDescription)
 {
     Session past =

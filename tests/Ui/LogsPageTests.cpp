@@ -13,9 +13,11 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -283,6 +285,31 @@ TEST_F(LogsPageTest, TheUndoButtonRevertsAndTheBatchLeavesSelectMode)
     EXPECT_TRUE(model->checkedIDs().isEmpty());
 }
 
+// A long output is complete for finding and copying, but only the lines in sight are laid out.
+TEST_F(LogsPageTest, ALongOutputIsLaidOutOnlyWhereItIsSeen)
+{
+    QStringList lines;
+    for (int index = 0; index < 640; ++index)
+        lines << QStringLiteral("[Calendar] + Open Play 3.0-3.5 at Court %1").arg(index);
+    const LogEntry entry = add(LogCategory::sync, QStringLiteral("Sync Now — Complete"),
+                               lines.join(QLatin1Char('\n')));
+    show();
+    model->setSelectedID(entry.id);
+    appState.setSettingsFindQuery(QStringLiteral("court 639"));
+    settle();
+
+    const auto *output = page->findChild<QPlainTextEdit *>(QStringLiteral("outputText"));
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->toPlainText(), entry.output);
+    int laidOut = 0;
+    for (QTextBlock block = output->document()->begin(); block.isValid(); block = block.next())
+        laidOut += block.layout()->lineCount() > 0 ? 1 : 0;
+    EXPECT_GT(laidOut, 0);
+    EXPECT_LT(laidOut, 100);
+    page->findChild<QToolButton *>(QStringLiteral("copyButton"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), entry.output);
+}
+
 TEST_F(LogsPageTest, RendersTheListDetailSelectModeAndARunningEntry)
 {
     add(LogCategory::settings, QStringLiteral("Settings Changed: Title Format"),
@@ -298,7 +325,8 @@ TEST_F(LogsPageTest, RendersTheListDetailSelectModeAndARunningEntry)
     EXPECT_EQ(LogDetailView::pills(LogsSettingsViewModel::parseSummary(sync.output)).size(), 3);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("issueCount"))->text(),
               QStringLiteral("2 issues"));
-    const QString shown = page->findChild<QTextEdit *>(QStringLiteral("outputText"))->toPlainText();
+    const QString shown =
+        page->findChild<QPlainTextEdit *>(QStringLiteral("outputText"))->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("<b>Advanced</b>")));
     EXPECT_FALSE(shown.contains(QStringLiteral("~~")));
     Screenshot::capture(*page, {760, 520}, QStringLiteral("logs-detail"));

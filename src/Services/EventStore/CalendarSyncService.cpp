@@ -182,6 +182,17 @@ struct CalendarSyncService::ExistingEvents
     }
 };
 
+// A session's event as the pass over booked sessions writes it, with what the run reports of it.
+struct CalendarSyncService::PendingSave
+{
+    // As it was before the store gave it an identifier, for a save made again on its own.
+    StoreEvent event;
+    QString identifier;
+    std::optional<CalendarEventSnapshot> before; // set for an update
+    std::optional<QString> line;
+    QString club;
+};
+
 struct CalendarSyncService::SyncRun
 {
     const QList<Session> &sessions;
@@ -193,6 +204,8 @@ struct CalendarSyncService::SyncRun
     QSet<QString> keep;
     QSet<QString> removed;
     QHash<QString, const Session *> sessionsById;
+    // Staged and not yet committed.
+    QList<PendingSave> saves;
 
     void addLine(const QString &line)
     {
@@ -479,7 +492,7 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
 {
     requireAccess();
     StageGuard guard(m_store);
-    SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}};
+    SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}, {}};
     run.prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString();
     m_recentlyDeletedPastEvents.clear();
     m_recentlyCreatedEventIds.clear();
@@ -539,8 +552,11 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
         run.keep.insert(session.id);
         const QString clubName =
             options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString();
-        if (!clubCalendars.contains(clubName))
+        if (!clubCalendars.contains(clubName)) {
+            // A new calendar is written at once; the staged saves must not ride on its commit.
+            commitSaves(run);
             clubCalendars.insert(clubName, getOrCreateCalendar(clubName, targetId, known));
+        }
         const StoreCalendar calendar = clubCalendars.value(clubName);
         run.result.currentClub = EventKitNaming::clubLabel(calendar.title);
 
@@ -570,36 +586,95 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
             before = snapshot(*existing, QString());
         }
 
-        if (!options.dryRun) {
-            StoreEvent event = existing.value_or(m_store.makeEvent());
-            event.title = expectedTitle;
-            event.startDate = session.startDate();
-            event.endDate = session.endDate();
-            event.location = session.location;
-            if (extractNoteId(event.notes) != session.id)
-                event.notes = notePrefix + session.id;
-            event.calendarId = calendarToWrite.identifier;
-            if (!existing)
-                event.alarms = {StoreAlarm::relative(firstAlarmOffset),
-                                StoreAlarm::relative(secondAlarmOffset)};
-            if (!saveEvent(event, run.context))
-                continue;
-            if (existing)
-                m_recentlyUpdatedEventSnapshots << *before;
-            else
-                m_recentlyCreatedEventIds << event.identifier;
+        PendingSave pending{.event = existing.value_or(m_store.makeEvent()),
+                            .identifier = {},
+                            .before = before,
+                            .line = existing ? updateLine
+                                             : QStringLiteral("+ ") +
+                                                   sessionTitle(session, zone,
+                                                                TitleFormatConfig::defaultFormat(),
+                                                                false),
+                            .club = run.result.currentClub};
+        if (options.dryRun) {
+            countSave(run, pending);
+            continue;
         }
+        StoreEvent &event = pending.event;
+        event.title = expectedTitle;
+        event.startDate = session.startDate();
+        event.endDate = session.endDate();
+        event.location = session.location;
+        if (extractNoteId(event.notes) != session.id)
+            event.notes = notePrefix + session.id;
+        event.calendarId = calendarToWrite.identifier;
+        if (!existing)
+            event.alarms = {StoreAlarm::relative(firstAlarmOffset),
+                            StoreAlarm::relative(secondAlarmOffset)};
+        stageSave(run, std::move(pending));
+    }
+    commitSaves(run);
+    run.keep.unite(run.options.playedIds);
+}
 
-        if (!existing) {
-            ++run.result.created;
-            run.addLine(QStringLiteral("+ ") +
-                        sessionTitle(session, zone, TitleFormatConfig::defaultFormat(), false));
-        } else if (updateLine) {
-            ++run.result.updated;
-            run.addLine(*updateLine);
+void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
+{
+    StoreEvent staged = pending.event;
+    try {
+        m_store.save(staged, Span::thisEvent, false);
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Calendar event \"") + staged.title.value_or(unknownSession) +
+                       QStringLiteral("\" was not saved: ") + error.description(),
+                   run.context.runId);
+        return;
+    }
+    pending.identifier = staged.identifier;
+    run.saves << pending;
+    if (run.saves.size() >= changesPerCommit)
+        commitSaves(run);
+}
+
+// Events are written in batches, each one commit: a commit's flushes cost about the same for one
+// event as for hundreds. A batch the store refuses is written again one event at a time.
+void CalendarSyncService::commitSaves(SyncRun &run)
+{
+    const QList<PendingSave> batch = std::exchange(run.saves, {});
+    if (batch.isEmpty())
+        return;
+    const QString club = run.result.currentClub;
+    try {
+        m_store.commit();
+        for (const PendingSave &pending : batch)
+            countSave(run, pending);
+    } catch (const EventStoreError &error) {
+        logDebug(QStringLiteral("Calendar events saved one by one: ") + error.description(),
+                 run.context.runId);
+        m_store.reset();
+        for (PendingSave pending : batch) {
+            if (!saveEvent(pending.event, run.context))
+                continue;
+            pending.identifier = pending.event.identifier;
+            countSave(run, pending);
         }
     }
-    run.keep.unite(run.options.playedIds);
+    run.result.currentClub = club;
+}
+
+void CalendarSyncService::countSave(SyncRun &run, const PendingSave &pending)
+{
+    if (!run.options.dryRun) {
+        if (pending.before)
+            m_recentlyUpdatedEventSnapshots << *pending.before;
+        else
+            m_recentlyCreatedEventIds << pending.identifier;
+    }
+    if (!pending.before)
+        ++run.result.created;
+    else if (pending.line)
+        ++run.result.updated;
+    if (pending.line) {
+        run.result.currentClub = pending.club;
+        run.addLine(*pending.line);
+    }
 }
 
 void CalendarSyncService::sweepUnbooked(SyncRun &run, const QList<StoreEvent> &events,

@@ -25,8 +25,9 @@ struct StoreEvent;
 // or "Pickleball"), removes the events that no longer belong there, moves them between accounts,
 // and replays undo data. Used from the main thread only. Store calls are synchronous, so every
 // operation runs whole before any other starts. Each event save and removal is written at once,
-// except in moves and delete-alls, which write theirs in batches that land whole or not at all; an
-// operation that fails part way keeps in the undo lists what it wrote before the failure.
+// except in a sync's pass over the booked sessions, moves and delete-alls, which write theirs in
+// batches that land whole or not at all; an operation that fails part way keeps in the undo lists
+// what it wrote before the failure.
 // Errors: CalendarError and the store's own errors.
 class CalendarSyncService
 {
@@ -130,6 +131,7 @@ private:
     struct RefileRun;
     struct PendingRefile;
     struct PendingRemoval;
+    struct PendingSave;
     struct ExistingEvents;
 
     void requireAccess() const;
@@ -158,6 +160,9 @@ private:
     bool saveEvent(StoreEvent &event, const RunContext &context);
 
     void passOverBookedSessions(SyncRun &run);
+    void stageSave(SyncRun &run, PendingSave pending);
+    void commitSaves(SyncRun &run);
+    void countSave(SyncRun &run, const PendingSave &pending);
     void sweepUnbooked(SyncRun &run, const QList<StoreEvent> &events, const QString &suffix,
                        std::optional<bool> forceEnded);
     void removePastEvents(SyncRun &run, const QList<StoreCalendar> &calendars);

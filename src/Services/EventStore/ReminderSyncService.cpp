@@ -16,7 +16,10 @@
 #include "SessionClassifier/SessionTitleFormatter.h"
 #include "SessionClassifier/SessionType.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,10 +137,16 @@ std::optional<QDateTime> dueMoment(const StoreReminder &reminder, const QString 
 // Ordered by identifier, so sweeps and tests see the same order every time.
 QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
 {
-    QStringList ids = byId.keys();
-    std::sort(ids.begin(), ids.end(), [&](const QString &a, const QString &b) {
-        return byId.value(a).identifier < byId.value(b).identifier;
-    });
+    std::vector<std::pair<const QString *, const QString *>> keyed; // identifier, session id
+    keyed.reserve(size_t(byId.size()));
+    for (auto entry = byId.cbegin(); entry != byId.cend(); ++entry)
+        keyed.emplace_back(&entry.value().identifier, &entry.key());
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto &a, const auto &b) { return *a.first < *b.first; });
+    QStringList ids;
+    ids.reserve(qsizetype(keyed.size()));
+    for (const auto &[identifier, id] : keyed)
+        ids.append(*id);
     return ids;
 }
 
@@ -161,6 +170,9 @@ struct ReminderSyncService::Run
     QList<Session> bookedSessions;
     QHash<QString, Session> inputById;
     QSet<QString> relevantIds;
+    // The titles this run used, to be remembered for the next.
+    QHash<QString, RememberedTitle> titles;
+    QString localeId = IcuDateTime::currentLocaleId();
     // Session ids in the order the lists and their reminders came, for a stable sweep.
     QStringList existingOrder;
     QHash<QString, StoreReminder> existing;
@@ -295,6 +307,7 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         }
         if (run.options.sweep)
             sweepStale(run);
+        m_titles = std::move(run.titles);
         if (!run.options.dryRun)
             m_store.commit();
     } catch (...) {
@@ -396,11 +409,11 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
     const QDateTime now = m_clock.now();
     const std::optional<QDateTime> opens = session.bookingOpensDate();
     const bool bookingOpen = !opens || now >= *opens;
-    const QString title =
-        SessionTitleFormatter::reminderCompactTitle({.session = titleSession(session, zone),
-                                                     .format = run.options.titleFormat,
-                                                     .forceShowLocation = forceLocation,
-                                                     .includeWaitlist = bookingOpen});
+    const QString title = reminderTitle(run, session.id,
+                                        {.session = titleSession(session, zone),
+                                         .format = run.options.titleFormat,
+                                         .forceShowLocation = forceLocation,
+                                         .includeWaitlist = bookingOpen});
     const bool sameList = reminder && run.listTitle(*reminder) == list.title;
 
     if (bookingOpen) {
@@ -453,6 +466,18 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
         ++run.result.updated;
         run.addLine(*line);
     }
+}
+
+QString ReminderSyncService::reminderTitle(Run &run, const QString &sessionId,
+                                           const TitleParts &parts) const
+{
+    const auto known = m_titles.constFind(sessionId);
+    const QString title =
+        known != m_titles.cend() && known->parts == parts && known->localeId == run.localeId
+            ? known->title
+            : SessionTitleFormatter::reminderCompactTitle(parts);
+    run.titles.insert(sessionId, {.parts = parts, .localeId = run.localeId, .title = title});
+    return title;
 }
 
 bool ReminderSyncService::writeRecorded(Run &run, const StoreReminder &before, StoreReminder after)

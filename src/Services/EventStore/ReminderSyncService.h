@@ -5,6 +5,7 @@
 #include "SessionClassifier/BookedReminderAction.h"
 #include "SessionClassifier/ConflictReminderAction.h"
 #include "SessionClassifier/TitleFormatConfig.h"
+#include "SessionClassifier/TitleParts.h"
 #include "Stores/ReminderSnapshot.h"
 
 #include <QCoroTask>
@@ -114,6 +115,14 @@ public:
 
 private:
     struct Run;
+    // A session's title with what it was built from, so that an unchanged session costs a
+    // comparison and not a new title.
+    struct RememberedTitle
+    {
+        TitleParts parts;
+        QString localeId;
+        QString title;
+    };
 
     void clearUndoLists();
     static QString clubNameForList(const Session &session, const SyncOptions &options);
@@ -153,6 +162,7 @@ private:
     static std::optional<QString> listTitleOf(const StoreReminder &reminder,
                                               const QList<StoreCalendar> &lists);
     void commitOrReset();
+    QString reminderTitle(Run &run, const QString &sessionId, const TitleParts &parts) const;
 
     ReminderEventService &m_store;
     const Clock &m_clock;
@@ -160,4 +170,6 @@ private:
     QStringList m_recentlyCreatedReminderIds;
     QList<ReminderSnapshot> m_recentlyUpdatedReminderSnapshots;
     QStringList m_recentlyCompletedSessionIds;
+    // The titles of the last sync by session id.
+    QHash<QString, RememberedTitle> m_titles;
 };

@@ -191,6 +191,133 @@ TEST_F(CalendarBatchTest, AMoveFailingInABatchLeavesOnlyTheEditedEventBehind)
             << held.key().toStdString();
 }
 
+// Counts what reaches the disk: commits, and saves and removals that commit at once. Its first
+// `refused` commits fail, as when another program edits a staged event's file.
+class CountingCommits final : public ForwardingCalendarService
+{
+public:
+    CountingCommits(CalendarEventService &inner, int refused)
+        : ForwardingCalendarService(inner)
+        , m_refused(refused)
+    {}
+    using ForwardingCalendarService::remove;
+    using ForwardingCalendarService::save;
+
+    void save(StoreEvent &event, Span span, bool commit) override
+    {
+        m_writes += commit ? 1 : 0;
+        ForwardingCalendarService::save(event, span, commit);
+    }
+    void remove(const StoreEvent &event, Span span, bool commit) override
+    {
+        m_writes += commit ? 1 : 0;
+        ForwardingCalendarService::remove(event, span, commit);
+    }
+    void commit() override
+    {
+        ++m_writes;
+        if (m_refused-- > 0)
+            throw EventStoreError(QStringLiteral("Refused."));
+        ForwardingCalendarService::commit();
+    }
+
+    int writes() const { return m_writes; }
+
+private:
+    int m_refused;
+    int m_writes = 0;
+};
+
+// Booked sessions in a fresh folder, none of which has an event yet.
+class CalendarFirstSyncTest : public ::testing::Test, protected EventStoreFolder
+{
+protected:
+    QList<Session> booked() const
+    {
+        QList<Session> sessions;
+        for (int index = 0; index < eventCount; ++index) {
+            Session session;
+            session.id = QStringLiteral("S%1").arg(index);
+            session.clubId = QStringLiteral("1496");
+            session.name = QStringLiteral("Open Play 3.0-3.5");
+            session.location = QStringLiteral("Court 1, Nettleholt");
+            session.startTimestamp =
+                clock.now().addSecs(qint64(index + 1) * 3'600).toMSecsSinceEpoch();
+            session.endTimestamp = session.startTimestamp + 5'400'000;
+            session.booked = true;
+            sessions << session;
+        }
+        return sessions;
+    }
+
+    static CalendarSyncService::SyncOptions options()
+    {
+        CalendarSyncService::SyncOptions made;
+        made.gymTimezone = QStringLiteral("America/Denver");
+        made.homeLocation = QStringLiteral("Nettleholt");
+        made.reservationsFetched = true;
+        return made;
+    }
+
+    // The program's events in the folder, by the session each is for.
+    QHash<QString, QString> identifiersBySession()
+    {
+        EventStore reopened(root, access);
+        QHash<QString, QString> found;
+        for (const StoreEvent &event : reopened.events(reopened.predicateForEvents(
+                 clock.now(), clock.now().addSecs(400 * 86'400), std::nullopt)))
+            found.insert(CalendarSyncService::extractNoteId(event.notes).value_or(QString()),
+                         event.identifier);
+        return found;
+    }
+
+    ManualClock clock;
+    EventStore store{root, access};
+    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+};
+
+struct FirstSyncCase
+{
+    const char *name;
+    int refusedCommits;
+    int mostWrites;
+};
+
+class CalendarFirstSyncBatches : public CalendarFirstSyncTest,
+                                 public ::testing::WithParamInterface<FirstSyncCase>
+{};
+
+// Events are written in batches; a refused batch is written again event by event, with the same
+// counts, lines and undo list as when it went through whole.
+TEST_P(CalendarFirstSyncBatches, CreatesEveryEventOnceWithItsLineInSessionOrder)
+{
+    CountingCommits counting(store, GetParam().refusedCommits);
+    CalendarSyncService service(counting, defaults, clock);
+
+    const CalendarSyncService::SyncResult result = service.sync(booked(), options());
+
+    EXPECT_LE(counting.writes(), GetParam().mostWrites);
+    EXPECT_EQ(result.created, eventCount);
+    ASSERT_EQ(result.details.size(), eventCount);
+    EXPECT_EQ(result.detailClubs.size(), eventCount);
+    for (int index = 0; index < eventCount; ++index)
+        EXPECT_TRUE(result.details.at(index).startsWith(QStringLiteral("+ ")));
+    const QHash<QString, QString> written = identifiersBySession();
+    EXPECT_EQ(written.size(), eventCount);
+    EXPECT_EQ(itemFiles().size(), eventCount);
+    QStringList expected;
+    for (const Session &session : booked())
+        expected << written.value(session.id);
+    EXPECT_EQ(service.recentlyCreatedEventIds(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, CalendarFirstSyncBatches,
+    ::testing::Values(FirstSyncCase{"Whole", 0, 4},
+                      // The first batch goes event by event: one write each, then the rest whole.
+                      FirstSyncCase{"FirstBatchRefused", 1, 250 + 4}),
+    [](const auto &param) { return std::string(param.param.name); });
+
 // Moves between the two accounts, run in a helper process that the test kills.
 class CalendarMoveCrashTest : public ::testing::Test, protected CalendarBatchFolder
 {

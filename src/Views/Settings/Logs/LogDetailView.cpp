@@ -17,12 +17,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTextEdit>
-#include <QTextFrame>
 #include <QToolButton>
 
 namespace {
+
+// Around the output text, on every side.
+constexpr int outputMargin = 16;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 {
@@ -423,10 +425,11 @@ QWidget *LogDetailView::outputArea(const LogEntry &entry) const
         none->setContentsMargins(16, 16, 16, 16);
         return none;
     }
-    auto *text = new QTextEdit;
+    // A plain text view lays out only the lines in sight, so a long output opens as fast as a
+    // short one.
+    auto *text = new QPlainTextEdit;
     text->setObjectName(QStringLiteral("outputText"));
     text->setReadOnly(true);
-    text->setAcceptRichText(false);
     text->setFrameShape(QFrame::NoFrame);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont mono = AppFont::font(TextStyle::body, 0, std::nullopt, AppFont::Design::monospaced);
@@ -434,13 +437,7 @@ QWidget *LogDetailView::outputArea(const LogEntry &entry) const
     LogOutputDocument::fill(*text->document(),
                             LogOutputStyle::combinedLogText(trimmed, m_model.findQuery()), mono,
                             palette());
-    QTextFrameFormat frame = text->document()->rootFrame()->frameFormat();
-    frame.setMargin(0);
-    frame.setLeftMargin(16);
-    frame.setRightMargin(16);
-    frame.setTopMargin(8);
-    frame.setBottomMargin(24);
-    text->document()->rootFrame()->setFrameFormat(frame);
+    text->document()->setDocumentMargin(outputMargin);
     return text;
 }
 
