@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "support/SharedLogHome.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
@@ -131,6 +132,25 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptBesideItStartsEmptyAndIsReplacedOnS
     QFile copy(kept.first().filePath());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), damaged);
+}
+
+TEST_F(UserDefaultsTest, AFailedSaveIsAWarningWithItsReason)
+{
+    SharedLogHome::log().clear();
+    ASSERT_TRUE(QDir().mkpath(path));
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.setBoolean(QStringLiteral("flag"), true));
+    EXPECT_EQ(defaults.boolean(QStringLiteral("flag")), true);
+    const QStringList warnings = SharedLogHome::log()
+                                     .combinedLog()
+                                     .split(QLatin1Char('\n'))
+                                     .filter(QStringLiteral("[WARN]"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("defaults.json could not be saved (")))
+        << warnings.first().toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("directory")))
+        << warnings.first().toStdString();
 }
 
 } // namespace
