@@ -137,7 +137,8 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptBesideItStartsEmptyAndIsReplacedOnS
 TEST_F(UserDefaultsTest, AFailedSaveIsAWarningWithItsReason)
 {
     SharedLogHome::log().clear();
-    ASSERT_TRUE(QDir().mkpath(path));
+    // A file where its folder should be: no save can succeed.
+    ASSERT_TRUE(TestFiles::write(home.filePath(QStringLiteral("prefs")), "not a folder"));
 
     UserDefaults defaults(path);
     EXPECT_FALSE(defaults.setBoolean(QStringLiteral("flag"), true));
@@ -149,7 +150,7 @@ TEST_F(UserDefaultsTest, AFailedSaveIsAWarningWithItsReason)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("defaults.json could not be saved (")))
         << warnings.first().toStdString();
-    EXPECT_TRUE(warnings.first().contains(QStringLiteral("directory")))
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("Couldn't create the folder")))
         << warnings.first().toStdString();
 }
 
