@@ -253,6 +253,17 @@ def step_set_up(member, server, sync, account_folder):
     return folders
 
 
+def an_hour_later(text):
+    """The item's start and end an hour later, as a calendar client would write them."""
+    def later(match):
+        moment = datetime.datetime.strptime(match.group(2), "%Y%m%dT%H%M%SZ")
+        return match.group(1) + (moment + datetime.timedelta(hours=1)).strftime("%Y%m%dT%H%M%SZ")
+    moved, count = re.subn(r"(?m)^((?:DTSTART|DTEND)[^:\r\n]*:)(\d{8}T\d{6}Z)", later, text)
+    if count != 2:
+        raise Failure("the event's times are not in UTC: " + text)
+    return moved
+
+
 def step_restore_moved(member, server, sync, folders):
     """A calendar client moves a club event on the server; the next sync puts it back at the
     session's time, and vdirsyncer takes that back to the server."""
@@ -260,13 +271,7 @@ def step_restore_moved(member, server, sync, folders):
     uid, (_, event) = sorted(local_events(folder).items())[0]
     start = start_of(event)
     href, _ = server.events(os.path.basename(folder))[uid]
-    moved = icalendar.Calendar.from_ical(server.request("GET", href)[1])
-    for item in moved.walk("VEVENT"):
-        for key in ("DTSTART", "DTEND"):
-            moment = item.decoded(key) + datetime.timedelta(hours=1)
-            del item[key]
-            item.add(key, moment)
-    server.put(href, moved.to_ical().decode())
+    server.put(href, an_hour_later(server.request("GET", href)[1]))
     sync.sync()
     if start_of(local_events(folder)[uid][1]) != start + datetime.timedelta(hours=1):
         raise Failure("vdirsyncer did not bring the moved event down")
