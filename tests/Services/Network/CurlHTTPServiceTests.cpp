@@ -661,8 +661,8 @@ TEST_P(CurlHTTPSignInRedirect, ToAnotherOriginIsNotFollowed)
 INSTANTIATE_TEST_SUITE_P(Statuses, CurlHTTPSignInRedirect,
                          ::testing::Values(QByteArray("307 Temporary Redirect"),
                                            QByteArray("308 Permanent Redirect")),
-                         [](const ::testing::TestParamInfo<QByteArray> &info) {
-                             return "Status" + info.param.left(3).toStdString();
+                         [](const ::testing::TestParamInfo<QByteArray> &param) {
+                             return "Status" + param.param.left(3).toStdString();
                          });
 
 TEST_F(CurlHTTP, RedirectsThatWouldLeaveHttpsOrNeverEndAreRefused)
