@@ -311,7 +311,7 @@ TEST_F(SettingsTransferServiceTest, ALoginTheSecretStoreCannotKeepIsNotImported)
         {{QStringLiteral("credentials"),
           QJsonObject{{QStringLiteral("velocourEmail"), QStringLiteral("other@example.com")},
                       {QStringLiteral("velocourPassword"),
-                       QStringLiteral("pw") + QChar(u'\0') + QStringLiteral("tail")}}}});
+                       QString(QStringLiteral("pw") + QChar(u'\0') + QStringLiteral("tail"))}}}});
 
     const auto result =
         SettingsTransferService::importSettings(backupBytes(backup), *store, defaults);

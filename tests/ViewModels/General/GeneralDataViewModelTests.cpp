@@ -227,11 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
             {QStringLiteral("Imported Backup.json."), false}},
         ImportCase{
             "LoginTheSecretStoreCannotKeep",
-            backupBytes({{QStringLiteral("credentials"),
-                          QJsonObject{
-                              {QStringLiteral("velocourEmail"), QStringLiteral("a@example.com")},
-                              {QStringLiteral("velocourPassword"),
-                               QStringLiteral("p") + QChar(u'\0') + QStringLiteral("w")}}}}),
+            backupBytes(
+                {{QStringLiteral("credentials"),
+                  QJsonObject{
+                      {QStringLiteral("velocourEmail"), QStringLiteral("a@example.com")},
+                      {QStringLiteral("velocourPassword"),
+                       QString(QStringLiteral("p") + QChar(u'\0') + QStringLiteral("w"))}}}}),
             {QStringLiteral("Imported Backup.json. The login was not imported: it holds a NUL "
                             "character, which the secret store cannot keep."),
              false}},
