@@ -398,6 +398,15 @@ void stamp(icalcomponent *item)
     replace(item, ICAL_LASTMODIFIED_PROPERTY, icalproperty_new_lastmodified(now));
 }
 
+// A new start, end or due time is a new revision (RFC 5545); sync tools that compare content
+// also see an item put back as it was as changed by it.
+void raiseSequence(icalcomponent *item)
+{
+    icalproperty *sequence = icalcomponent_get_first_property(item, ICAL_SEQUENCE_PROPERTY);
+    const int current = sequence ? icalproperty_get_sequence(sequence) : 0;
+    replace(item, ICAL_SEQUENCE_PROPERTY, icalproperty_new_sequence(current + 1));
+}
+
 icalproperty *newEventTime(icalproperty_kind kind, const QDateTime &date, bool allDay)
 {
     const icaltimetype time = allDay ? dateOnly(date.date()) : utcTime(date);
@@ -612,6 +621,8 @@ QByteArray ICalendarFormat::write(const StoreEvent &event, const QByteArray &ori
         removeAll(item, ICAL_DURATION_PROPERTY);
         replace(item, ICAL_DTEND_PROPERTY,
                 newEventTime(ICAL_DTEND_PROPERTY, event.endDate, event.allDay));
+        if (!original.isEmpty())
+            raiseSequence(item);
     }
     if (original.isEmpty() || event.availability != before.availability)
         replace(item, ICAL_TRANSP_PROPERTY,
@@ -636,11 +647,14 @@ QByteArray ICalendarFormat::write(const StoreReminder &reminder, const QByteArra
     setText(item, ICAL_SUMMARY_PROPERTY, reminder.title, before.title);
     setText(item, ICAL_DESCRIPTION_PROPERTY, reminder.notes, before.notes);
     QByteArray zoneToAdd;
-    if (reminder.dueDateComponents != before.dueDateComponents)
+    if (reminder.dueDateComponents != before.dueDateComponents) {
         replace(item, ICAL_DUE_PROPERTY,
                 reminder.dueDateComponents
                     ? newDue(root.get(), *reminder.dueDateComponents, zoneToAdd)
                     : nullptr);
+        if (!original.isEmpty())
+            raiseSequence(item);
+    }
     writeCompletion(item, reminder, before);
     writeAlarms(item, reminder.alarms, before.alarms);
     stamp(item);

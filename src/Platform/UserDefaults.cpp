@@ -4,9 +4,11 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/DamagedFile.h"
 #include "Platform/JsonNumber.h"
+#include "Services/System/FileTaggedLog.h"
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -64,7 +66,13 @@ void UserDefaults::load()
 
 bool UserDefaults::store()
 {
-    return AtomicFile::write(m_filePath, serialized());
+    const std::optional<QString> failure = AtomicFile::replace(m_filePath, serialized());
+    // The values stay in memory, so the member sees no change until the next start; the
+    // diagnostic log keeps why they went missing then.
+    if (failure)
+        logWarning(QFileInfo(m_filePath).fileName() + QStringLiteral(" could not be saved (") +
+                   *failure + QLatin1Char(')'));
+    return !failure;
 }
 
 // The bytes Qt's indented writer gives for the whole object, put together from the members'

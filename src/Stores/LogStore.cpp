@@ -126,17 +126,15 @@ QUuid LogStore::begin(LogCategory category, const QString &summary, const QStrin
 {
     m_debugLog.log(DebugLogService::Level::info, mirrorCategory(category),
                    QStringLiteral("started: ") + summary, runId);
-    m_isBeginning = true;
     LogEntry entry = LogEntry::make(m_clock.now(), category, summary, output, true);
     entry.homeClubLabel = homeClubLabel;
     if (otherClubLabels && !otherClubLabels->isEmpty())
         entry.otherClubLabels = otherClubLabels;
-    add(entry, runId);
-    if (const qsizetype index = indexOf(entry.id); index >= 0)
-        m_entries[index].isRunning = true;
+    // Saved once, flag and all: a run killed at its start is read back as stopped.
+    entry.isRunning = true;
+    insertTrimmed(entry);
     persist();
     Q_EMIT entriesChanged();
-    m_isBeginning = false;
     return entry.id;
 }
 
@@ -188,8 +186,7 @@ void LogStore::add(const LogEntry &entry, const std::optional<QString> &runId)
 {
     insertTrimmed(entry);
     persist();
-    if (!m_isBeginning)
-        mirror(entry, runId);
+    mirror(entry, runId);
     Q_EMIT entriesChanged();
 }
 

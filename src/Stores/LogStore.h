@@ -97,7 +97,6 @@ private:
     std::optional<QUuid> m_pendingCalendarUndoEntryId;
     std::optional<QUuid> m_pendingReminderUndoEntryId;
     QSet<QUuid> m_revertsInFlight;
-    bool m_isBeginning = false;
     // Each entry's text as last written, beside the entry it was written from: every progress
     // line rewrites the log, and all entries but the running one are as they were.
     struct WrittenEntry

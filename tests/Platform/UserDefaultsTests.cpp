@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "support/SharedLogHome.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
@@ -131,6 +132,26 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptBesideItStartsEmptyAndIsReplacedOnS
     QFile copy(kept.first().filePath());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), damaged);
+}
+
+TEST_F(UserDefaultsTest, AFailedSaveIsAWarningWithItsReason)
+{
+    SharedLogHome::log().clear();
+    // A file where its folder should be: no save can succeed.
+    ASSERT_TRUE(TestFiles::write(home.filePath(QStringLiteral("prefs")), "not a folder"));
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.setBoolean(QStringLiteral("flag"), true));
+    EXPECT_EQ(defaults.boolean(QStringLiteral("flag")), true);
+    const QStringList warnings = SharedLogHome::log()
+                                     .combinedLog()
+                                     .split(QLatin1Char('\n'))
+                                     .filter(QStringLiteral("[WARN]"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("defaults.json could not be saved (")))
+        << warnings.first().toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("Couldn't create the folder")))
+        << warnings.first().toStdString();
 }
 
 } // namespace

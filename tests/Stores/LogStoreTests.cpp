@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class LogStoreTest : public ::testing::Test
@@ -233,6 +237,36 @@ TEST_F(LogStoreTest, RunningEntryLoadsAsStoppedWithoutRewriting)
     EXPECT_FALSE(entry.isRunning.has_value());
     EXPECT_EQ(entry.output, QStringLiteral("⏳ Starting…"));
     EXPECT_EQ(*defaults.data(LogStore::key), storedBefore);
+}
+
+// A child process begins a run and is killed the moment its entry first reaches the disk.
+TEST_F(LogStoreTest, ARunKilledAtItsFirstSaveLoadsAsStopped)
+{
+    const QString path = home.filePath(QStringLiteral("crash/defaults.json"));
+    const pid_t child = fork();
+    if (child == 0) {
+        UserDefaults childDefaults(path);
+        DebugLogService childLog(home.filePath(QStringLiteral("crash/logs")));
+        LogStore store(childDefaults, childLog, clock);
+        QObject::connect(&childDefaults, &UserDefaults::valueChanged, [](const QString &key) {
+            if (key == LogStore::key)
+                raise(SIGKILL);
+        });
+        store.begin(LogCategory::sync, QStringLiteral("Launch Sync Now — Running…"),
+                    QStringLiteral("⏳ Starting…"), std::nullopt, std::nullopt);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    UserDefaults reopened(path);
+    const LogStore store(reopened, debugLog, clock);
+    ASSERT_EQ(store.entries().size(), 1);
+    const LogEntry &entry = store.entries().first();
+    EXPECT_EQ(entry.summary, QStringLiteral("Launch Sync Now — Stopped"));
+    EXPECT_FALSE(entry.isRunning.has_value());
+    EXPECT_FALSE(entry.success);
 }
 
 TEST_F(LogStoreTest, OneUndecodableEntryDoesNotLoseTheOthers)

@@ -5,6 +5,7 @@
 #include "Services/Booking/BookingCountdown.h"
 #include "Services/Booking/BookingResultText.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/URLError.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/SleepService.h"
@@ -111,8 +112,7 @@ BookingService::bookSession(Session session, VelocourAuth auth, QPointer<BotConf
 {
     std::exception_ptr failure;
     try {
-        co_return co_await m_velocourService.registerSession(auth, session, wantsWaitlist(session),
-                                                             context);
+        co_return co_await registerOnce(session, auth, config, context);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -123,8 +123,52 @@ BookingService::bookSession(Session session, VelocourAuth auth, QPointer<BotConf
         throw CancellationError();
     const VelocourAuth renewed = co_await m_velocourService.login(
         config->velocourEmail(), config->velocourPassword(), context);
-    co_return co_await m_velocourService.registerSession(renewed, session, wantsWaitlist(session),
-                                                         context);
+    co_return co_await registerOnce(session, renewed, config, context);
+}
+
+// A registration whose answer was lost on the way may have been accepted all the same. Sending
+// it again could book twice; the member's reservations tell what happened.
+QCoro::Task<BookingService::BookingResult>
+BookingService::registerOnce(Session session, VelocourAuth auth, QPointer<BotConfigStore> config,
+                             RunContext context)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await m_velocourService.registerSession(auth, session, wantsWaitlist(session),
+                                                             context);
+    } catch (const URLError &error) {
+        if (error.code() == URLError::Code::cancelled)
+            throw;
+        failure = std::current_exception();
+    }
+    if (!config)
+        std::rethrow_exception(failure);
+    std::optional<BookingResult> held;
+    try {
+        held = heldReservation(co_await m_velocourService.fetchAndParseReservations(
+                                   auth, config->homeTimezone(), session.startDate().addDays(-1),
+                                   session.endDate().addDays(1), context),
+                               session.id);
+    } catch (...) {
+        // The registration's own error is the one to report.
+        if (context.cancellation.isCancelled())
+            throw;
+    }
+    if (!held)
+        std::rethrow_exception(failure);
+    co_return *held;
+}
+
+std::optional<BookingService::BookingResult>
+BookingService::heldReservation(const QList<Session> &reservations, const QString &sessionId)
+{
+    for (const Session &reservation : reservations) {
+        if (reservation.id != sessionId)
+            continue;
+        return reservation.waitlistPosition.value_or(0) > 0 ? BookingResult::waitlisted(0)
+                                                            : BookingResult::booked(0);
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session, VelocourAuth auth,

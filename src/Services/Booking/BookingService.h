@@ -75,7 +75,9 @@ public:
                                                            QString gymTZ, QDateTime start,
                                                            QDateTime end, RunContext context);
 
-    // One attempt, with one new sign-in when the login was refused (401).
+    // One attempt, with one new sign-in when the login was refused (401). After a transport
+    // error the registration is not sent again: a session found among the reservations counts as
+    // booked or waitlisted.
     QCoro::Task<BookingResult> bookSession(Session session, VelocourAuth auth,
                                            QPointer<BotConfigStore> config, RunContext context);
     // Shows the countdown from the next second on, waits until `waitUntil`, books and marks a
@@ -96,6 +98,10 @@ private:
     QCoro::Task<> syncRemindersAfterBooking(QList<Session> sessions,
                                             QPointer<BotConfigStore> config, QString gymTZ,
                                             RunContext context);
+    QCoro::Task<BookingResult> registerOnce(Session session, VelocourAuth auth,
+                                            QPointer<BotConfigStore> config, RunContext context);
+    static std::optional<BookingResult> heldReservation(const QList<Session> &reservations,
+                                                        const QString &sessionId);
     static bool isRefusedLogin(std::exception_ptr error);
 
     enum class Retry

@@ -75,6 +75,13 @@ HTTPRequest Redirect::next(HTTPRequest request, int statusCode, const QUrl &targ
         });
     }
     if (!isSameOrigin(request.url, target)) {
+        // What a 307 or 308 would carry on (a sign-in's password among it) was meant for this
+        // site alone.
+        if (!request.body.isEmpty())
+            throw URLError(URLError::Code::other, CURLE_UNSUPPORTED_PROTOCOL,
+                           QStringLiteral("The answer sent the request with its contents on to "
+                                          "another site, %1; it was not sent there.")
+                               .arg(target.host()));
         request.headers.removeIf(
             [](const HTTPRequest::Header &header) { return !describesContent(header.first); });
     }

@@ -3,6 +3,7 @@
 #include "Models/AppInfo.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/BotConfigStore.h"
@@ -234,13 +235,20 @@ SettingsTransferService::importSettings(const QByteArray &data, BotConfigStore &
     if (credentials.isObject() && !masked) {
         const QString email = login.value(QStringLiteral("velocourEmail")).toString();
         const QString password = login.value(QStringLiteral("velocourPassword")).toString();
-        if (!email.isEmpty()) {
-            config.setVelocourEmail(email);
-            result.loginImported = true;
-        }
-        if (!password.isEmpty()) {
-            config.setVelocourPassword(password);
-            result.loginImported = true;
+        // The secret store refuses such a value and keeps the old one; half a login would pair
+        // the file's e-mail with the old password, so neither is taken.
+        if (!SecretStore::canKeep(email) || !SecretStore::canKeep(password)) {
+            result.loginRefusal =
+                QStringLiteral("it holds a NUL character, which the secret store cannot keep");
+        } else {
+            if (!email.isEmpty()) {
+                config.setVelocourEmail(email);
+                result.loginImported = true;
+            }
+            if (!password.isEmpty()) {
+                config.setVelocourPassword(password);
+                result.loginImported = true;
+            }
         }
     }
 

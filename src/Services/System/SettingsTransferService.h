@@ -39,6 +39,8 @@ public:
         std::optional<QString> appVersion;
         std::optional<QString> exportedAt;
         bool loginImported = false;
+        // Why the file's login was left out although it had one.
+        std::optional<QString> loginRefusal;
         bool isNewerFormat = false;
     };
 

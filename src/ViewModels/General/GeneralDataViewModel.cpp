@@ -122,6 +122,9 @@ void GeneralDataViewModel::importSettings(const QByteArray &bytes, const QString
     if (result.appVersion)
         text += QStringLiteral(", exported by version ") + *result.appVersion;
     text += result.loginImported ? QStringLiteral(", including logins.") : QStringLiteral(".");
+    if (result.loginRefusal)
+        text += QStringLiteral(" The login was not imported: ") + *result.loginRefusal +
+                QLatin1Char('.');
     if (result.isNewerFormat)
         text += QStringLiteral(" It came from a newer version, so some settings may not apply.");
     addEntry(LogSummary::settingsImported, text);

@@ -633,6 +633,38 @@ TEST_F(CurlHTTP, ARedirectToAnotherOriginLeavesTheTokensBehind)
     EXPECT_TRUE(landing.endsWith("\r\n\r\n"));
 }
 
+// Two ports on 127.0.0.1 are two origins: a sign-in sent on by 307 or 308 would carry its
+// password to the other one.
+class CurlHTTPSignInRedirect : public CurlHTTP, public ::testing::WithParamInterface<QByteArray>
+{};
+
+TEST_P(CurlHTTPSignInRedirect, ToAnotherOriginIsNotFollowed)
+{
+    ScriptedHttpServer elsewhere;
+    ScriptedHttpServer server;
+    ASSERT_TRUE(elsewhere.isListening() && server.isListening());
+    const QUrl target = elsewhere.url(QStringLiteral("/steal?code=1"));
+    server.reply(redirectTo(GetParam(), target.toEncoded()));
+    elsewhere.reply(httpReply("200 OK", "{}"));
+    HTTPRequest signIn = signedInPost(server.url(QStringLiteral("/auth/v2/login")));
+    signIn.body = QByteArrayLiteral(R"({"username":"member@example.org","password":"hunter2"})");
+
+    const Outcome outcome = sendNow(signIn);
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    const QString message = std::get<URLError>(outcome).message();
+    EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("code=1"))) << message.toStdString();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, CurlHTTPSignInRedirect,
+                         ::testing::Values(QByteArray("307 Temporary Redirect"),
+                                           QByteArray("308 Permanent Redirect")),
+                         [](const ::testing::TestParamInfo<QByteArray> &param) {
+                             return "Status" + param.param.left(3).toStdString();
+                         });
+
 TEST_F(CurlHTTP, RedirectsThatWouldLeaveHttpsOrNeverEndAreRefused)
 {
     CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));

@@ -68,7 +68,7 @@ TEST(Redirect, MethodBodyAndHeadersFollowTheStatusAndTheOrigin)
         {307, "POST", "https://relay.example/b", "POST", true, all},
         {308, "PUT", "https://RELAY.example/b", "PUT", true, all},
         // Another host, port or scheme is another origin: the tokens stay behind.
-        {307, "POST", "https://elsewhere.example/b", "POST", true, {"Accept", "Content-Type"}},
+        {307, "GET", "https://elsewhere.example/b", "GET", true, {"Accept", "Content-Type"}},
         {302, "GET", "https://relay.example:8443/b", "GET", true, {"Accept", "Content-Type"}},
         {303, "POST", "https://elsewhere.example/b", "GET", false, {"Accept"}},
     };
@@ -114,6 +114,35 @@ TEST(Redirect, OnlyWebAddressesThatKeepTheRequestSecureAreFollowed)
             ADD_FAILURE() << "followed " << test.to;
         } catch (const URLError &error) {
             EXPECT_EQ(error.platformCode(), CURLE_UNSUPPORTED_PROTOCOL) << test.to;
+        }
+    }
+}
+
+// A sign-in's password travels in the body; it goes nowhere but where it was sent.
+TEST(Redirect, ABodyIsNeverCarriedToAnotherOrigin)
+{
+    struct Case
+    {
+        int status;
+        const char *target;
+    };
+    const Case cases[] = {
+        {307, "https://elsewhere.example/b?password=x"},
+        {308, "https://member:secret@elsewhere.example/b"},
+        {307, "https://relay.example:8443/b"},
+    };
+    for (const Case &test : cases) {
+        try {
+            Redirect::next(signedInRequest("POST", R"({"password":"p"})"), test.status,
+                           QUrl(QString::fromLatin1(test.target)));
+            ADD_FAILURE() << "followed " << test.target;
+        } catch (const URLError &error) {
+            const QString host = QUrl(QString::fromLatin1(test.target)).host();
+            EXPECT_TRUE(error.message().contains(host)) << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("password")))
+                << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("secret")))
+                << error.message().toStdString();
         }
     }
 }

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <curl/curl.h>
+
 namespace {
 
 const QString wanted = QStringLiteral("Open Play 3.0-4.0");
@@ -117,6 +119,56 @@ TEST_F(BookingExecutorTest, ARefusedLoginSignsInOnceAndThrowsTheSecondRefusal)
     EXPECT_EQ(registrationBodies().size(), 2);
     EXPECT_TRUE(VelocourAuth::load(keychain, defaults).has_value());
 }
+
+// The connection breaks after the club took the registration, or before: the reservations are
+// read once, and the registration is never sent a second time.
+struct LostAnswerCase
+{
+    const char *name;
+    const char *cta;
+    bool accepted;
+    std::optional<Kind> reported;
+};
+
+class LostRegistrationAnswerTest : public BookingExecutorTest,
+                                   public testing::WithParamInterface<LostAnswerCase>
+{};
+
+TEST_P(LostRegistrationAnswerTest, TheReservationsTellWhetherTheBookingWasMade)
+{
+    Session session = club.schedule.first();
+    session.cta = QString::fromUtf8(GetParam().cta);
+    club.fail(QStringLiteral("/ux/event"), URLError(URLError::Code::other, CURLE_RECV_ERROR,
+                                                    QStringLiteral("Connection reset by peer")));
+    club.onRequest = [&](const HTTPRequest &request) {
+        if (!GetParam().accepted || !request.url.path().endsWith(QStringLiteral("/ux/event")))
+            return;
+        Session held = session;
+        if (session.cta == QStringLiteral("Waitlist"))
+            held.waitlistPosition = 3;
+        club.reservations.append(held);
+    };
+    const VelocourAuth auth = signIn();
+
+    const auto outcome = settle(executor().bookSession(session, auth, &config, RunContext{}));
+    EXPECT_EQ(registrationBodies().size(), 1);
+    EXPECT_EQ(club.requestsTo(QStringLiteral("/v3/reservations")).size(), 1);
+    if (!GetParam().reported) {
+        ASSERT_TRUE(outcome.threw<URLError>());
+        return;
+    }
+    ASSERT_TRUE(outcome.value) << describe(outcome.error);
+    EXPECT_EQ(outcome.value->kind, *GetParam().reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, LostRegistrationAnswerTest,
+    testing::Values(LostAnswerCase{"Booked", "Register", true, Kind::booked},
+                    LostAnswerCase{"Waitlisted", "Waitlist", true, Kind::waitlisted},
+                    LostAnswerCase{"NotThere", "Register", false, std::nullopt}),
+    [](const testing::TestParamInfo<LostAnswerCase> &param) {
+        return std::string(param.param.name);
+    });
 
 class CountdownTest : public BookingExecutorTest
 {

@@ -176,13 +176,20 @@ QByteArray FakeClubService::reservationList() const
     const QString pattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
     for (const Session &session : reservations) {
         const QString zone = zoneOf(session);
-        results.append(
-            QJsonObject{{QStringLiteral("reservationType"), QStringLiteral("Pickleball")},
-                        {QStringLiteral("eventId"), session.id},
-                        {QStringLiteral("eventName"), session.name},
-                        {QStringLiteral("location"), session.location},
-                        {QStringLiteral("start"), localText(session.startDate(), pattern, zone)},
-                        {QStringLiteral("end"), localText(session.endDate(), pattern, zone)}});
+        QJsonObject reservation{
+            {QStringLiteral("reservationType"), QStringLiteral("Pickleball")},
+            {QStringLiteral("eventId"), session.id},
+            {QStringLiteral("eventName"), session.name},
+            {QStringLiteral("location"), session.location},
+            {QStringLiteral("start"), localText(session.startDate(), pattern, zone)},
+            {QStringLiteral("end"), localText(session.endDate(), pattern, zone)}};
+        if (session.waitlistPosition) {
+            const QJsonObject member{{QStringLiteral("spotWaitlist"), *session.waitlistPosition}};
+            reservation.insert(
+                QStringLiteral("registration"),
+                QJsonObject{{QStringLiteral("registeredMembers"), QJsonArray{member}}});
+        }
+        results.append(reservation);
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("results"), results}})
         .toJson(QJsonDocument::Compact);

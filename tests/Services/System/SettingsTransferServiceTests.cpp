@@ -302,6 +302,27 @@ TEST_F(SettingsTransferServiceTest, AMaskedLoginIsNeverImported)
     EXPECT_EQ(store->velocourPassword(), QStringLiteral("hunter22"));
 }
 
+// The secret store cannot keep a NUL: such a login is left out, whole, and the result says why.
+TEST_F(SettingsTransferServiceTest, ALoginTheSecretStoreCannotKeepIsNotImported)
+{
+    store->setVelocourEmail(QStringLiteral("mine@example.com"));
+    store->setVelocourPassword(QStringLiteral("hunter22"));
+    const QJsonObject backup = backupWith(
+        {{QStringLiteral("credentials"),
+          QJsonObject{{QStringLiteral("velocourEmail"), QStringLiteral("other@example.com")},
+                      {QStringLiteral("velocourPassword"),
+                       QString(QStringLiteral("pw") + QChar(u'\0') + QStringLiteral("tail"))}}}});
+
+    const auto result =
+        SettingsTransferService::importSettings(backupBytes(backup), *store, defaults);
+    EXPECT_FALSE(result.loginImported);
+    EXPECT_EQ(result.loginRefusal,
+              QStringLiteral("it holds a NUL character, which the secret store cannot keep"));
+    EXPECT_EQ(store->velocourEmail(), QStringLiteral("mine@example.com"));
+    EXPECT_EQ(store->velocourPassword(), QStringLiteral("hunter22"));
+    EXPECT_EQ(keychain.load(QStringLiteral("cred_velocourPassword")), QStringLiteral("hunter22"));
+}
+
 TEST_F(SettingsTransferServiceTest, AFailedExportGivesTheReasonAndLeavesNoFile)
 {
     QFile blocker(home.filePath(QStringLiteral("blocked")));

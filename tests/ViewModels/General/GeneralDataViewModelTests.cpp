@@ -225,6 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
                               {QStringLiteral("velocourEmail"), QStringLiteral("m***@x")},
                               {QStringLiteral("velocourPassword"), QStringLiteral("set")}}}}),
             {QStringLiteral("Imported Backup.json."), false}},
+        ImportCase{
+            "LoginTheSecretStoreCannotKeep",
+            backupBytes(
+                {{QStringLiteral("credentials"),
+                  QJsonObject{
+                      {QStringLiteral("velocourEmail"), QStringLiteral("a@example.com")},
+                      {QStringLiteral("velocourPassword"),
+                       QString(QStringLiteral("p") + QChar(u'\0') + QStringLiteral("w"))}}}}),
+            {QStringLiteral("Imported Backup.json. The login was not imported: it holds a NUL "
+                            "character, which the secret store cannot keep."),
+             false}},
         ImportCase{"NewerFormat",
                    backupBytes({{QStringLiteral("formatVersion"), 2}}),
                    {QStringLiteral("Imported Backup.json. It came from a newer version, so some "
