@@ -2,13 +2,15 @@
 
 #include "Platform/UpdateError.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringList>
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -28,31 +30,6 @@ struct WriteDeleter
     throw UpdateError(UpdateError::badArchive,
                       QStringLiteral("The update archive is damaged or unsafe: ") + why);
 }
-
-// Extraction works relative to the folder so libarchive's own refusal of absolute paths applies;
-// the previous working folder comes back on every path out.
-class WorkingFolder
-{
-public:
-    explicit WorkingFolder(const QString &folder)
-        : m_previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_previous < 0 || ::chdir(QFile::encodeName(folder).constData()) != 0)
-            refuse(QStringLiteral("the target folder cannot be entered."));
-    }
-    ~WorkingFolder()
-    {
-        if (m_previous >= 0) {
-            [[maybe_unused]] const int ignored = ::fchdir(m_previous);
-            ::close(m_previous);
-        }
-    }
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-private:
-    int m_previous;
-};
 
 bool staysInside(const QString &relativePath)
 {
@@ -80,6 +57,24 @@ bool linkStaysInside(const QString &entryPath, const QString &target)
     return true;
 }
 
+// Entries are written by absolute path under the folder's symlink-free name, after the checks
+// above refused absolute paths and ".." steps; no working folder changes, as that would move
+// every thread's.
+void placeUnder(const QString &inside, archive_entry *entry)
+{
+    const QByteArray path = QFile::encodeName(inside + QLatin1Char('/') +
+                                              QString::fromUtf8(archive_entry_pathname(entry)));
+    archive_entry_copy_pathname(entry, path.constData());
+    if (const char *hardlink = archive_entry_hardlink(entry)) {
+        // Through no link: the file it names is the one the archive put there.
+        const QString target =
+            QDir::cleanPath(inside + QLatin1Char('/') + QString::fromUtf8(hardlink));
+        if (QFileInfo(target).canonicalFilePath() != target)
+            refuse(QStringLiteral("a link points outside its folder."));
+        archive_entry_copy_hardlink(entry, QFile::encodeName(target).constData());
+    }
+}
+
 void checkEntry(archive_entry *entry)
 {
     const QString path = QString::fromUtf8(archive_entry_pathname(entry));
@@ -103,7 +98,14 @@ void checkEntry(archive_entry *entry)
     }
 }
 
-void copyData(archive *reader, archive *writer)
+[[noreturn]] void refuseSize()
+{
+    throw UpdateError(UpdateError::archiveTooLarge,
+                      QStringLiteral("The update is too large to unpack."));
+}
+
+// Writes no more than the entry's own size said, so the total counted up front holds.
+void copyData(archive *reader, archive *writer, qint64 declaredSize)
 {
     const void *block = nullptr;
     size_t size = 0;
@@ -112,15 +114,16 @@ void copyData(archive *reader, archive *writer)
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             return;
-        if (status != ARCHIVE_OK ||
-            archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
+        if (status != ARCHIVE_OK)
             refuse(QString::fromUtf8(archive_error_string(reader)));
+        if (offset < 0 || offset + static_cast<qint64>(size) > declaredSize)
+            refuseSize();
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
+            refuse(QString::fromUtf8(archive_error_string(writer)));
     }
 }
 
-} // namespace
-
-void UpdateArchive::extract(const QByteArray &archiveBytes, const QString &folder)
+std::unique_ptr<archive, ReadDeleter> openReader(const QByteArray &archiveBytes)
 {
     std::unique_ptr<archive, ReadDeleter> reader(archive_read_new());
     archive_read_support_filter_xz(reader.get());
@@ -128,13 +131,72 @@ void UpdateArchive::extract(const QByteArray &archiveBytes, const QString &folde
     if (archive_read_open_memory(reader.get(), archiveBytes.constData(),
                                  static_cast<size_t>(archiveBytes.size())) != ARCHIVE_OK)
         refuse(QString::fromUtf8(archive_error_string(reader.get())));
+    return reader;
+}
+
+// Reads the headers alone and stops at the first that passes the limits.
+qint64 unpackedSize(const QByteArray &archiveBytes)
+{
+    const std::unique_ptr<archive, ReadDeleter> reader = openReader(archiveBytes);
+    archive_entry *entry = nullptr;
+    qint64 total = 0;
+    qint64 entries = 0;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return total;
+        if (status != ARCHIVE_OK)
+            refuse(QString::fromUtf8(archive_error_string(reader.get())));
+        const qint64 size = archive_entry_size(entry);
+        if (size < 0)
+            refuse(QStringLiteral("an entry has no size."));
+        total += size;
+        if (total > UpdateArchive::maximumUnpackedSize || ++entries > UpdateArchive::maximumEntries)
+            refuseSize();
+    }
+}
+
+void requireFreeSpace(const QString &folder, qint64 needed)
+{
+    QStorageInfo storage(folder);
+    storage.refresh();
+    if (storage.isValid() && storage.bytesAvailable() < needed)
+        throw UpdateError(UpdateError::installFailed,
+                          QStringLiteral("There is not enough free disk space for the update."));
+}
+
+// The system's own resolution of every unpacked link, after all of them exist: a chain of links
+// that each stay inside on their own can still lead out together.
+void requireLinksInside(const QString &folder)
+{
+    const QString inside = QFileInfo(folder).canonicalFilePath();
+    QDirIterator links(folder,
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (links.hasNext()) {
+        const QFileInfo link = links.nextFileInfo();
+        if (!link.isSymLink())
+            continue;
+        const QString target = link.canonicalFilePath();
+        if (target.isEmpty() || (target != inside && !target.startsWith(inside + QLatin1Char('/'))))
+            refuse(QStringLiteral("a link leads outside its folder or to nothing."));
+    }
+}
+
+} // namespace
+
+void UpdateArchive::extract(const QByteArray &archiveBytes, const QString &folder)
+{
+    requireFreeSpace(folder, unpackedSize(archiveBytes));
+    const std::unique_ptr<archive, ReadDeleter> reader = openReader(archiveBytes);
 
     std::unique_ptr<archive, WriteDeleter> writer(archive_write_disk_new());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                      ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM);
-    const WorkingFolder inside(folder);
+    const QString inside = QFileInfo(folder).canonicalFilePath();
+    if (inside.isEmpty())
+        refuse(QStringLiteral("the target folder cannot be entered."));
     archive_entry *entry = nullptr;
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
@@ -143,15 +205,17 @@ void UpdateArchive::extract(const QByteArray &archiveBytes, const QString &folde
         if (status != ARCHIVE_OK)
             refuse(QString::fromUtf8(archive_error_string(reader.get())));
         checkEntry(entry);
+        placeUnder(inside, entry);
         // Set-id bits never come from a download.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
             refuse(QString::fromUtf8(archive_error_string(writer.get())));
         if (archive_entry_size(entry) > 0)
-            copyData(reader.get(), writer.get());
+            copyData(reader.get(), writer.get(), archive_entry_size(entry));
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
             refuse(QString::fromUtf8(archive_error_string(writer.get())));
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         refuse(QString::fromUtf8(archive_error_string(writer.get())));
+    requireLinksInside(folder);
 }

@@ -23,6 +23,7 @@ public:
         archiveTooLarge = 3002,
         badSignature = 3003,
         badArchive = 3004,
+        doesNotStart = 3005,
         installFailed = 4001,
         notInstallable = 4002
     };
@@ -39,6 +40,13 @@ public:
     const QString &errorDomain() const { return m_domain; }
     int code() const { return m_code; }
     QString description() const override { return m_description; }
+    // The release itself is at fault (not the network or this computer): fetching it again
+    // would end the same way.
+    bool refusesRelease() const
+    {
+        return m_domain == domain && (m_code == archiveTooLarge || m_code == badSignature ||
+                                      m_code == badArchive || m_code == doesNotStart);
+    }
 
 private:
     QString m_domain;

@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -29,6 +32,39 @@ bool isOwnedAndPrivate(const QString &path)
         return false;
     return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
            (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar character) {
+        return character.category() == QChar::Other_Control;
+    });
+}
+
+std::optional<qint64> buildNumber(const QString &name)
+{
+    bool isNumber = false;
+    const qint64 build = name.toLongLong(&isNumber);
+    if (!isNumber || build <= 0 || QString::number(build) != name)
+        return std::nullopt;
+    return build;
+}
+
+// The build whose folder holds the path, if the path lies in one directly under the root.
+std::optional<qint64> buildHolding(const QString &path, const QString &root)
+{
+    if (!path.startsWith(root + QLatin1Char('/')))
+        return std::nullopt;
+    return buildNumber(path.mid(root.size() + 1).section(QLatin1Char('/'), 0, 0));
+}
+
+// A link is removed itself, never what it names.
+void removeEntry(const QString &path)
+{
+    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isDir())
+        QFile::remove(path);
+    else
+        QDir(path).removeRecursively();
 }
 
 bool isInside(const QString &path, const QString &folder)
@@ -79,13 +115,27 @@ void UpdateInstaller::requireOwnedRoot() const
              QStringLiteral("The install folder does not belong to you."));
 }
 
-void UpdateInstaller::stage(const QByteArray &archive, const QByteArray &signature,
-                            qint64 build) const
+QString UpdateInstaller::programPath(qint64 build) const
+{
+    return buildFolder(build) + QStringLiteral("/bin/ondrel");
+}
+
+void UpdateInstaller::stage(const QByteArray &archive, const UpdateItem &item,
+                            qint64 runningBuild) const
 {
     if (archive.size() > maximumArchiveSize)
         fail(UpdateError::archiveTooLarge, QStringLiteral("The update is too large."));
-    if (!UpdateSignature::isValid(archive, signature, m_publicKey))
-        fail(UpdateError::badSignature, QStringLiteral("The update's signature is not valid."));
+    const qint64 build = item.build;
+    if (hasControlCharacter(item.shortVersion) ||
+        !UpdateSignature::isValid(
+            UpdateSignature::releaseManifest(item.shortVersion, build, archive), item.signature,
+            m_publicKey))
+        fail(UpdateError::badSignature,
+             QStringLiteral("The update's signature is not valid for version ") +
+                 item.displayVersion() + QLatin1Char('.'));
+    if (build <= runningBuild)
+        fail(UpdateError::badSignature,
+             QStringLiteral("The update is not newer than the running version."));
     requireOwnedRoot();
     const QString existing = QFileInfo(buildFolder(build)).canonicalFilePath();
     if (!existing.isEmpty() && existing == QFileInfo(currentLink()).canonicalFilePath())
@@ -118,5 +168,42 @@ void UpdateInstaller::activate(qint64 build) const
         std::rename(fresh.constData(), QFile::encodeName(currentLink()).constData()) != 0) {
         ::unlink(fresh.constData());
         fail(UpdateError::installFailed, QStringLiteral("The update could not be installed."));
+    }
+}
+
+void UpdateInstaller::discard(qint64 build) const
+{
+    const QString folder = buildFolder(build);
+    if (QFileInfo(folder).canonicalFilePath() != QFileInfo(currentLink()).canonicalFilePath())
+        QDir(folder).removeRecursively();
+}
+
+void UpdateInstaller::removeLeftovers(const QString &runningExecutable) const
+{
+    if (!isOwnedAndPrivate(m_root))
+        return;
+    const QString root = QFileInfo(m_root).canonicalFilePath();
+    const std::optional<qint64> running =
+        buildHolding(QFileInfo(runningExecutable).canonicalFilePath(), root);
+    const std::optional<qint64> current =
+        buildHolding(QFileInfo(currentLink()).canonicalFilePath(), root);
+    if (!running || !current)
+        return;
+    const QStringList names = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    std::set<qint64> builds;
+    for (const QString &name : names) {
+        if (name.startsWith(QStringLiteral(".staging-")) ||
+            name.startsWith(QStringLiteral(".current-")))
+            removeEntry(m_root + QLatin1Char('/') + name);
+        else if (const std::optional<qint64> build = buildNumber(name))
+            builds.insert(*build);
+    }
+    const auto previous = builds.lower_bound(*running);
+    const std::optional<qint64> kept =
+        previous == builds.begin() ? std::nullopt : std::optional<qint64>(*std::prev(previous));
+    for (const qint64 build : builds) {
+        if (build != *running && build != *current && build != kept)
+            removeEntry(buildFolder(build));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/UpdateItem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,8 @@ class UpdateInstaller
 {
 public:
     static constexpr qint64 maximumArchiveSize = 200LL * 1024 * 1024;
+    // `ondrel --self-check` only loads the program and its libraries and exits 0.
+    static constexpr char startCheckArgument[] = "--self-check";
 
     // ~/.local/opt/Ondrel
     static QString defaultRoot();
@@ -26,11 +30,20 @@ public:
     // exists to check downloads with.
     bool canInstall(const QString &runningExecutable) const;
 
-    // Checks the signature over the exact bytes, then unpacks into <root>/<build>. Throws
-    // UpdateError; nothing is left behind on failure.
-    void stage(const QByteArray &archive, const QByteArray &signature, qint64 build) const;
+    // Checks that the signature covers the item's version and build and the archive's exact
+    // bytes and that this build is newer than the running one, then unpacks into <root>/<build>,
+    // named from the signed build. Throws UpdateError; nothing is left behind on failure. Safe
+    // to run off the main thread.
+    void stage(const QByteArray &archive, const UpdateItem &item, qint64 runningBuild) const;
     // Points `current` at a staged build. Throws UpdateError.
     void activate(qint64 build) const;
+    // Removes a staged build that will not be installed; never the one `current` names.
+    void discard(qint64 build) const;
+    // <root>/<build>/bin/ondrel
+    QString programPath(qint64 build) const;
+    // Removes what a killed install left (staging folders, fresh links) and every build but the
+    // running one, the one `current` names and the newest one before the running one.
+    void removeLeftovers(const QString &runningExecutable) const;
 
 private:
     QString buildFolder(qint64 build) const;

@@ -16,7 +16,7 @@ struct UpdateItem
     std::optional<QString> channel;
     QUrl archiveUrl;
     std::optional<qint64> archiveLength;
-    // Ed25519 over the archive's exact bytes.
+    // Ed25519 over the release manifest (version, build, archive digest).
     QByteArray signature;
     QString pubDate;
     QString description;

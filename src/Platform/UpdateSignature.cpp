@@ -2,12 +2,23 @@
 
 #include "BuildInfo.h"
 
+#include <QCryptographicHash>
+
 #include <sodium.h>
 
 QByteArray UpdateSignature::builtInPublicKey()
 {
     const QByteArray key = QByteArray::fromHex(QByteArray(kOndrelUpdatePublicKey));
     return key.size() == publicKeySize ? key : QByteArray();
+}
+
+QByteArray UpdateSignature::releaseManifest(const QString &shortVersion, qint64 build,
+                                            const QByteArray &archive)
+{
+    return "Ondrel update\nversion: " + shortVersion.toUtf8() +
+           "\nbuild: " + QByteArray::number(build) +
+           "\nsha256: " + QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex() +
+           '\n';
 }
 
 bool UpdateSignature::isValid(const QByteArray &bytes, const QByteArray &signature,

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
-// Ed25519 detached signatures over the exact bytes of an update archive.
+// Ed25519 detached signatures over a release's manifest: its version, its build and the SHA-256
+// of the archive's exact bytes. Signing the version and build along with the bytes keeps a genuine
+// old archive from passing as a newer release.
 namespace UpdateSignature {
 
 inline constexpr int publicKeySize = 32;
@@ -11,6 +14,10 @@ inline constexpr int signatureSize = 64;
 // The key the release archives are signed with, built into the program; empty when this build
 // was made without one.
 QByteArray builtInPublicKey();
+
+// The signed message, byte for byte:
+// "Ondrel update\nversion: 1.3\nbuild: 11\nsha256: <64 lowercase hex digits>\n"
+QByteArray releaseManifest(const QString &shortVersion, qint64 build, const QByteArray &archive);
 
 bool isValid(const QByteArray &bytes, const QByteArray &signature, const QByteArray &publicKey);
 

@@ -1,6 +1,7 @@
 #include "Platform/Updater.h"
 
 #include "BuildInfo.h"
+#include "Platform/AsyncSleep.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UpdateFeedParser.h"
 #include "Platform/UpdateSignature.h"
@@ -11,9 +12,19 @@
 #include "Services/Network/URLError.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroProcess>
+#include <QCryptographicHash>
+#include <QJsonArray>
 #include <QPointer>
 #include <QProcess>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -32,9 +43,16 @@ HTTPRequest getRequest(const QUrl &url, qint64 maximumBodySize)
     return request;
 }
 
+QJsonObject releaseIdentity(const UpdateItem &item)
+{
+    return {{QStringLiteral("build"), QString::number(item.build)},
+            {QStringLiteral("url"), item.archiveUrl.toString()},
+            {QStringLiteral("signature"), QString::fromLatin1(item.signature.toBase64())}};
+}
+
 } // namespace
 
-Updater::Setup Updater::standard(UpdatePrompt &prompt)
+Updater::Setup Updater::standard(UpdatePrompt &prompt, std::function<void()> quitProgram)
 {
     return Setup{
         .http = CurlHTTPService::shared(),
@@ -46,14 +64,17 @@ Updater::Setup Updater::standard(UpdatePrompt &prompt)
             UpdateInstaller(UpdateInstaller::defaultRoot(), UpdateSignature::builtInPublicKey()),
         .runningExecutable = QCoreApplication::applicationFilePath(),
         .prompt = prompt,
-        .relaunch = &Updater::relaunchDetached,
+        .relaunch = detachedRelaunch(std::move(quitProgram)),
     };
 }
 
-void Updater::relaunchDetached(const QString &program, const QStringList &arguments)
+Updater::Relaunch Updater::detachedRelaunch(std::function<void()> quitProgram)
 {
-    QProcess::startDetached(program, arguments);
-    QCoreApplication::quit();
+    return [quitProgram = std::move(quitProgram)](const QString &program,
+                                                  const QStringList &arguments) {
+        QProcess::startDetached(program, arguments);
+        quitProgram();
+    };
 }
 
 Updater::Updater(Setup setup, UpdaterDelegate &delegate, UserDriverDelegate &driverDelegate,
@@ -65,6 +86,8 @@ Updater::Updater(Setup setup, UpdaterDelegate &delegate, UserDriverDelegate &dri
 {
     if (auto *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &Updater::installOnQuit);
+    if (m_setup.installer.canInstall(m_setup.runningExecutable))
+        m_setup.installer.removeLeftovers(m_setup.runningExecutable);
 }
 
 Updater::~Updater()
@@ -136,6 +159,8 @@ QCoro::Task<void> Updater::runSession(bool userInitiated)
     QPointer<Updater> self(this);
     try {
         co_await checkAndAnswer(userInitiated);
+    } catch (const CancellationError &) {
+        co_return;
     } catch (const URLError &error) {
         if (error.code() == URLError::Code::cancelled || !self)
             co_return;
@@ -147,7 +172,10 @@ QCoro::Task<void> Updater::runSession(bool userInitiated)
         if (!self)
             co_return;
         m_delegate.didAbort(error);
-        if (userInitiated && error.code() != UpdateError::noUpdate)
+        // A build that cannot start is told even after a background check; it is remembered as
+        // refused, so it is told once.
+        if ((userInitiated && error.code() != UpdateError::noUpdate) ||
+            error.code() == UpdateError::doesNotStart)
             m_setup.prompt.showError(error.description());
     }
     if (self && userInitiated)
@@ -171,7 +199,7 @@ QCoro::Task<void> Updater::checkAndAnswer(bool userInitiated)
         if (m_setup.prompt.offerUpdate(found->shortVersion) == UpdatePrompt::Choice::later)
             co_return;
         requireInstallable();
-        co_await downloadAndStage(*found);
+        co_await downloadAndStage(*found, false);
         if (self)
             installNow(found->build);
         co_return;
@@ -179,7 +207,7 @@ QCoro::Task<void> Updater::checkAndAnswer(bool userInitiated)
     if (!automaticallyDownloadsUpdates() || m_stagedBuild == found->build)
         co_return;
     requireInstallable();
-    co_await downloadAndStage(*found);
+    co_await downloadAndStage(*found, true);
     if (self)
         offerStagedUpdate(*found);
 }
@@ -187,8 +215,9 @@ QCoro::Task<void> Updater::checkAndAnswer(bool userInitiated)
 QCoro::Task<std::optional<UpdateItem>> Updater::findUpdate()
 {
     QPointer<Updater> self(this);
-    requireHttps(m_setup.feedUrl);
+    // Whatever the outcome: a refused address must not make every panel opening check again.
     m_setup.defaults.setInteger(lastCheckKey, m_setup.clock.now().toMSecsSinceEpoch());
+    requireHttps(m_setup.feedUrl);
     RunContext context;
     context.cancellation = m_cancellation;
     const HTTPResponse response =
@@ -206,7 +235,7 @@ std::optional<UpdateItem> Updater::newest(const QList<UpdateItem> &items) const
     const QSet<QString> channels = m_delegate.allowedChannels();
     std::optional<UpdateItem> best;
     for (const UpdateItem &item : items) {
-        if (item.channel && !channels.contains(*item.channel))
+        if ((item.channel && !channels.contains(*item.channel)) || isRefused(item))
             continue;
         if (item.build > m_setup.currentBuild && (!best || item.build > best->build))
             best = item;
@@ -222,23 +251,133 @@ void Updater::requireInstallable() const
                                          "the new version the way this one was installed."));
 }
 
-QCoro::Task<void> Updater::downloadAndStage(UpdateItem item)
+bool Updater::isRefused(const UpdateItem &item) const
+{
+    const QJsonObject identity = releaseIdentity(item);
+    const QJsonArray refused = m_setup.defaults.value(refusedReleasesKey).toArray();
+    return std::any_of(refused.cbegin(), refused.cend(), [&identity](const QJsonValue &entry) {
+        const QJsonObject release = entry.toObject();
+        for (auto field = identity.constBegin(); field != identity.constEnd(); ++field) {
+            if (release.value(field.key()) != field.value())
+                return false;
+        }
+        return true;
+    });
+}
+
+void Updater::rememberRefused(const UpdateItem &item, const QByteArray &archiveDigest)
+{
+    if (isRefused(item))
+        return;
+    QJsonObject release = releaseIdentity(item);
+    release.insert(QStringLiteral("sha256"), QString::fromLatin1(archiveDigest.toHex()));
+    QJsonArray refused = m_setup.defaults.value(refusedReleasesKey).toArray();
+    refused.append(release);
+    while (refused.size() > maximumRefusedReleases)
+        refused.removeFirst();
+    m_setup.defaults.setValue(refusedReleasesKey, refused);
+}
+
+QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool waitWhileBusy)
 {
     QPointer<Updater> self(this);
     requireHttps(item.archiveUrl);
-    if (item.archiveLength > UpdateInstaller::maximumArchiveSize)
-        throw UpdateError(UpdateError::archiveTooLarge, QStringLiteral("The update is too large."));
+    QByteArray digest;
+    try {
+        if (item.archiveLength > UpdateInstaller::maximumArchiveSize)
+            throw UpdateError(UpdateError::archiveTooLarge,
+                              QStringLiteral("The update is too large."));
+        const QByteArray archive = co_await download(item);
+        if (!self)
+            co_return;
+        digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
+        if (waitWhileBusy) {
+            co_await waitUntilIdle();
+            if (!self)
+                co_return;
+        }
+        co_await stageOffThread(archive, item);
+        if (!self)
+            co_return;
+        co_await requireStarts(item.build);
+        if (!self)
+            co_return;
+    } catch (const UpdateError &error) {
+        if (self && error.refusesRelease())
+            rememberRefused(item, digest);
+        throw;
+    }
+    m_stagedBuild = item.build;
+}
+
+QCoro::Task<QByteArray> Updater::download(UpdateItem item)
+{
     RunContext context;
     context.cancellation = m_cancellation;
     const HTTPResponse response = co_await m_setup.http.data(
         getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize), context);
-    if (!self)
-        co_return;
     if (response.statusOrZero() != 200)
         throw UpdateError(UpdateError::downloadFailed,
                           QStringLiteral("The update could not be downloaded."));
-    m_setup.installer.stage(response.body, item.signature, item.build);
-    m_stagedBuild = item.build;
+    co_return response.body;
+}
+
+QCoro::Task<void> Updater::waitUntilIdle()
+{
+    QPointer<Updater> self(this);
+    while (self && m_delegate.isBusy())
+        co_await sleepFor(m_setup.busyRetry, m_cancellation);
+}
+
+// Checking the signature and unpacking take seconds on a large build; the window stays live.
+QCoro::Task<void> Updater::stageOffThread(QByteArray archive, UpdateItem item)
+{
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([installer = m_setup.installer, archive, item,
+                                          running = m_setup.currentBuild, failure, promise] {
+        try {
+            installer.stage(archive, item, running);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await done;
+    if (*failure)
+        std::rethrow_exception(*failure);
+}
+
+// A build made against libraries this computer lacks fails right here, while the running copy
+// still owns `current`.
+QCoro::Task<void> Updater::requireStarts(qint64 build)
+{
+    QPointer<Updater> self(this);
+    QProcess process;
+    process.setProgram(m_setup.installer.programPath(build));
+    process.setArguments({QString::fromLatin1(UpdateInstaller::startCheckArgument)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    auto watched = qCoro(process);
+    bool finished = false;
+    if (co_await watched.start())
+        finished = co_await watched.waitForFinished(
+            std::chrono::duration_cast<std::chrono::milliseconds>(startCheckTimeout));
+    if (!self)
+        co_return;
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        co_return;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    m_setup.installer.discard(build);
+    throw UpdateError(UpdateError::doesNotStart,
+                      QStringLiteral("The new version of Ondrel could not start on this "
+                                     "computer, so this version stays installed."));
 }
 
 void Updater::offerStagedUpdate(const UpdateItem &item)

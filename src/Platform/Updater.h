@@ -7,10 +7,12 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -27,7 +29,12 @@ public:
     static inline const QString automaticChecksKey = QStringLiteral("automaticUpdateChecks");
     static inline const QString automaticInstallKey = QStringLiteral("automaticallyInstallUpdates");
     static inline const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
+    // Releases that failed their checks: {build, url, signature, sha256} each, newest last.
+    static inline const QString refusedReleasesKey = QStringLiteral("refusedUpdates");
     static constexpr qint64 maximumFeedSize = 4LL * 1024 * 1024;
+    static constexpr qsizetype maximumRefusedReleases = 10;
+    // What a freshly unpacked build gets to show that it starts, before `current` names it.
+    static constexpr std::chrono::seconds startCheckTimeout{15};
 
     using Relaunch = std::function<void(const QString &program, const QStringList &arguments)>;
 
@@ -43,13 +50,16 @@ public:
         UpdatePrompt &prompt;
         // Starts the program anew and ends this one.
         Relaunch relaunch;
+        // How often unpacking a background update looks again whether the program is still busy.
+        std::chrono::milliseconds busyRetry = std::chrono::minutes(1);
     };
 
-    // The program's own feed, network, defaults, clock, install layout and built-in key.
-    static Setup standard(UpdatePrompt &prompt);
+    // The program's own feed, network, defaults, clock, install layout and built-in key; the
+    // relaunch ends this copy through quitProgram, the program's own quit path.
+    static Setup standard(UpdatePrompt &prompt, std::function<void()> quitProgram);
 
-    // Starts the program at its fixed path with no arguments, then quits this one.
-    static void relaunchDetached(const QString &program, const QStringList &arguments);
+    // Starts the program at its fixed path with the given arguments, then quits this one.
+    static Relaunch detachedRelaunch(std::function<void()> quitProgram);
 
     Updater(Setup setup, UpdaterDelegate &delegate, UserDriverDelegate &driverDelegate,
             QObject *parent = nullptr);
@@ -76,8 +86,14 @@ private:
     QCoro::Task<void> runSession(bool userInitiated);
     QCoro::Task<void> checkAndAnswer(bool userInitiated);
     QCoro::Task<std::optional<UpdateItem>> findUpdate();
-    QCoro::Task<void> downloadAndStage(UpdateItem item);
+    QCoro::Task<void> downloadAndStage(UpdateItem item, bool waitWhileBusy);
+    QCoro::Task<QByteArray> download(UpdateItem item);
+    QCoro::Task<void> waitUntilIdle();
+    QCoro::Task<void> stageOffThread(QByteArray archive, UpdateItem item);
+    QCoro::Task<void> requireStarts(qint64 build);
     std::optional<UpdateItem> newest(const QList<UpdateItem> &items) const;
+    bool isRefused(const UpdateItem &item) const;
+    void rememberRefused(const UpdateItem &item, const QByteArray &archiveDigest);
     void offerStagedUpdate(const UpdateItem &item);
     void installNow(qint64 build);
     void requireInstallable() const;

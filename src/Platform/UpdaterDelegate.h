@@ -16,6 +16,8 @@ public:
 
     // Channels besides the default one that items may come from.
     virtual QSet<QString> allowedChannels() const = 0;
+    // A sync or a booking runs: unpacking a background update waits until it ends.
+    virtual bool isBusy() const = 0;
     virtual void didFindValidUpdate(const UpdateItem &item) = 0;
     virtual void didNotFindUpdate() = 0;
     // A downloaded, checked and unpacked update; running the handler switches to it and relaunches.

@@ -23,6 +23,8 @@ public:
         return {};
     }
 
+    bool isBusy() const override { return m_owner && m_owner->isBusy(); }
+
     void didFindValidUpdate(const UpdateItem &) override { queueUpdateAvailable(true); }
     void didNotFindUpdate() override { queueUpdateAvailable(false); }
 
@@ -45,8 +47,12 @@ public:
 
     void didAbort(const UpdateError &error) override
     {
-        if (m_owner)
-            m_owner->didAbort(error);
+        if (!m_owner)
+            return;
+        // A release that failed its checks is not offered again, so its dot goes.
+        if (error.refusesRelease())
+            queueUpdateAvailable(false);
+        m_owner->didAbort(error);
     }
 
 private:
@@ -185,12 +191,15 @@ bool UpdaterViewModel::installPendingIfIdle()
     return true;
 }
 
+bool UpdaterViewModel::isBusy() const
+{
+    return m_appState && (m_appState->isSyncing() || m_appState->isBooking() ||
+                          m_appState->isBookingMissed() || m_appState->bookNowCountdown());
+}
+
 bool UpdaterViewModel::isIdle() const
 {
-    if (!m_appState)
-        return true;
-    if (m_appState->isSyncing() || m_appState->isBooking() || m_appState->isBookingMissed() ||
-        m_appState->bookNowCountdown())
+    if (isBusy())
         return false;
     return !(m_shell.hasVisibleTitledWindow && m_shell.hasVisibleTitledWindow());
 }

@@ -82,6 +82,8 @@ private:
     void observe(const QString &name);
     void installWhenIdle(std::function<void()> handler);
     bool installPendingIfIdle();
+    // A sync, a booking or its countdown runs.
+    bool isBusy() const;
     bool isIdle() const;
     void didAbort(const UpdateError &error);
     void queueReturnToMenuBar();

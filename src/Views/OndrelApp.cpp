@@ -12,6 +12,7 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/Endpoints.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/BackgroundSyncService.h"
@@ -114,6 +115,8 @@ void OndrelApp::startUp()
     debugLog.log(DebugLogService::Level::info, QStringLiteral("app"),
                  QStringLiteral("Launched ") + AppInfo::versionDescription() +
                      QStringLiteral(" on ") + AppInfo::osDescription());
+    for (const QString &line : Endpoints::refusedOverrides(Endpoints::checksOverrides()))
+        debugLog.log(DebugLogService::Level::error, QStringLiteral("app"), line);
 }
 
 void OndrelApp::buildShell()
@@ -131,9 +134,10 @@ void OndrelApp::buildShell()
         .returnToMenuBarIfNoWindows =
             [] { AppActivationService::shared().returnToMenuBarIfNoWindows(nullptr, true); },
     };
-    m_updaterViewModel =
-        std::make_unique<UpdaterViewModel>(m_appState.get(), Updater::standard(updatePrompt), shell,
-                                           NotificationCenter::shared(), DebugLogService::shared());
+    // "Install and Relaunch" leaves through the same quit path as the Quit command.
+    m_updaterViewModel = std::make_unique<UpdaterViewModel>(
+        m_appState.get(), Updater::standard(updatePrompt, [this] { quit(); }), shell,
+        NotificationCenter::shared(), DebugLogService::shared());
     m_updater = std::make_unique<UpdaterViewModelStatus>(*m_updaterViewModel);
     SyncService &engine = sharedEngine();
     AppSettingsWindowService &settingsWindow = AppSettingsWindowService::shared();

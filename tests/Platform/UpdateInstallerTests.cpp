@@ -1,3 +1,4 @@
+#include "Platform/UpdateArchive.h"
 #include "Platform/UpdateError.h"
 #include "Platform/UpdateInstaller.h"
 #include "support/UpdateRelease.h"
@@ -24,6 +25,19 @@ protected:
 
     UpdateInstaller installer() const { return UpdateInstaller(root, keys.publicKey); }
 
+    // The feed's item for an archive signed as signedBuild, offered as offeredBuild.
+    UpdateItem release(const QByteArray &archive, qint64 offeredBuild,
+                       std::optional<qint64> signedBuild = std::nullopt) const
+    {
+        const qint64 build = signedBuild.value_or(offeredBuild);
+        UpdateItem item;
+        item.shortVersion = QStringLiteral("1.") + QString::number(offeredBuild);
+        item.build = offeredBuild;
+        item.signature = UpdateRelease::signRelease(
+            archive, QStringLiteral("1.") + QString::number(build), build, keys.secretKey);
+        return item;
+    }
+
     // The names in the root, joined by commas.
     QString rootEntries() const
     {
@@ -49,7 +63,7 @@ protected:
 TEST_F(InstallLayout, AGoodUpdateSwapsCurrentAndTheOldVersionRunsUntilTheSwap)
 {
     const QByteArray archive = UpdateRelease::programArchive(11);
-    installer().stage(archive, UpdateRelease::sign(archive, keys.secretKey), 11);
+    installer().stage(archive, release(archive, 11), 10);
 
     EXPECT_EQ(rootEntries(), QStringLiteral("10,11,current"));
     EXPECT_EQ(run(installer().launcherPath()), "10");
@@ -72,6 +86,11 @@ struct RefusedCase
     bool changeOneByte = false;
     bool signWithOtherKey = false;
     int rootMode = 0755;
+    // What the feed says and what the signature covers.
+    qint64 offeredBuild = 11;
+    qint64 signedBuild = 11;
+    // An archive whose header promises more than the unpacked size allows.
+    bool oversized = false;
 };
 
 class RefusedUpdate : public InstallLayout, public ::testing::WithParamInterface<RefusedCase>
@@ -83,17 +102,24 @@ TEST_P(RefusedUpdate, InstallsNothing)
     QList<Entry> entries = refused.entries;
     for (Entry &entry : entries)
         entry.path.replace(QStringLiteral("$OUTSIDE"), folder.path());
-    QByteArray archive =
-        entries.isEmpty() ? UpdateRelease::programArchive(11) : UpdateRelease::archive(entries);
-    const QByteArray signature = UpdateRelease::sign(
-        archive,
-        refused.signWithOtherKey ? UpdateRelease::makeKeyPair().secretKey : keys.secretKey);
+    QByteArray archive = entries.isEmpty() ? UpdateRelease::programArchive(refused.signedBuild)
+                                           : UpdateRelease::archive(entries);
+    if (refused.oversized)
+        archive = UpdateRelease::oversizedArchive(UpdateArchive::maximumUnpackedSize + 1);
+    UpdateItem item = release(archive, refused.offeredBuild, refused.signedBuild);
+    if (refused.signWithOtherKey)
+        item.signature = UpdateRelease::signRelease(archive, item.shortVersion, item.build,
+                                                    UpdateRelease::makeKeyPair().secretKey);
+    QFile outside(folder.path() + QStringLiteral("/outside.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("the member's");
+    outside.close();
     if (refused.changeOneByte)
         archive[archive.size() / 2] = static_cast<char>(archive[archive.size() / 2] ^ 0x01);
     ::chmod(QFile::encodeName(root).constData(), static_cast<mode_t>(refused.rootMode));
 
     try {
-        installer().stage(archive, signature, 11);
+        installer().stage(archive, item, 10);
         ADD_FAILURE() << "the update was staged";
     } catch (const UpdateError &error) {
         EXPECT_TRUE(error.description().contains(QLatin1StringView(refused.reason)))
@@ -103,6 +129,11 @@ TEST_P(RefusedUpdate, InstallsNothing)
     ::chmod(QFile::encodeName(root).constData(), 0755);
     EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("/evil")));
+    EXPECT_EQ(QFileInfo(outside).size(), 12);
+    struct stat status
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(outside.fileName()).constData(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 1U);
     EXPECT_EQ(run(installer().launcherPath()), "10");
 }
 
@@ -132,6 +163,35 @@ INSTANTIATE_TEST_SUITE_P(
                     .entries = {program,
                                 {QStringLiteral("bin/linked"), "../../10/bin/ondrel",
                                  Entry::Kind::hardlink}}},
+        // Each link stays inside on its own; together s/x names the folder above the build.
+        RefusedCase{.name = "LinkChainLeavingTheFolder",
+                    .reason = "link",
+                    .entries = {program,
+                                {QStringLiteral("s/u"), "..", Entry::Kind::symlink},
+                                {QStringLiteral("s/x"), "u/s/u/s/u/../..", Entry::Kind::symlink}}},
+        RefusedCase{.name = "HardlinkThroughALinkChain",
+                    .reason = "link",
+                    .entries = {program,
+                                {QStringLiteral("s/u"), "..", Entry::Kind::symlink},
+                                {QStringLiteral("s/x"), "u/s/u/s/u/../..", Entry::Kind::symlink},
+                                {QStringLiteral("h"), "s/x/outside.txt", Entry::Kind::hardlink}}},
+        RefusedCase{
+            .name = "LinkToNothing",
+            .reason = "link",
+            .entries = {program,
+                        {QStringLiteral("lib/missing.so"), "gone.so", Entry::Kind::symlink}}},
+        RefusedCase{
+            .name = "UnpacksTooLarge", .reason = "too large", .entries = {}, .oversized = true},
+        RefusedCase{.name = "OldReleaseUnderANewerNumber",
+                    .reason = "not valid for version 1.12 (12)",
+                    .entries = {},
+                    .offeredBuild = 12,
+                    .signedBuild = 9},
+        RefusedCase{.name = "OldReleaseAsItself",
+                    .reason = "not newer",
+                    .entries = {},
+                    .offeredBuild = 9,
+                    .signedBuild = 9},
         RefusedCase{.name = "NoProgram",
                     .reason = "no program",
                     .entries = {{QStringLiteral("README"), "x"}}},
@@ -147,10 +207,27 @@ TEST_F(InstallLayout, AFolderOwnedBySomeoneElseIsRefused)
     const QByteArray archive = UpdateRelease::programArchive(11);
 
     EXPECT_FALSE(installer().canInstall(root + QStringLiteral("/current/bin/ondrel")));
-    EXPECT_THROW(installer().stage(archive, UpdateRelease::sign(archive, keys.secretKey), 11),
-                 UpdateError);
+    EXPECT_THROW(installer().stage(archive, release(archive, 11), 10), UpdateError);
     EXPECT_THROW(installer().activate(10), UpdateError);
     EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
+}
+
+TEST_F(InstallLayout, StartRemovesWhatAKilledInstallLeftAndKeepsTheRunningAndThePreviousBuild)
+{
+    const auto leave = [this](const QString &name) {
+        ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + name + QStringLiteral("/bin")));
+        QFile file(root + QLatin1Char('/') + name + QStringLiteral("/bin/ondrel"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    for (const char *name : {"8", "9", "12", ".staging-a1B2c3", "notes"})
+        leave(QString::fromLatin1(name));
+    ASSERT_EQ(::symlink("12", QFile::encodeName(root + QStringLiteral("/.current-12")).constData()),
+              0);
+
+    installer().removeLeftovers(root + QStringLiteral("/current/bin/ondrel"));
+
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,9,current,notes"));
+    EXPECT_EQ(run(installer().launcherPath()), "10");
 }
 
 TEST_F(InstallLayout, InstallsOnlyFromItsOwnLayoutWithAKey)

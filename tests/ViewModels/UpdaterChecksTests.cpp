@@ -1,6 +1,7 @@
 #include "ViewModels/UpdaterFixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -192,10 +193,127 @@ TEST_F(UpdaterFixture, TheMemberSeesWhyAnInstallFailed)
     EXPECT_TRUE(relaunches.isEmpty());
 }
 
+TEST_F(UpdaterFixture, ARefusedFeedAddressStillCountsAsTheHoursCheck)
+{
+    feedUrl = QStringLiteral("http://updates.test/feed.xml");
+    start();
+    const QString aborted =
+        QStringLiteral("Updater update aborted: The update address is not secure.");
+
+    EXPECT_EQ(model->updater().lastUpdateCheckDate(), clock.now());
+    clock.advance(60'000);
+    model->checkInBackgroundIfDue();
+    settle();
+    EXPECT_EQ(logCount(aborted), 1);
+
+    clock.advance(3'600'000);
+    model->checkInBackgroundIfDue();
+    settle();
+    EXPECT_EQ(logCount(aborted), 2);
+}
+
+struct RefusalCase
+{
+    const char *name;
+    std::function<void(UpdaterFixture &)> serve;
+    // What the member is shown once, unasked; empty: nothing.
+    const char *shown;
+};
+
+class RefusedRelease : public UpdaterFixture, public ::testing::WithParamInterface<RefusalCase>
+{
+public:
+    void checkAnHourLater()
+    {
+        clock.advance(3'600'000);
+        model->checkInBackgroundIfDue();
+        settle();
+    }
+};
+
+// A release that failed its checks is fetched once: not again an hour later, not after a restart,
+// and no dot is shown for it.
+TEST_P(RefusedRelease, IsFetchedOnceAndGetsNoDot)
+{
+    GetParam().serve(*this);
+    start();
+    EXPECT_EQ(archiveRequests(), 1);
+    EXPECT_FALSE(model->updateAvailable());
+
+    checkAnHourLater();
+    model.reset();
+    start();
+    checkAnHourLater();
+
+    EXPECT_EQ(feedRequests(), 4);
+    EXPECT_EQ(archiveRequests(), 1);
+    EXPECT_FALSE(model->updateAvailable());
+    EXPECT_EQ(logCount(QStringLiteral("Updater update aborted")), 1);
+    const QString shown = QString::fromUtf8(GetParam().shown);
+    EXPECT_EQ(prompt.shown, shown.isEmpty() ? QStringList() : QStringList{shown});
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(relaunches.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, RefusedRelease,
+    ::testing::Values(RefusalCase{"WrongKey",
+                                  [](UpdaterFixture &test) {
+                                      const QByteArray archive = UpdateRelease::programArchive(11);
+                                      test.serve({{11}}, archive,
+                                                 UpdateRelease::signRelease(
+                                                     archive, QStringLiteral("1.11"), 11,
+                                                     UpdateRelease::makeKeyPair().secretKey));
+                                  },
+                                  ""},
+                      RefusalCase{
+                          "ProgramThatCannotStart",
+                          [](UpdaterFixture &test) {
+                              test.serve({{11}},
+                                         UpdateRelease::archive(
+                                             {{QStringLiteral("bin/ondrel"), "#!/nonexistent/sh\n",
+                                               UpdateRelease::Entry::Kind::file, 0755}}));
+                          },
+                          "The new version of Ondrel could not start on this computer, so this "
+                          "version stays installed."}),
+    [](const ::testing::TestParamInfo<RefusalCase> &param) { return param.param.name; });
+
+TEST_F(UpdaterFixture, AFixedReleaseIsFetchedAgain)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    serve({{11}}, archive,
+          UpdateRelease::signRelease(archive, QStringLiteral("1.11"), 11,
+                                     UpdateRelease::makeKeyPair().secretKey));
+    start();
+    ASSERT_EQ(archiveRequests(), 1);
+
+    serve({{11}}, archive);
+    clock.advance(3'600'000);
+    model->checkInBackgroundIfDue();
+    settle();
+
+    EXPECT_EQ(archiveRequests(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return currentBuild() == QStringLiteral("11"); }, 5'000));
+}
+
+TEST(UpdaterRelaunch, StartsTheProgramAndLeavesThroughTheProgramsOwnQuitPath)
+{
+    QTemporaryDir folder;
+    const QString started = folder.filePath(QStringLiteral("started"));
+    int quits = 0;
+
+    Updater::detachedRelaunch([&quits] { ++quits; })(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("touch \"$0\""), started});
+
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&started] { return QFile::exists(started); }, 5'000));
+}
+
 struct BusyCase
 {
     const char *name;
     std::function<void(UpdaterFixture &, bool)> setBusy;
+    bool holdsBackTheSwitchOnly = false;
 };
 
 class IdleInstall : public UpdaterFixture, public ::testing::WithParamInterface<BusyCase>
@@ -213,16 +331,21 @@ TEST_P(IdleInstall, WaitsAndRetriesUntilTheAppIsIdle)
 {
     setBusy(true);
     serve({{11}});
-    start({.idleRetry = std::chrono::milliseconds(30)});
+    launch({.idleRetry = std::chrono::milliseconds(30)});
 
-    EXPECT_TRUE(log().contains(
-        QStringLiteral("[UpdaterViewModel] Updater: 1.11 (11) downloaded; installing when idle")));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return logCount(waitingLine) >= 3; }, 3'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return archiveRequests() == 1; }, 5'000));
+    QTest::qWait(200);
+    // An open window holds back the switch alone; a sync or a booking holds back the unpacking.
+    if (GetParam().holdsBackTheSwitchOnly) {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return logCount(waitingLine) >= 3; }, 3'000));
+    }
     EXPECT_EQ(currentBuild(), QStringLiteral("10"));
     EXPECT_TRUE(relaunches.isEmpty());
 
     setBusy(false);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !relaunches.isEmpty(); }, 3'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !relaunches.isEmpty(); }, 5'000));
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("[UpdaterViewModel] Updater: 1.11 (11) downloaded; installing when idle")));
     EXPECT_EQ(currentBuild(), QStringLiteral("11"));
     EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
     EXPECT_EQ(logCount(installingLine), 1);
@@ -247,17 +370,17 @@ INSTANTIATE_TEST_SUITE_P(
                               : std::nullopt);
                  }},
         BusyCase{"TitledWindowOpen",
-                 [](UpdaterFixture &test, bool busy) { test.titledWindowOpen = busy; }}),
+                 [](UpdaterFixture &test, bool busy) { test.titledWindowOpen = busy; }, true}),
     [](const ::testing::TestParamInfo<BusyCase> &param) { return param.param.name; });
 
 TEST_F(UpdaterFixture, WithAutomaticInstallOffTheWaitIsSilentAndQuitInstalls)
 {
-    appState.setIsSyncing(true);
+    titledWindowOpen = true;
     serve({{11}});
     start({.idleRetry = std::chrono::milliseconds(30)});
     defaults.setBoolean(Updater::automaticInstallKey, false);
     const qsizetype waited = logCount(waitingLine);
-    appState.setIsSyncing(false);
+    titledWindowOpen = false;
     QTest::qWait(150);
     EXPECT_EQ(logCount(waitingLine), waited);
     EXPECT_EQ(currentBuild(), QStringLiteral("10"));

@@ -79,6 +79,7 @@ public:
                     relaunches.append(program + QLatin1Char('|') +
                                       arguments.join(QLatin1Char(' ')));
                 },
+            .busyRetry = std::chrono::milliseconds(20),
         };
     }
 
@@ -91,9 +92,15 @@ public:
     // Makes the view model and lets its launch check run to the end.
     void start(UpdaterTiming timing = {})
     {
+        launch(timing);
+        settle();
+    }
+
+    // Makes the view model; its launch check runs on.
+    void launch(UpdaterTiming timing = {})
+    {
         model = std::make_unique<UpdaterViewModel>(&appState, setup(), shell(), notifications,
                                                    debugLog, timing);
-        settle();
     }
 
     // Lets a running check end and the answers queued for the main thread arrive.
@@ -124,19 +131,29 @@ public:
     }
 
     // Serves the feed and, for every listed build, a signed program archive (signature in the
-    // feed taken from build 11's archive: tests list one installable build at a time).
+    // feed made for build 11's archive as 1.11 (11): tests list one installable build at a time).
     void serve(const QList<Release> &releases, QByteArray archive = {}, QByteArray signature = {})
     {
         if (archive.isEmpty())
             archive = UpdateRelease::programArchive(11);
         if (signature.isEmpty())
-            signature = UpdateRelease::sign(archive, keys.secretKey);
+            signature = signedAs11(archive);
         http.setHandler([body = feed(releases, signature),
                          archive](const HTTPRequest &request) -> FakeHTTPService::Answer {
             if (request.url.path().endsWith(QStringLiteral(".xml")))
                 return FakeHTTPService::answer(200, body);
             return FakeHTTPService::answer(200, archive);
         });
+    }
+
+    QByteArray signedAs11(const QByteArray &archive) const
+    {
+        return UpdateRelease::signRelease(archive, QStringLiteral("1.11"), 11, keys.secretKey);
+    }
+
+    int archiveRequests() const
+    {
+        return static_cast<int>(http.requests().size()) - feedRequests();
     }
 
     int feedRequests() const

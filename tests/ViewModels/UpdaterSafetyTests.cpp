@@ -1,3 +1,4 @@
+#include "Platform/UpdateArchive.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "ViewModels/UpdaterFixture.h"
 #include "support/FixturesFolder.h"
@@ -66,15 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         UnsafeCase{"ChangedByte",
                    [](UpdaterFixture &test) {
                        const QByteArray archive = UpdateRelease::programArchive(11);
-                       test.serve({{11}}, changedByte(archive),
-                                  UpdateRelease::sign(archive, test.keys.secretKey));
+                       test.serve({{11}}, changedByte(archive), test.signedAs11(archive));
                    }},
         UnsafeCase{"WrongKey",
                    [](UpdaterFixture &test) {
                        const QByteArray archive = UpdateRelease::programArchive(11);
                        test.serve(
                            {{11}}, archive,
-                           UpdateRelease::sign(archive, UpdateRelease::makeKeyPair().secretKey));
+                           UpdateRelease::signRelease(archive, QStringLiteral("1.11"), 11,
+                                                      UpdateRelease::makeKeyPair().secretKey));
                    }},
         UnsafeCase{"PlainHttpFeed",
                    [](UpdaterFixture &test) {
@@ -86,6 +87,41 @@ INSTANTIATE_TEST_SUITE_P(
                        test.serve({{11, {}, QStringLiteral("http")}});
                    }},
         UnsafeCase{"OlderBuild", [](UpdaterFixture &test) { test.serve({{9}}); }},
+        // The genuine, genuinely signed 1.9 (9) listed as 1.12 (12).
+        UnsafeCase{"OldReleaseUnderANewerNumber",
+                   [](UpdaterFixture &test) {
+                       const QByteArray archive = UpdateRelease::programArchive(9);
+                       test.serve({{12}}, archive,
+                                  UpdateRelease::signRelease(archive, QStringLiteral("1.9"), 9,
+                                                             test.keys.secretKey));
+                   }},
+        UnsafeCase{"LinkChainInTheArchive",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}}, UpdateRelease::archive(
+                                              {program,
+                                               {QStringLiteral("s/u"), "..", Entry::Kind::symlink},
+                                               {QStringLiteral("s/x"), "u/s/u/s/u/../../../..",
+                                                Entry::Kind::symlink}}));
+                   }},
+        UnsafeCase{"UnpacksTooLarge",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}}, UpdateRelease::oversizedArchive(
+                                              UpdateArchive::maximumUnpackedSize + 1));
+                   }},
+        UnsafeCase{"ProgramThatCannotStart",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}}, UpdateRelease::archive(
+                                              {{QStringLiteral("bin/ondrel"), "#!/nonexistent/sh\n",
+                                                Entry::Kind::file, 0755}}));
+                   }},
+        UnsafeCase{"ProgramThatFailsItsStartCheck",
+                   [](UpdaterFixture &test) {
+                       test.serve({{11}},
+                                  UpdateRelease::archive(
+                                      {{QStringLiteral("bin/ondrel"),
+                                        "#!/bin/sh\n[ \"$1\" = --self-check ] && exit 3\necho 11\n",
+                                        Entry::Kind::file, 0755}}));
+                   }},
         UnsafeCase{"FolderWritableByOthers",
                    [](UpdaterFixture &test) {
                        test.serve({{11}});
@@ -214,11 +250,14 @@ public:
             20'000));
     }
 
-    QByteArray feedFor(const QString &archiveUrl, const QByteArray &signature) const
+    QByteArray feedFor(const QString &archiveUrl, const QByteArray &signature,
+                       qint64 build = 11) const
     {
+        const QByteArray number = QByteArray::number(build);
         return "<?xml version=\"1.0\"?><rss version=\"2.0\" "
                "xmlns:vc=\"https://ondrel.example/update-feed\"><channel><item>"
-               "<vc:shortVersion>1.11</vc:shortVersion><vc:build>11</vc:build><vc:signature>" +
+               "<vc:shortVersion>1." +
+               number + "</vc:shortVersion><vc:build>" + number + "</vc:build><vc:signature>" +
                signature.toBase64() + "</vc:signature><enclosure url=\"" + archiveUrl.toUtf8() +
                "\"/></item></channel></rss>";
     }
@@ -230,8 +269,7 @@ TEST_F(UpdaterOverTls, AGoodUpdateIsFetchedCheckedAndInstalled)
 {
     const QByteArray archive = UpdateRelease::programArchive(11);
     server.answer(QStringLiteral("/feed.xml"), "200 OK",
-                  feedFor(server.url(QStringLiteral("/11.tar.xz")),
-                          UpdateRelease::sign(archive, keys.secretKey)));
+                  feedFor(server.url(QStringLiteral("/11.tar.xz")), signedAs11(archive)));
     server.answer(QStringLiteral("/11.tar.xz"), "200 OK", archive);
     feedUrl = server.url(QStringLiteral("/feed.xml"));
     startOverTheNetwork();
@@ -248,8 +286,7 @@ TEST_F(UpdaterOverTls, ARedirectToPlainHttpIsRefused)
     const QByteArray archive = UpdateRelease::programArchive(11);
     const QString plain = QStringLiteral("http://127.0.0.1:9/11.tar.xz");
     server.answer(QStringLiteral("/feed.xml"), "200 OK",
-                  feedFor(server.url(QStringLiteral("/11.tar.xz")),
-                          UpdateRelease::sign(archive, keys.secretKey)));
+                  feedFor(server.url(QStringLiteral("/11.tar.xz")), signedAs11(archive)));
     server.answer(QStringLiteral("/11.tar.xz"), "302 Found", {},
                   "Location: " + plain.toUtf8() + "\r\n");
     feedUrl = server.url(QStringLiteral("/feed.xml"));
@@ -262,6 +299,47 @@ TEST_F(UpdaterOverTls, ARedirectToPlainHttpIsRefused)
     EXPECT_EQ(currentBuild(), QStringLiteral("10"));
     EXPECT_TRUE(relaunches.isEmpty());
     EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+}
+
+// The genuine, genuinely signed 1.9 (9) archive offered as 1.12 (12) by a feed the member's copy
+// trusts: refused before anything is written, and told to the member.
+TEST_F(UpdaterOverTls, AGenuineOldReleaseUnderANewerNumberIsRefused)
+{
+    const QByteArray archive = UpdateRelease::programArchive(9);
+    server.answer(
+        QStringLiteral("/feed.xml"), "200 OK",
+        feedFor(server.url(QStringLiteral("/9.tar.xz")),
+                UpdateRelease::signRelease(archive, QStringLiteral("1.9"), 9, keys.secretKey), 12));
+    server.answer(QStringLiteral("/9.tar.xz"), "200 OK", archive);
+    feedUrl = server.url(QStringLiteral("/feed.xml"));
+    startOverTheNetwork();
+
+    checkAsTheMember();
+
+    EXPECT_EQ(prompt.shown,
+              (QStringList{QStringLiteral("Ondrel 1.12 is available."),
+                           QStringLiteral("The update's signature is not valid for version 1.12 "
+                                          "(12).")}));
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(relaunches.isEmpty());
+    EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+}
+
+// Unpacking a background update waits for the sync to end, as the switch does.
+TEST_F(UpdaterFixture, UnpackingWaitsWhileTheProgramIsBusy)
+{
+    appState.setIsSyncing(true);
+    serve({{11}});
+    launch({.idleRetry = std::chrono::milliseconds(20)});
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return archiveRequests() == 1; }, 5'000));
+    QTest::qWait(150);
+    EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+    EXPECT_FALSE(model->updater().canCheckForUpdates());
+
+    appState.setIsSyncing(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !relaunches.isEmpty(); }, 10'000));
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/UpdateRelease.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -50,6 +51,17 @@ QByteArray UpdateRelease::sign(const QByteArray &bytes, const QByteArray &secret
     return signature;
 }
 
+QByteArray UpdateRelease::signRelease(const QByteArray &archive, const QString &shortVersion,
+                                      qint64 build, const QByteArray &secretKey)
+{
+    // Written out here as the release step writes it, so a change of the format shows.
+    const QByteArray manifest =
+        "Ondrel update\nversion: " + shortVersion.toUtf8() +
+        "\nbuild: " + QByteArray::number(build) +
+        "\nsha256: " + QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex() + "\n";
+    return sign(manifest, secretKey);
+}
+
 QByteArray UpdateRelease::archive(const QList<Entry> &entries)
 {
     std::unique_ptr<::archive, WriterDeleter> writer(archive_write_new());
@@ -82,6 +94,45 @@ QByteArray UpdateRelease::archive(const QList<Entry> &entries)
             archive_write_data(writer.get(), item.contents.constData(),
                                static_cast<size_t>(item.contents.size()));
     }
+    archive_write_close(writer.get());
+    buffer.truncate(static_cast<qsizetype>(used));
+    return buffer;
+}
+
+QByteArray UpdateRelease::oversizedArchive(qint64 declaredSize)
+{
+    // A ustar header written by hand: libarchive's writer would pad the missing bytes.
+    QByteArray header(512, '\0');
+    const auto put = [&header](int offset, const QByteArray &field) {
+        header.replace(offset, field.size(), field);
+    };
+    put(0, "bin/ondrel");
+    put(100, "0000755");
+    put(108, "0000000");
+    put(116, "0000000");
+    put(124, QByteArray::number(declaredSize, 8).rightJustified(11, '0'));
+    put(136, "00000000000");
+    put(148, "        ");
+    put(156, "0");
+    put(257, QByteArray("ustar\0", 6));
+    put(263, "00");
+    unsigned sum = 0;
+    for (const char byte : header)
+        sum += static_cast<unsigned char>(byte);
+    put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+
+    std::unique_ptr<::archive, WriterDeleter> writer(archive_write_new());
+    archive_write_add_filter_xz(writer.get());
+    archive_write_set_format_raw(writer.get());
+    QByteArray buffer(1 << 16, '\0');
+    size_t used = 0;
+    archive_write_open_memory(writer.get(), buffer.data(), static_cast<size_t>(buffer.size()),
+                              &used);
+    std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_write_header(writer.get(), entry.get());
+    const QByteArray body = header + QByteArray(4096, 'x');
+    archive_write_data(writer.get(), body.constData(), static_cast<size_t>(body.size()));
     archive_write_close(writer.get());
     buffer.truncate(static_cast<qsizetype>(used));
     return buffer;

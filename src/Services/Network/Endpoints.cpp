@@ -1,19 +1,49 @@
 #include "Services/Network/Endpoints.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QUrl>
 
 namespace {
 
+constexpr const char *overrideNames[] = {"ONDREL_RELAY_URL", "ONDREL_RATING_URL",
+                                         "ONDREL_FEED_URL"};
+
 QString fromEnvironment(const char *name, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(name).trimmed();
-    if (value.isEmpty())
+    if (value.isEmpty() || (Endpoints::checksOverrides() && !Endpoints::isAllowedOverride(value)))
         return fallback;
     return value.endsWith(QLatin1Char('/')) ? value.chopped(1) : value;
 }
 
 } // namespace
+
+bool Endpoints::isAllowedOverride(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QStringLiteral("https"))
+        return true;
+    return url.scheme() == QStringLiteral("http") && QHostAddress(url.host()).isLoopback();
+}
+
+QStringList Endpoints::refusedOverrides(bool checked)
+{
+    QStringList lines;
+    if (!checked)
+        return lines;
+    for (const char *name : overrideNames) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty() && !isAllowedOverride(value))
+            lines.append(QString::fromLatin1(name) +
+                         QStringLiteral(" ignored: an address given there must be https, or "
+                                        "http to this computer (127.0.0.1); the built-in "
+                                        "address is used."));
+    }
+    return lines;
+}
 
 QString Endpoints::relayBase()
 {

@@ -57,4 +57,50 @@ TEST(Endpoints, EnvironmentOverridesTheFirstThree)
     EXPECT_EQ(Endpoints::updateFeed(), QStringLiteral("http://127.0.0.1:4100/feed.xml"));
 }
 
+struct OverrideCase
+{
+    const char *name;
+    const char *address;
+    bool allowed;
+};
+
+class Overrides : public ::testing::TestWithParam<OverrideCase>
+{};
+
+TEST_P(Overrides, AreHttpsOrPlainHttpToThisComputer)
+{
+    EXPECT_EQ(Endpoints::isAllowedOverride(QString::fromUtf8(GetParam().address)),
+              GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Overrides,
+    ::testing::Values(OverrideCase{"Https", "https://relay.example.net/base", true},
+                      OverrideCase{"HttpToLoopback", "http://127.0.0.1:4100", true},
+                      OverrideCase{"HttpToLoopbackRange", "http://127.8.0.1:4100/x", true},
+                      OverrideCase{"HttpToIPv6Loopback", "http://[::1]:4100", true},
+                      OverrideCase{"HttpToAnotherHost", "http://relay.example.net", false},
+                      OverrideCase{"HttpToALocalName", "http://localhost.example.net", false},
+                      OverrideCase{"HttpToTheNetwork", "http://192.168.1.5:4100", false},
+                      OverrideCase{"OtherScheme", "ftp://127.0.0.1/feed.xml", false},
+                      OverrideCase{"NoHost", "https:///feed.xml", false},
+                      OverrideCase{"NotAnAddress", "relay.example.net", false}),
+    [](const ::testing::TestParamInfo<OverrideCase> &param) { return param.param.name; });
+
+TEST(Endpoints, ARefusedOverrideGivesOneLineWhereOverridesAreChecked)
+{
+    const ScopedVariable relay("ONDREL_RELAY_URL", "http://relay.example.net");
+    const ScopedVariable rating("ONDREL_RATING_URL", "http://127.0.0.1:4100/api/dupr");
+    const ScopedVariable feed("ONDREL_FEED_URL", "https://127.0.0.1:4100/feed.xml");
+
+    EXPECT_EQ(Endpoints::refusedOverrides(true),
+              QStringList{QStringLiteral(
+                  "ONDREL_RELAY_URL ignored: an address given there must be https, or http to "
+                  "this computer (127.0.0.1); the built-in address is used.")});
+    EXPECT_TRUE(Endpoints::refusedOverrides(false).isEmpty());
+    EXPECT_EQ(Endpoints::relayBase(), Endpoints::checksOverrides()
+                                          ? QStringLiteral("https://relay.ondrel.example")
+                                          : QStringLiteral("http://relay.example.net"));
+}
+
 } // namespace
