@@ -3,6 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/EventStoreError.h"
 #include "Platform/EventStoreJournal.h"
+#include "Platform/FileLock.h"
 #include "Platform/ICalendarFormat.h"
 #include "Platform/StoreQueries.h"
 #include "Platform/VdirFiles.h"
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <thread>
@@ -35,6 +37,11 @@ constexpr auto entityTypeKey = QLatin1String("entityType");
 constexpr auto orderKey = QLatin1String("order");
 constexpr size_t readingThreads = 4;
 constexpr size_t itemsPerReadingThread = 200;
+// Far above any item this program writes or a calendar program makes for one event: a larger file
+// is never read, so one foreign file cannot stall a look at the folder nor fill the memory.
+constexpr qint64 largestItemFile = 1024 * 1024;
+// How long an update waits for another copy of the program to finish its own.
+constexpr std::chrono::milliseconds lockPatience(5000);
 
 QString generatedName()
 {
@@ -45,6 +52,12 @@ QString noAccessText(EntityType type)
 {
     return type == EntityType::event ? QStringLiteral("Access to calendars was not granted.")
                                      : QStringLiteral("Access to reminders was not granted.");
+}
+
+QString busyText()
+{
+    return QStringLiteral(
+        "Another copy of Ondrel is updating the calendars. Try again in a moment.");
 }
 
 QString changedText(const QString &title)
@@ -111,6 +124,7 @@ public:
         std::optional<StoreCalendarItem> value; // none when the file cannot be used
         quint64 seenInScan = 0;
         bool shadowed = false; // another file with the same uid comes first
+        bool tooLarge = false;
     };
 
     struct Folder
@@ -170,13 +184,32 @@ public:
     // How each file a commit wrote looked before it took its place, by its final path.
     using Stamps = QHash<QString, VdirFiles::Stamp>;
 
+    // Keeps other copies of the program out while it lives; holds nest.
+    class Hold
+    {
+    public:
+        explicit Hold(Index &index)
+            : m_index(index)
+        {
+            index.hold();
+        }
+        ~Hold() { m_index.lock.release(); }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        Index &m_index;
+    };
+
     explicit Index(QString rootPath)
         : root(std::move(rootPath))
+        , lock(root + QStringLiteral("/.ondrel-lock"))
     {
         ICalendarFormat::prepare();
     }
 
     QString root;
+    FileLock lock;                     // beside the journal
     std::map<QString, Folder> folders; // by path
     std::vector<Folder *> ordered;
     QStringList accounts; // other than local, by name
@@ -186,7 +219,13 @@ public:
     bool scanned = false;
     bool duplicateUids = false; // some file is shadowed by another with the same uid
     quint64 scan = 0;
+    // Files that cannot be used or never rewritten, by path, with the line that lists them once
+    // per sync.
+    QHash<QString, QString> skipped;
+    QSet<QString> listed;
 
+    // Throws when another copy of the program keeps the store past the patience.
+    void hold();
     void refresh(const std::optional<QStringList> &calendarIds = std::nullopt);
     void refreshIfNeverScanned()
     {
@@ -217,6 +256,8 @@ private:
     std::vector<Item>
     readItems(const QString &folder,
               const std::vector<std::pair<QString, VdirFiles::Stamp>> &files) const;
+    void noteSkipped(const Folder &folder, const QString &fileName, const Item &item);
+    void listSkipped();
     void reorder();
     void orderItems(Folder &folder);
     void decideEntityType(Folder &folder);
@@ -232,11 +273,26 @@ private:
     QString relative(const QString &path) const { return path.mid(root.size() + 1); }
 };
 
-void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
+void EventStore::Index::hold()
 {
-    if (!recovered) {
+    if (!lock.acquire(lockPatience))
+        throw EventStoreError(busyText());
+    // A journal found now was left by a commit that a kill interrupted, maybe in another copy.
+    if (lock.depth() == 1 && (!recovered || QFile::exists(EventStoreJournal::path(root)))) {
         EventStoreJournal::recover(root);
         recovered = true;
+    }
+}
+
+void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
+{
+    // Only while no other copy writes: its journal and temporary files are its own.
+    if (!recovered && lock.acquire()) {
+        if (lock.depth() == 1) {
+            EventStoreJournal::recover(root);
+            recovered = true;
+        }
+        lock.release();
     }
     const bool firstScan = !scanned;
     scanned = true;
@@ -269,6 +325,41 @@ void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
               changed || accounts != accountsBefore;
     if (changed)
         reorder();
+    listSkipped();
+}
+
+void EventStore::Index::noteSkipped(const Folder &folder, const QString &fileName, const Item &item)
+{
+    const QString path = folder.path + QLatin1Char('/') + fileName;
+    listed.remove(path);
+    if (item.value && parsedWithErrors(*item.value)) {
+        skipped.insert(path, QStringLiteral("%1 in %2 holds parts that could not be read; it will "
+                                            "not be rewritten.")
+                                 .arg(fileName, folder.calendar.title));
+        return;
+    }
+    if (item.value) {
+        skipped.remove(path);
+        return;
+    }
+    // Read again for its problem: rare, and it keeps the readers lean.
+    const QString problem = item.tooLarge ? QStringLiteral("it is too large (over 1 MiB)")
+                                          : ICalendarFormat::read(item.bytes).problem;
+    skipped.insert(
+        path,
+        QStringLiteral("%1 in %2 was skipped: %3.").arg(fileName, folder.calendar.title, problem));
+}
+
+void EventStore::Index::listSkipped()
+{
+    skipped.removeIf([this](const auto &entry) {
+        return !folders.contains(entry.key().section(QLatin1Char('/'), 0, -2));
+    });
+    for (auto entry = skipped.cbegin(); entry != skipped.cend(); ++entry) {
+        if (!listed.contains(entry.key()))
+            logWarning(entry.value());
+        listed.insert(entry.key());
+    }
 }
 
 void EventStore::Index::reorder()
@@ -350,20 +441,15 @@ void EventStore::Index::refreshFolderItems(Folder &folder)
     }
     std::vector<Item> parsed = readItems(folder.path, fresh);
     for (size_t index = 0; index < fresh.size(); ++index) {
-        const QString &name = fresh[index].first;
-        const Item &item = parsed[index];
-        if (!item.value) // read again for its problem: rare, and it keeps the readers lean
-            logWarning(
-                QStringLiteral("%1 in %2 was skipped: %3.")
-                    .arg(name, folder.calendar.title, ICalendarFormat::read(item.bytes).problem));
-        else if (parsedWithErrors(*item.value))
-            logWarning(QStringLiteral("%1 in %2 holds parts that could not be read; it will "
-                                      "not be rewritten.")
-                           .arg(name, folder.calendar.title));
-        folder.items.insert_or_assign(name, std::move(parsed[index]));
+        noteSkipped(folder, fresh[index].first, parsed[index]);
+        folder.items.insert_or_assign(fresh[index].first, std::move(parsed[index]));
     }
-    const size_t removed = std::erase_if(
-        folder.items, [&](const auto &entry) { return entry.second.seenInScan != scan; });
+    const size_t removed = std::erase_if(folder.items, [&](const auto &entry) {
+        if (entry.second.seenInScan == scan)
+            return false;
+        skipped.remove(folder.path + QLatin1Char('/') + entry.first);
+        return true;
+    });
     folder.itemsChanged = folder.itemsChanged || !fresh.empty() || removed > 0;
 }
 
@@ -377,7 +463,11 @@ EventStore::Index::readItems(const QString &folder,
             Item &item = items[index];
             item.stamp = files[index].second;
             item.seenInScan = scan;
-            item.bytes = VdirFiles::read(folder + QLatin1Char('/') + files[index].first)
+            item.tooLarge = item.stamp.size > largestItemFile;
+            if (item.tooLarge)
+                continue;
+            item.bytes = VdirFiles::readAtMost(folder + QLatin1Char('/') + files[index].first,
+                                               largestItemFile)
                              .value_or(QByteArray());
             item.value = ICalendarFormat::read(item.bytes).item;
         }
@@ -572,14 +662,10 @@ void EventStore::Index::stageItem(Value &value, EntityType type)
         throw EventStoreError(
             QStringLiteral("This %1 is no longer in the calendar folder.").arg(kind));
     const Item *stored = itemWithId(value.identifier);
-    if (stored && stored->value && parsedWithErrors(*stored->value)) {
-        logWarning(QStringLiteral("%1 holds parts another program wrote that could not be read; "
-                                  "it was left as it is.")
-                       .arg(value.title.value_or(value.identifier)));
+    if (stored && stored->value && parsedWithErrors(*stored->value))
         throw EventStoreError(QStringLiteral("This %1 holds parts another program wrote that "
                                              "Ondrel cannot keep; it was not changed.")
                                   .arg(kind));
-    }
     SaveItem save{.identifier = value.identifier,
                   .folderPath = target->path,
                   .fileName = {},
@@ -653,6 +739,8 @@ void EventStore::Index::commit()
     stage.clear();
     if (changes.empty())
         return;
+    AppPaths::makeFolder(root);
+    const Hold held(*this);
     verify(changes);
     QStringList written;
     Stamps stamps;
@@ -1168,4 +1256,22 @@ void EventStore::commit()
 void EventStore::reset()
 {
     m_index->stage.clear();
+}
+
+void EventStore::beginUpdate()
+{
+    // The lock file needs the folder, which a first sync makes anyway.
+    if (hasCalendarAccess() || hasReminderAccess())
+        AppPaths::makeFolder(m_index->root);
+    m_index->hold();
+}
+
+void EventStore::endUpdate()
+{
+    m_index->lock.release();
+}
+
+void EventStore::listSkippedFilesAgain()
+{
+    m_index->listed.clear();
 }

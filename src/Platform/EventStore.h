@@ -74,6 +74,10 @@ public:
     // written; a failed commit drops the stage.
     void commit() override;
     void reset() override;
+    // A lock file beside the journal keeps other copies of the program out.
+    void beginUpdate() override;
+    void endUpdate() override;
+    void listSkippedFilesAgain() override;
 
 private:
     class Index;

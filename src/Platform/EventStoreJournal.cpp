@@ -3,14 +3,17 @@
 #include "Platform/VdirFiles.h"
 #include "Services/System/FileTaggedLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -69,6 +72,67 @@ std::optional<EventStoreJournal::Plan> planFrom(const QByteArray &bytes)
 
 const QStringList metadataFiles = {QStringLiteral("displayname"), QStringLiteral("color"),
                                    QStringLiteral("ondrel.json")};
+
+// The names the store gives: calendar folders and item files are named by a fresh UUID.
+bool isGeneratedFolder(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool isGeneratedItem(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.ics$"));
+    return pattern.match(name).hasMatch();
+}
+
+// "<account>/<calendar>" of one of the program's own calendars.
+bool isOwnCalendar(const QString &relative)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    return parts.size() == 2 && !parts.first().startsWith(QLatin1Char('.')) &&
+           isGeneratedFolder(parts.last());
+}
+
+bool isOwnItem(const QString &relative)
+{
+    return isOwnCalendar(relative.section(QLatin1Char('/'), 0, -2)) &&
+           isGeneratedItem(relative.section(QLatin1Char('/'), -1));
+}
+
+// A temporary file of a commit taking the place of an item or a metadata file of the same folder.
+bool isOwnRename(const QString &from, const QString &to)
+{
+    const QString folder = to.section(QLatin1Char('/'), 0, -2);
+    const QString name = to.section(QLatin1Char('/'), -1);
+    return (isOwnItem(to) || (isOwnCalendar(folder) && metadataFiles.contains(name))) &&
+           from == VdirFiles::temporarySibling(folder, name);
+}
+
+// What a kill can leave of the store's own commits touches nothing else.
+bool namesOnlyOwnFiles(const EventStoreJournal::Plan &plan)
+{
+    return std::all_of(
+               plan.renames.begin(), plan.renames.end(),
+               [](const auto &rename) { return isOwnRename(rename.first, rename.second); }) &&
+           std::all_of(plan.deletions.begin(), plan.deletions.end(), isOwnItem) &&
+           std::all_of(plan.removedFolders.begin(), plan.removedFolders.end(), isOwnCalendar);
+}
+
+// Kept beside the journal for a developer, out of the next open's way.
+void setAside(const QString &root, const QString &problem)
+{
+    const QString journal = EventStoreJournal::path(root);
+    const QString kept = journal + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QFile::remove(kept);
+    QFile::rename(journal, kept);
+    logWarning(QStringLiteral("The calendar folder's journal %1; it was set aside as %2 and "
+                              "nothing it names was touched.")
+                   .arg(problem, QFileInfo(kept).fileName()));
+}
 
 void removeFolder(const QString &folder)
 {
@@ -149,10 +213,9 @@ void EventStoreJournal::recover(const QString &root)
         return;
     }
     const std::optional<Plan> plan = planFrom(*bytes);
-    if (!plan) {
-        logWarning(
-            QStringLiteral("The calendar folder's journal could not be read; it was set aside."));
-        QFile::rename(path(root), path(root) + QStringLiteral(".unreadable"));
+    if (!plan || !namesOnlyOwnFiles(*plan)) {
+        setAside(root, plan ? QStringLiteral("names files that are not the program's own items")
+                            : QStringLiteral("could not be read"));
         clearLeftovers(root);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,9 +128,10 @@ void replace(icalcomponent *component, icalproperty_kind kind, icalproperty *pro
         icalcomponent_add_property(component, property);
 }
 
+// An empty value is left out: libical reads an empty text property back as an error.
 icalproperty *newText(icalproperty_kind kind, const std::optional<QString> &value)
 {
-    if (!value)
+    if (!value || value->isEmpty())
         return nullptr;
     const QByteArray utf8 = value->toUtf8();
     switch (kind) {
@@ -151,6 +153,51 @@ void setText(icalcomponent *component, icalproperty_kind kind, const std::option
 {
     if (value != before)
         replace(component, kind, newText(kind, value));
+}
+
+// libical 3.0 drops an empty text property and leaves an error in its place. On a property this
+// program writes, that is an empty value it wrote itself before it left them out, not a part
+// another program wrote that it cannot read.
+bool isOwnEmptyValue(icalproperty *error, icalcomponent_kind itemKind)
+{
+    static const QStringList eventNames = {QStringLiteral("SUMMARY"), QStringLiteral("LOCATION"),
+                                           QStringLiteral("DESCRIPTION"), QStringLiteral("URL")};
+    static const QStringList reminderNames = {QStringLiteral("SUMMARY"),
+                                              QStringLiteral("DESCRIPTION")};
+    icalparameter *type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
+    if (!type || icalparameter_get_xlicerrortype(type) != ICAL_XLICERRORTYPE_VALUEPARSEERROR)
+        return false;
+    const QString message = text(icalproperty_get_xlicerror(error));
+    const QStringList &names = itemKind == ICAL_VEVENT_COMPONENT ? eventNames : reminderNames;
+    return std::any_of(names.begin(), names.end(), [&](const QString &name) {
+        return message.startsWith(QStringLiteral("No value for ") + name +
+                                  QStringLiteral(" property."));
+    });
+}
+
+QList<icalproperty *> ownEmptyValues(icalcomponent *item)
+{
+    QList<icalproperty *> errors;
+    for (icalproperty *error = icalcomponent_get_first_property(item, ICAL_XLICERROR_PROPERTY);
+         error; error = icalcomponent_get_next_property(item, ICAL_XLICERROR_PROPERTY)) {
+        if (isOwnEmptyValue(error, icalcomponent_isa(item)))
+            errors.append(error);
+    }
+    return errors;
+}
+
+// Errors other than the empty values this program once wrote.
+bool holdsForeignErrors(icalcomponent *root, icalcomponent *item)
+{
+    return icalcomponent_count_errors(root) > int(ownEmptyValues(item).size());
+}
+
+void dropOwnEmptyValues(icalcomponent *item)
+{
+    for (icalproperty *error : ownEmptyValues(item)) {
+        icalcomponent_remove_property(item, error);
+        icalproperty_free(error);
+    }
 }
 
 bool isLocationAlarm(icalcomponent *alarm)
@@ -377,8 +424,10 @@ Component openForWriting(const QByteArray &original, icalcomponent_kind kind, co
     if (!original.isEmpty()) {
         Component root(icalparser_parse_string(original.constData()));
         QString problem;
-        if (onlyItem(root.get(), problem))
+        if (icalcomponent *item = onlyItem(root.get(), problem)) {
+            dropOwnEmptyValues(item);
             return root;
+        }
     }
     Component root(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(root.get(), icalproperty_new_version("2.0"));
@@ -556,8 +605,8 @@ ICalendarFormat::Reading readAfresh(const QByteArray &bytes)
     icalcomponent *item = onlyItem(root.get(), reading.problem);
     if (!item)
         return reading;
-    const bool errors = icalcomponent_count_errors(root.get()) > 0;
-    if (!errors) {
+    const bool errors = holdsForeignErrors(root.get(), item);
+    if (icalcomponent_count_errors(root.get()) == 0) {
         if (cleanZones.size() + zones.size() > blocksKept)
             cleanZones.clear();
         for (const QByteArrayView zone : zones)

@@ -91,6 +91,11 @@ public:
 
     void commit() override;
     void reset() override;
+    // One process holds the memory: there is no other copy to keep out.
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    // It skips no file.
+    void listSkippedFilesAgain() override {}
 
 private:
     struct Refusal

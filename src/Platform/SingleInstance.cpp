@@ -1,5 +1,7 @@
 #include "Platform/SingleInstance.h"
 
+#include "Platform/AppPaths.h"
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -11,10 +13,12 @@ constexpr int waitMilliseconds = 2000;
 
 } // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject *parent)
+SingleInstance::SingleInstance(QString folder, const QString &profileFolder, QObject *parent)
     : QObject(parent)
     , m_folder(std::move(folder))
+    , m_profileFolder(profileFolder)
     , m_lock(QDir(m_folder).filePath(QStringLiteral("ondrel.lock")))
+    , m_profileLock(QDir(profileFolder).filePath(QStringLiteral(".ondrel-instance.lock")))
 {
     m_lock.setStaleLockTime(0);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -24,6 +28,11 @@ SingleInstance::SingleInstance(QString folder, QObject *parent)
 QString SingleInstance::defaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString SingleInstance::defaultProfileFolder()
+{
+    return AppPaths::dataDirectory();
 }
 
 QString SingleInstance::serverPath() const
@@ -36,6 +45,12 @@ bool SingleInstance::claim()
     QDir().mkpath(m_folder);
     if (!m_lock.tryLock()) {
         notifyRunningCopy();
+        return false;
+    }
+    // The copy of another session cannot be reached from here: its socket is in its own folder.
+    AppPaths::makeFolder(m_profileFolder);
+    if (!m_profileLock.acquire()) {
+        m_lock.unlock();
         return false;
     }
     // A socket left by a copy that crashed holds no one; the lock proves it.

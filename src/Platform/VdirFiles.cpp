@@ -123,6 +123,29 @@ std::optional<QByteArray> VdirFiles::read(const QString &path)
     return bytes;
 }
 
+std::optional<QByteArray> VdirFiles::readAtMost(const QString &path, qint64 limit)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || status.st_size > limit) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char buffer[16384];
+    ssize_t step = 0;
+    // A file that grew since its size was looked at stops being read just past the limit.
+    while (bytes.size() <= limit && (step = ::read(descriptor, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, step);
+    ::close(descriptor);
+    if (step < 0 || bytes.size() > limit)
+        return std::nullopt;
+    return bytes;
+}
+
 bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)
 {
     return write(path, bytes, true);

@@ -29,6 +29,8 @@ std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder);
 // Hidden leftovers of a commit that never reached its journal.
 QStringList temporaryFiles(const QString &folder);
 std::optional<QByteArray> read(const QString &path);
+// None also when the file holds more than `limit` bytes: those are never read into memory.
+std::optional<QByteArray> readAtMost(const QString &path, qint64 limit);
 // Writes the bytes and, when asked, flushes them to the disk before returning; otherwise the
 // disk is set writing them, for a later syncFiles() to wait on.
 bool write(const QString &path, const QByteArray &bytes, bool sync);

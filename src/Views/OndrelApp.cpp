@@ -86,7 +86,8 @@ SyncService &sharedEngine()
 
 OndrelApp::OndrelApp(QObject *parent)
     : QObject(parent)
-    , m_instance(std::make_unique<SingleInstance>(SingleInstance::defaultFolder()))
+    , m_instance(std::make_unique<SingleInstance>(SingleInstance::defaultFolder(),
+                                                  SingleInstance::defaultProfileFolder()))
 {}
 
 OndrelApp::~OndrelApp() = default;

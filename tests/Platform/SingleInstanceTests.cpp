@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(SingleInstanceTest, ASecondCopyAsksTheFirstToShowItsPanel)
 {
     QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    QTemporaryDir profile;
+    SingleInstance first(folder.path(), profile.path());
     ASSERT_TRUE(first.claim());
     // Only the owner may connect.
     EXPECT_EQ(QFileInfo(first.serverPath()).permissions() &
@@ -20,7 +23,7 @@ TEST(SingleInstanceTest, ASecondCopyAsksTheFirstToShowItsPanel)
               QFileDevice::Permissions());
     QSignalSpy requests(&first, &SingleInstance::showRequested);
 
-    SingleInstance second(folder.path());
+    SingleInstance second(folder.path(), profile.path());
     EXPECT_FALSE(second.claim());
     ASSERT_TRUE(requests.wait(2000));
     EXPECT_EQ(requests.size(), 1);
@@ -32,8 +35,26 @@ TEST(SingleInstanceTest, ASocketLeftByACrashedCopyDoesNotStopTheNextStart)
     QFile stale(folder.filePath(QStringLiteral("ondrel.socket")));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
-    SingleInstance copy(folder.path());
+    QTemporaryDir profile;
+    SingleInstance copy(folder.path(), profile.path());
     EXPECT_TRUE(copy.claim());
+}
+
+// A second desktop session, or a home folder shared by two computers: the runtime folders differ.
+TEST(SingleInstanceTest, ACopyWithAnotherRuntimeFolderOnTheSameProfileLeaves)
+{
+    QTemporaryDir firstSession;
+    QTemporaryDir secondSession;
+    QTemporaryDir profile;
+    auto first = std::make_unique<SingleInstance>(firstSession.path(), profile.path());
+    ASSERT_TRUE(first->claim());
+
+    SingleInstance second(secondSession.path(), profile.path());
+    EXPECT_FALSE(second.claim());
+    // Its own runtime folder stays free, for the copy that starts there once the first is gone.
+    first.reset();
+    SingleInstance third(secondSession.path(), profile.path());
+    EXPECT_TRUE(third.claim());
 }
 
 } // namespace

@@ -33,17 +33,28 @@ const QString unknownSession = QStringLiteral("Unknown session");
 // system whatever its size, and a batch the store refuses is redone one change at a time.
 constexpr qsizetype changesPerCommit = 250;
 
-// A failed operation leaves nothing staged for a later commit to write.
+// A failed operation leaves nothing staged for a later commit to write. Other copies of the
+// program stay out of the store from the operation's reads to its last write.
 class StageGuard
 {
 public:
     explicit StageGuard(CalendarEventService &store)
         : m_store(store)
-    {}
+    {
+        store.beginUpdate();
+    }
     ~StageGuard()
     {
-        if (std::uncaught_exceptions() <= m_exceptions)
-            return;
+        if (std::uncaught_exceptions() > m_exceptions)
+            resetStage();
+        m_store.endUpdate();
+    }
+    StageGuard(const StageGuard &) = delete;
+    StageGuard &operator=(const StageGuard &) = delete;
+
+private:
+    void resetStage()
+    {
         try {
             m_store.reset();
         } catch (...) {
@@ -51,10 +62,7 @@ public:
             return;
         }
     }
-    StageGuard(const StageGuard &) = delete;
-    StageGuard &operator=(const StageGuard &) = delete;
 
-private:
     CalendarEventService &m_store;
     int m_exceptions = std::uncaught_exceptions();
 };
@@ -475,6 +483,9 @@ CalendarEventSnapshot CalendarSyncService::snapshot(const StoreEvent &event,
 
 bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context)
 {
+    // The store lists it once a sync as a file it will not rewrite.
+    if (event.parsedWithErrors)
+        return false;
     try {
         m_store.save(event, Span::thisEvent);
         return true;
@@ -492,6 +503,7 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
 {
     requireAccess();
     StageGuard guard(m_store);
+    m_store.listSkippedFilesAgain();
     SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}, {}};
     run.prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString();
     m_recentlyDeletedPastEvents.clear();
