@@ -2,6 +2,7 @@
 
 #include "Models/AppInfo.h"
 #include "Platform/AppPaths.h"
+#include "Platform/BackgroundFileWriter.h"
 #include "Platform/FileEventStoreAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
@@ -94,7 +95,10 @@ int OndrelApp::run()
     QApplication::setQuitOnLastWindowClosed(false);
     startUp();
     buildShell();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The stores write in the background; their last state reaches the disk before the exit.
+    BackgroundFileWriter::shared().waitForAll();
+    return status;
 }
 
 void OndrelApp::startUp()
