@@ -187,7 +187,9 @@ QCoro::Task<void> Updater::checkAndAnswer(bool userInitiated)
 QCoro::Task<std::optional<UpdateItem>> Updater::findUpdate()
 {
     QPointer<Updater> self(this);
-    requireHttps(m_setup.feedUrl);
+    if (!Endpoints::isAcceptedFeedAddress(m_setup.feedUrl))
+        throw UpdateError(UpdateError::insecureAddress,
+                          QStringLiteral("The update address is not secure."));
     m_setup.defaults.setInteger(lastCheckKey, m_setup.clock.now().toMSecsSinceEpoch());
     RunContext context;
     context.cancellation = m_cancellation;

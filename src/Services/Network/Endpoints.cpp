@@ -1,6 +1,7 @@
 #include "Services/Network/Endpoints.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -44,6 +45,15 @@ QString Endpoints::updateFeed()
 {
     return fromEnvironment("ONDREL_FEED_URL",
                            QStringLiteral("https://updates.ondrel.example/appcast.xml"));
+}
+
+bool Endpoints::isAcceptedFeedAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QStringLiteral("https"))
+        return true;
+    return url.scheme() == QStringLiteral("http") && QHostAddress(url.host()).isLoopback();
 }
 
 QString Endpoints::supportAddress()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class ScopedVariable
@@ -56,5 +58,36 @@ TEST(Endpoints, EnvironmentOverridesTheFirstThree)
     EXPECT_EQ(Endpoints::ratingLookupPage(), QStringLiteral("http://127.0.0.1:4100/lookup#/"));
     EXPECT_EQ(Endpoints::updateFeed(), QStringLiteral("http://127.0.0.1:4100/feed.xml"));
 }
+
+struct FeedAddressCase
+{
+    const char *name;
+    const char *address;
+    bool accepted;
+
+    friend void PrintTo(const FeedAddressCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FeedAddressTest : public ::testing::TestWithParam<FeedAddressCase>
+{};
+
+TEST_P(FeedAddressTest, OnlyHttpsOrPlainHttpToThisMachineIsAccepted)
+{
+    EXPECT_EQ(Endpoints::isAcceptedFeedAddress(QUrl(QString::fromUtf8(GetParam().address))),
+              GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoints, FeedAddressTest,
+    ::testing::Values(
+        FeedAddressCase{"Https", "https://updates.ondrel.example/appcast.xml", true},
+        FeedAddressCase{"HttpToLoopback", "http://127.0.0.1:4100/updates/appcast.xml", true},
+        FeedAddressCase{"HttpToLoopbackSix", "http://[::1]:4100/updates/appcast.xml", true},
+        FeedAddressCase{"HttpToAnotherHost", "http://updates.ondrel.example/appcast.xml", false},
+        FeedAddressCase{"HttpToANameForLoopback", "http://localhost:4100/appcast.xml", false},
+        FeedAddressCase{"HttpToAPrivateAddress", "http://192.168.1.2/appcast.xml", false},
+        FeedAddressCase{"OtherScheme", "file:///tmp/appcast.xml", false},
+        FeedAddressCase{"NoHost", "https:///appcast.xml", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
