@@ -148,7 +148,8 @@ QCoro::Task<> bookAtMoment(BookingService *booking, Session session, VelocourAut
                            AppStore *appState, QDateTime moment)
 {
     const BookingService::Result result = co_await booking->waitAndBook(
-        session, auth, appState, moment, nullptr, RunContext{QStringLiteral("book#0000")});
+        session, auth, appState, moment, nullptr,
+        RunContext{QStringLiteral("book#0000"), RequestLane::foreground, CancellationToken()});
     booking->finishBooking({.results = {result}, .runId = QStringLiteral("book#0000")});
 }
 

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         FeedAddressCase{"HttpToAPrivateAddress", "http://192.168.1.2/appcast.xml", false},
         FeedAddressCase{"OtherScheme", "file:///tmp/appcast.xml", false},
         FeedAddressCase{"NoHost", "https:///appcast.xml", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FeedAddressCase> &param) {
+        return std::string(param.param.name);
+    });
 
 } // namespace
