@@ -1,6 +1,11 @@
-// How late the booking request leaves after the moment it waits for, on the real clock and
-// timers: 20 waits of each length, idle and with two cores kept busy.
+// How late each booking reaches the club service after the moment it waits for: 150 bookings of
+// sessions whose booking opens within a quarter of a minute of each other, against the demo club
+// service in its own process, over the real HTTP client, session cache and activity log on the
+// disk; idle, and while another thread keeps the disk busy writing and flushing 4 MB files.
+// The lateness is the service's own arrival time less the moment; a plain thread sleeping to the
+// same moments shows what the machine itself allows.
 
+#include "DemoProcess.h"
 #include "Models/Session.h"
 #include "Models/VelocourAuth.h"
 #include "Platform/InMemoryEventStore.h"
@@ -10,7 +15,7 @@
 #include "Platform/UserDefaults.h"
 #include "Services/Booking/BookingService.h"
 #include "Services/EventStore/ReminderSyncService.h"
-#include "Services/Network/HTTPService.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/TaskSleepService.h"
@@ -25,143 +30,238 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDir>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int waitsPerLength = 20;
-// Waits of one length start together; their moments lie this far apart so that no two requests
-// leave in the same turn of the event loop.
-constexpr qint64 staggerMs = 60;
+constexpr int bookingCount = 150;
+// Apart enough that the requests leave in different turns of the event loop, close enough that
+// the writes one booking causes overlap the next moments.
+constexpr qint64 spacingMs = 100;
+constexpr qint64 leadMs = 4000;
+// Sessions of the member's cache besides the booked ones, so that each save is of a usual size.
+constexpr int cachedSessions = 750;
 
-// Notes when each registration is handed to it and answers it as booked at once.
-class RecordingHTTPService final : public HTTPService
+QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, QByteArray method,
+                                 QJsonObject body)
+{
+    HTTPRequest request;
+    request.url = QUrl(base + path);
+    request.method = method;
+    request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+                       {QByteArrayLiteral("X-Demo-Token"), token}};
+    if (method != "GET")
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const HTTPResponse response = co_await CurlHTTPService::shared().data(request, RunContext());
+    co_return QJsonDocument::fromJson(response.body).object();
+}
+
+// Writes and flushes 4 MB files, two in turn, until destroyed.
+class DiskLoad
 {
 public:
-    QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext) override
+    explicit DiskLoad(const QString &folder)
     {
-        const QDateTime now = SystemClock::shared().now();
-        sentAt.insert(QJsonDocument::fromJson(request.body)
-                          .object()
-                          .value(QStringLiteral("eventId"))
-                          .toString(),
-                      now);
-        HTTPResponse response;
-        response.statusCode = 200;
-        response.body = QByteArrayLiteral(R"({"regId": 7, "regStatus": "Complete"})");
-        co_return response;
+        m_thread = std::thread([this, folder] {
+            const std::vector<char> block(4 * 1024 * 1024, 'x');
+            for (int turn = 0; !m_stop.load(); ++turn) {
+                const QByteArray path =
+                    QDir(folder).filePath(QStringLiteral("load-%1").arg(turn % 2)).toLocal8Bit();
+                const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (file < 0)
+                    return;
+                const bool written =
+                    ::write(file, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+                ::fsync(file);
+                ::close(file);
+                if (!written)
+                    return;
+            }
+        });
     }
-    QMap<QString, QDateTime> sentAt;
-};
-
-// Keeps cores busy until destroyed.
-class BusyCores
-{
-public:
-    explicit BusyCores(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this] {
-                volatile unsigned long spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-        }
-    }
-    ~BusyCores()
+    ~DiskLoad()
     {
         m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
+        m_thread.join();
     }
+    DiskLoad(const DiskLoad &) = delete;
+    DiskLoad &operator=(const DiskLoad &) = delete;
 
 private:
     std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
+    std::thread m_thread;
 };
 
-double percentile(std::vector<double> sorted, double fraction)
+// How late a thread that only sleeps wakes at the same moments.
+std::vector<double> plainThreadLateness(const QList<QDateTime> &moments)
 {
-    std::sort(sorted.begin(), sorted.end());
-    const auto index = static_cast<size_t>(fraction * double(sorted.size() - 1) + 0.5);
-    return sorted.at(std::min(index, sorted.size() - 1));
+    std::vector<double> lateness;
+    for (const QDateTime &moment : moments) {
+        const auto wake = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(moment.toMSecsSinceEpoch()));
+        std::this_thread::sleep_until(wake);
+        lateness.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - wake)
+                .count());
+    }
+    return lateness;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(fraction * double(values.size() - 1) + 0.5);
+    return values.at(std::min(index, values.size() - 1));
+}
+
+Session cachedSession(int index, qint64 start)
+{
+    Session session;
+    session.id = QStringLiteral("cached-%1").arg(index);
+    session.name = QStringLiteral("Open Play 3.0-3.5");
+    session.location = QStringLiteral("Court 2, Nettleholt");
+    session.cta = QStringLiteral("Register");
+    session.startTimestamp = start + qint64(index) * 3'600'000;
+    session.endTimestamp = session.startTimestamp + 5'400'000;
+    return session;
+}
+
+// Waits for the moment, books, marks the session booked and writes the run's activity entry,
+// as Book Now does.
+QCoro::Task<> bookAtMoment(BookingService *booking, Session session, VelocourAuth auth,
+                           AppStore *appState, QDateTime moment)
+{
+    const BookingService::Result result = co_await booking->waitAndBook(
+        session, auth, appState, moment, nullptr,
+        RunContext{QStringLiteral("book#0000"), RequestLane::foreground, CancellationToken()});
+    booking->finishBooking({.results = {result}, .runId = QStringLiteral("book#0000")});
 }
 
 void BM_BookingMoment(benchmark::State &state)
 {
-    const qint64 waitMs = state.range(0) * 1000;
-    BusyCores busy(static_cast<int>(state.range(1)));
-    QTemporaryDir home;
+    const bool diskBusy = state.range(0) == 1;
+    DemoProcess demo;
+    if (demo.base.isEmpty()) {
+        state.SkipWithError("the demo club service did not start");
+        return;
+    }
+    qputenv("ONDREL_RELAY_URL", demo.base.toUtf8());
+    // On the disk the program uses, not in memory.
+    QTemporaryDir home(QDir::currentPath() + QStringLiteral("/booking-bench-XXXXXX"));
     SystemClock &clock = SystemClock::shared();
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
     InMemorySecretStore secrets;
     KeychainService keychain(secrets);
     DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
     LogStore logStore(defaults, debugLog, clock);
-    BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock, SystemSleeper::shared());
     AppStore appState(defaults, clock);
-    RecordingHTTPService http;
     SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
     RequestGateService gate(6, 2);
-    VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
+    VelocourService velocour(CurlHTTPService::shared(), attributes, gate, debugLog, keychain,
+                             defaults, clock);
     InMemoryEventStore store;
     ReminderSyncService reminders(store, clock);
     SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
     TaskSleepService sleeper(clock, SystemSleeper::shared());
     BookingService booking(velocour, sessions, reminders, logStore, sleeper, keychain, defaults,
                            clock, debugLog);
-    VelocourAuth auth;
-    auth.token = QStringLiteral("token");
-    auth.ssoId = QStringLiteral("sso");
-    auth.partyId = QStringLiteral("1");
-    auth.memberId = QStringLiteral("1");
+    const VelocourAuth auth = QCoro::waitFor(velocour.login(
+        QStringLiteral("demo@example.com"), QStringLiteral("pickle-demo"), RunContext()));
 
     std::vector<double> lateness;
+    std::vector<double> plainLateness;
+    int early = 0;
     for (auto _ : state) {
-        http.sentAt.clear();
-        const QDateTime start = clock.now();
+        // The booking of each session opens 2 s before the moment its request is due.
+        const QDateTime first = clock.now().addMSecs(leadMs);
         QList<QDateTime> moments;
-        std::vector<QCoro::Task<BookingService::Result>> waits;
-        for (int i = 0; i < waitsPerLength; ++i) {
-            Session session;
-            session.id = QStringLiteral("s%1").arg(i);
-            session.cta = QStringLiteral("Register");
-            moments.append(start.addMSecs(waitMs + i * staggerMs));
-            waits.push_back(booking.waitAndBook(session, auth, &appState, moments.last(), &config,
-                                                RunContext{}));
+        QList<Session> booked;
+        for (int i = 0; i < bookingCount; ++i) {
+            const QDateTime moment = first.addMSecs(i * spacingMs);
+            const QJsonObject created = QCoro::waitFor(control(
+                demo.base, demo.token, QStringLiteral("/_demo/sessions"), "POST",
+                {{QStringLiteral("opensAt"), moment.addSecs(-2).toString(Qt::ISODateWithMs)},
+                 {QStringLiteral("capacity"), 16}}));
+            Session session = cachedSession(i, first.addDays(1).toMSecsSinceEpoch());
+            session.id = created.value(QStringLiteral("id")).toString();
+            booked.append(session);
+            moments.append(moment);
         }
-        // Each wait runs the event loop, in which the others go on too.
-        for (QCoro::Task<BookingService::Result> &wait : waits)
-            QCoro::waitFor(std::move(wait));
-        if (http.sentAt.size() != waitsPerLength) {
-            state.SkipWithError("a booking did not leave");
+        QList<Session> cache = booked;
+        for (int i = 0; i < cachedSessions; ++i)
+            cache.append(cachedSession(i, first.addDays(2).toMSecsSinceEpoch()));
+        sessions.merge(cache, {}, true, QStringLiteral("Nettleholt"));
+        if (clock.now().msecsTo(first) < 1000) {
+            state.SkipWithError("setting up took longer than the lead");
             return;
         }
-        for (int i = 0; i < waitsPerLength; ++i)
-            lateness.push_back(
-                double(moments.at(i).msecsTo(http.sentAt.value(QStringLiteral("s%1").arg(i)))));
+
+        std::unique_ptr<DiskLoad> load;
+        if (diskBusy)
+            load = std::make_unique<DiskLoad>(home.path());
+        std::vector<double> plain;
+        std::thread sleeperThread([&plain, &moments] { plain = plainThreadLateness(moments); });
+        std::vector<QCoro::Task<>> waits;
+        for (int i = 0; i < bookingCount; ++i)
+            waits.push_back(bookAtMoment(&booking, booked.at(i), auth, &appState, moments.at(i)));
+        // Each wait runs the event loop, in which the others go on too.
+        for (QCoro::Task<> &wait : waits)
+            QCoro::waitFor(std::move(wait));
+        sleeperThread.join();
+        load.reset();
+        plainLateness.insert(plainLateness.end(), plain.begin(), plain.end());
+
+        const QJsonArray arrivals =
+            QCoro::waitFor(
+                control(demo.base, demo.token, QStringLiteral("/_demo/registrations"), "GET", {}))
+                .value(QStringLiteral("registrations"))
+                .toArray();
+        QHash<QString, QDateTime> arrivedAt;
+        for (const QJsonValue &arrival : arrivals) {
+            const QJsonObject object = arrival.toObject();
+            arrivedAt.insert(
+                object.value(QStringLiteral("eventId")).toString(),
+                QDateTime::fromString(object.value(QStringLiteral("arrivedAt")).toString(),
+                                      Qt::ISODateWithMs));
+        }
+        for (int i = 0; i < bookingCount; ++i) {
+            const auto arrived = arrivedAt.constFind(booked.at(i).id);
+            if (arrived == arrivedAt.cend()) {
+                state.SkipWithError("a booking did not arrive");
+                return;
+            }
+            const double late = double(moments.at(i).msecsTo(*arrived));
+            lateness.push_back(late);
+            early += late < 0 ? 1 : 0;
+        }
     }
-    state.counters["minMs"] = *std::min_element(lateness.begin(), lateness.end());
+    state.counters["bookings"] = double(lateness.size());
+    state.counters["early"] = double(early);
     state.counters["medianMs"] = percentile(lateness, 0.5);
-    state.counters["p95Ms"] = percentile(lateness, 0.95);
+    state.counters["p99Ms"] = percentile(lateness, 0.99);
     state.counters["maxMs"] = *std::max_element(lateness.begin(), lateness.end());
-    state.counters["early"] =
-        double(std::count_if(lateness.begin(), lateness.end(), [](double ms) { return ms < 0; }));
+    state.counters["plainMaxMs"] = *std::max_element(plainLateness.begin(), plainLateness.end());
 }
 BENCHMARK(BM_BookingMoment)
-    ->ArgNames({"waitS", "busyCores"})
-    ->ArgsProduct({{1, 5, 30}, {0, 2}})
+    ->ArgName("diskBusy")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -15,6 +15,10 @@ namespace {
 
 constexpr qint64 dayMs = 86'400'000;
 
+// One start for the whole run: a session list made again later must differ only where a variant
+// changes it, not in its times.
+const qint64 firstSessionStart = QDateTime::currentDateTimeUtc().addDays(1).toMSecsSinceEpoch();
+
 const QStringList clubs{QStringLiteral("Nettleholt"), QStringLiteral("Pallisridge"),
                         QStringLiteral("Rundelvale"), QStringLiteral("Jorvalmere")};
 
@@ -22,7 +26,6 @@ const QStringList clubs{QStringLiteral("Nettleholt"), QStringLiteral("Pallisridg
 // tenth one, so that a sync finds a tenth of its events out of date.
 QList<Session> bookedSessions(int count, int variant = 0)
 {
-    const qint64 start = QDateTime::currentDateTimeUtc().addDays(1).toMSecsSinceEpoch();
     QList<Session> sessions;
     for (int i = 0; i < count; ++i) {
         Session session;
@@ -33,7 +36,7 @@ QList<Session> bookedSessions(int count, int variant = 0)
             session.name = QStringLiteral("Open Play 3.5-4.0");
         session.sessionType = QStringLiteral("allLevels");
         session.location = QStringLiteral("Court %1, ").arg(i % 6 + 1) + clubs.at(i % clubs.size());
-        session.startTimestamp = start + qint64(i) * (60 * dayMs / count);
+        session.startTimestamp = firstSessionStart + qint64(i) * (60 * dayMs / count);
         session.endTimestamp = session.startTimestamp + 90 * 60'000;
         session.booked = true;
         sessions << session;
@@ -124,8 +127,10 @@ void TenPercentChanged(benchmark::State &state)
 {
     Calendar calendar(int(state.range(0)), true);
     int variant = 0;
+    int updated = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(calendar.sync(++variant));
+        updated += calendar.sync(++variant).updated;
+    state.counters["updatedPerSync"] = double(updated) / double(state.iterations());
 }
 BENCHMARK(TenPercentChanged)
     ->Arg(25)

@@ -6,10 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -98,8 +96,9 @@ BENCHMARK(BM_Format);
 // 2024-05-01 11:45:12 UTC, the clock of the start-up benchmarks.
 const QDateTime launchTime = QDateTime::fromSecsSinceEpoch(1'714'563'912, Qt::UTC);
 
-// A log folder of about `megabytes` MB in four daily files of request lines spread over the last
-// three and a half days, so retention drops the oldest lines and, above 5 MB, the cap cuts.
+// A log folder of about `megabytes` MB in four daily files, each named for the day of its lines:
+// request lines spread over the last three and a half days up to the launch, so retention cuts
+// into the oldest file and, above 5 MB, the cap deletes files and cuts the newest.
 const QTemporaryDir &logFolderOf(int megabytes)
 {
     static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
@@ -108,19 +107,24 @@ const QTemporaryDir &logFolderOf(int megabytes)
         return *folder;
     folder = std::make_unique<QTemporaryDir>();
     const qint64 lineCount = qint64(megabytes) * 1'048'576 / 200;
-    for (int file = 0; file < 4; ++file) {
-        QFile out(folder->filePath(QStringLiteral("debug-2024-04-2%1.log").arg(file + 6)));
-        if (!out.open(QIODevice::WriteOnly))
-            return *folder;
-        out.write(DebugLogService::fileHeader(launchTime).toUtf8() + '\n');
-        for (qint64 i = 0; i < lineCount / 4; ++i) {
-            const qint64 age = (3 - file) * 86'400 + 43'200 - i * 86'400 / (lineCount / 4 + 1);
-            out.write(DebugLogService::format(launchTime.addSecs(-age),
-                                              DebugLogService::Level::info, std::nullopt,
-                                              QStringLiteral("network"), message)
-                          .toUtf8() +
-                      '\n');
-        }
+    const qint64 span = 3 * 86'400 + 43'200;
+    std::map<QString, QByteArray> files;
+    for (qint64 i = 0; i < lineCount; ++i) {
+        const QDateTime date = launchTime.addSecs(-span + i * span / lineCount);
+        QByteArray &file = files[QStringLiteral("debug-") +
+                                 date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral(".log")];
+        if (file.isEmpty())
+            file = DebugLogService::fileHeader(date).toUtf8() + '\n';
+        file += DebugLogService::format(date, DebugLogService::Level::info, std::nullopt,
+                                        QStringLiteral("network"), message)
+                    .toUtf8() +
+                '\n';
+    }
+    for (const auto &[name, bytes] : files) {
+        QFile out(folder->filePath(name));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
     }
     return *folder;
 }
@@ -132,46 +136,21 @@ void copyFolder(const QString &from, const QString &to)
         QFile::copy(source.filePath(name), to + QLatin1Char('/') + name);
 }
 
-// What launching costs the main thread over a log of 0, 5 or 28 MB: the log made, its clean-up
-// started and the launch line queued. The clean-up itself runs on the log's writer.
-// Timed by hand around those steps alone. Each folder is copied afresh, and a launch follows no
-// copy of megabytes: the copy's traffic would slow even the start of the writer's thread, so
-// every size starts after the same short rest.
-void BM_StartUp(benchmark::State &state)
-{
-    const QTemporaryDir &source = logFolderOf(int(state.range(0)));
-    for (auto _ : state) {
-        auto folder = std::make_unique<QTemporaryDir>();
-        copyFolder(source.path(), folder->path());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto start = std::chrono::steady_clock::now();
-        auto log = std::make_unique<DebugLogService>(folder->path(), [] { return launchTime; });
-        log->startCleanUp();
-        log->log(DebugLogService::Level::info, QStringLiteral("app"), QStringLiteral("Launched"));
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-}
-BENCHMARK(BM_StartUp)
-    ->ArgName("MB")
-    ->Arg(0)
-    ->Arg(5)
-    ->Arg(28)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-
-// The clean-up's own work on the writer, waited for.
+// The clean-up the program waits for at launch, over a fresh copy of a log of 0, 5 or 28 MB;
+// "again" is the launch after that, with nothing left to do.
 void BM_CleanUp(benchmark::State &state)
 {
     const QTemporaryDir &source = logFolderOf(int(state.range(0)));
+    const bool again = state.range(1) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         auto folder = std::make_unique<QTemporaryDir>();
         copyFolder(source.path(), folder->path());
         auto log = std::make_unique<DebugLogService>(folder->path(), [] { return launchTime; });
+        if (again) {
+            log->cleanUp();
+            log = std::make_unique<DebugLogService>(folder->path(), [] { return launchTime; });
+        }
         state.ResumeTiming();
         log->cleanUp();
         state.PauseTiming();
@@ -181,10 +160,9 @@ void BM_CleanUp(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CleanUp)
-    ->ArgName("MB")
-    ->Arg(5)
-    ->Arg(28)
-    ->Iterations(3)
+    ->ArgNames({"MB", "again"})
+    ->ArgsProduct({{0, 5, 28}, {0, 1}})
+    ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // The tray shell's costs: the busy spinner's share of one core, and the real program's resident
 // memory and wake-ups a minute after start while idle.
+#include "DemoProcess.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Stores/AppStore.h"
@@ -91,7 +92,8 @@ qint64 wakeUps(qint64 pid)
     return total;
 }
 
-// The real program without a tray, in a fresh home; set ONDREL_BINARY to its path.
+// The real program without a tray, in a fresh home, against the demo club service; set
+// ONDREL_BINARY to its path.
 void BM_IdleProgramAfterAMinute(benchmark::State &state)
 {
     const QString binary = qEnvironmentVariable("ONDREL_BINARY");
@@ -99,9 +101,11 @@ void BM_IdleProgramAfterAMinute(benchmark::State &state)
         state.SkipWithError("ONDREL_BINARY is not set");
         return;
     }
+    const DemoProcess demo;
     for (auto _ : state) {
         QTemporaryDir home;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        demo.pointAt(environment);
         for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME",
                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
             const QString path = home.filePath(QString::fromLatin1(name));

@@ -1,6 +1,8 @@
+#include "DemoProcess.h"
 #include "DemoSchedule.h"
 #include "Platform/EventStore.h"
 #include "Platform/FileEventStoreAccess.h"
+#include "Platform/IcuDateTime.h"
 #include "Platform/InMemorySecretStore.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemRandomSource.h"
@@ -9,6 +11,7 @@
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/CurlHTTPService.h"
+#include "Services/Network/Endpoints.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/ParallelTaskService.h"
 #include "Services/Network/RequestGateService.h"
@@ -41,7 +44,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -68,16 +73,50 @@ double systemSeconds()
     return secondsOf(usage.ru_stime);
 }
 
-// Counts the requests of a run and passes them on.
+// Counts the requests of a run and passes them on, and groups them into the waves the run really
+// makes: a wave starts with a request sent while none is under way, so the number of waves is the
+// run's chain of sequential steps.
 class CountingHTTPService final : public HTTPService
 {
 public:
     QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
     {
         ++requests;
-        co_return co_await CurlHTTPService::shared().data(std::move(request), std::move(context));
+        if (m_underWay++ == 0)
+            waves.push_back(0);
+        ++waves.back();
+        try {
+            HTTPResponse response =
+                co_await CurlHTTPService::shared().data(std::move(request), std::move(context));
+            --m_underWay;
+            co_return response;
+        } catch (...) {
+            --m_underWay;
+            throw;
+        }
     }
+
+    void reset()
+    {
+        requests = 0;
+        waves.clear();
+    }
+
+    // The least time the waves can take: each answer waits one round trip, and a wave's requests
+    // pass the gate at most `gateWidth` at a time.
+    double lowerBoundSeconds() const
+    {
+        double roundTrips = 0;
+        for (const int wave : waves)
+            roundTrips += double((wave + gateWidth - 1) / gateWidth);
+        return roundTrips * roundTripMs / 1000.0;
+    }
+
     int requests = 0;
+    std::vector<int> waves;
+
+private:
+    int m_underWay = 0;
 };
 
 class NoWindow final : public SettingsWindowService
@@ -90,38 +129,6 @@ class NoAlert final : public AlertService
 {
 public:
     QCoro::Task<> showNoInternetAlert() override { co_return; }
-};
-
-// The demo service as its own process, every answer delayed by one round trip.
-class DemoProcess
-{
-public:
-    DemoProcess()
-    {
-        m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE),
-                        {QStringLiteral("--port"), QStringLiteral("0")});
-        m_process.waitForStarted();
-        while (token.isEmpty() && m_process.waitForReadyRead(5000)) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                if (line.startsWith(QStringLiteral("listening ")))
-                    base = line.mid(10);
-                if (line.startsWith(QStringLiteral("control-token ")))
-                    token = line.mid(14).toUtf8();
-            }
-        }
-    }
-    ~DemoProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    QString base;
-    QByteArray token;
-
-private:
-    QProcess m_process;
 };
 
 QCoro::Task<int> delayEveryAnswer(QString base, QByteArray token)
@@ -209,14 +216,6 @@ struct SyncRig
     std::unique_ptr<SyncService> engine;
 };
 
-// Sign-in, profile, two home pages, two pages of each other club, reservations: in sequence.
-constexpr double requestChain = 7;
-
-double lowerBoundSeconds(double requestsPerRun)
-{
-    return (requestChain + requestsPerRun / gateWidth) * roundTripMs / 1000.0;
-}
-
 void BM_WholeSync(benchmark::State &state)
 {
     DemoProcess demo;
@@ -229,8 +228,10 @@ void BM_WholeSync(benchmark::State &state)
     double cpu = 0;
     double system = 0;
     int requests = 0;
+    double lowerBound = 0;
+    double chain = 0;
     for (auto _ : state) {
-        rig.http.requests = 0;
+        rig.http.reset();
         const CancellationToken token;
         rig.appState.syncTask = token;
         QElapsedTimer elapsed;
@@ -246,12 +247,14 @@ void BM_WholeSync(benchmark::State &state)
         cpu += cpuSeconds() - cpuBefore;
         system += systemSeconds() - systemBefore;
         requests += rig.http.requests;
+        lowerBound += rig.http.lowerBoundSeconds();
+        chain += double(rig.http.waves.size());
     }
     const double runs = double(state.iterations());
-    const double lowerBound = lowerBoundSeconds(requests / runs);
     state.counters["requests"] = requests / runs;
-    state.counters["lowerBoundMs"] = lowerBound * 1000;
-    state.counters["wallOverBound"] = wall / runs / lowerBound;
+    state.counters["chain"] = chain / runs;
+    state.counters["lowerBoundMs"] = lowerBound / runs * 1000;
+    state.counters["wallOverBound"] = wall / lowerBound;
     state.counters["cpuShare"] = cpu / wall;
     state.counters["systemShare"] = system / wall;
     // The whole run's CPU, store phases included, over its requests: an upper bound.
@@ -278,8 +281,10 @@ void BM_ElevenClubFetch(benchmark::State &state)
     double cpu = 0;
     double system = 0;
     int requests = 0;
+    double lowerBound = 0;
+    double chain = 0;
     for (auto _ : state) {
-        rig.http.requests = 0;
+        rig.http.reset();
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
@@ -292,16 +297,17 @@ void BM_ElevenClubFetch(benchmark::State &state)
         cpu += cpuSeconds() - cpuBefore;
         system += systemSeconds() - systemBefore;
         requests += rig.http.requests;
+        lowerBound += rig.http.lowerBoundSeconds();
+        chain += double(rig.http.waves.size());
     }
     const double runs = double(state.iterations());
-    // Signed in and the home club known beforehand: the chain is two steps shorter.
-    const double lowerBound = lowerBoundSeconds(requests / runs) - 2 * roundTripMs / 1000.0;
     state.counters["requests"] = requests / runs;
+    state.counters["chain"] = chain / runs;
     state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
     state.counters["systemMsPerRequest"] = system * 1000 / requests;
     state.counters["wallMs"] = wall / runs * 1000;
-    state.counters["lowerBoundMs"] = lowerBound * 1000;
-    state.counters["wallOverBound"] = wall / runs / lowerBound;
+    state.counters["lowerBoundMs"] = lowerBound / runs * 1000;
+    state.counters["wallOverBound"] = wall / lowerBound;
 }
 BENCHMARK(BM_ElevenClubFetch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -311,6 +317,13 @@ QCoro::Task<int> gatedTransfer(RequestGateService *gate, HTTPRequest request)
     const HTTPResponse response =
         co_await CurlHTTPService::shared().data(std::move(request), RunContext());
     co_return response.statusOrZero();
+}
+
+// The share of look-ups the service answered with 200; anything less means the figures time
+// refusals.
+double answeredShare(const std::vector<int> &statuses)
+{
+    return double(std::count(statuses.begin(), statuses.end(), 200)) / double(statuses.size());
 }
 
 // The registration details of the home club's sessions, six at a time, the way the capacity
@@ -341,28 +354,40 @@ void BM_RegistrationDetails(benchmark::State &state)
         HTTPRequest request;
         request.url = QUrl(demo.base + QStringLiteral("/velocour/ux/web-schedules/v2/events/") +
                            id + QStringLiteral("/registration"));
-        request.headers = {{QByteArrayLiteral("X-VCF-JWE"), auth.token.toUtf8()},
+        // The headers the club client sends with a registration look-up; without the origin and
+        // the time the service refuses it.
+        request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
+                           {QByteArrayLiteral("Content-Type"),
+                            QByteArrayLiteral("application/json; charset=UTF-8")},
+                           {QByteArrayLiteral("Origin"), Endpoints::relayOrigin().toUtf8()},
+                           {QByteArrayLiteral("X-TIMESTAMP"),
+                            IcuDateTime::iso8601WithMilliseconds(rig.clock.now()).toUtf8()},
+                           {QByteArrayLiteral("X-VCF-JWE"), auth.token.toUtf8()},
                            {QByteArrayLiteral("X-VCF-SSOID"), auth.ssoId.toUtf8()}};
         requests.push_back(request);
     }
     double cpu = 0;
     double system = 0;
     double requestCount = 0;
+    double answered = 0;
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
         if (transferOnly) {
-            benchmark::DoNotOptimize(
+            const std::vector<int> statuses =
                 QCoro::waitFor(ParallelTaskService::map(requests, [&rig](HTTPRequest request) {
                     return gatedTransfer(&rig.gate, std::move(request));
-                })));
+                }));
+            answered += answeredShare(statuses);
         } else {
+            // The client throws on any answer but a success, so a finished map is all answered.
             benchmark::DoNotOptimize(
                 QCoro::waitFor(ParallelTaskService::map(ids, [&rig, auth, context](QString id) {
                     return rig.velocour.fetchRegistrationDetail(std::move(id), auth, context);
                 })));
+            answered += 1;
         }
         state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
         cpu += cpuSeconds() - cpuBefore;
@@ -370,6 +395,7 @@ void BM_RegistrationDetails(benchmark::State &state)
         requestCount += double(ids.size());
     }
     state.counters["requests"] = double(ids.size());
+    state.counters["answeredShare"] = answered / double(state.iterations());
     state.counters["cpuMsPerRequest"] = cpu * 1000 / requestCount;
     state.counters["systemMsPerRequest"] = system * 1000 / requestCount;
 }

@@ -217,7 +217,9 @@ QCoro::Task<std::optional<UpdateItem>> Updater::findUpdate()
     QPointer<Updater> self(this);
     // Whatever the outcome: a refused address must not make every panel opening check again.
     m_setup.defaults.setInteger(lastCheckKey, m_setup.clock.now().toMSecsSinceEpoch());
-    requireHttps(m_setup.feedUrl);
+    if (!Endpoints::isAcceptedFeedAddress(m_setup.feedUrl))
+        throw UpdateError(UpdateError::insecureAddress,
+                          QStringLiteral("The update address is not secure."));
     RunContext context;
     context.cancellation = m_cancellation;
     const HTTPResponse response =

@@ -1,7 +1,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "Platform/AppPaths.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/BackgroundFileWriter.h"
 #include "Platform/DamagedFile.h"
 #include "Platform/JsonNumber.h"
 #include "Services/System/FileTaggedLog.h"
@@ -37,6 +37,11 @@ UserDefaults::UserDefaults(QString filePath, QObject *parent)
     load();
 }
 
+UserDefaults::~UserDefaults()
+{
+    BackgroundFileWriter::shared().waitFor(m_filePath);
+}
+
 UserDefaults &UserDefaults::standard()
 {
     static UserDefaults defaults(AppPaths::configDirectory() + QStringLiteral("/defaults.json"));
@@ -45,6 +50,7 @@ UserDefaults &UserDefaults::standard()
 
 void UserDefaults::load()
 {
+    BackgroundFileWriter::shared().waitFor(m_filePath);
     QFile file(m_filePath);
     if (!file.exists())
         return;
@@ -64,15 +70,16 @@ void UserDefaults::load()
     m_values = document.object();
 }
 
-bool UserDefaults::store()
+void UserDefaults::store()
 {
-    const std::optional<QString> failure = AtomicFile::replace(m_filePath, serialized());
     // The values stay in memory, so the member sees no change until the next start; the
     // diagnostic log keeps why they went missing then.
-    if (failure)
-        logWarning(QFileInfo(m_filePath).fileName() + QStringLiteral(" could not be saved (") +
-                   *failure + QLatin1Char(')'));
-    return !failure;
+    const QString fileName = QFileInfo(m_filePath).fileName();
+    BackgroundFileWriter::shared().write(
+        m_filePath, serialized(), std::nullopt, [fileName](const QString &reason) {
+            logWarning(fileName + QStringLiteral(" could not be saved (") + reason +
+                       QLatin1Char(')'));
+        });
 }
 
 // The bytes Qt's indented writer gives for the whole object, put together from the members'
@@ -160,64 +167,65 @@ std::optional<QJsonObject> UserDefaults::object(const QString &key) const
     return stored.toObject();
 }
 
-bool UserDefaults::setBoolean(const QString &key, bool value)
+void UserDefaults::setBoolean(const QString &key, bool value)
 {
-    return setValue(key, value);
+    setValue(key, value);
 }
 
-bool UserDefaults::setInteger(const QString &key, qint64 value)
+void UserDefaults::setInteger(const QString &key, qint64 value)
 {
-    return setValue(key, static_cast<double>(value));
+    setValue(key, static_cast<double>(value));
 }
 
-bool UserDefaults::setReal(const QString &key, double value)
+void UserDefaults::setReal(const QString &key, double value)
 {
-    return setValue(key, value);
+    setValue(key, value);
 }
 
-bool UserDefaults::setString(const QString &key, const QString &value)
+void UserDefaults::setString(const QString &key, const QString &value)
 {
-    return setValue(key, value);
+    setValue(key, value);
 }
 
-bool UserDefaults::setStringList(const QString &key, const QStringList &value)
+void UserDefaults::setStringList(const QString &key, const QStringList &value)
 {
-    return setValue(key, QJsonArray::fromStringList(value));
+    setValue(key, QJsonArray::fromStringList(value));
 }
 
 // Base64 needs no escaping, so the member's text is Qt's text for an empty marker with the
 // encoded bytes put between its quotes, without Qt writing them out character by character.
-bool UserDefaults::setData(const QString &key, const QByteArray &value)
+void UserDefaults::setData(const QString &key, const QByteArray &value)
 {
     const QByteArray encoded = value.toBase64();
     QByteArray text = indentedMember(key, QJsonObject{{dataMarker, QString()}});
     text.insert(text.lastIndexOf("\"\"") + 1, encoded);
     m_values.insert(key, QJsonObject{{dataMarker, QString::fromLatin1(encoded)}});
     m_memberTexts.insert(key, std::move(text));
-    return storeAndAnnounce(key);
+    storeAndAnnounce(key);
 }
 
-bool UserDefaults::setValue(const QString &key, const QJsonValue &value)
+void UserDefaults::setValue(const QString &key, const QJsonValue &value)
 {
-    if (value.isUndefined() || value.isNull())
-        return remove(key);
+    if (value.isUndefined() || value.isNull()) {
+        remove(key);
+        return;
+    }
     m_values.insert(key, value);
     m_memberTexts.remove(key);
-    return storeAndAnnounce(key);
+    storeAndAnnounce(key);
 }
 
-bool UserDefaults::remove(const QString &key)
+void UserDefaults::remove(const QString &key)
 {
     if (!m_values.contains(key))
-        return true;
+        return;
     m_values.remove(key);
     m_memberTexts.remove(key);
-    return storeAndAnnounce(key);
+    storeAndAnnounce(key);
 }
 
-bool UserDefaults::storeAndAnnounce(const QString &key)
+void UserDefaults::storeAndAnnounce(const QString &key)
 {
-    const bool stored = store();
+    store();
     Q_EMIT valueChanged(key);
-    return stored;
 }

@@ -10,13 +10,16 @@
 
 #include <optional>
 
-// Small typed preferences kept as one JSON object in a file, rewritten atomically on every set.
-// A getter gives no value when the key is missing or holds a value of another type.
+// Small typed preferences kept as one JSON object in a file, rewritten atomically after every set
+// by the shared background writer, so a set never waits on the disk. A getter gives no value when
+// the key is missing or holds a value of another type.
 class UserDefaults : public QObject
 {
     Q_OBJECT
 public:
     explicit UserDefaults(QString filePath, QObject *parent = nullptr);
+    // Waits until the last set is on the disk.
+    ~UserDefaults() override;
 
     // $XDG_CONFIG_HOME/Ondrel/defaults.json
     static UserDefaults &standard();
@@ -33,22 +36,22 @@ public:
     std::optional<QJsonObject> object(const QString &key) const;
     QJsonValue value(const QString &key) const { return m_values.value(key); }
 
-    bool setBoolean(const QString &key, bool value);
-    bool setInteger(const QString &key, qint64 value);
-    bool setReal(const QString &key, double value);
-    bool setString(const QString &key, const QString &value);
-    bool setStringList(const QString &key, const QStringList &value);
-    bool setData(const QString &key, const QByteArray &value);
-    bool setValue(const QString &key, const QJsonValue &value);
-    bool remove(const QString &key);
+    void setBoolean(const QString &key, bool value);
+    void setInteger(const QString &key, qint64 value);
+    void setReal(const QString &key, double value);
+    void setString(const QString &key, const QString &value);
+    void setStringList(const QString &key, const QStringList &value);
+    void setData(const QString &key, const QByteArray &value);
+    void setValue(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
 
 private:
     void load();
-    bool store();
-    bool storeAndAnnounce(const QString &key);
+    void store();
+    void storeAndAnnounce(const QString &key);
     QByteArray serialized();
     QByteArray memberText(const QString &key, const QJsonValue &value);
 

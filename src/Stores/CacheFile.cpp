@@ -1,6 +1,6 @@
 #include "Stores/CacheFile.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/BackgroundFileWriter.h"
 #include "Services/System/FileTaggedLog.h"
 
 #include <QFile>
@@ -17,6 +17,7 @@ QString fileName(const QString &path)
 
 std::optional<QJsonDocument> CacheFile::read(const QString &path)
 {
+    BackgroundFileWriter::shared().waitFor(path);
     QFile file(path);
     if (!file.exists()) {
         logDebug(fileName(path) + QStringLiteral(" does not exist yet; starting empty"));
@@ -43,17 +44,22 @@ std::optional<QJsonDocument> CacheFile::read(const QString &path)
     return document;
 }
 
-bool CacheFile::write(const QString &path, const QJsonDocument &document)
+void CacheFile::write(const QString &path, const QJsonDocument &document)
 {
-    return write(path, document.toJson(QJsonDocument::Compact));
+    write(path, document.toJson(QJsonDocument::Compact));
 }
 
-bool CacheFile::write(const QString &path, const QByteArray &compactJson)
+void CacheFile::write(const QString &path, const QByteArray &compactJson)
 {
-    if (AtomicFile::write(path, compactJson))
-        return true;
-    logWarning(QStringLiteral("Couldn't write ") + fileName(path));
-    return false;
+    BackgroundFileWriter::shared().write(path, compactJson, std::nullopt,
+                                         [name = fileName(path)](const QString &) {
+                                             logWarning(QStringLiteral("Couldn't write ") + name);
+                                         });
+}
+
+void CacheFile::waitUntilWritten(const QString &path)
+{
+    BackgroundFileWriter::shared().waitFor(path);
 }
 
 void CacheFile::warnUndecodable(const QString &path)

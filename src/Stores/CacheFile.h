@@ -16,10 +16,13 @@ public:
 
     // The parsed document; nothing when the file is missing, empty, unreadable or not JSON.
     static std::optional<QJsonDocument> read(const QString &path);
-    // Atomic: readers see the old file or the new one. A failure is logged.
-    static bool write(const QString &path, const QJsonDocument &document);
+    // Atomic: readers see the old file or the new one. Queued for the shared background writer, so
+    // the caller never waits on the disk; a failure is logged there. read() waits for it first.
+    static void write(const QString &path, const QJsonDocument &document);
     // The same for a document already written as compact JSON text.
-    static bool write(const QString &path, const QByteArray &compactJson);
+    static void write(const QString &path, const QByteArray &compactJson);
+    // Waits until a queued write of the file is on the disk, as a store does before it goes away.
+    static void waitUntilWritten(const QString &path);
     // Logs that a readable JSON file did not have the expected shape.
     static void warnUndecodable(const QString &path);
 };

@@ -23,6 +23,11 @@ SessionAttributeStore::SessionAttributeStore(QString cacheFilePath, const Clock 
     AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
+SessionAttributeStore::~SessionAttributeStore()
+{
+    CacheFile::waitUntilWritten(m_cacheFilePath);
+}
+
 SessionAttributeStore &SessionAttributeStore::shared()
 {
     static SessionAttributeStore store(defaultCacheFilePath(), SystemClock::shared());

@@ -20,6 +20,8 @@ public:
     static constexpr qint64 retentionSeconds = 5'184'000; // 60 days
 
     SessionAttributeStore(QString cacheFilePath, const Clock &clock, QObject *parent = nullptr);
+    // Waits until the last write of the cache file is on the disk.
+    ~SessionAttributeStore() override;
 
     // $XDG_CACHE_HOME/Ondrel/sessionAttributes.json and the system clock.
     static SessionAttributeStore &shared();

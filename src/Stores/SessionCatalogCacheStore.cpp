@@ -94,6 +94,11 @@ SessionCatalogCacheStore::SessionCatalogCacheStore(QString cacheFilePath, QObjec
     AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
+SessionCatalogCacheStore::~SessionCatalogCacheStore()
+{
+    CacheFile::waitUntilWritten(m_cacheFilePath);
+}
+
 SessionCatalogCacheStore &SessionCatalogCacheStore::shared()
 {
     static SessionCatalogCacheStore store(defaultCacheFilePath());

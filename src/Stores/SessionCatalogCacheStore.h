@@ -41,6 +41,8 @@ public:
     };
 
     explicit SessionCatalogCacheStore(QString cacheFilePath, QObject *parent = nullptr);
+    // Waits until the last write of the cache file is on the disk.
+    ~SessionCatalogCacheStore() override;
 
     // $XDG_CACHE_HOME/Ondrel/sessionCatalogs.json
     static SessionCatalogCacheStore &shared();

@@ -47,6 +47,11 @@ SessionStore::SessionStore(QString cacheFilePath, UserDefaults &historyDefaults,
     AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
+SessionStore::~SessionStore()
+{
+    CacheFile::waitUntilWritten(m_cacheFilePath);
+}
+
 SessionStore &SessionStore::shared()
 {
     static SessionStore store(defaultCacheFilePath(), UserDefaults::standard(),
@@ -183,6 +188,7 @@ QList<Session> SessionStore::all()
 
 std::optional<QDateTime> SessionStore::lastSavedDate() const
 {
+    CacheFile::waitUntilWritten(m_cacheFilePath);
     const QFileInfo info(m_cacheFilePath);
     if (!info.exists())
         return std::nullopt;

@@ -20,6 +20,8 @@ class SessionStore : public QObject
 public:
     SessionStore(QString cacheFilePath, UserDefaults &historyDefaults, const Clock &clock,
                  QObject *parent = nullptr);
+    // Waits until the last write of the cache file is on the disk.
+    ~SessionStore() override;
 
     // $XDG_CACHE_HOME/Ondrel/sessions.json, the standard user defaults, the system clock.
     static SessionStore &shared();

@@ -2,6 +2,7 @@
 
 #include "Models/AppInfo.h"
 #include "Platform/AppPaths.h"
+#include "Platform/BackgroundFileWriter.h"
 #include "Platform/CrashReporter.h"
 #include "Platform/FileEventStoreAccess.h"
 #include "Platform/NotificationCenter.h"
@@ -99,7 +100,10 @@ int OndrelApp::run()
     QApplication::setQuitOnLastWindowClosed(false);
     startUp();
     buildShell();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The stores write in the background; their last state reaches the disk before the exit.
+    BackgroundFileWriter::shared().waitForAll();
+    return status;
 }
 
 void OndrelApp::startUp()

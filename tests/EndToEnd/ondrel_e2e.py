@@ -8,11 +8,14 @@ session bus, XDG_RUNTIME_DIR, keyring and display: scenarios can run in parallel
 import glob
 import json
 import os
+import re
+import secrets
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 import gi
 
@@ -36,6 +39,55 @@ def wait_for(what, predicate, timeout=TIMEOUT):
     raise Failure("timed out waiting for " + what)
 
 
+# Where a request's host shows in the diagnostic log: an address, a resolver's complaint, or the
+# host the HTTP layer names in a request line ("GET host /path").
+HOST_MENTIONS = (re.compile(r"\b[a-z][a-z0-9+.-]*://\[?([A-Za-z0-9.:_-]+?)\]?(?::\d+)?[/\s\"']"),
+                 re.compile(r"resolve (?:host|proxy)(?: name)?:? ([A-Za-z0-9._-]+)", re.I),
+                 re.compile(r"\b(?:GET|POST|PUT|PATCH|DELETE|HEAD) ([A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+) /"))
+
+
+def foreign_hosts(log_text):
+    """The hosts other than 127.0.0.1 that the log names a request to."""
+    found = set()
+    for pattern in HOST_MENTIONS:
+        found.update(match.group(1) for match in pattern.finditer(log_text + "\n"))
+    return sorted(found - {"127.0.0.1"})
+
+
+class DemoService:
+    """tools/demo-club-service on a port of its own, steered through its control routes."""
+
+    def __init__(self, binary, email="demo@example.com"):
+        self.password = secrets.token_urlsafe(18)
+        self.process = subprocess.Popen(
+            [binary, "--port", "0", "--member-email", email, "--member-password", self.password],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        announced = {}
+        while len(announced) < 2:
+            line = self.process.stdout.readline()
+            if not line:
+                raise Failure("the demo club service did not start")
+            key, _, value = line.strip().partition(" ")
+            announced[key] = value
+        self.base = announced["listening"]
+        self.token = announced["control-token"]
+
+    def control(self, method, path, body=None):
+        data = None if method == "GET" else json.dumps(body or {}).encode()
+        request = urllib.request.Request(self.base + "/_demo/" + path, data=data, method=method,
+                                         headers={"X-Demo-Token": self.token,
+                                                  "Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.loads(answer.read() or b"{}")
+
+    def fault(self, **fault):
+        self.control("POST", "faults", fault)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
 class Desktop:
     def __init__(self, binary, with_tray):
         self.binary = binary
@@ -49,6 +101,13 @@ class Desktop:
                              ("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache")):
             self.env[name] = os.path.join(home, folder)
             os.makedirs(self.env[name], exist_ok=True)
+
+    def use_demo(self, demo):
+        """Every address the program reaches, the club relay, the rating look-up and the update
+        feed, is the demo service's on 127.0.0.1."""
+        self.env["ONDREL_RELAY_URL"] = demo.base
+        self.env["ONDREL_RATING_URL"] = demo.base + "/api/dupr"
+        self.env["ONDREL_FEED_URL"] = demo.base + "/updates/appcast.xml"
 
     def start(self):
         # Each scenario takes a display number of its own, derived from its process id, so no
@@ -352,15 +411,26 @@ SCENARIOS = {
 
 
 def main(scenarios=None):
+    """ondrel_e2e.py SCENARIO ONDREL DEMO_CLUB_SERVICE, or the arguments of the given scenarios."""
     name, binary, tools = sys.argv[1], sys.argv[2], sys.argv[3:]
     run, with_tray = (scenarios or SCENARIOS)[name]
     desktop = Desktop(binary, with_tray)
+    demo = None
     failed = True
     try:
+        if scenarios is None:
+            demo = DemoService(tools[0])
+            desktop.use_demo(demo)
+            tools = []
         desktop.start()
         app = run(desktop, *tools)
         # A program that is meant to keep running must still be running.
         failed = app is not None and app.poll() is not None
+        hosts = foreign_hosts(desktop.log_text())
+        if hosts:
+            failed = True
+            print("FAILED: the log names requests to other hosts: %s" % ", ".join(hosts),
+                  file=sys.stderr)
         return 1 if failed else 0
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
@@ -381,6 +451,8 @@ def main(scenarios=None):
             if failed and text:
                 sys.stderr.write(text.decode(errors="replace")[-4000:])
         desktop.stop()
+        if demo is not None:
+            demo.stop()
 
 
 if __name__ == "__main__":

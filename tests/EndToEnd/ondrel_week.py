@@ -23,44 +23,11 @@ import time
 import urllib.request
 import zoneinfo
 
-from ondrel_e2e import Failure, Secret, accessible_windows, is_showing, wait_for
+from ondrel_e2e import (DemoService, Failure, Secret, accessible_windows, is_showing,
+                        wait_for)
 
 EMAIL = "member@example.com"
 SYNC_TIMEOUT = 90.0
-
-
-class DemoService:
-    """tools/demo-club-service on a port of its own, steered through its control routes."""
-
-    def __init__(self, binary):
-        self.password = secrets.token_urlsafe(18)
-        self.process = subprocess.Popen(
-            [binary, "--port", "0", "--member-email", EMAIL, "--member-password", self.password],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        announced = {}
-        while len(announced) < 2:
-            line = self.process.stdout.readline()
-            if not line:
-                raise Failure("the demo club service did not start")
-            key, _, value = line.strip().partition(" ")
-            announced[key] = value
-        self.base = announced["listening"]
-        self.token = announced["control-token"]
-
-    def control(self, method, path, body=None):
-        data = None if method == "GET" else json.dumps(body or {}).encode()
-        request = urllib.request.Request(self.base + "/_demo/" + path, data=data, method=method,
-                                         headers={"X-Demo-Token": self.token,
-                                                  "Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=10) as answer:
-            return json.loads(answer.read() or b"{}")
-
-    def fault(self, **fault):
-        self.control("POST", "faults", fault)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
 
 
 class Member:
@@ -68,10 +35,9 @@ class Member:
 
     def __init__(self, desktop, tools, seeded=True):
         self.desktop = desktop
-        self.demo = DemoService(tools[0])
+        self.demo = DemoService(tools[0], EMAIL)
+        desktop.use_demo(self.demo)
         env = desktop.env
-        env["ONDREL_RELAY_URL"] = self.demo.base
-        env["ONDREL_RATING_URL"] = self.demo.base + "/api/dupr"
         self.calendars = os.path.join(env["XDG_DATA_HOME"], "Ondrel", "Calendars")
         self.config_path = os.path.join(env["XDG_CONFIG_HOME"], "Ondrel", "config.json")
         self.app = None

@@ -1,3 +1,4 @@
+#include "Stores/CacheFile.h"
 #include "Stores/SessionHistoryStore.h"
 #include "Stores/SessionStore.h"
 
@@ -63,6 +64,7 @@ protected:
 
     QList<Session> fileContents() const
     {
+        CacheFile::waitUntilWritten(cachePath());
         QFile file(cachePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};

@@ -2,6 +2,7 @@
 
 #include "DemoLoopbackServer.h"
 #include "DemoSeats.h"
+#include "DemoUpdateFeed.h"
 #include "Platform/IcuDateTime.h"
 
 #include <QHostAddress>
@@ -150,6 +151,10 @@ DemoResponse DemoClubService::answer(const DemoRequest &request,
     }
     if (path.startsWith(DemoRatingRoutes::prefix + u'/')) {
         return m_rating.handle(request, path.mid(DemoRatingRoutes::prefix.size()));
+    }
+    if (path == DemoUpdateFeed::path && request.method == "GET") {
+        return DemoResponse::raw(200, DemoUpdateFeed::document(m_baseUrl.toString()),
+                                 QByteArrayLiteral("application/rss+xml"));
     }
     return DemoResponse::error(404, QStringLiteral("Not found"));
 }

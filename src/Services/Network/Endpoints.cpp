@@ -76,6 +76,15 @@ QString Endpoints::updateFeed()
                            QStringLiteral("https://updates.ondrel.example/appcast.xml"));
 }
 
+bool Endpoints::isAcceptedFeedAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QStringLiteral("https"))
+        return true;
+    return url.scheme() == QStringLiteral("http") && QHostAddress(url.host()).isLoopback();
+}
+
 QString Endpoints::supportAddress()
 {
     return QStringLiteral("support@ondrel.example");

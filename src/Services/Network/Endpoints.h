@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The program's fixed addresses, in one place. The relay, the rating look-up and the update feed
 // can be pointed elsewhere through ONDREL_RELAY_URL, ONDREL_RATING_URL and ONDREL_FEED_URL (tests
@@ -33,6 +34,9 @@ public:
     // The rating service's public look-up page, on the host of ratingBase().
     static QString ratingLookupPage();
     static QString updateFeed();
+    // An https address, or plain http to a loopback address such as the demo service's: nothing
+    // outside this machine can see or change what goes there.
+    static bool isAcceptedFeedAddress(const QUrl &url);
     static QString supportAddress();
     // Buy Me a Coffee, PayPal, Venmo, Cash App, in this order.
     static QStringList supportLinks();

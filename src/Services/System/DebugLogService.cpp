@@ -4,6 +4,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/IcuDateTime.h"
+#include "Services/System/LogRetentionFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <future>
 #include <numeric>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -379,11 +381,6 @@ std::optional<QString> readUtf8(const QString &path)
     if (decoder.hasError())
         return std::nullopt;
     return text;
-}
-
-QByteArray joinedLines(const QStringList &lines)
-{
-    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
 int digitsAt(QStringView text, qsizetype at, qsizetype count)
@@ -808,70 +805,72 @@ QString DebugLogService::filePath(const QDateTime &date) const
     return m_directory + QStringLiteral("/debug-") + day(date) + QStringLiteral(".log");
 }
 
+// Retention and the cap work from one listing of the folder: a file's name gives the day of its
+// lines and the listing its size. Only a file that the age limits cut into is read, and of it only
+// the lines older than the routine limit; the cap deletes whole files by their sizes and cuts the
+// last one from a seek near its end.
 void DebugLogService::cleanUpLocked(const QDateTime &now)
 {
     m_lastCleanup = now;
-    for (const QString &path : logFiles()) {
-        const auto text = readUtf8(path);
-        if (!text)
-            continue;
-        const QList<Entry> all = entries(*text);
-        QStringList kept;
-        bool keepsDated = false;
-        for (const Entry &entry : all) {
-            if (entry.date && entry.date->msecsTo(now) > ageLimitMilliseconds(entry.level))
-                continue;
-            keepsDated = keepsDated || entry.date.has_value();
-            kept.append(entry.text);
-        }
-        if (!keepsDated)
-            QFile::remove(path);
-        else if (kept.size() != all.size())
-            AtomicFile::write(path, joinedLines(kept));
+    const QDateTime routineCut = now.addMSecs(-ageLimitMilliseconds(Level::info));
+    const QDateTime problemCut = now.addMSecs(-ageLimitMilliseconds(Level::error));
+    QList<LogFile> files = listLogFiles();
+
+    // Sizes of the files newer than each one that age cannot shrink: when those alone are above
+    // the cap, the cap deletes the older file whatever age would leave of it.
+    std::vector<qint64> untouchedNewer(size_t(files.size()) + 1, 0);
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const LogFile &file = files.at(i);
+        const bool untouched = file.span && file.span->first > routineCut;
+        untouchedNewer[size_t(i)] = untouchedNewer[size_t(i) + 1] + (untouched ? file.size : 0);
     }
-    trimToSizeCap();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        LogFile &file = files[i];
+        if (file.span && file.span->first > routineCut)
+            continue;
+        const bool pastEveryLimit = file.span && file.span->second < problemCut;
+        if (pastEveryLimit || untouchedNewer[size_t(i) + 1] > sizeCap) {
+            if (QFile::remove(file.path))
+                file.size = 0;
+            continue;
+        }
+        if (const auto size = LogRetentionFile::dropAgedEntries(file.path, now, routineCut))
+            file.size = *size;
+    }
+    files.removeIf([](const LogFile &file) { return !QFileInfo::exists(file.path); });
+    trimToSizeCap(std::move(files));
 }
 
-void DebugLogService::trimToSizeCap() const
+QList<DebugLogService::LogFile> DebugLogService::listLogFiles() const
 {
-    QStringList files = logFiles();
-    qint64 total = 0;
-    for (const QString &path : files)
-        total += QFileInfo(path).size();
-    if (total <= sizeCap)
-        return;
-    while (files.size() >= 2) {
-        total -= QFileInfo(files.first()).size();
-        QFile::remove(files.takeFirst());
-        if (total <= sizeCap)
-            return;
+    QList<LogFile> files;
+    const QFileInfoList infos =
+        QDir(m_directory)
+            .entryInfoList({QStringLiteral("debug-*.log")},
+                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &info : infos) {
+        LogFile file{info.absoluteFilePath(), info.size(), std::nullopt};
+        const QDate date = QDate::fromString(info.completeBaseName().mid(6), dayPattern);
+        // A day on either side: the zone of the lines may differ from today's.
+        if (date.isValid())
+            file.span = std::pair(date.addDays(-1).startOfDay(), date.addDays(2).startOfDay());
+        files.append(std::move(file));
     }
-    if (files.isEmpty())
-        return;
+    return files;
+}
 
-    const QString &newest = files.first();
-    const auto text = readUtf8(newest);
-    if (!text)
-        return;
-    QStringList headers;
-    QList<QString> dated;
-    for (const Entry &entry : entries(*text)) {
-        if (entry.date)
-            dated.append(entry.text);
-        else if (entry.text.startsWith(QLatin1Char('#')))
-            headers.append(entry.text);
+void DebugLogService::trimToSizeCap(QList<LogFile> files)
+{
+    qint64 total = 0;
+    for (const LogFile &file : files)
+        total += file.size;
+    while (total > sizeCap && files.size() >= 2) {
+        total -= files.first().size;
+        QFile::remove(files.takeFirst().path);
     }
-    qint64 budget = 0;
-    qsizetype firstKept = dated.size();
-    while (firstKept > 0) {
-        budget += dated.at(firstKept - 1).toUtf8().size() + 1;
-        if (budget > cutFileBudget)
-            break;
-        --firstKept;
-    }
-    QStringList lines = headers;
-    lines.append(QStringLiteral("# Older entries removed to stay under ") +
-                 QString::number(sizeCap / 1'048'576) + QStringLiteral(" MB"));
-    lines.append(dated.mid(firstKept));
-    AtomicFile::write(newest, joinedLines(lines));
+    if (total > sizeCap && !files.isEmpty())
+        LogRetentionFile::keepNewestEntries(
+            files.first().path, cutFileBudget,
+            QStringLiteral("# Older entries removed to stay under ") +
+                QString::number(sizeCap / 1'048'576) + QStringLiteral(" MB"));
 }

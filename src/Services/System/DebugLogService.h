@@ -128,8 +128,19 @@ private:
     void writePending(PendingWrite &pending) const;
     QString filePath(const QDateTime &date) const;
 
+    // What a clean-up knows of a file from one listing of the folder.
+    struct LogFile
+    {
+        QString path;
+        qint64 size = 0;
+        // The first and last moment its lines can have, from the day in its name; absent for a
+        // name without a readable day.
+        std::optional<std::pair<QDateTime, QDateTime>> span;
+    };
+
     void cleanUpLocked(const QDateTime &now);
-    void trimToSizeCap() const;
+    QList<LogFile> listLogFiles() const;
+    static void trimToSizeCap(QList<LogFile> files);
 
     const QString m_directory;
     const std::function<QDateTime()> m_now;

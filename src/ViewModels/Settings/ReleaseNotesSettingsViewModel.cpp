@@ -16,11 +16,6 @@ namespace {
 
 const QString logCategory = QStringLiteral("whatsNew");
 
-bool isSecureAddress(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
-}
-
 } // namespace
 
 ReleaseNotesSettingsViewModel::Setup ReleaseNotesSettingsViewModel::standard()
@@ -58,7 +53,7 @@ QCoro::Task<> ReleaseNotesSettingsViewModel::fetch(QPointer<ReleaseNotesSettings
                                                    CancellationToken cancellation)
 {
     const QUrl url(address, QUrl::StrictMode);
-    if (!isSecureAddress(url)) {
+    if (!Endpoints::isAcceptedFeedAddress(url)) {
         self->finish({}, invalidAddressText, std::nullopt);
         co_return;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class ScopedVariable
@@ -102,5 +104,38 @@ TEST(Endpoints, ARefusedOverrideGivesOneLineWhereOverridesAreChecked)
                                           ? QStringLiteral("https://relay.ondrel.example")
                                           : QStringLiteral("http://relay.example.net"));
 }
+
+struct FeedAddressCase
+{
+    const char *name;
+    const char *address;
+    bool accepted;
+
+    friend void PrintTo(const FeedAddressCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FeedAddressTest : public ::testing::TestWithParam<FeedAddressCase>
+{};
+
+TEST_P(FeedAddressTest, OnlyHttpsOrPlainHttpToThisMachineIsAccepted)
+{
+    EXPECT_EQ(Endpoints::isAcceptedFeedAddress(QUrl(QString::fromUtf8(GetParam().address))),
+              GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoints, FeedAddressTest,
+    ::testing::Values(
+        FeedAddressCase{"Https", "https://updates.ondrel.example/appcast.xml", true},
+        FeedAddressCase{"HttpToLoopback", "http://127.0.0.1:4100/updates/appcast.xml", true},
+        FeedAddressCase{"HttpToLoopbackSix", "http://[::1]:4100/updates/appcast.xml", true},
+        FeedAddressCase{"HttpToAnotherHost", "http://updates.ondrel.example/appcast.xml", false},
+        FeedAddressCase{"HttpToANameForLoopback", "http://localhost:4100/appcast.xml", false},
+        FeedAddressCase{"HttpToAPrivateAddress", "http://192.168.1.2/appcast.xml", false},
+        FeedAddressCase{"OtherScheme", "file:///tmp/appcast.xml", false},
+        FeedAddressCase{"NoHost", "https:///appcast.xml", false}),
+    [](const ::testing::TestParamInfo<FeedAddressCase> &param) {
+        return std::string(param.param.name);
+    });
 
 } // namespace

@@ -40,6 +40,28 @@ protected:
     {
         return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
+
+    // The file the log writes a line of that age to: one file a day.
+    QString fileOfAge(qint64 ageSeconds) const
+    {
+        return QStringLiteral("debug-") +
+               now.addSecs(-ageSeconds).toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) +
+               QStringLiteral(".log");
+    }
+
+    void writeBytes(const QString &name, const QByteArray &bytes) const
+    {
+        QDir().mkpath(folder());
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 };
 
 using Level = DebugLogService::Level;
@@ -64,10 +86,11 @@ TEST_P(DebugLogAgeTest, DropsEntriesPastTheirLevelsAge)
     QString tested = line(c.ageSeconds, c.level, QStringLiteral("tested"));
     if (c.unknownLevel)
         tested.replace(QStringLiteral("[INFO]"), QStringLiteral("[NOTE]"));
-    write(fileName, joined({header(), tested, line(0, Level::info, QStringLiteral("fresh"))}));
+    write(fileOfAge(c.ageSeconds), joined({header(), tested}));
+    write(fileName, joined({header(), line(0, Level::info, QStringLiteral("fresh"))}));
 
     log->cleanUp();
-    const QString text = read(path(fileName));
+    const QString text = log->combinedLog();
     EXPECT_EQ(text.contains(QStringLiteral("tested")), c.kept) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("fresh")));
 }
@@ -122,13 +145,63 @@ TEST_F(DebugLogRetentionTest, QueuedCleanUpRunsBeforeTheNextLine)
 
 TEST_F(DebugLogRetentionTest, ContinuationLinesGoWithTheirEntryAndBlankLinesWithARewrite)
 {
+    const QString name = fileOfAge(4 * 86'400);
     const QString fresh = line(0, Level::info, QStringLiteral("fresh\nstill fresh"));
-    write(fileName,
-          joined({header(), QStringLiteral("    under the header"), QString(),
-                  line(4 * 86'400, Level::debug, QStringLiteral("old\nold detail")), fresh}));
+    write(name, joined({header(), QStringLiteral("    under the header"), QString(),
+                        line(4 * 86'400, Level::debug, QStringLiteral("old\nold detail")), fresh}));
     log->cleanUp();
-    EXPECT_EQ(read(path(fileName)),
-              joined({header(), QStringLiteral("    under the header"), fresh}));
+    EXPECT_EQ(read(path(name)), joined({header(), QStringLiteral("    under the header"), fresh}));
+}
+
+// The day in a file's name says what age can drop from it: a day past every age limit goes
+// unread, and a recent day is not even opened.
+TEST_F(DebugLogRetentionTest, FilesAreJudgedByTheDayInTheirNameWithoutBeingRead)
+{
+    const QByteArray unreadable = "\xff\xfe not utf-8\n";
+    writeBytes(fileOfAge(10 * 86'400), unreadable);
+    writeBytes(fileOfAge(86'400), unreadable);
+    log->cleanUp();
+    EXPECT_EQ(fileNames(), QStringList{fileOfAge(86'400)});
+    EXPECT_EQ(readBytes(path(fileOfAge(86'400))), unreadable);
+}
+
+// Lines are in time order, so only the part older than the routine limit is read and rewritten;
+// the newer part is kept byte for byte, whatever it holds.
+TEST_F(DebugLogRetentionTest, TheAgeCutReadsOnlyTheOlderPartOfAFile)
+{
+    // A day of lines three days ago, one a minute, with a warning among the old ones.
+    const qint64 firstAge = 3 * 86'400 + 43'200;
+    QStringList older{header()};
+    QStringList newer;
+    for (qint64 age = firstAge; age > firstAge - 86'400; age -= 60) {
+        const bool warning = age == firstAge - 600;
+        QString text = line(age, warning ? Level::warning : Level::info,
+                            warning ? QStringLiteral("kept warning")
+                                    : QStringLiteral("line ") + QString::number(age));
+        (age > DebugLogService::routineAgeLimitSeconds ? older : newer).append(text);
+    }
+    const QByteArray newerBytes = joined(newer).toUtf8() + "\xff\xfe not utf-8\n";
+    const QString name = fileOfAge(firstAge);
+    writeBytes(name, joined(older).toUtf8() + newerBytes);
+
+    log->cleanUp();
+    const QByteArray result = readBytes(path(name));
+    EXPECT_EQ(result, (joined({header(), older.at(11)}).toUtf8() + newerBytes));
+}
+
+TEST_F(DebugLogRetentionTest, TheSizeCapCutsTheLastFileFromItsEndAlone)
+{
+    QStringList lines = linesOfSize(6 * 1'048'576, QStringLiteral("g"));
+    QByteArray bytes = joined(lines).toUtf8();
+    // Far from the end, where the kept entries begin.
+    bytes.insert(bytes.indexOf("\n", bytes.size() / 4) + 1, "\xff\xfe not utf-8\n");
+    writeBytes(fileName, bytes);
+
+    log->cleanUp();
+    const QString text = read(path(fileName));
+    EXPECT_TRUE(text.startsWith(joined({header(), notice})));
+    EXPECT_TRUE(text.endsWith(lines.last() + QLatin1Char('\n')));
+    EXPECT_LE(text.toUtf8().size(), DebugLogService::cutFileBudget + 1024);
 }
 
 TEST_F(DebugLogRetentionTest, FileWithNothingToDropIsLeftByteForByte)

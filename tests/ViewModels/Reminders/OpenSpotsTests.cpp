@@ -1,6 +1,7 @@
 #include "SessionPrioritiesFixture.h"
 
 #include "Platform/IcuDateTime.h"
+#include "Stores/CacheFile.h"
 
 #include <QFile>
 
@@ -59,6 +60,7 @@ protected:
         }
         sessionStore.merge(sessions, {}, false, QString());
         sessionStore.save();
+        CacheFile::waitUntilWritten(home.filePath(QStringLiteral("sessions.json")));
         QFile file(home.filePath(QStringLiteral("sessions.json")));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(clock.now().addSecs(-age), QFileDevice::FileModificationTime));
