@@ -1,4 +1,6 @@
 #include "Platform/UserDefaults.h"
+
+#include "Platform/BackgroundFileWriter.h"
 #include "support/SharedLogHome.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
@@ -141,7 +143,8 @@ TEST_F(UserDefaultsTest, AFailedSaveIsAWarningWithItsReason)
     ASSERT_TRUE(TestFiles::write(home.filePath(QStringLiteral("prefs")), "not a folder"));
 
     UserDefaults defaults(path);
-    EXPECT_FALSE(defaults.setBoolean(QStringLiteral("flag"), true));
+    defaults.setBoolean(QStringLiteral("flag"), true);
+    BackgroundFileWriter::shared().waitForAll();
     EXPECT_EQ(defaults.boolean(QStringLiteral("flag")), true);
     const QStringList warnings = SharedLogHome::log()
                                      .combinedLog()
