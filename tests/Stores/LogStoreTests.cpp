@@ -1,6 +1,8 @@
 #include "Platform/UserDefaults.h"
 #include "Services/System/DebugLogService.h"
 #include "Stores/LogStore.h"
+
+#include "Platform/BackgroundFileWriter.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 
@@ -249,8 +251,10 @@ TEST_F(LogStoreTest, ARunKilledAtItsFirstSaveLoadsAsStopped)
         DebugLogService childLog(home.filePath(QStringLiteral("crash/logs")));
         LogStore store(childDefaults, childLog, clock);
         QObject::connect(&childDefaults, &UserDefaults::valueChanged, [](const QString &key) {
-            if (key == LogStore::key)
-                raise(SIGKILL);
+            if (key != LogStore::key)
+                return;
+            BackgroundFileWriter::shared().waitForAll();
+            raise(SIGKILL);
         });
         store.begin(LogCategory::sync, QStringLiteral("Launch Sync Now — Running…"),
                     QStringLiteral("⏳ Starting…"), std::nullopt, std::nullopt);

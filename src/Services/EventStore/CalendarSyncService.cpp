@@ -630,6 +630,9 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
 
 void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
 {
+    // The store lists it once a sync as a file it will not rewrite.
+    if (pending.event.parsedWithErrors)
+        return;
     StoreEvent staged = pending.event;
     try {
         m_store.save(staged, Span::thisEvent, false);

@@ -1,3 +1,4 @@
+#include "Platform/BackgroundFileWriter.h"
 #include "Platform/EventStore.h"
 #include "Platform/InMemoryEventStoreAccess.h"
 #include "Platform/UserDefaults.h"
@@ -62,6 +63,8 @@ protected:
     // Every file below the temporary home with its contents.
     QMap<QString, QByteArray> files() const
     {
+        // A settings file still being replaced would show its temporary sibling.
+        BackgroundFileWriter::shared().waitForAll();
         QMap<QString, QByteArray> found;
         for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
              it.hasNext();) {
