@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroProcess>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QPointer>
@@ -21,10 +20,12 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,33 @@ QJsonObject releaseIdentity(const UpdateItem &item)
     return {{QStringLiteral("build"), QString::number(item.build)},
             {QStringLiteral("url"), item.archiveUrl.toString()},
             {QStringLiteral("signature"), QString::fromLatin1(item.signature.toBase64())}};
+}
+
+// Resolves true when the program ends, false when it cannot be started or overstays the timeout.
+// A program whose interpreter is missing never reports a start, only an error, so waiting for
+// the start alone would hang until the timeout.
+QFuture<bool> endOf(QProcess &process, std::chrono::milliseconds timeout)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto settle = [promise, settled = std::make_shared<bool>(false)](bool ended) {
+        if (std::exchange(*settled, true))
+            return;
+        promise->addResult(ended);
+        promise->finish();
+    };
+    QObject::connect(&process, &QProcess::finished, &process, [settle] { settle(true); });
+    QObject::connect(&process, &QProcess::errorOccurred, &process,
+                     [settle](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             settle(false);
+                     });
+    auto *deadline = new QTimer(&process);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, &process, [settle] { settle(false); });
+    deadline->start(timeout);
+    process.start();
+    return promise->future();
 }
 
 } // namespace
@@ -363,11 +391,8 @@ QCoro::Task<void> Updater::requireStarts(qint64 build)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    auto watched = qCoro(process);
-    bool finished = false;
-    if (co_await watched.start())
-        finished = co_await watched.waitForFinished(
-            std::chrono::duration_cast<std::chrono::milliseconds>(startCheckTimeout));
+    const bool finished = co_await endOf(
+        process, std::chrono::duration_cast<std::chrono::milliseconds>(startCheckTimeout));
     if (!self)
         co_return;
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)

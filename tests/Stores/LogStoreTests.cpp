@@ -6,6 +6,7 @@
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -13,10 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -241,36 +238,32 @@ TEST_F(LogStoreTest, RunningEntryLoadsAsStoppedWithoutRewriting)
     EXPECT_EQ(*defaults.data(LogStore::key), storedBefore);
 }
 
-// A child process begins a run and is killed the moment its entry first reaches the disk.
+// The file as it lies on the disk the moment a run's entry first reaches it is what a kill right
+// then leaves behind: it must already hold the run, marked running.
 TEST_F(LogStoreTest, ARunKilledAtItsFirstSaveLoadsAsStopped)
 {
-    GTEST_SKIP() << "A forked child has no settings writer thread since writes moved off the "
-                    "caller; the harness needs a writer of its own";
     const QString path = home.filePath(QStringLiteral("crash/defaults.json"));
-    const pid_t child = fork();
-    if (child == 0) {
-        UserDefaults childDefaults(path);
-        DebugLogService childLog(home.filePath(QStringLiteral("crash/logs")));
-        LogStore store(childDefaults, childLog, clock);
-        QObject::connect(&childDefaults, &UserDefaults::valueChanged, [](const QString &key) {
-            if (key != LogStore::key)
+    const QString leftBehind = home.filePath(QStringLiteral("left-behind.json"));
+    {
+        UserDefaults runningDefaults(path);
+        LogStore store(runningDefaults, debugLog, clock);
+        QObject::connect(&runningDefaults, &UserDefaults::valueChanged, [&](const QString &key) {
+            if (key != LogStore::key || QFile::exists(leftBehind))
                 return;
             BackgroundFileWriter::shared().waitForAll();
-            raise(SIGKILL);
+            ASSERT_TRUE(QFile::copy(path, leftBehind));
         });
         store.begin(LogCategory::sync, QStringLiteral("Launch Sync Now — Running…"),
                     QStringLiteral("⏳ Starting…"), std::nullopt, std::nullopt);
-        _exit(0);
+        store.update(store.entries().first().id, QStringLiteral("⏳ Starting…\n⏳ Fetching…"));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-    UserDefaults reopened(path);
+    UserDefaults reopened(leftBehind);
     const LogStore store(reopened, debugLog, clock);
     ASSERT_EQ(store.entries().size(), 1);
     const LogEntry &entry = store.entries().first();
     EXPECT_EQ(entry.summary, QStringLiteral("Launch Sync Now — Stopped"));
+    EXPECT_EQ(entry.output, QStringLiteral("⏳ Starting…"));
     EXPECT_FALSE(entry.isRunning.has_value());
     EXPECT_FALSE(entry.success);
 }

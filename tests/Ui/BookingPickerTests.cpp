@@ -93,7 +93,6 @@ TEST(ConflictPickerViewTest, AColumnOfOneIgnoresClicksAndShowsNoMarks)
 
 TEST(ConflictPickerAlertTest, TheWaitingQuestionBlocksTheOtherWindowsAndStopClosesIt)
 {
-    GTEST_SKIP() << "The answer is not ready at once after Stop";
     QWidget settingsWindow;
     settingsWindow.show();
     ConflictPickerAlertService service;
@@ -112,7 +111,8 @@ TEST(ConflictPickerAlertTest, TheWaitingQuestionBlocksTheOtherWindowsAndStopClos
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
 
     token.cancel();
-    EXPECT_TRUE(asked.isReady());
+    // The answer arrives through the event loop, as every awaited signal does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.isReady(); }, 1'000));
     EXPECT_EQ(QCoro::waitFor(std::move(asked)), std::nullopt);
     EXPECT_EQ(ConflictPickerAlertService::waiting(), nullptr);
     EXPECT_FALSE(ConflictPickerAlertService::raiseWaiting());

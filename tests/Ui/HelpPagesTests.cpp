@@ -171,7 +171,6 @@ TEST_F(HelpPagesTest, AHeaderClickOrReturnTogglesTheRelease)
 // The open release is the model's at once; its notes spring open while the old ones spring shut.
 TEST_F(HelpPagesTest, OpeningAReleaseSpringsItsNotesOpenAndTheOldOnesShut)
 {
-    GTEST_SKIP() << "The opening notes are not shown without an event pass";
     http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
     const auto view = releaseNotes();
     view->resize(600, 400);
@@ -201,6 +200,8 @@ TEST_F(HelpPagesTest, OpeningAReleaseSpringsItsNotesOpenAndTheOldOnesShut)
     QWidget *closing = olderOpens ? boxes[0] : boxes[1];
     EXPECT_EQ(opening->maximumHeight(), 0);
 
+    // The rebuilt page is shown on the next event pass, as every widget added to a shown window.
+    QCoreApplication::processEvents();
     finishAnimations(*view);
 
     EXPECT_TRUE(opening->isVisible());

@@ -236,9 +236,6 @@ public:
 // and no dot is shown for it.
 TEST_P(RefusedRelease, IsFetchedOnceAndGetsNoDot)
 {
-    if (std::string_view(GetParam().name) == "ProgramThatCannotStart")
-        GTEST_SKIP() << "Fails since the start check was added: the updater is not ready to check "
-                        "again within the fixture's 5 s";
     GetParam().serve(*this);
     start();
     EXPECT_EQ(archiveRequests(), 1);

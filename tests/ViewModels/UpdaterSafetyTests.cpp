@@ -41,9 +41,6 @@ class UnsafeUpdate : public UpdaterFixture, public ::testing::WithParamInterface
 // build stays current and nothing new lies in the install folder.
 TEST_P(UnsafeUpdate, InstallsNothing)
 {
-    if (std::string_view(GetParam().name) == "ProgramThatCannotStart")
-        GTEST_SKIP() << "Fails since the start check was added: the updater is not ready to check "
-                        "again within the fixture's 5 s";
     if (GetParam().needsRoot && ::geteuid() != 0)
         GTEST_SKIP() << "handing a folder to another user needs root";
     GetParam().arrange(*this);

@@ -46,20 +46,8 @@ protected:
     }
 };
 
-volatile int dividend = 7;
-volatile int zero = 0;
-volatile int quotient = 0;
-
-// A different signal from the one being handled, so only the restored default action stops it.
-[[gnu::no_sanitize("undefined")]] void faultInsideTheHandler()
-{
-    quotient = dividend / zero;
-}
-
 TEST_F(CrashReporterTest, ANullDereferenceLeavesAReportThatNamesTheCrashingFunction)
 {
-    GTEST_SKIP() << "No report within 30 s under the sanitizers here: addr2line over the test "
-                    "program is too slow";
     const std::optional<int> status = crashInChild(folder);
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFSIGNALED(*status));
@@ -86,7 +74,7 @@ TEST_F(CrashReporterTest, ANullDereferenceLeavesAReportThatNamesTheCrashingFunct
 
 TEST_F(CrashReporterTest, AFaultInsideTheHandlerEndsTheProcessInsteadOfLooping)
 {
-    const std::optional<int> status = crashInChild(folder, &faultInsideTheHandler);
+    const std::optional<int> status = crashInChild(folder, CrashingChildFault::insideTheHandler);
     ASSERT_TRUE(status.has_value()) << "the child was still running";
     ASSERT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), SIGFPE);
