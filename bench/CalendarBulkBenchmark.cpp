@@ -1,11 +1,11 @@
 // The calendar operations that write many events at once, on the real file store with its
 // flushes: a first sync creating N events, removing all of them, and moving all of them to
 // another account. Each is timed from a folder prepared outside the timing.
-#include "Platform/EventStore.h"
-#include "Platform/InMemoryEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 #include <QDir>
 #include <QFile>

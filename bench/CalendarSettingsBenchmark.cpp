@@ -1,15 +1,15 @@
-#include "Platform/EventStore.h"
-#include "Platform/InMemoryEventStoreAccess.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/KeychainService.h"
 #include "Platform/Sleeper.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
+#include "support/InMemoryEventStoreAccess.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

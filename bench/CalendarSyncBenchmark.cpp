@@ -1,9 +1,9 @@
 #include "Models/Club.h"
-#include "Platform/EventStore.h"
-#include "Platform/InMemoryEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "Services/System/DebugLogService.h"
+#include "Platform/DebugLogService.h"
 
 #include <QDir>
 #include <QFile>

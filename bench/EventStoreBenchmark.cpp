@@ -1,5 +1,5 @@
-#include "Platform/EventStore.h"
-#include "Platform/InMemoryEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 #include <QDir>
 #include <QTemporaryDir>

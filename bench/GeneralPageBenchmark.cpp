@@ -1,7 +1,7 @@
-#include "Platform/EventStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/FileRevealService.h"
-#include "Platform/InMemoryEventStoreAccess.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/KeychainService.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Sleeper.h"
@@ -10,14 +10,14 @@
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/KorvelDUPRService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/General/TitleFormatPreview.h"
 #include "Views/Settings/General/GeneralSettingsView.h"
+#include "support/InMemoryEventStoreAccess.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,18 +1,18 @@
 // The help pages' costs: topic search, a search keystroke with its page update, reading a large
 // update feed, and building and writing a bug report over a full diagnostic log.
-#include "Models/AppcastFeed.h"
 #include "Models/DocumentationTopic.h"
 #include "Platform/Clock.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/KeychainService.h"
 #include "Platform/Sleeper.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
+#include "Services/Update/AppcastFeed.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/DocumentationSelectionStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Settings/BugReportViewModel.h"
 #include "Views/Documentation/DocumentationView.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,21 +1,21 @@
 // The Logs page's costs with a full log of 200 entries of about 40 lines: find filter and day
 // grouping, styling 1,000 output lines, and the page's update after one log change, paint included.
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Logs/LogOutputStyle.h"
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 #include "Views/Settings/Logs/LogsSettingsView.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

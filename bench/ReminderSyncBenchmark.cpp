@@ -1,9 +1,9 @@
 #include "Models/Session.h"
-#include "Platform/EventStore.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/IcuDateTime.h"
-#include "Platform/InMemoryEventStoreAccess.h"
 #include "Platform/SystemClock.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -1,15 +1,14 @@
 // The priorities section's costs: a club's 90 days of cached sessions (about 1,500) turned into a
 // published catalog, and a session type's dates sheet grouped by day with its grid and dots.
 #include "Models/Club.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "Stores/SessionAttributeStore.h"
@@ -17,6 +16,7 @@
 #include "Stores/SessionStore.h"
 #include "ViewModels/Reminders/CalendarSessions.h"
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
+#include "support/InMemorySecretStore.h"
 #include "support/SharedLogHome.h"
 
 #include <QApplication>

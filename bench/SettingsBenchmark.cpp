@@ -1,12 +1,11 @@
 // The settings window's costs: ordering the find matches of a large page, and switching to a page
 // of 60 findable rows, built, laid out and drawn, with the silent save that goes with it.
 #include "Models/TextFind.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
@@ -14,6 +13,7 @@
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/SettingsPageFactory.h"
 #include "Views/Settings/SettingsView.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

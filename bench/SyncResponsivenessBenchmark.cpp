@@ -3,13 +3,13 @@
 // sync in which nothing changed runs inside the event loop while a 1 ms timer notes the longest gap
 // between its ticks. The stores are new for each measured sync, as after a start of the program,
 // and kept for a second sync, as for every later one.
-#include "Platform/EventStore.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/IcuDateTime.h"
-#include "Platform/InMemoryEventStoreAccess.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

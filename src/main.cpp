@@ -1,5 +1,5 @@
-#include "Models/AppInfo.h"
-#include "Platform/UpdateInstaller.h"
+#include "Platform/AppInfo.h"
+#include "Services/Update/UpdateInstaller.h"
 #include "Views/OndrelApp.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/KeychainService.h"
 
 #include <QJsonObject>
 #include <QString>

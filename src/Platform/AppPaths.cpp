@@ -1,6 +1,7 @@
 #include "Platform/AppPaths.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,22 +43,11 @@ QString AppPaths::dataDirectory()
     return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
 }
 
-bool AppPaths::makeFolder(const QString &path)
-{
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    if (QFileInfo(clean).isDir())
-        return true;
-    const QString parent = QFileInfo(clean).path();
-    if (parent != clean && !makeFolder(parent))
-        return false;
-    return ::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) == 0 || QFileInfo(clean).isDir();
-}
-
 void AppPaths::prepareFolders()
 {
     for (const QString &folder :
          {configDirectory(), cacheDirectory(), stateDirectory(), dataDirectory()}) {
-        if (makeFolder(folder))
+        if (PrivateFolder::make(folder))
             ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
     }
     for (const QString &folder :

@@ -13,10 +13,6 @@ public:
 
     static QString logDirectory() { return stateDirectory() + QStringLiteral("/logs"); }
 
-    // Creates the folder and its missing parents owner-only (0700): the settings hold the DUPR ID
-    // and the logs masked e-mails. True when the folder exists afterwards.
-    static bool makeFolder(const QString &path);
-
     // At start: makes the program's folders owner-only, also those an earlier version created
     // readable by all, and removes the temporary siblings of saves that were killed.
     static void prepareFolders();

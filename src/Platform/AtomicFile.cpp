@@ -1,6 +1,6 @@
 #include "Platform/AtomicFile.h"
 
-#include "Platform/AppPaths.h"
+#include "Platform/PrivateFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +124,7 @@ std::optional<QString> AtomicFile::replace(const QString &path, const QByteArray
                                            std::optional<QFileDevice::Permissions> permissions)
 {
     const QFileInfo info(path);
-    if (!AppPaths::makeFolder(info.absolutePath()))
+    if (!PrivateFolder::make(info.absolutePath()))
         return QStringLiteral("Couldn't create the folder ") + info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
 

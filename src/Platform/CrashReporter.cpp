@@ -1,7 +1,7 @@
 #include "Platform/CrashReporter.h"
 
 #include "BuildInfo.h"
-#include "Models/AppInfo.h"
+#include "Platform/AppInfo.h"
 #include "Platform/PrivateFolder.h"
 
 #include <QDateTime>

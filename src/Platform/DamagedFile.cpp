@@ -1,6 +1,6 @@
 #include "Platform/DamagedFile.h"
 
-#include "Services/System/FileTaggedLog.h"
+#include "Platform/FileTaggedLog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "Platform/SingleInstance.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -48,7 +49,7 @@ bool SingleInstance::claim()
         return false;
     }
     // The copy of another session cannot be reached from here: its socket is in its own folder.
-    AppPaths::makeFolder(m_profileFolder);
+    PrivateFolder::make(m_profileFolder);
     if (!m_profileLock.acquire()) {
         m_lock.unlock();
         return false;

@@ -3,8 +3,8 @@
 #include "Platform/AppPaths.h"
 #include "Platform/BackgroundFileWriter.h"
 #include "Platform/DamagedFile.h"
+#include "Platform/FileTaggedLog.h"
 #include "Platform/JsonNumber.h"
-#include "Services/System/FileTaggedLog.h"
 
 #include <QByteArrayList>
 #include <QFile>

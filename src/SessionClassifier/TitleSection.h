@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionClassifier/RawValue.h"
+#include "Platform/RawValue.h"
 
 #include <QList>
 #include <QString>

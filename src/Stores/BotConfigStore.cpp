@@ -2,11 +2,11 @@
 
 #include "Models/Club.h"
 #include "Models/DUPRId.h"
+#include "Platform/KeychainService.h"
 #include "Platform/Sleeper.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/KeychainService.h"
 #include "SessionClassifier/SessionFamily.h"
 #include "SessionClassifier/SessionType.h"
 #include "Stores/ConfigFile.h"

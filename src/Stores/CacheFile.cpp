@@ -1,7 +1,7 @@
 #include "Stores/CacheFile.h"
 
 #include "Platform/BackgroundFileWriter.h"
-#include "Services/System/FileTaggedLog.h"
+#include "Platform/FileTaggedLog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Stores/CalendarEventSnapshot.h"
 
-#include "Models/JsonCoding.h"
+#include "Platform/JsonCoding.h"
 
 namespace {
 

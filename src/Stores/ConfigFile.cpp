@@ -3,6 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DamagedFile.h"
+#include "Platform/PrivateFolder.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -28,7 +29,7 @@ const QStringList removedAfterMerge = {
 QString ConfigFile::defaultPath()
 {
     const QString folder = AppPaths::configDirectory();
-    AppPaths::makeFolder(folder);
+    PrivateFolder::make(folder);
     return folder + QStringLiteral("/config.json");
 }
 

@@ -1,6 +1,6 @@
 #include "Stores/LogEntry.h"
 
-#include "Models/JsonCoding.h"
+#include "Platform/JsonCoding.h"
 
 #include <QJsonArray>
 

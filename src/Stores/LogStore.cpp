@@ -1,9 +1,9 @@
 #include "Stores/LogStore.h"
 
 #include "Models/CompactJsonWriter.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 
 #include <QJsonDocument>
 

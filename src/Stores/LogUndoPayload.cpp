@@ -1,6 +1,6 @@
 #include "Stores/LogUndoPayload.h"
 
-#include "Models/JsonCoding.h"
+#include "Platform/JsonCoding.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/DateComponents.h"
+#include "Platform/DateComponents.h"
 
 #include <QDateTime>
 #include <QJsonObject>

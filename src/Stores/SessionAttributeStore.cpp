@@ -1,8 +1,9 @@
 #include "Stores/SessionAttributeStore.h"
 
 #include "Models/CompactJsonWriter.h"
-#include "Models/JsonCoding.h"
 #include "Platform/AppPaths.h"
+#include "Platform/JsonCoding.h"
+#include "Platform/PrivateFolder.h"
 #include "Stores/CacheFile.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ SessionAttributeStore::SessionAttributeStore(QString cacheFilePath, const Clock 
     , m_cacheFilePath(std::move(cacheFilePath))
     , m_clock(clock)
 {
-    AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
+    PrivateFolder::make(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
 SessionAttributeStore::~SessionAttributeStore()

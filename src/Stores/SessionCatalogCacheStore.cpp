@@ -1,8 +1,9 @@
 #include "Stores/SessionCatalogCacheStore.h"
 
 #include "Models/CompactJsonWriter.h"
-#include "Models/JsonCoding.h"
 #include "Platform/AppPaths.h"
+#include "Platform/JsonCoding.h"
+#include "Platform/PrivateFolder.h"
 #include "Stores/CacheFile.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ SessionCatalogCacheStore::SessionCatalogCacheStore(QString cacheFilePath, QObjec
     : QObject(parent)
     , m_cacheFilePath(std::move(cacheFilePath))
 {
-    AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
+    PrivateFolder::make(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
 SessionCatalogCacheStore::~SessionCatalogCacheStore()

@@ -2,6 +2,7 @@
 
 #include "Models/CompactJsonWriter.h"
 #include "Platform/AppPaths.h"
+#include "Platform/PrivateFolder.h"
 #include "Stores/CacheFile.h"
 #include "Stores/SessionHistoryStore.h"
 
@@ -44,7 +45,7 @@ SessionStore::SessionStore(QString cacheFilePath, UserDefaults &historyDefaults,
     , m_historyDefaults(historyDefaults)
     , m_clock(clock)
 {
-    AppPaths::makeFolder(QFileInfo(m_cacheFilePath).absolutePath());
+    PrivateFolder::make(QFileInfo(m_cacheFilePath).absolutePath());
 }
 
 SessionStore::~SessionStore()

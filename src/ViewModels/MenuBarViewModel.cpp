@@ -1,10 +1,10 @@
 #include "ViewModels/MenuBarViewModel.h"
 
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Sync/SyncNowService.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/BookingFlow/BookMissedPickerViewModel.h"

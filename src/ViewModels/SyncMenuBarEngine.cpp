@@ -1,9 +1,9 @@
 #include "ViewModels/SyncMenuBarEngine.h"
 
+#include "Platform/DebugLogService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncNowService.h"
 #include "Services/Sync/SyncService.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 

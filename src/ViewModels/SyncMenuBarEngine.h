@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/EventStoreAccess.h"
+#include "Platform/EventStore/EventStoreAccess.h"
 #include "Platform/OwnedTasks.h"
 #include "ViewModels/MenuBarEngine.h"
 

@@ -1,8 +1,8 @@
 #include "ViewModels/UpdaterViewModel.h"
 
+#include "Platform/DebugLogService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 #include "SessionClassifier/LogSummary.h"
 #include "Stores/AppStore.h"
 #include "Stores/LogStore.h"

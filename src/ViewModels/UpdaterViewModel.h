@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Clock.h"
-#include "Platform/Updater.h"
+#include "Services/Update/Updater.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,6 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Views/AppActivationService.h"
-#include "Views/PlaceholderPage.h"
 #include "Views/ServiceWindow.h"
 #include "Views/Settings/SettingsView.h"
 
@@ -28,13 +27,6 @@ AppSettingsWindowService &AppSettingsWindowService::shared()
     static AppSettingsWindowService service(AppActivationService::shared(),
                                             SettingsView::factory());
     return service;
-}
-
-AppSettingsWindowService::PageFactory AppSettingsWindowService::placeholderFactory()
-{
-    return [](AppStore &appState, BotConfigStore &) -> QWidget * {
-        return PlaceholderPage::forSettings(appState);
-    };
 }
 
 void AppSettingsWindowService::open(AppStore &appState, BotConfigStore &botConfig, SettingsTab tab)

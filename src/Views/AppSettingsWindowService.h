@@ -26,9 +26,7 @@ public:
                              QObject *parent = nullptr);
     ~AppSettingsWindowService() override;
 
-    // Hosts a placeholder page until the settings pages exist.
     static AppSettingsWindowService &shared();
-    static PageFactory placeholderFactory();
 
     void open(AppStore &appState, BotConfigStore &botConfig, SettingsTab tab) override;
     ServiceWindow *window() const { return m_window; }

@@ -4,7 +4,6 @@
 #include "Platform/UserDefaults.h"
 #include "Views/AppActivationService.h"
 #include "Views/Documentation/DocumentationView.h"
-#include "Views/PlaceholderPage.h"
 #include "Views/ServiceWindow.h"
 
 #include <QTimer>
@@ -42,11 +41,6 @@ std::optional<QString> DocumentationWindowService::firstTopicId()
 {
     const auto &topics = DocumentationTopic::all();
     return topics.isEmpty() ? std::nullopt : std::optional(topics.first().id);
-}
-
-DocumentationWindowService::PageFactory DocumentationWindowService::placeholderFactory()
-{
-    return [](DocumentationSelectionStore &) -> QWidget * { return new PlaceholderPage(title); };
 }
 
 void DocumentationWindowService::open(const std::optional<QString> &topicId)

@@ -32,7 +32,6 @@ public:
     // The built-in topics over the standard user defaults.
     static PageFactory documentationFactory();
     static std::optional<QString> firstTopicId();
-    static PageFactory placeholderFactory();
 
     void open(const std::optional<QString> &topicId = std::nullopt);
     ServiceWindow *window() const { return m_window; }

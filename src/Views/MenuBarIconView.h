@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/TrayIconEngine.h"
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -19,7 +20,7 @@ class MenuBarIconView : public QObject
 public:
     using Install = std::function<void(QSystemTrayIcon &)>;
 
-    static constexpr int frameSize = 36;
+    static constexpr int frameSize = TrayIconEngine::frameSize;
 
     MenuBarIconView(MenuBarIconViewModel &model, Install installHooks, QObject *parent = nullptr);
 
@@ -29,10 +30,6 @@ public:
     // The picture now on show.
     QPixmap currentPixmap() const;
 
-    // A spinner frame drawn with the given base picture; `phase` in 0…11.
-    static QPixmap spinnerFrame(const QPixmap &base, int phase, bool updateDot,
-                                int size = frameSize);
-    static QPixmap idleFrame(const QPixmap &base, bool updateDot, int size = frameSize);
     // The icon drawn afresh from the picture's SVG at whatever size the tray asks for; no phase
     // means idle.
     static QIcon trayIcon(std::optional<int> phase, bool updateDot);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/EventStoreAccess.h"
+#include "Platform/EventStore/EventStoreAccess.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UpdaterDelegate.h"
+#include "Services/Update/UpdaterDelegate.h"
 
 // The answers to a check the member started, as modal message boxes.
 class MessageBoxUpdatePrompt final : public UpdatePrompt

@@ -31,6 +31,13 @@ SymbolIconEngine::SymbolIconEngine(QString symbol, bool fullColor)
     , m_fullColor(fullColor)
 {}
 
+QIcon SymbolIconEngine::icon(const QString &symbol)
+{
+    if (!SymbolIcons::isKnown(symbol))
+        return {};
+    return QIcon(new SymbolIconEngine(symbol, symbol == SymbolIcons::pickleballSymbol));
+}
+
 void SymbolIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
                              QIcon::State state)
 {

@@ -10,6 +10,10 @@ class SymbolIconEngine : public QIconEngine
 public:
     explicit SymbolIconEngine(QString symbol, bool fullColor = false);
 
+    // Drawn in the palette's text colour (highlighted text when selected, dimmed when disabled);
+    // null for a symbol the table does not map.
+    static QIcon icon(const QString &symbol);
+
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,

@@ -1,7 +1,5 @@
 #include "Views/SymbolIcons.h"
 
-#include "Views/SymbolIconEngine.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QHash>
@@ -13,8 +11,6 @@
 namespace SymbolIcons {
 
 namespace {
-
-const QString pickleballSymbol = QStringLiteral("figure.pickleball");
 
 // Symbol name → Material Icons name. scripts/vendor-symbols copies the icons named here.
 const QHash<QString, QString> &table()
@@ -128,11 +124,9 @@ QByteArray svgData(const QString &path)
 
 } // namespace
 
-QIcon icon(const QString &symbol)
+bool isKnown(const QString &symbol)
 {
-    if (resourcePath(symbol).isEmpty())
-        return {};
-    return QIcon(new SymbolIconEngine(symbol, symbol == pickleballSymbol));
+    return !resourcePath(symbol).isEmpty();
 }
 
 QPixmap rendered(const QString &symbol, QSize size, const QColor &color)

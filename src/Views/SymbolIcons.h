@@ -11,8 +11,11 @@
 // compiled in as resources), drawn at any size in a palette colour.
 namespace SymbolIcons {
 
-// Drawn in the palette's text colour (highlighted text when selected, dimmed when disabled).
-QIcon icon(const QString &symbol);
+// The application's own picture, drawn in its own colours.
+inline const QString pickleballSymbol = QStringLiteral("figure.pickleball");
+
+// Whether the table maps the symbol.
+bool isKnown(const QString &symbol);
 // Drawn in `tint`, or in the application palette's text colour when `tint` is invalid.
 QPixmap pixmap(const QString &symbol, int size, const QColor &tint = QColor());
 // The application's own picture, a pickleball, in full colour.

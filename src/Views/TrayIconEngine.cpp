@@ -1,12 +1,35 @@
 #include "Views/TrayIconEngine.h"
 
-#include "Views/MenuBarIconView.h"
 #include "Views/SymbolIcons.h"
 
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+
+namespace {
+
+// Drawing happens on the 18-unit grid of the icon, scaled to the frame.
+constexpr double grid = 18.0;
+const QColor badgeColor(0x2e, 0x7d, 0x32);
+const QColor dotColor(255, 149, 0);
+
+void drawDot(QPainter &painter)
+{
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dotColor);
+    painter.drawEllipse(QRectF(12, 0, 6, 6));
+}
+
+QPixmap canvas(int size)
+{
+    QPixmap frame(size, size);
+    frame.fill(Qt::transparent);
+    return frame;
+}
+
+} // namespace
 
 TrayIconEngine::TrayIconEngine(std::optional<int> phase, bool updateDot)
     : m_phase(phase)
@@ -31,8 +54,8 @@ QPixmap TrayIconEngine::scaledPixmap(const QSize &size, QIcon::Mode, QIcon::Stat
     if (side <= 0)
         return {};
     const QPixmap base = SymbolIcons::pickleball(side);
-    QPixmap frame = m_phase ? MenuBarIconView::spinnerFrame(base, *m_phase, m_updateDot, side)
-                            : MenuBarIconView::idleFrame(base, m_updateDot, side);
+    QPixmap frame = m_phase ? spinnerFrame(base, *m_phase, m_updateDot, side)
+                            : idleFrame(base, m_updateDot, side);
     frame.setDevicePixelRatio(scale);
     return frame;
 }
@@ -57,4 +80,43 @@ QString TrayIconEngine::key() const
 bool TrayIconEngine::isNull()
 {
     return false;
+}
+
+QPixmap TrayIconEngine::idleFrame(const QPixmap &base, bool updateDot, int size)
+{
+    QPixmap frame = canvas(size);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / grid, size / grid);
+    painter.drawPixmap(QRectF(0, 0, grid, grid), base, base.rect());
+    if (updateDot)
+        drawDot(painter);
+    return frame;
+}
+
+QPixmap TrayIconEngine::spinnerFrame(const QPixmap &base, int phase, bool updateDot, int size)
+{
+    QPixmap frame = canvas(size);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / grid, size / grid);
+    painter.drawPixmap(QRectF(0, 0, grid, grid), base, base.rect());
+    // Clear the base under and around the badge in the bottom-right corner.
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QRectF(grid - 10, grid - 10, 11, 11));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Each step turns the 270-degree arc and its gap 30 degrees clockwise.
+    const QPointF centre(grid - 4.5, grid - 4.5);
+    const double radius = 3.3;
+    QPen pen(badgeColor, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    painter.drawArc(circle, -30 * phase * 16, 270 * 16);
+    if (updateDot)
+        drawDot(painter);
+    return frame;
 }

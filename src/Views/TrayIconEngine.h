@@ -9,7 +9,14 @@
 class TrayIconEngine : public QIconEngine
 {
 public:
+    static constexpr int frameSize = 36;
+
     TrayIconEngine(std::optional<int> phase, bool updateDot);
+
+    // A spinner frame drawn with the given base picture; `phase` in 0…11.
+    static QPixmap spinnerFrame(const QPixmap &base, int phase, bool updateDot,
+                                int size = frameSize);
+    static QPixmap idleFrame(const QPixmap &base, bool updateDot, int size = frameSize);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;

@@ -1,8 +1,8 @@
 #include "BuildInfo.h"
 #include "DemoClubServiceFixture.h"
 #include "DemoUpdateFeed.h"
-#include "Platform/UpdateFeedParser.h"
 #include "Services/Network/Endpoints.h"
+#include "Services/Update/UpdateFeedParser.h"
 
 namespace {
 

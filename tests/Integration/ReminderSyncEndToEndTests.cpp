@@ -1,8 +1,9 @@
 #include "DemoClubService.h"
 
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"
@@ -10,10 +11,9 @@
 #include "Services/Network/LoggingHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "SessionClassifier/ReminderNotes.h"
 #include "Stores/SessionAttributeStore.h"
+#include "support/InMemorySecretStore.h"
 #include "support/TemporaryHome.h"
 
 #include <QHash>

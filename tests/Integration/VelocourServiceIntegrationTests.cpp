@@ -1,6 +1,7 @@
 #include "DemoClubService.h"
 
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/CurlHTTPService.h"
@@ -11,9 +12,8 @@
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/SessionAttributeStore.h"
+#include "support/InMemorySecretStore.h"
 #include "support/TemporaryHome.h"
 
 #include <QElapsedTimer>

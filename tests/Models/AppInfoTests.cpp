@@ -1,4 +1,4 @@
-#include "Models/AppInfo.h"
+#include "Platform/AppInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Models/AppcastFeed.h"
 #include "Platform/IcuDateTime.h"
+#include "Services/Update/AppcastFeed.h"
 
 #include "support/FixturesFolder.h"
 

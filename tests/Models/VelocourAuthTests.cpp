@@ -1,6 +1,6 @@
 #include "Models/VelocourAuth.h"
 
-#include "Platform/InMemorySecretStore.h"
+#include "support/InMemorySecretStore.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 

@@ -1,7 +1,7 @@
 #include "EventStoreTestSupport.h"
 
-#include "Platform/EventStoreError.h"
-#include "Platform/FileEventStoreAccess.h"
+#include "Platform/EventStore/EventStoreError.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "EventStoreTestSupport.h"
 
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
+#include "Platform/EventStore/VdirFiles.h"
 #include "Platform/FileLock.h"
-#include "Platform/VdirFiles.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/EventStore.h"
-#include "Platform/InMemoryEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Stores/LogCapture.h"
+#include "support/InMemoryEventStoreAccess.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 

@@ -1,7 +1,7 @@
 #include "EventStoreTestSupport.h"
 
-#include "Platform/EventStoreError.h"
-#include "Platform/VdirFiles.h"
+#include "Platform/EventStore/EventStoreError.h"
+#include "Platform/EventStore/VdirFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "Platform/ICalendarFormat.h"
+#include "Platform/EventStore/ICalendarFormat.h"
 
 #include <gtest/gtest.h>
 

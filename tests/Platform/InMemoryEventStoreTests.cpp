@@ -1,5 +1,5 @@
-#include "Platform/EventStoreError.h"
-#include "Platform/InMemoryEventStore.h"
+#include "Platform/EventStore/EventStoreError.h"
+#include "support/InMemoryEventStore.h"
 
 #include <QCoroTask>
 

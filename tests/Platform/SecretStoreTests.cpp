@@ -1,4 +1,4 @@
-#include "Platform/InMemorySecretStore.h"
+#include "support/InMemorySecretStore.h"
 
 #include "support/SecretStoreBackend.h"
 

@@ -1,5 +1,5 @@
-#include "Platform/UpdateError.h"
-#include "Platform/UpdateFeedParser.h"
+#include "Services/Update/UpdateError.h"
+#include "Services/Update/UpdateFeedParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Platform/UpdateArchive.h"
-#include "Platform/UpdateError.h"
-#include "Platform/UpdateInstaller.h"
+#include "Services/Update/UpdateArchive.h"
+#include "Services/Update/UpdateError.h"
+#include "Services/Update/UpdateInstaller.h"
 #include "support/UpdateRelease.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Platform/VdirFiles.h"
+#include "Platform/EventStore/VdirFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

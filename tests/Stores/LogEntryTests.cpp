@@ -1,4 +1,4 @@
-#include "Models/JsonCoding.h"
+#include "Platform/JsonCoding.h"
 #include "Stores/LogEntry.h"
 
 #include <QJsonArray>

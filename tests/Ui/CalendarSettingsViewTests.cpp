@@ -1,4 +1,3 @@
-#include "Platform/InMemoryEventStoreAccess.h"
 #include "Ui/Animations.h"
 #include "Ui/Screenshot.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
@@ -8,6 +7,7 @@
 #include "Views/Settings/Components/RowActivatingLabeledContent.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "support/CalendarHome.h"
+#include "support/InMemoryEventStoreAccess.h"
 #include "support/QtPrinting.h"
 
 #include <QAbstractItemView>

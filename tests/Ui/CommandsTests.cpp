@@ -1,4 +1,5 @@
 #include "ViewModels/Shell/ShellFixture.h"
+#include "support/PlaceholderPage.h"
 
 #include "ViewModels/TextSize.h"
 #include "Views/AppActivationService.h"
@@ -24,8 +25,8 @@ protected:
     }
 
     AppActivationService activation;
-    DocumentationWindowService documentation{
-        activation, DocumentationWindowService::placeholderFactory(), std::nullopt};
+    DocumentationWindowService documentation{activation, PlaceholderPage::documentationFactory(),
+                                             std::nullopt};
     QObject owner;
     QList<QAction *> commands = OndrelApp::makeCommands(&owner, defaults, documentation);
 };

@@ -22,8 +22,8 @@
 #include "Views/Settings/General/StartupSettingsSectionView.h"
 #include "Views/Settings/General/TitleFormatSectionView.h"
 
-#include "Models/AppConstants.h"
 #include "Models/Club.h"
+#include "Platform/AppConstants.h"
 #include "Platform/FileRevealService.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Network/KorvelDUPRService.h"

@@ -1,5 +1,5 @@
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Ui/Screenshot.h"

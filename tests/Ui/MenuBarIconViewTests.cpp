@@ -4,6 +4,7 @@
 #include "Views/MenuBarIconView.h"
 #include "Views/PanelPlacement.h"
 #include "Views/SymbolIcons.h"
+#include "Views/TrayIconEngine.h"
 
 #include <QImage>
 #include <QSet>
@@ -36,9 +37,9 @@ TEST_F(MenuBarIconViewTest, TwelveDistinctSpinnerFramesMadeOnce)
 TEST_F(MenuBarIconViewTest, TheBadgeClearsTheCornerAndTheDotSitsInsideTheIcon)
 {
     const QPixmap base = SymbolIcons::pickleball(MenuBarIconView::frameSize);
-    const QImage plain = MenuBarIconView::idleFrame(base, false).toImage();
-    const QImage dotted = MenuBarIconView::idleFrame(base, true).toImage();
-    const QImage spinning = MenuBarIconView::spinnerFrame(base, 0, false).toImage();
+    const QImage plain = TrayIconEngine::idleFrame(base, false).toImage();
+    const QImage dotted = TrayIconEngine::idleFrame(base, true).toImage();
+    const QImage spinning = TrayIconEngine::spinnerFrame(base, 0, false).toImage();
     const int unit = MenuBarIconView::frameSize / 18;
     // The dot's centre, (15, 3) on the 18-unit grid.
     const QPoint dotCentre(15 * unit, 3 * unit);

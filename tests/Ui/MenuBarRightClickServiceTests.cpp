@@ -1,7 +1,7 @@
 #include "Services/Sync/EngineFixture.h"
 
-#include "Platform/InMemoryEventStoreAccess.h"
 #include "Views/MenuBarRightClickService.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 #include <QSystemTrayIcon>
 

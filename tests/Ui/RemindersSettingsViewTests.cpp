@@ -15,7 +15,7 @@
 #include "Views/Settings/Reminders/RemindersSettingsView.h"
 #include "support/ReminderStoreWrapper.h"
 
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "SessionClassifier/LogSummary.h"
 
 #include <QApplication>

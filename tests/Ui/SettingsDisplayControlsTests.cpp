@@ -1,4 +1,4 @@
-#include "SessionClassifier/RawValue.h"
+#include "Platform/RawValue.h"
 #include "ViewModels/Shell/ShellFixture.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Components/BusyIndicator.h"

@@ -3,13 +3,13 @@
 #include "Views/AppActivationService.h"
 #include "Views/DocumentationWindowService.h"
 #include "Views/OndrelApp.h"
-#include "Views/PlaceholderPage.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/SettingsArrowKeyService.h"
 #include "Views/Settings/SettingsFindBar.h"
 #include "Views/Settings/SettingsPageFactory.h"
 #include "Views/Settings/SettingsSidebarItem.h"
 #include "Views/Settings/SettingsView.h"
+#include "support/PlaceholderPage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -50,8 +50,12 @@ public:
 class SettingsViewTest : public ShellFixture
 {
 protected:
-    SettingsViewTest() { commands = OndrelApp::makeCommands(&owner, defaults, documentation); }
-    ~SettingsViewTest() override { SettingsPageFactory::registerPage(SettingsTab::logs, {}); }
+    SettingsViewTest()
+    {
+        PlaceholderPage::standInForSettingsPages();
+        commands = OndrelApp::makeCommands(&owner, defaults, documentation);
+    }
+    ~SettingsViewTest() override { PlaceholderPage::clearSettingsPages(); }
 
     SettingsView &show()
     {
@@ -75,7 +79,7 @@ protected:
 
     QObject owner;
     DocumentationWindowService documentation{AppActivationService::shared(),
-                                             DocumentationWindowService::placeholderFactory(),
+                                             PlaceholderPage::documentationFactory(),
                                              QStringLiteral("getting-started")};
     QList<QAction *> commands;
     std::unique_ptr<SettingsView> view;

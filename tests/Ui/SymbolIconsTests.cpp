@@ -1,6 +1,7 @@
 #include "Models/DocumentationTopic.h"
 #include "ViewModels/Settings/ContactSettingsViewModel.h"
 #include "ViewModels/Settings/UpcomingFeatures.h"
+#include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_P(SymbolNameTest, DrawsVisiblePixelsInTheTintWithoutAWarning)
 TEST_P(SymbolNameTest, TheIconIsSharpAtEverySize)
 {
     const CapturedMessages messages;
-    const QIcon icon = SymbolIcons::icon(GetParam());
+    const QIcon icon = SymbolIconEngine::icon(GetParam());
     ASSERT_FALSE(icon.isNull());
     for (const int size : {12, 16, 22, 36, 96, 256}) {
         const QPixmap picture = icon.pixmap(QSize(size, size));
@@ -109,7 +110,7 @@ TEST(SymbolIconsTest, EveryNameThePagesAskForIsInTheTable)
 TEST(SymbolIconsTest, AnUnknownNameOrAnEmptySizeDrawsNothingAndWarnsNot)
 {
     const CapturedMessages messages;
-    EXPECT_TRUE(SymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_TRUE(SymbolIconEngine::icon(QStringLiteral("no.such.symbol")).isNull());
     EXPECT_TRUE(SymbolIcons::pixmap(QStringLiteral("no.such.symbol"), 16).isNull());
     EXPECT_TRUE(SymbolIcons::pixmap(QStringLiteral("gearshape"), 0).isNull());
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(u'\n').toStdString();

@@ -3,8 +3,8 @@
 #include "Views/AppActivationService.h"
 #include "Views/AppSettingsWindowService.h"
 #include "Views/DocumentationWindowService.h"
-#include "Views/PlaceholderPage.h"
 #include "Views/ServiceWindow.h"
+#include "support/PlaceholderPage.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -38,9 +38,8 @@ protected:
     void settle() { QTest::qWait(20); }
 
     AppActivationService activation;
-    AppSettingsWindowService settings{activation, AppSettingsWindowService::placeholderFactory()};
-    DocumentationWindowService documentation{activation,
-                                             DocumentationWindowService::placeholderFactory(),
+    AppSettingsWindowService settings{activation, PlaceholderPage::settingsFactory()};
+    DocumentationWindowService documentation{activation, PlaceholderPage::documentationFactory(),
                                              QStringLiteral("getting-started")};
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/DebugLogService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/FakeHTTPService.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/AppStore.h"
 #include "ViewModels/UpdaterViewModel.h"
 #include "support/ManualClock.h"

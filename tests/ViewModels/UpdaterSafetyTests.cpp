@@ -1,5 +1,5 @@
-#include "Platform/UpdateArchive.h"
 #include "Services/Network/CurlHTTPService.h"
+#include "Services/Update/UpdateArchive.h"
 #include "ViewModels/UpdaterFixture.h"
 #include "support/FixturesFolder.h"
 

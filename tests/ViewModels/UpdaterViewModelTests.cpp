@@ -1,5 +1,5 @@
+#include "Platform/DebugLogService.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/UpdaterViewModel.h"
 #include "support/ManualClock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/AsyncSleep.h"
-#include "Platform/EventStore.h"
-#include "Services/EventStore/ReminderEventService.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/ReminderEventService.h"
 
 #include <chrono>
 #include <functional>

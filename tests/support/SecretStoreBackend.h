@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/InMemorySecretStore.h"
 #include "Platform/LibsecretSecretStore.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/System/DebugLogService.h"
+#include "Platform/DebugLogService.h"
 
 // The process-wide diagnostic log keeps the folder it was first made with, and its writer reaches
 // the disk after the caller has moved on. Were it made inside a test's temporary home, lines

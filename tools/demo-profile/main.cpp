@@ -1,6 +1,6 @@
 #include "DemoSchedule.h"
-#include "Platform/FileEventStoreAccess.h"
-#include "Services/System/KeychainService.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
+#include "Platform/KeychainService.h"
 #include "Stores/BotConfigStore.h"
 
 #include <QCommandLineParser>

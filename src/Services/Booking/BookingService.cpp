@@ -1,6 +1,7 @@
 #include "Services/Booking/BookingService.h"
 
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Services/Booking/BookNowContextService.h"
 #include "Services/Booking/BookingCountdown.h"
 #include "Services/Booking/BookingResultText.h"
@@ -9,7 +10,6 @@
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/SleepService.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Network/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QString>
 

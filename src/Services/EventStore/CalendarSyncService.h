@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/Session.h"
+#include "Platform/EventStore/CalendarAccount.h"
 #include "Platform/RunContext.h"
-#include "Services/EventStore/CalendarAccount.h"
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "Stores/CalendarEventSnapshot.h"
 

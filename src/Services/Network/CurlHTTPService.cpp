@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
-
 namespace {
 
 bool holdsLineBreakOrNul(const QByteArray &text)
@@ -38,36 +36,6 @@ CurlMulti &CurlHTTPService::multi()
     if (!m_multi)
         m_multi = new CurlMulti(QCoreApplication::instance());
     return *m_multi;
-}
-
-URLError::Code
-CurlHTTPService::classify(CURLcode result, int osError,
-                          std::optional<QNetworkInformation::Reachability> reachability)
-{
-    switch (result) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return URLError::Code::timedOut;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return reachability == QNetworkInformation::Reachability::Disconnected
-                   ? URLError::Code::notConnectedToInternet
-                   : URLError::Code::other;
-    case CURLE_COULDNT_CONNECT:
-        return osError == ENETUNREACH || osError == ENETDOWN
-                   ? URLError::Code::notConnectedToInternet
-                   : URLError::Code::other;
-    default:
-        return URLError::Code::other;
-    }
-}
-
-std::optional<QNetworkInformation::Reachability> CurlHTTPService::systemReachability()
-{
-    static const bool loaded =
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    if (!loaded || !QNetworkInformation::instance())
-        return std::nullopt;
-    return QNetworkInformation::instance()->reachability();
 }
 
 QCoro::Task<HTTPResponse> CurlHTTPService::data(HTTPRequest request, RunContext context)

@@ -3,7 +3,6 @@
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/URLError.h"
 
-#include <QNetworkInformation>
 #include <QPointer>
 
 #include <curl/curl.h>
@@ -26,12 +25,6 @@ public:
     // Certificate authorities (PEM) trusted instead of the system's, for a test's own server;
     // empty trusts the system's again.
     void setTrustedAuthorities(QByteArray pem) { m_trustedAuthorities = std::move(pem); }
-
-    // How a failed transfer reads to the callers, from curl's result and the socket's errno.
-    // Reachability is absent when the system does not tell.
-    static URLError::Code classify(CURLcode result, int osError,
-                                   std::optional<QNetworkInformation::Reachability> reachability);
-    static std::optional<QNetworkInformation::Reachability> systemReachability();
 
 private:
     CurlMulti &multi();

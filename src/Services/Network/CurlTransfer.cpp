@@ -1,12 +1,12 @@
 #include "Services/Network/CurlTransfer.h"
 
-#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/CurlMulti.h"
 #include "Services/Network/Redirect.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -189,9 +189,9 @@ URLError CurlTransfer::failure(CURLcode result) const
         return URLError::tooLarge(m_request.maxResponseBytes);
     long osError = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_OS_ERRNO, &osError);
-    const URLError::Code code = CurlHTTPService::classify(
-        result, static_cast<int>(osError),
-        mayMeanOffline(result) ? CurlHTTPService::systemReachability() : std::nullopt);
+    const URLError::Code code =
+        classify(result, static_cast<int>(osError),
+                 mayMeanOffline(result) ? systemReachability() : std::nullopt);
     const QString message = m_errorText.front() != '\0'
                                 ? QString::fromUtf8(m_errorText.data())
                                 : QString::fromUtf8(curl_easy_strerror(result));
@@ -228,4 +228,33 @@ HTTPResponse CurlTransfer::response() const
     response.statusCode = m_statusCode;
     response.body = m_body;
     return response;
+}
+
+URLError::Code CurlTransfer::classify(CURLcode result, int osError,
+                                      std::optional<QNetworkInformation::Reachability> reachability)
+{
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLError::Code::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return reachability == QNetworkInformation::Reachability::Disconnected
+                   ? URLError::Code::notConnectedToInternet
+                   : URLError::Code::other;
+    case CURLE_COULDNT_CONNECT:
+        return osError == ENETUNREACH || osError == ENETDOWN
+                   ? URLError::Code::notConnectedToInternet
+                   : URLError::Code::other;
+    default:
+        return URLError::Code::other;
+    }
+}
+
+std::optional<QNetworkInformation::Reachability> CurlTransfer::systemReachability()
+{
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    if (!loaded || !QNetworkInformation::instance())
+        return std::nullopt;
+    return QNetworkInformation::instance()->reachability();
 }

@@ -5,6 +5,7 @@
 #include "Services/Network/HTTPResponse.h"
 #include "Services/Network/URLError.h"
 
+#include <QNetworkInformation>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -56,6 +57,12 @@ public:
     HTTPResponse response() const;
     // Once ended with a redirect status: where its Location sends the request, made absolute.
     std::optional<QUrl> redirectTarget() const { return m_redirectTarget; }
+
+    // How a failed transfer reads to the callers, from curl's result and the socket's errno.
+    // Reachability is absent when the system does not tell.
+    static URLError::Code classify(CURLcode result, int osError,
+                                   std::optional<QNetworkInformation::Reachability> reachability);
+    static std::optional<QNetworkInformation::Reachability> systemReachability();
 
 private:
     struct HeaderListCleanup

@@ -1,6 +1,6 @@
 #include "Services/Network/KorvelError.h"
 
-#include "Services/System/DebugLogService.h"
+#include "Platform/DebugLogService.h"
 
 namespace {
 

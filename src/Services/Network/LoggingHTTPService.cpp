@@ -1,9 +1,9 @@
 #include "Services/Network/LoggingHTTPService.h"
 
+#include "Platform/DebugLogService.h"
 #include "Services/Network/Characters.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/URLError.h"
-#include "Services/System/DebugLogService.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "Services/Network/VCError.h"
 
+#include "Platform/DebugLogService.h"
 #include "Services/Network/Characters.h"
-#include "Services/System/DebugLogService.h"
 
 namespace {
 

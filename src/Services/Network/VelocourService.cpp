@@ -1,7 +1,10 @@
 #include "Services/Network/VelocourService.h"
 
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/FileTaggedLog.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/Cancellation.h"
@@ -13,9 +16,6 @@
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourParsingService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/FileTaggedLog.h"
-#include "Services/System/KeychainService.h"
 #include "SessionClassifier/SessionClassifier.h"
 #include "Stores/SessionAttributeStore.h"
 

@@ -2,6 +2,7 @@
 
 #include "Models/Club.h"
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/RandomSource.h"
 #include "Services/EventStore/CalendarError.h"
@@ -17,7 +18,6 @@
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SyncLogService.h"
-#include "Services/System/DebugLogService.h"
 #include "Services/System/SettingsTransferService.h"
 #include "SessionClassifier/BookMissedSelector.h"
 #include "SessionClassifier/LogSummary.h"

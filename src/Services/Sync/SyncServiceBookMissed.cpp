@@ -4,11 +4,11 @@
 
 #include "Platform/Clock.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/LocalizedError.h"
 #include "Platform/RandomSource.h"
 #include "Services/Booking/BookingConversions.h"
 #include "Services/Booking/BookingResultText.h"
 #include "Services/EventStore/ReminderSyncService.h"
-#include "Services/Network/LocalizedError.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SleepService.h"

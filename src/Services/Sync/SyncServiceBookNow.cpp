@@ -3,6 +3,7 @@
 #include "Services/Sync/SyncService.h"
 
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Services/Booking/BookNowContextService.h"
 #include "Services/Booking/BookingConversions.h"
@@ -12,7 +13,6 @@
 #include "Services/Sync/ConflictPickerService.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
-#include "Services/System/DebugLogService.h"
 #include "SessionClassifier/BookNowSelector.h"
 #include "SessionClassifier/ConflictPlanner.h"
 #include "SessionClassifier/LogSummary.h"

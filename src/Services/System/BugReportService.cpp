@@ -1,13 +1,13 @@
 #include "Services/System/BugReportService.h"
 
-#include "Models/AppInfo.h"
 #include "Platform/AddressSymbolizer.h"
+#include "Platform/AppInfo.h"
 #include "Platform/AppPaths.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/FileReveal.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/MailComposer.h"
 #include "Services/Network/Endpoints.h"
-#include "Services/System/DebugLogService.h"
 #include "Services/System/SettingsTransferService.h"
 #include "Stores/LogStore.h"
 

@@ -1,11 +1,11 @@
 #include "Services/System/SettingsTransferService.h"
 
-#include "Models/AppInfo.h"
+#include "Platform/AppInfo.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/BotConfigStore.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
+#include "Platform/LocalizedError.h"
 #include "Platform/Sleeper.h"
 #include "Services/EventStore/CalendarSyncService.h"
-#include "Services/Network/LocalizedError.h"
 #include "SessionClassifier/LogSummary.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogEntry.h"

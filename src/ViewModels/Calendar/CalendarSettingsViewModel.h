@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/EventStore/CalendarAccount.h"
+#include "Platform/EventStore/CalendarAccount.h"
 #include "Stores/LogUndoPayload.h"
 
 #include <QCoroTask>

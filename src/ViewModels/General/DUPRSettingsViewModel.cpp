@@ -2,11 +2,11 @@
 
 #include "Models/DUPRId.h"
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
 #include "Services/Network/Cancellation.h"
-#include "Services/Network/LocalizedError.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/BotConfigStore.h"
 
 #include <exception>

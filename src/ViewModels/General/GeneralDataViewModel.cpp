@@ -1,12 +1,12 @@
 #include "ViewModels/General/GeneralDataViewModel.h"
 
-#include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/FileRevealService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/OwnedTasks.h"
+#include "Platform/PrivateFolder.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 #include "Services/System/SettingsTransferService.h"
 #include "SessionClassifier/LogSummary.h"
 #include "Stores/BotConfigStore.h"
@@ -201,7 +201,7 @@ QString GeneralDataViewModel::revealTarget() const
 {
     m_services.debugLog.flush();
     const QString folder = m_services.debugLog.directory();
-    AppPaths::makeFolder(folder);
+    PrivateFolder::make(folder);
     const QStringList files = m_services.debugLog.logFiles();
     return files.isEmpty() ? folder : files.last();
 }

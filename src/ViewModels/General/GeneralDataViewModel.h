@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Settings/Components/ConfirmationRequest.h"
+#include "ViewModels/ConfirmationRequest.h"
 
 #include <QByteArray>
 #include <QCoroTask>

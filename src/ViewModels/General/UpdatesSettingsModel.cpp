@@ -1,8 +1,8 @@
 #include "ViewModels/General/UpdatesSettingsModel.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Platform/Updater.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Update/Updater.h"
 #include "ViewModels/UpdaterViewModel.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ViewModels/Reminders/RemindersAccessModel.h"
 
-#include "Platform/EventStoreAccess.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStoreAccess.h"
 #include "Platform/Sleeper.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/AppStore.h"
 
 #include <QDir>

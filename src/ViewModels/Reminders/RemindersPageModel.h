@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Models/DayScheduleEntry.h"
+#include "ViewModels/ConfirmationRequest.h"
 #include "ViewModels/Reminders/RemindersAccessModel.h"
 #include "ViewModels/Reminders/RemindersSnap.h"
-#include "Views/Settings/Components/ConfirmationRequest.h"
 
 #include <QList>
 #include <QMetaObject>

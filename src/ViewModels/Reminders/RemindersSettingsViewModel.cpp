@@ -2,10 +2,10 @@
 
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
 #include "Services/EventStore/ReminderSyncService.h"
-#include "Services/Network/LocalizedError.h"
-#include "Services/System/DebugLogService.h"
 #include "SessionClassifier/LogSummary.h"
 #include "Stores/LogEntry.h"
 #include "Stores/LogStore.h"

@@ -1,10 +1,9 @@
 #include "ViewModels/Settings/BugReportViewModel.h"
 
-#include "Platform/AppPaths.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/PrivateFolder.h"
-#include "Services/System/DebugLogService.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -90,7 +89,7 @@ void BugReportViewModel::send()
 void BugReportViewModel::revealLogs()
 {
     m_setup.sources.debugLog.flush();
-    AppPaths::makeFolder(m_setup.logDirectory);
+    PrivateFolder::make(m_setup.logDirectory);
     const QStringList files = m_setup.sources.debugLog.logFiles();
     m_setup.reveal(files.isEmpty() ? m_setup.logDirectory : files.last());
 }

@@ -1,12 +1,12 @@
 #include "ViewModels/Settings/ReleaseNotesSettingsViewModel.h"
 
-#include "Models/AppcastFeed.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/URLError.h"
-#include "Services/System/DebugLogService.h"
+#include "Services/Update/AppcastFeed.h"
 
 #include <QUrl>
 

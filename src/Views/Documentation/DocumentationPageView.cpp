@@ -3,6 +3,7 @@
 #include "Models/TextFind.h"
 #include "ViewModels/DocumentationViewModel.h"
 #include "Views/AppFont.h"
+#include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <QFrame>
@@ -215,7 +216,7 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
             const auto &topic = related.at(index);
             // "&" in a title is text, not a mnemonic.
             auto *button = new QPushButton(
-                SymbolIcons::icon(topic.icon),
+                SymbolIconEngine::icon(topic.icon),
                 QString(topic.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setObjectName(QStringLiteral("related:") + topic.id);
             connect(button, &QPushButton::clicked, this,

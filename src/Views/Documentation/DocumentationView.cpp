@@ -5,7 +5,7 @@
 #include "ViewModels/DocumentationViewModel.h"
 #include "ViewModels/TextSize.h"
 #include "Views/Documentation/DocumentationPageView.h"
-#include "Views/SymbolIcons.h"
+#include "Views/SymbolIconEngine.h"
 #include "Views/TextStyles.h"
 
 #include <QLabel>
@@ -89,7 +89,8 @@ void DocumentationView::refreshList()
     m_updatingList = true;
     if (m_list->count() == 0) {
         for (const auto &topic : DocumentationTopic::all()) {
-            auto *item = new QListWidgetItem(SymbolIcons::icon(topic.icon), topic.title, m_list);
+            auto *item =
+                new QListWidgetItem(SymbolIconEngine::icon(topic.icon), topic.title, m_list);
             item->setData(Qt::UserRole, topic.id);
         }
     }

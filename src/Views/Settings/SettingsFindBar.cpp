@@ -3,6 +3,7 @@
 #include "Stores/AppStore.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
 #include "Views/AppFont.h"
+#include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ QToolButton *symbolButton(const QString &symbol, const QString &tip, QWidget *pa
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcons::icon(symbol));
+    button->setIcon(SymbolIconEngine::icon(symbol));
     button->setToolTip(tip);
     return button;
 }

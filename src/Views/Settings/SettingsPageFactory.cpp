@@ -1,6 +1,6 @@
 #include "Views/Settings/SettingsPageFactory.h"
 
-#include "Views/PlaceholderPage.h"
+#include <QWidget>
 
 #include <QHash>
 
@@ -26,7 +26,7 @@ QWidget *make(SettingsTab tab, AppStore &appState, BotConfigStore &botConfig)
     const auto found = makers().constFind(tab);
     if (found != makers().cend() && *found)
         return (*found)(appState, botConfig);
-    return new PlaceholderPage(SettingsTabs::rawValue(tab));
+    return new QWidget;
 }
 
 } // namespace SettingsPageFactory

@@ -8,8 +8,8 @@ class AppStore;
 class BotConfigStore;
 class QWidget;
 
-// Builds a settings page anew each time it is selected. Pages register their maker as they land;
-// an unregistered page is a placeholder with its title.
+// Builds a settings page anew each time it is selected. Every page registers its maker at start;
+// a page without one is empty.
 namespace SettingsPageFactory {
 
 using Maker = std::function<QWidget *(AppStore &, BotConfigStore &)>;

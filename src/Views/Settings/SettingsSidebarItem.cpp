@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsSidebarItem.h"
 
+#include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget *parent)
     , m_tab(tab)
 {
     setText(SettingsTabs::rawValue(tab));
-    setIcon(SymbolIcons::icon(symbol(tab)));
+    setIcon(SymbolIconEngine::icon(symbol(tab)));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(text());

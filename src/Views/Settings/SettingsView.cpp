@@ -8,7 +8,7 @@
 #include "Views/Settings/SettingsFindBar.h"
 #include "Views/Settings/SettingsPageFactory.h"
 #include "Views/Settings/SettingsSidebarItem.h"
-#include "Views/SymbolIcons.h"
+#include "Views/SymbolIconEngine.h"
 
 #include <QAction>
 #include <QFrame>
@@ -32,7 +32,7 @@ QToolButton *historyButton(const QString &symbol, const QString &tip, QWidget *p
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcons::icon(symbol));
+    button->setIcon(SymbolIconEngine::icon(symbol));
     button->setFixedSize(22, 18);
     button->setToolTip(tip);
     return button;

@@ -1,4 +1,4 @@
-#include "Services/EventStore/CalendarAccount.h"
+#include "Platform/EventStore/CalendarAccount.h"
 #include "Services/EventStore/EventKitNaming.h"
 
 #include "support/QtPrinting.h"

@@ -1,5 +1,5 @@
 #include "ForwardingCalendarService.h"
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "Platform/EventStoreTestSupport.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"

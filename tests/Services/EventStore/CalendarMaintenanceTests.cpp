@@ -1,7 +1,7 @@
 #include "CalendarSyncFixture.h"
 #include "ForwardingCalendarService.h"
 
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "Services/EventStore/CalendarError.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/IcuDateTime.h"
-#include "Platform/InMemoryEventStore.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Stores/SessionHistoryStore.h"
+#include "support/InMemoryEventStore.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinting.h"
 #include "support/TemporaryHome.h"

@@ -1,6 +1,6 @@
 #include "CalendarSyncFixture.h"
 
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "Services/EventStore/CalendarError.h"
 #include "SessionClassifier/SessionTitleFormatter.h"
 #include "Stores/LogCapture.h"

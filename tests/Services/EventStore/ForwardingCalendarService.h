@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/EventStore/CalendarEventService.h"
+#include "Platform/EventStore/CalendarEventService.h"
 
 // Passes every call on to another store; tests override the calls they want to disturb.
 class ForwardingCalendarService : public CalendarEventService

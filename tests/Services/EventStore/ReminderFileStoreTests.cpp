@@ -1,6 +1,6 @@
 #include "Models/Session.h"
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Models/Session.h"
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "Platform/IcuDateTime.h"
-#include "Platform/InMemoryEventStore.h"
 #include "Services/EventStore/ReminderError.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "SessionClassifier/ReminderNotes.h"
+#include "support/InMemoryEventStore.h"
 #include "support/ManualClock.h"
 
 #include <QCoroTask>

@@ -1,4 +1,5 @@
 #include "Services/Network/CurlHTTPService.h"
+#include "Services/Network/CurlTransfer.h"
 #include "Services/Network/Redirect.h"
 
 #include "support/FixturesFolder.h"
@@ -710,8 +711,7 @@ TEST(CurlHTTPServiceClassify, ClassifiesFailures)
         {CURLE_RECV_ERROR, ECONNRESET, {}, URLError::Code::other},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(CurlHTTPService::classify(test.result, test.osError, test.reachability),
-                  test.code)
+        EXPECT_EQ(CurlTransfer::classify(test.result, test.osError, test.reachability), test.code)
             << test.result << " " << test.osError;
 }
 

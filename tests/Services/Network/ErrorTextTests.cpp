@@ -1,6 +1,6 @@
+#include "Platform/DebugLogService.h"
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/VCError.h"
-#include "Services/System/DebugLogService.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "FakeHTTPService.h"
 
+#include "Platform/DebugLogService.h"
 #include "Services/Network/JSONReadError.h"
 #include "Services/Network/LoggingHTTPService.h"
-#include "Services/System/DebugLogService.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

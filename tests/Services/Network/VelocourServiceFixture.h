@@ -2,15 +2,15 @@
 
 #include "FakeHTTPService.h"
 
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/KeychainService.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/JSONReadError.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/SessionAttributeStore.h"
+#include "support/InMemorySecretStore.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
 

@@ -4,7 +4,6 @@
 #include "SessionClassifier/QtPrinting.h"
 #include "SettingsFixture.h"
 
-#include "Platform/InMemoryEventStore.h"
 #include "Platform/RandomSource.h"
 #include "ScriptedConflictPicker.h"
 #include "Services/EventStore/CalendarSyncService.h"
@@ -19,6 +18,7 @@
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
+#include "support/InMemoryEventStore.h"
 #include "support/InstantSleeper.h"
 
 #include <QCoreApplication>

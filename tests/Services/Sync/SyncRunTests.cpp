@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "Services/Network/VCError.h"
 #include "SessionClassifier/LogSummary.h"
 

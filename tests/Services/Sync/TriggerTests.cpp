@@ -1,8 +1,8 @@
 #include "EngineFixture.h"
 
-#include "Platform/InMemoryEventStoreAccess.h"
 #include "Services/Sync/BackgroundSyncService.h"
 #include "Services/Sync/SyncNowService.h"
+#include "support/InMemoryEventStoreAccess.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
-#include "Services/System/DebugLogService.h"
 
 #include <gtest/gtest.h>
 

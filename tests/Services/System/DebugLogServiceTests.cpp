@@ -1,7 +1,7 @@
 #include "DebugLogTestFixture.h"
 
+#include "Platform/FileTaggedLog.h"
 #include "Platform/IcuDateTime.h"
-#include "Services/System/FileTaggedLog.h"
 #include "support/TemporaryHome.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/System/DebugLogService.h"
+#include "Platform/DebugLogService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "Services/System/KeychainService.h"
+#include "Platform/KeychainService.h"
 
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/LogCapture.h"
+#include "support/InMemorySecretStore.h"
 
 #include "support/SecretStoreBackend.h"
 #include "support/TemporaryHome.h"

@@ -1,7 +1,7 @@
-#include "Platform/InMemoryEventStore.h"
 #include "SessionClassifier/LogSummary.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
 #include "support/CalendarHome.h"
+#include "support/InMemoryEventStore.h"
 #include "support/QtPrinting.h"
 
 #include <QCoroTask>

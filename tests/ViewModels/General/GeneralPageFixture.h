@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/LoginItemService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "ViewModels/General/GeneralSettingsPageModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/EventStore/ReminderEventService.h"
+#include "Platform/EventStore/ReminderEventService.h"
 
 #include <QCoroSignal>
 #include <QObject>

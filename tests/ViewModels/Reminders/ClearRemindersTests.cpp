@@ -1,6 +1,6 @@
 #include "RemindersPageFixture.h"
 
-#include "Platform/EventStoreError.h"
+#include "Platform/EventStore/EventStoreError.h"
 #include "Services/EventStore/ReminderError.h"
 #include "SessionClassifier/LogSummary.h"
 #include "SessionClassifier/ReminderNotes.h"

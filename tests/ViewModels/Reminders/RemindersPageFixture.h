@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
-#include "Platform/InMemoryEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "SessionClassifier/ReminderNotes.h"
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "ViewModels/Reminders/RemindersPageModel.h"
 #include "ViewModels/Reminders/RemindersSettingsViewModel.h"
 #include "ViewModels/Shell/ShellFixture.h"
+#include "support/InMemoryEventStoreAccess.h"
 #include "support/ManualSleeper.h"
 
 #include <QCoroTask>

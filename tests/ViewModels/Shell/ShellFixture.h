@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Platform/InMemorySecretStore.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/KeychainService.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
-#include "Services/System/KeychainService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
+#include "support/InMemorySecretStore.h"
 #include "support/InstantSleeper.h"
 #include "support/ManualClock.h"
 #include "support/ShellFakes.h"

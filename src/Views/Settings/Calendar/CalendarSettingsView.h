@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/AuthorizationStatus.h"
 #include "Platform/CancellationToken.h"
+#include "Platform/EventStore/AuthorizationStatus.h"
 #include "Platform/OwnedTasks.h"
 #include "Views/Settings/Calendar/DeleteCalendarEventsConfirmView.h"
 

@@ -13,7 +13,7 @@
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/General/DUPRIdHelpView.h"
-#include "Views/SymbolIcons.h"
+#include "Views/SymbolIconEngine.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -174,7 +174,7 @@ void DUPRSettingsSectionView::buildDuprIdRows(AppStore &appState, UserDefaults &
     m_idField->setAccessibleName(QStringLiteral("DUPR ID"));
     m_helpButton = new QToolButton(controls);
     m_helpButton->setAutoRaise(true);
-    m_helpButton->setIcon(SymbolIcons::icon(QStringLiteral("questionmark.circle")));
+    m_helpButton->setIcon(SymbolIconEngine::icon(QStringLiteral("questionmark.circle")));
     m_helpButton->setToolTip(QStringLiteral("Where do I find my DUPR ID?"));
     m_lookUpButton = new QPushButton(QStringLiteral("Look Up"), controls);
     m_lookUpButton->setAutoDefault(false);

@@ -1,5 +1,6 @@
 #include "Views/Settings/General/GeneralSettingsView.h"
 
+#include "Platform/DebugLogService.h"
 #include "Platform/DesktopFileReveal.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/NotificationCenter.h"
@@ -7,7 +8,6 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/KorvelDUPRService.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/General/DUPRSettingsViewModel.h"

@@ -1,9 +1,9 @@
 #include "Views/Settings/Help/BugReportView.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/FileReveal.h"
 #include "Platform/UserDefaults.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/LogStore.h"
 #include "Views/AppFont.h"
 #include "Views/Settings/Help/HelpPageParts.h"

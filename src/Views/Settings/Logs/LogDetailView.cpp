@@ -10,6 +10,7 @@
 #include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Logs/LogOutputDocument.h"
 #include "Views/Settings/Logs/LogsPalette.h"
+#include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ QToolButton *toolButton(const QString &symbol, const QString &tip, const QString
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
-    button->setIcon(SymbolIcons::icon(symbol));
+    button->setIcon(SymbolIconEngine::icon(symbol));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);

@@ -1,11 +1,11 @@
 #include "Views/Settings/Logs/LogsSettingsView.h"
 
 #include "Models/TextFind.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
-#include "Services/System/DebugLogService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
@@ -17,6 +17,7 @@
 #include "Views/Settings/Logs/LogEntryDelegate.h"
 #include "Views/Settings/Logs/LogEntryListModel.h"
 #include "Views/Settings/Logs/LogsPalette.h"
+#include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ QToolButton *iconButton(const QString &symbol, const QString &tip, const QString
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
-    button->setIcon(SymbolIcons::icon(symbol));
+    button->setIcon(SymbolIconEngine::icon(symbol));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
@@ -431,7 +432,7 @@ std::unique_ptr<QMenu> LogsSettingsView::contextMenu(const QUuid &entryId)
     const qsizetype deletedCount = m_model->logStore().recentlyDeleted().size();
     const auto addUndoLastDelete = [&] {
         if (deletedCount >= 1) {
-            menu->addAction(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")),
+            menu->addAction(SymbolIconEngine::icon(QStringLiteral("arrow.uturn.backward")),
                             QStringLiteral("Undo Last Delete (") + QString::number(deletedCount) +
                                 QLatin1Char(')'),
                             this, [this] { m_model->logStore().restoreRecentlyDeleted(); });
@@ -440,20 +441,20 @@ std::unique_ptr<QMenu> LogsSettingsView::contextMenu(const QUuid &entryId)
     if (m_model->isSelectMode() && !m_model->checkedIDs().isEmpty()) {
         const QString count = QString::number(m_model->checkedIDs().size());
         const qsizetype revertible = revertibleChecked().size();
-        menu->addAction(SymbolIcons::icon(QStringLiteral("trash")),
+        menu->addAction(SymbolIconEngine::icon(QStringLiteral("trash")),
                         QStringLiteral("Delete ") + count + QStringLiteral(" Selected"), this,
                         [this] { deleteChecked(); });
         menu->addSeparator();
-        menu->addAction(SymbolIcons::icon(QStringLiteral("doc.on.doc")),
+        menu->addAction(SymbolIconEngine::icon(QStringLiteral("doc.on.doc")),
                         QStringLiteral("Copy ") + count + QStringLiteral(" Selected"), this,
                         [this] { copy(textOf(checkedEntries())); });
-        menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.up")),
+        menu->addAction(SymbolIconEngine::icon(QStringLiteral("square.and.arrow.up")),
                         QStringLiteral("Share ") + count + QStringLiteral(" Selected…"), this,
                         [this] { share(textOf(checkedEntries())); });
         if (revertible >= 1 || deletedCount >= 1)
             menu->addSeparator();
         if (revertible >= 1) {
-            menu->addAction(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")),
+            menu->addAction(SymbolIconEngine::icon(QStringLiteral("arrow.uturn.backward")),
                             QStringLiteral("Revert ") + QString::number(revertible) +
                                 QStringLiteral(" Selected"),
                             this, [this] { startBatchRevert(); });
@@ -462,20 +463,20 @@ std::unique_ptr<QMenu> LogsSettingsView::contextMenu(const QUuid &entryId)
         return menu;
     }
     QAction *remove =
-        menu->addAction(SymbolIcons::icon(QStringLiteral("trash")), QStringLiteral("Delete"), this,
-                        [this, entryId] { deleteEntry(entryId); });
+        menu->addAction(SymbolIconEngine::icon(QStringLiteral("trash")), QStringLiteral("Delete"),
+                        this, [this, entryId] { deleteEntry(entryId); });
     remove->setEnabled(!isRunning(entry));
     menu->addSeparator();
-    menu->addAction(SymbolIcons::icon(QStringLiteral("doc.on.doc")),
+    menu->addAction(SymbolIconEngine::icon(QStringLiteral("doc.on.doc")),
                     QStringLiteral("Copy to Clipboard"), this,
                     [this, entry] { copy(textOf({entry})); });
-    menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.up")),
+    menu->addAction(SymbolIconEngine::icon(QStringLiteral("square.and.arrow.up")),
                     QStringLiteral("Share…"), this, [this, entry] { share(textOf({entry})); });
     const bool revertible = m_model->isRevertible(entry);
     if (revertible || deletedCount >= 1)
         menu->addSeparator();
     if (revertible) {
-        menu->addAction(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")),
+        menu->addAction(SymbolIconEngine::icon(QStringLiteral("arrow.uturn.backward")),
                         LogsSettingsViewModel::revertLabel(entry), this,
                         [this, entryId] { startRevert(entryId); });
     }

@@ -1,7 +1,7 @@
 #include "Views/Settings/Reminders/RemindersSettingsView.h"
 
-#include "Platform/EventStore.h"
-#include "Platform/FileEventStoreAccess.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"

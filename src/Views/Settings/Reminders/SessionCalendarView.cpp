@@ -3,8 +3,8 @@
 #include "Models/PriorityItem.h"
 #include "Platform/AsyncSleep.h"
 #include "Platform/Clock.h"
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
-#include "Services/System/DebugLogService.h"
 #include "ViewModels/Reminders/PrioritiesTexts.h"
 #include "ViewModels/Reminders/SessionColors.h"
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
@@ -15,7 +15,7 @@
 #include "Views/Settings/Reminders/Priorities/SessionChip.h"
 #include "Views/Settings/Reminders/SessionDayButton.h"
 #include "Views/Settings/Reminders/SessionDetailView.h"
-#include "Views/SymbolIcons.h"
+#include "Views/SymbolIconEngine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ QToolButton *monthButton(const QString &symbol, const QString &name, QWidget *pa
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcons::icon(symbol));
+    button->setIcon(SymbolIconEngine::icon(symbol));
     button->setAccessibleName(name);
     return button;
 }

@@ -6,7 +6,7 @@
 #include "Views/Palette.h"
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/TabAccessible.h"
-#include "Views/SymbolIcons.h"
+#include "Views/SymbolIconEngine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,7 @@ constexpr int symbolSize = 12;
 QPixmap orangeTriangle()
 {
     QPixmap pixmap =
-        SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(symbolSize);
+        SymbolIconEngine::icon(QStringLiteral("exclamationmark.triangle")).pixmap(symbolSize);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), Palette::color(Palette::NamedColor::orange));

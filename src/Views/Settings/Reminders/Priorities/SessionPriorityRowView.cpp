@@ -6,7 +6,7 @@
 #include "Views/Settings/Reminders/Priorities/FlowLayout.h"
 #include "Views/Settings/Reminders/Priorities/SessionBadge.h"
 #include "Views/Settings/Reminders/Priorities/SessionChip.h"
-#include "Views/SymbolIcons.h"
+#include "Views/SymbolIconEngine.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -48,7 +48,7 @@ SessionPriorityRowView::SessionPriorityRowView(BotConfigStore::PriorityRow item,
     layout->setAlignment(Qt::AlignTop);
 
     auto *handle = new QLabel(this);
-    handle->setPixmap(SymbolIcons::icon(QStringLiteral("line.3.horizontal")).pixmap(12, 12));
+    handle->setPixmap(SymbolIconEngine::icon(QStringLiteral("line.3.horizontal")).pixmap(12, 12));
     handle->setContentsMargins(0, 3, 0, 0);
     handle->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(handle, 0, Qt::AlignTop);
@@ -144,7 +144,7 @@ QToolButton *SessionPriorityRowView::iconButton(const QString &symbol, const QSt
 {
     auto *button = new QToolButton(this);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcons::icon(symbol));
+    button->setIcon(SymbolIconEngine::icon(symbol));
     button->setToolTip(help);
     button->setAccessibleName(help);
     TabAccessible::install(*button, [button] { button->click(); });

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Platform/EventStore/EntityType.h"
+#include "Platform/EventStore/ReminderPredicate.h"
+#include "Platform/EventStore/StoreCalendar.h"
+#include "Platform/EventStore/StoreReminder.h"
+#include "Platform/EventStore/StoreSource.h"
+
+#include <QCoroTask>
+
+#include <QDateTime>
+#include <QList>
+
+#include <optional>
+
+// What the reminder sync needs of the event store. Operations that may fail throw the store's
+// EventStoreError; saves and removals without commit are staged until commit().
+class ReminderEventService
+{
+public:
+    virtual ~ReminderEventService() = default;
+
+    // Full access to reminders only; write-only access does not count.
+    virtual bool hasReminderAccess() const = 0;
+    virtual QList<StoreCalendar> calendars(EntityType type) = 0;
+    virtual std::optional<StoreCalendar> calendar(const QString &identifier) = 0;
+    // Fills in the identifier of a new list.
+    virtual void saveCalendar(StoreCalendar &calendar, bool commit) = 0;
+    virtual QList<StoreSource> sources() = 0;
+    // No list means every reminder list.
+    virtual ReminderPredicate
+    predicateForReminders(const std::optional<QList<StoreCalendar>> &calendars) const = 0;
+    virtual ReminderPredicate
+    predicateForIncompleteReminders(const std::optional<QDateTime> &start,
+                                    const std::optional<QDateTime> &end,
+                                    const std::optional<QList<StoreCalendar>> &calendars) const = 0;
+    virtual ReminderPredicate
+    predicateForCompletedReminders(const std::optional<QDateTime> &start,
+                                   const std::optional<QDateTime> &end,
+                                   const std::optional<QList<StoreCalendar>> &calendars) const = 0;
+    // Never fails; gives an empty list without access.
+    virtual QCoro::Task<QList<StoreReminder>> fetchReminders(ReminderPredicate predicate) = 0;
+    // Fills in the identifier of a new reminder.
+    virtual void save(StoreReminder &reminder, bool commit) = 0;
+    virtual void remove(const StoreReminder &reminder, bool commit) = 0;
+    virtual void commit() = 0;
+    // Drops whatever is staged and not committed.
+    virtual void reset() = 0;
+    virtual StoreReminder makeReminder() const = 0;
+    virtual StoreCalendar makeReminderList() = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Services/Update/UpdateItem.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The install layout: every build unpacked into its own folder <root>/<build>/, and the symlink
+// <root>/current naming the one that runs. Installing unpacks into a sibling folder first; only
+// the rename of a fresh symlink over `current` switches versions, so the running copy stays whole
+// until that moment. The root must belong to the member and be writable by no one else.
+class UpdateInstaller
+{
+public:
+    static constexpr qint64 maximumArchiveSize = 200LL * 1024 * 1024;
+    // `ondrel --self-check` only loads the program and its libraries and exits 0.
+    static constexpr char startCheckArgument[] = "--self-check";
+
+    // ~/.local/opt/Ondrel
+    static QString defaultRoot();
+
+    UpdateInstaller(QString root, QByteArray publicKey);
+
+    const QString &root() const { return m_root; }
+    QString currentLink() const;
+    // current/bin/ondrel: what the relaunch starts, whichever build `current` names.
+    QString launcherPath() const;
+
+    // True when the program runs from this layout, the root is the member's own and a public key
+    // exists to check downloads with.
+    bool canInstall(const QString &runningExecutable) const;
+
+    // Checks that the signature covers the item's version and build and the archive's exact
+    // bytes and that this build is newer than the running one, then unpacks into <root>/<build>,
+    // named from the signed build. Throws UpdateError; nothing is left behind on failure. Safe
+    // to run off the main thread.
+    void stage(const QByteArray &archive, const UpdateItem &item, qint64 runningBuild) const;
+    // Points `current` at a staged build. Throws UpdateError.
+    void activate(qint64 build) const;
+    // Removes a staged build that will not be installed; never the one `current` names.
+    void discard(qint64 build) const;
+    // <root>/<build>/bin/ondrel
+    QString programPath(qint64 build) const;
+    // Removes what a killed install left (staging folders, fresh links) and every build but the
+    // running one, the one `current` names and the newest one before the running one.
+    void removeLeftovers(const QString &runningExecutable) const;
+
+private:
+    QString buildFolder(qint64 build) const;
+    void requireOwnedRoot() const;
+
+    QString m_root;
+    QByteArray m_publicKey;
+};
