@@ -50,11 +50,11 @@ struct KeySessions
 // and the dots of each of its days.
 void SheetRender(benchmark::State &state)
 {
-    const KeySessions key(int(state.range(0)));
+    const KeySessions shown(int(state.range(0)));
     const QDateTime now = *IcuDateTime::instant({2025, 3, 1, 6, 0}, clubZone);
     for (auto _ : state) {
-        const CalendarSessions data(CalendarSessions::overlaid(key.sessions, key.availability),
-                                    key.chips, clubZone);
+        const CalendarSessions data(CalendarSessions::overlaid(shown.sessions, shown.availability),
+                                    shown.chips, clubZone);
         const QDateTime month = data.opening(now).month;
         int dots = 0;
         for (const std::optional<QDateTime> &day : data.daysInGrid(month)) {
