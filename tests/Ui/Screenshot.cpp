@@ -1,5 +1,6 @@
 #include "Ui/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -15,6 +16,9 @@ void capture(QWidget &widget, QSize size, const QString &name)
     widget.resize(size);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    // What a member sees: the window once its pending events (a page just added is shown on the
+    // next pass) have run.
+    QCoreApplication::processEvents();
     const QPixmap pixmap = widget.grab();
     ASSERT_EQ(pixmap.devicePixelRatio(), 1.0);
     ASSERT_EQ(pixmap.size(), widget.size());

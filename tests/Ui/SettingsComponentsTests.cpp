@@ -14,12 +14,14 @@
 #include "Views/Settings/Components/WarningBannerView.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/SettingsView.h"
+#include "support/PlaceholderPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -128,6 +130,8 @@ TEST_P(SettingsScreenshotTest, RendersPagesFindBarControlsAndSheet)
     const int offset = GetParam();
     defaults.setInteger(QStringLiteral("appFontSizeOffset"), offset);
     const QString suffix = QStringLiteral("-offset%1").arg(offset);
+    PlaceholderPage::standInForSettingsPages();
+    const auto cleared = qScopeGuard(&PlaceholderPage::clearSettingsPages);
     SettingsView view(appState, config, defaults);
     for (const SettingsTab tab : SettingsTabs::allCases()) {
         appState.setSettingsSelectedTab(tab);

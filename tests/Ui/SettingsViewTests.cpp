@@ -239,4 +239,22 @@ TEST_F(SettingsViewTest, TwoWindowsFollowTheTextSizeTogether)
     EXPECT_EQ(second.findBar()->count()->font().pixelSize(), 18);
 }
 
+// The sidebar keeps its width at the largest text size: a title too long for it ends in "…"
+// instead of being cut off mid-letter, and one that fits stays whole.
+TEST_F(SettingsViewTest, SidebarTitlesThatNoLongerFitEndInAnEllipsis)
+{
+    SettingsView &shown = show();
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 8);
+    QCoreApplication::processEvents();
+    const SettingsSidebarItem *bookMissed = shown.sidebarItems().at(4);
+    ASSERT_EQ(bookMissed->text(), QStringLiteral("Book Missed"));
+    EXPECT_EQ(bookMissed->width(), SettingsView::sidebarWidth - 16);
+    EXPECT_TRUE(bookMissed->shownTitle().endsWith(QChar(0x2026)))
+        << bookMissed->shownTitle().toStdString();
+    EXPECT_EQ(shown.sidebarItems().at(5)->shownTitle(), QStringLiteral("Logs"));
+
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 0);
+    EXPECT_EQ(bookMissed->shownTitle(), QStringLiteral("Book Missed"));
+}
+
 } // namespace

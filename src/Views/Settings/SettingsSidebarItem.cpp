@@ -69,6 +69,13 @@ QSize SettingsSidebarItem::sizeHint() const
             std::max(textHeight, iconWidth) + 2 * verticalInset};
 }
 
+QString SettingsSidebarItem::shownTitle() const
+{
+    // The sidebar keeps its width at every text size; a title that no longer fits ends in "…".
+    const int available = width() - 2 * horizontalInset - iconWidth - spacing;
+    return fontMetrics().elidedText(text(), Qt::ElideRight, available);
+}
+
 void SettingsSidebarItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -89,7 +96,7 @@ void SettingsSidebarItem::paintEvent(QPaintEvent *)
     painter.drawPixmap(iconRect, SymbolIcons::pixmap(symbol(m_tab), iconWidth, ink));
     painter.setPen(ink);
     const QRect textRect = inner.adjusted(iconWidth + spacing, 0, 0, 0);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

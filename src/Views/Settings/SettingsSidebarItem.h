@@ -17,6 +17,8 @@ public:
     void setSelected(bool selected);
 
     QSize sizeHint() const override;
+    // The title as drawn: whole, or cut short with "…" where the item is too narrow for it.
+    QString shownTitle() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
