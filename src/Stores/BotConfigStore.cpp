@@ -12,11 +12,8 @@
 #include "Stores/ConfigFile.h"
 #include "Stores/LogStore.h"
 #include "Stores/SettingsChangeEntries.h"
-#include "Stores/SettingsJson.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,47 +21,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds statusClearDelay{3000};
-
-// Ranges the settings pages offer for the numbers that feed date computations; a file may hold
-// anything.
-struct Bounds
-{
-    int lowest;
-    int highest;
-};
-constexpr Bounds lookAheadDaysBounds{7, 90};
-constexpr Bounds reminderOffsetBounds{0, 15};
-constexpr Bounds bookNowThresholdBounds{1, 120};
-constexpr Bounds minBreakBounds{1, 120};
-
-int readBounded(const QJsonObject &config, const QString &key, int fallback, Bounds bounds)
-{
-    const auto number = SettingsJson::integer(config.value(key));
-    return number ? std::clamp(*number, bounds.lowest, bounds.highest) : fallback;
-}
-
-int readInteger(const QJsonObject &config, const QString &key, int fallback)
-{
-    return SettingsJson::integer(config.value(key)).value_or(fallback);
-}
-
-bool readBoolean(const QJsonObject &config, const QString &key, bool fallback)
-{
-    return SettingsJson::boolean(config.value(key)).value_or(fallback);
-}
-
-QString readText(const QJsonObject &config, const QString &key, const QString &fallback = {})
-{
-    return SettingsJson::text(config.value(key)).value_or(fallback);
-}
-
-QStringList sessionTypeKeys()
-{
-    QStringList keys;
-    for (const SessionType type : allCases<SessionType>())
-        keys.append(rawValue(type));
-    return keys;
-}
 
 QString trimmedBlanks(const QString &value)
 {
@@ -80,45 +36,6 @@ QString trimmedBlanks(const QString &value)
     return value.mid(start, end - start);
 }
 
-bool allValuesAreObjects(const QJsonObject &object)
-{
-    return std::all_of(object.begin(), object.end(),
-                       [](const QJsonValueConstRef &value) { return value.isObject(); });
-}
-
-bool isListOfTextObjects(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return false;
-    const QJsonArray list = value.toArray();
-    return std::all_of(list.begin(), list.end(), [](const QJsonValueConstRef &element) {
-        const QJsonObject object = element.toObject();
-        return element.isObject() &&
-               std::all_of(object.begin(), object.end(),
-                           [](const QJsonValueConstRef &text) { return text.isString(); });
-    });
-}
-
-std::optional<int> decimalClubId(const QString &key)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(key).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const int id = key.toInt(&ok);
-    return ok ? std::optional<int>(id) : std::nullopt;
-}
-
-QStringList knownOnly(const QStringList &keys, const QStringList &known)
-{
-    QStringList result;
-    for (const QString &key : keys) {
-        if (known.contains(key))
-            result.append(key);
-    }
-    return result;
-}
-
 BotConfigStore::PriorityList regrouped(const BotConfigStore::PriorityList &items)
 {
     BotConfigStore::PriorityList result;
@@ -127,24 +44,6 @@ BotConfigStore::PriorityList regrouped(const BotConfigStore::PriorityList &items
     std::copy_if(items.begin(), items.end(), std::back_inserter(result),
                  [](const auto &item) { return !item->enabled(); });
     return result;
-}
-
-QStringList enabledKeys(const BotConfigStore::PriorityList &items)
-{
-    QStringList keys;
-    for (const auto &item : items) {
-        if (item->enabled())
-            keys.append(item->key());
-    }
-    return keys;
-}
-
-QJsonArray intArray(QList<int> values)
-{
-    QJsonArray array;
-    for (const int value : values)
-        array.append(value);
-    return array;
 }
 
 } // namespace
@@ -256,285 +155,34 @@ void BotConfigStore::forgetDUPRLogin(KeychainService &keychain, UserDefaults &de
         defaults.remove(QString::fromLatin1(key));
 }
 
+// Each row reads its key through its ordinary assignment, so the write rules apply.
 void BotConfigStore::apply(const QJsonObject &config)
 {
-    setIsWoman(readBoolean(config, QStringLiteral("isWoman"), false));
-    setHomeClubId(SettingsJson::integer(config.value(QStringLiteral("homeClubId"))));
-    setHomeLocation(readText(config, QStringLiteral("homeLocation")));
-    setHomeTimezone(readText(config, QStringLiteral("homeTimezone"), defaultTimezone));
-    setAvailableClubIds(
-        SettingsJson::integerList(config.value(QStringLiteral("availableClubIds"))));
-    const QList<int> otherIds =
-        SettingsJson::integerList(config.value(QStringLiteral("otherClubIds")))
-            .value_or(QList<int>());
-    setOtherClubIds(ClubIds(otherIds.begin(), otherIds.end()));
-    setGroupCalendarsByLocation(
-        readBoolean(config, QStringLiteral("groupCalendarsByLocation"), true));
-    setMaxBookingsPerWeek(readInteger(config, QStringLiteral("maxBookingsPerWeek"), 3));
+    for (SettingRow *setting : std::as_const(m_settings))
+        setting->read(config);
     warnIfUnresolvedClubIds();
-    applyDUPR(config);
-    applyNumbers(config);
-    applyReminderActions(config);
-    applyTitleFormat(config);
-    applySchedule(config);
-    applyPriorities(config);
 }
 
-void BotConfigStore::applyDUPR(const QJsonObject &config)
+DUPRSource BotConfigStore::inferredDUPRSource() const
 {
-    setDuprDoubles(readText(config, QStringLiteral("duprDoubles")));
-    setDuprSingles(readText(config, QStringLiteral("duprSingles")));
-    // After the ratings, whose write clears it.
-    setDuprRatingsLookedUpAt(
-        SettingsJson::date(config.value(QStringLiteral("duprRatingsLookedUpAt"))));
-    setRememberDUPRId(readBoolean(config, QStringLiteral("rememberDUPRId"), true));
-    setDuprPlayerInput(readText(config, QStringLiteral("duprPlayerInput")));
-    // After the input, whose write empties it.
-    setDuprPlayerName(readText(config, QStringLiteral("duprPlayerName")));
-
-    const auto source = fromRawValue<DUPRSource>(readText(config, QStringLiteral("duprSource")));
-    if (source)
-        setDuprSource(*source);
-    else if (!m_duprPlayerInput.value.isEmpty())
-        setDuprSource(DUPRSource::duprId);
-    else if (!m_duprDoubles.value.isEmpty() || !m_duprSingles.value.isEmpty())
-        setDuprSource(DUPRSource::manual);
-    else
-        setDuprSource(DUPRSource::duprId);
+    if (!m_duprPlayerInput.value.isEmpty())
+        return DUPRSource::duprId;
+    if (!m_duprDoubles.value.isEmpty() || !m_duprSingles.value.isEmpty())
+        return DUPRSource::manual;
+    return DUPRSource::duprId;
 }
 
-void BotConfigStore::applyNumbers(const QJsonObject &config)
+void BotConfigStore::takeTitleFormatAsSaved()
 {
-    setReminderLookAheadDays(
-        readBounded(config, QStringLiteral("reminderLookAheadDays"), 14, lookAheadDaysBounds));
-    setReminderOffsetMinutes(
-        readBounded(config, QStringLiteral("reminderOffsetMinutes"), 1, reminderOffsetBounds));
-    setRemovePastCalendarEvents(
-        readBoolean(config, QStringLiteral("removePastCalendarEvents"), false));
-    setCalendarAccountId(SettingsJson::text(config.value(QStringLiteral("calendarAccountId"))));
-    setAutoResolveConflicts(readBoolean(config, QStringLiteral("autoResolveConflicts"), false));
-    setSyncOnLaunch(readBoolean(config, QStringLiteral("syncOnLaunch"), false));
-    setMaxSyncsPerHour(readInteger(config, QStringLiteral("maxSyncsPerHour"), 2));
-    setBackgroundSyncEnabled(readBoolean(config, QStringLiteral("backgroundSyncEnabled"), false));
-    const int interval = readInteger(config, QStringLiteral("backgroundSyncInterval"), 60);
-    setBackgroundSyncInterval(backgroundSyncIntervalChoices.contains(interval) ? interval : 60);
-    setBookNowThreshold(
-        readBounded(config, QStringLiteral("bookNowThreshold"), 5, bookNowThresholdBounds));
-    setBookNowPrevRespectSchedule(
-        readBoolean(config, QStringLiteral("bookNowPrevRespectSchedule"), true));
-    setBookNowNextRespectSchedule(
-        readBoolean(config, QStringLiteral("bookNowNextRespectSchedule"), true));
-    setBookNowBookAllPrevious(readBoolean(config, QStringLiteral("bookNowBookAllPrevious"), false));
-    setBookNowConflictAllowBackToBack(
-        readBoolean(config, QStringLiteral("bookNowConflictAllowBackToBack"), true));
-    setBookMissedRespectSchedule(
-        readBoolean(config, QStringLiteral("bookMissedRespectSchedule"), true));
-    setBookMissedAllowBackToBack(
-        readBoolean(config, QStringLiteral("bookMissedAllowBackToBack"), true));
-    setBookMissedMinBreakMinutes(
-        readBounded(config, QStringLiteral("bookMissedMinBreakMinutes"), 30, minBreakBounds));
-    setBookMissedMaxPerRun(readInteger(config, QStringLiteral("bookMissedMaxPerRun"), 5));
-}
-
-void BotConfigStore::applyReminderActions(const QJsonObject &config)
-{
-    const QString booked = readText(config, QStringLiteral("bookedReminderAction"));
-    const auto legacyDelete =
-        SettingsJson::boolean(config.value(QStringLiteral("autoDeleteRemindersAfterBooking")));
-    if (booked == QStringLiteral("complete"))
-        setBookedReminderAction(BookedReminderAction::markComplete);
-    else if (booked == QStringLiteral("delete"))
-        setBookedReminderAction(BookedReminderAction::deleteReminder);
-    else if (legacyDelete)
-        setBookedReminderAction(*legacyDelete ? BookedReminderAction::deleteReminder
-                                              : BookedReminderAction::markComplete);
-
-    const QString conflict = readText(config, QStringLiteral("conflictReminderAction"));
-    if (conflict == QStringLiteral("delete"))
-        setConflictReminderAction(ConflictReminderAction::deleteReminder);
-    else if (conflict == QStringLiteral("complete"))
-        setConflictReminderAction(ConflictReminderAction::markComplete);
-}
-
-void BotConfigStore::applyTitleFormat(const QJsonObject &config)
-{
-    const QJsonValue stored = config.value(QStringLiteral("titleFormat"));
-    if (!stored.isObject())
-        return;
-    const auto format = TitleFormatConfig::fromJson(stored.toObject());
-    if (!format)
-        return;
-    m_savedTitleFormat = *format;
-    setTitleFormat(*format);
-}
-
-void BotConfigStore::applySchedule(const QJsonObject &config)
-{
-    const QJsonValue current = config.value(QStringLiteral("weekdaySchedule"));
-    if (current.isObject() && allValuesAreObjects(current.toObject())) {
-        WeekdaySchedule schedule = DayScheduleEntry::defaultWeekdaySchedule();
-        const QJsonObject days = current.toObject();
-        for (auto it = days.begin(); it != days.end(); ++it) {
-            const QJsonObject day = it.value().toObject();
-            schedule.insert(it.key(),
-                            DayScheduleEntry{
-                                readBoolean(day, QStringLiteral("enabled"), false),
-                                readText(day, QStringLiteral("startTime"), QStringLiteral("07:00")),
-                                readText(day, QStringLiteral("endTime"), QStringLiteral("20:00")),
-                                readInteger(day, QStringLiteral("maxPerDay"), 2)});
-        }
-        setWeekdaySchedule(schedule);
-        return;
-    }
-
-    const QJsonValue older = config.value(QStringLiteral("preferredSchedule"));
-    const QJsonObject olderDays = older.toObject();
-    if (!older.isObject() || !std::all_of(olderDays.begin(), olderDays.end(), isListOfTextObjects))
-        return;
-    const int maxPerDay = readInteger(config, QStringLiteral("maxBookingsPerDay"), 2);
-    WeekdaySchedule schedule = DayScheduleEntry::defaultWeekdaySchedule();
-    for (auto it = olderDays.begin(); it != olderDays.end(); ++it) {
-        const QJsonArray windows = it.value().toArray();
-        if (windows.isEmpty())
-            continue;
-        const QJsonObject first = windows.first().toObject();
-        schedule.insert(it.key(),
-                        DayScheduleEntry{
-                            true, readText(first, QStringLiteral("start"), QStringLiteral("07:00")),
-                            readText(first, QStringLiteral("end"), QStringLiteral("20:00")),
-                            maxPerDay});
-    }
-    setWeekdaySchedule(schedule);
-}
-
-void BotConfigStore::applyPriorities(const QJsonObject &config)
-{
-    const QStringList priorities =
-        SettingsJson::textList(config.value(QStringLiteral("priorities"))).value_or(QStringList());
-    QStringList locationKeys;
-    for (const QString &key :
-         SettingsJson::textList(config.value(QStringLiteral("locationPriorityKeys")))
-             .value_or(QStringList())) {
-        if (SessionFamily::isLocationSpecific(key))
-            locationKeys.append(key);
-    }
-    setLocationPriorityKeys(locationKeys);
-
-    const QStringList known = sessionTypeKeys() + locationKeys;
-    QStringList enabled = knownOnly(priorities, known);
-    if (enabled.isEmpty())
-        enabled = sessionTypeKeys();
-    setPriorityItems(buildPriorityItems(enabled, locationKeys));
-
-    ClubIds useSeparate;
-    ClubPriorityLists lists;
-    const QJsonValue clubs = config.value(QStringLiteral("otherClubPriorities"));
-    if (clubs.isObject() && allValuesAreObjects(clubs.toObject())) {
-        const QJsonObject clubObjects = clubs.toObject();
-        for (auto it = clubObjects.begin(); it != clubObjects.end(); ++it) {
-            const auto clubId = decimalClubId(it.key());
-            if (!clubId)
-                continue;
-            const QJsonObject club = it.value().toObject();
-            const QStringList clubKeys =
-                knownOnly(SettingsJson::textList(club.value(QStringLiteral("priorities")))
-                              .value_or(QStringList()),
-                          known);
-            lists.insert(*clubId, buildPriorityItems(clubKeys, locationKeys));
-            if (club.value(QStringLiteral("enabled")) == QJsonValue(true))
-                useSeparate.insert(*clubId);
-        }
-    }
-    setOtherClubUseSeparatePriorities(useSeparate);
-    setOtherClubPriorityItems(lists);
+    m_savedTitleFormat = m_titleFormat.value;
 }
 
 QJsonObject BotConfigStore::configDictionary() const
 {
     QJsonObject config;
-    insert(config, m_isWoman);
-    if (m_homeClubId.value)
-        config.insert(m_homeClubId.key, *m_homeClubId.value);
-    insert(config, m_homeLocation);
-    insert(config, m_homeTimezone);
-    if (m_availableClubIds.value)
-        config.insert(m_availableClubIds.key, intArray(*m_availableClubIds.value));
-    QList<int> otherIds(m_otherClubIds.value.begin(), m_otherClubIds.value.end());
-    std::sort(otherIds.begin(), otherIds.end());
-    config.insert(m_otherClubIds.key, intArray(otherIds));
-    insert(config, m_groupCalendarsByLocation);
-    insert(config, m_maxBookingsPerWeek);
-    insert(config, m_duprDoubles);
-    insert(config, m_duprSingles);
-    if (m_duprRatingsLookedUpAt.value)
-        config.insert(m_duprRatingsLookedUpAt.key,
-                      SettingsJson::seconds(*m_duprRatingsLookedUpAt.value));
-    insert(config, m_rememberDUPRId);
-    if (m_rememberDUPRId.value) {
-        insert(config, m_duprPlayerInput);
-        insert(config, m_duprPlayerName);
-    }
-    config.insert(m_duprSource.key, rawValue(m_duprSource.value));
-    insert(config, m_reminderLookAheadDays);
-    insert(config, m_reminderOffsetMinutes);
-    insert(config, m_removePastCalendarEvents);
-    if (m_calendarAccountId.value)
-        config.insert(m_calendarAccountId.key, *m_calendarAccountId.value);
-    insert(config, m_autoResolveConflicts);
-    insert(config, m_syncOnLaunch);
-    insert(config, m_maxSyncsPerHour);
-    insert(config, m_backgroundSyncEnabled);
-    insert(config, m_backgroundSyncInterval);
-    insert(config, m_bookNowThreshold);
-    insert(config, m_bookNowPrevRespectSchedule);
-    insert(config, m_bookNowNextRespectSchedule);
-    insert(config, m_bookNowBookAllPrevious);
-    insert(config, m_bookNowConflictAllowBackToBack);
-    insert(config, m_bookMissedRespectSchedule);
-    insert(config, m_bookMissedAllowBackToBack);
-    insert(config, m_bookMissedMinBreakMinutes);
-    insert(config, m_bookMissedMaxPerRun);
-    config.insert(m_bookedReminderAction.key,
-                  m_bookedReminderAction.value == BookedReminderAction::deleteReminder
-                      ? QStringLiteral("delete")
-                      : QStringLiteral("complete"));
-    config.insert(m_conflictReminderAction.key,
-                  m_conflictReminderAction.value == ConflictReminderAction::markComplete
-                      ? QStringLiteral("complete")
-                      : QStringLiteral("delete"));
-    config.insert(m_titleFormat.key, m_titleFormat.value.toJson());
-    config.insert(m_weekdaySchedule.key, buildScheduleDict());
-    config.insert(m_priorityItems.key,
-                  QJsonArray::fromStringList(enabledKeys(m_priorityItems.value)));
-    config.insert(m_locationPriorityKeys.key,
-                  QJsonArray::fromStringList(m_locationPriorityKeys.value));
-    config.insert(m_otherClubPriorityItems.key, buildOtherClubPrioritiesDict());
-    int maxPerDay = m_weekdaySchedule.value.isEmpty() ? 2 : 0;
-    for (const DayScheduleEntry &day : m_weekdaySchedule.value)
-        maxPerDay = std::max(maxPerDay, day.maxPerDay);
-    config.insert(QStringLiteral("maxBookingsPerDay"), maxPerDay);
+    for (const SettingRow *setting : std::as_const(m_settings))
+        setting->write(config);
     return config;
-}
-
-QJsonObject BotConfigStore::buildScheduleDict() const
-{
-    QJsonObject days;
-    for (auto it = m_weekdaySchedule.value.begin(); it != m_weekdaySchedule.value.end(); ++it)
-        days.insert(it.key(), it.value().toJson());
-    return days;
-}
-
-QJsonObject BotConfigStore::buildOtherClubPrioritiesDict() const
-{
-    QJsonObject clubs;
-    for (auto it = m_otherClubPriorityItems.value.begin();
-         it != m_otherClubPriorityItems.value.end(); ++it)
-        clubs.insert(QString::number(it.key()),
-                     QJsonObject{{QStringLiteral("enabled"),
-                                  m_otherClubUseSeparatePriorities.value.contains(it.key())},
-                                 {QStringLiteral("priorities"),
-                                  QJsonArray::fromStringList(enabledKeys(it.value()))}});
-    return clubs;
 }
 
 void BotConfigStore::save(bool silent)
@@ -571,42 +219,8 @@ void BotConfigStore::applyTitleFormatSilently(const TitleFormatConfig &format)
 
 void BotConfigStore::resetToDefaults()
 {
-    restore(m_homeClubId);
-    restore(m_homeLocation);
-    restore(m_homeTimezone);
-    restore(m_otherClubIds);
-    restore(m_groupCalendarsByLocation);
-    restore(m_isWoman);
-    restore(m_maxBookingsPerWeek);
-    restore(m_weekdaySchedule);
-    restore(m_priorityItems);
-    restore(m_otherClubUseSeparatePriorities);
-    restore(m_otherClubPriorityItems);
-    restore(m_locationPriorityKeys);
-    restore(m_reminderLookAheadDays);
-    restore(m_reminderOffsetMinutes);
-    restore(m_bookedReminderAction);
-    restore(m_conflictReminderAction);
-    restore(m_removePastCalendarEvents);
-    restore(m_autoResolveConflicts);
-    restore(m_syncOnLaunch);
-    restore(m_maxSyncsPerHour);
-    restore(m_backgroundSyncEnabled);
-    restore(m_backgroundSyncInterval);
-    restore(m_bookNowThreshold);
-    restore(m_bookNowPrevRespectSchedule);
-    restore(m_bookNowNextRespectSchedule);
-    restore(m_bookNowBookAllPrevious);
-    restore(m_bookNowConflictAllowBackToBack);
-    restore(m_bookMissedRespectSchedule);
-    restore(m_bookMissedAllowBackToBack);
-    restore(m_bookMissedMinBreakMinutes);
-    restore(m_bookMissedMaxPerRun);
-    restore(m_duprDoubles);
-    restore(m_duprSingles);
-    restore(m_rememberDUPRId);
-    restore(m_duprSource);
-    restore(m_titleFormat);
+    for (SettingRow *setting : std::as_const(m_settings))
+        setting->restore();
     save(true);
 }
 
@@ -621,6 +235,14 @@ BotConfigStore::PriorityList BotConfigStore::buildPriorityItems(const QStringLis
             items.append(std::make_shared<PriorityItem>(key, false));
     }
     return items;
+}
+
+QStringList BotConfigStore::sessionTypeKeys()
+{
+    QStringList keys;
+    for (const SessionType type : allCases<SessionType>())
+        keys.append(rawValue(type));
+    return keys;
 }
 
 BotConfigStore::PriorityList BotConfigStore::defaultPriorityItems()

@@ -6,6 +6,7 @@
 #include "SessionClassifier/BookedReminderAction.h"
 #include "SessionClassifier/ConflictReminderAction.h"
 #include "SessionClassifier/TitleFormatConfig.h"
+#include "Stores/SettingCodings.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -285,6 +286,8 @@ public:
     static PriorityList buildPriorityItems(const QStringList &enabled,
                                            const QStringList &extraKeys);
     static PriorityList defaultPriorityItems();
+    // Every session type's priority key, in table order.
+    static QStringList sessionTypeKeys();
     // Moves rows among the shown ones (visible keys, offsets within them); hidden rows keep their
     // slots and enabled rows stay first.
     static PriorityList reorderVisible(const PriorityList &items, const QStringList &visible,
@@ -340,53 +343,104 @@ Q_SIGNALS:
     void isLoadedChanged();
 
 private:
-    // Where a setting survives a restart.
-    enum class Storage
+    using Signal = void (BotConfigStore::*)();
+
+    // What a setting does besides its plain assignment.
+    struct Rules
     {
-        file,        // config.json, in the form the settings file gives it
-        secretStore, // the desktop's secret store, with the key as account
-        none         // this run only
+        // Runs after each real change.
+        Signal afterChange = nullptr;
+        // Runs after a value was taken from a settings file.
+        Signal afterReading = nullptr;
+        // Restore Defaults leaves the value alone.
+        bool keptByReset = false;
     };
 
-    // One row of the settings table, holding the current value. The initial value is made afresh
-    // at each use, so a restored priority list never shares rows with an earlier one. The write
-    // rule, when there is one, runs after each real change.
-    template<typename T>
-    struct Setting
+    // A row of the settings table as the reading, the writing and Restore Defaults see it.
+    class SettingRow
     {
-        using Signal = void (BotConfigStore::*)();
+    public:
+        virtual ~SettingRow() = default;
+        virtual void read(const QJsonObject &config) = 0;
+        virtual void write(QJsonObject &config) const = 0;
+        virtual void restore() = 0;
+    };
 
-        template<typename MakeInitial>
-        requires std::is_invocable_r_v<T, MakeInitial>
-        Setting(QString settingKey, MakeInitial makeInitial, Storage kept, Signal notify,
-                Signal rule = nullptr)
-            : key(std::move(settingKey))
-            , initial(std::move(makeInitial))
-            , storage(kept)
+    // One setting: its key, its default, its coding in the settings file (none for a setting kept
+    // in the secret store or for this run only), its change signal and its rules. The default is
+    // made afresh at each use, so a restored priority list never shares rows with an earlier one.
+    // A row joins its store's table as it is made, so the table follows the declaration order.
+    template<typename T>
+    class Setting : public SettingRow
+    {
+    public:
+        template<typename MakeDefault>
+        requires std::is_invocable_r_v<T, MakeDefault>
+        Setting(BotConfigStore *owner, QString settingKey, MakeDefault makeDefault,
+                SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {})
+            : store(*owner)
+            , key(std::move(settingKey))
+            , initial(std::move(makeDefault))
+            , coding(std::move(fileCoding))
             , changed(notify)
-            , writeRule(rule)
-        {}
-        Setting(QString settingKey, T initialValue, Storage kept, Signal notify,
-                Signal rule = nullptr)
+            , rules(settingRules)
+        {
+            store.m_settings.append(this);
+        }
+        Setting(BotConfigStore *owner, QString settingKey, T defaultValue,
+                SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {})
             : Setting(
-                  std::move(settingKey), [initialValue] { return initialValue; }, kept, notify,
-                  rule)
+                  owner, std::move(settingKey), [defaultValue] { return defaultValue; },
+                  std::move(fileCoding), notify, settingRules)
         {}
         // Kept apart from the value form: copying an empty optional upsets the compiler's
         // uninitialised-use check.
-        Setting(QString settingKey, std::nullopt_t, Storage kept, Signal notify)
+        Setting(BotConfigStore *owner, QString settingKey, std::nullopt_t,
+                SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {})
             : Setting(
-                  std::move(settingKey), [] { return T(); }, kept, notify)
+                  owner, std::move(settingKey), [] { return T(); }, std::move(fileCoding), notify,
+                  settingRules)
+        {}
+        // Outside the settings file, and so outside Restore Defaults too.
+        Setting(BotConfigStore *owner, QString settingKey, T defaultValue, Signal notify)
+            : Setting(owner, std::move(settingKey), std::move(defaultValue), SettingCoding<T>(),
+                      notify, {.keptByReset = true})
         {}
 
         // Reads as its value wherever a value is expected.
         operator const T &() const { return value; }
 
+        void read(const QJsonObject &config) override
+        {
+            if (!coding.read)
+                return;
+            if (auto taken = coding.read(config, key)) {
+                store.set(*this, *taken);
+                if (rules.afterReading)
+                    (store.*rules.afterReading)();
+            } else if (!coding.missingKeepsValue) {
+                store.set(*this, initial());
+            }
+        }
+
+        void write(QJsonObject &config) const override
+        {
+            if (coding.write)
+                coding.write(config, key, value);
+        }
+
+        void restore() override
+        {
+            if (!rules.keptByReset)
+                store.set(*this, initial());
+        }
+
+        BotConfigStore &store;
         const QString key;
         const std::function<T()> initial;
-        const Storage storage;
+        const SettingCoding<T> coding;
         const Signal changed;
-        const Signal writeRule;
+        const Rules rules;
         T value = initial();
     };
 
@@ -398,24 +452,9 @@ private:
             return false;
         setting.value = value;
         Q_EMIT(this->*setting.changed)();
-        if (setting.writeRule)
-            (this->*setting.writeRule)();
+        if (setting.rules.afterChange)
+            (this->*setting.rules.afterChange)();
         return true;
-    }
-
-    template<typename T>
-    void restore(Setting<T> &setting)
-    {
-        set(setting, setting.initial());
-    }
-
-    // Puts a setting whose JSON form is its plain value into the settings file's object; a row
-    // kept elsewhere (the login above all) never reaches the file.
-    template<typename T>
-    static void insert(QJsonObject &config, const Setting<T> &setting)
-    {
-        if (setting.storage == Storage::file)
-            config.insert(setting.key, setting.value);
     }
 
     void readFile();
@@ -423,14 +462,8 @@ private:
     void saveLogin(Setting<QString> &login, const QString &value);
     void forgetRatingsLookUp();
     void forgetPlayerName();
-    void applyDUPR(const QJsonObject &config);
-    void applyNumbers(const QJsonObject &config);
-    void applyReminderActions(const QJsonObject &config);
-    void applyTitleFormat(const QJsonObject &config);
-    void applySchedule(const QJsonObject &config);
-    void applyPriorities(const QJsonObject &config);
-    QJsonObject buildScheduleDict() const;
-    QJsonObject buildOtherClubPrioritiesDict() const;
+    DUPRSource inferredDUPRSource() const;
+    void takeTitleFormatAsSaved();
     void showStatus(const QString &text, bool isError);
     void warnIfUnresolvedClubIds();
     void logTitleFormatChange(const TitleFormatConfig &from, const TitleFormatConfig &to);
@@ -443,125 +476,178 @@ private:
     Clock &m_clock;
     Sleeper &m_sleeper;
 
-    // The settings table: key, type, initial value (also what Restore Defaults brings back), where
-    // the value is kept, its change signal and its write rule.
-    Setting<bool> m_isWoman{QStringLiteral("isWoman"), false, Storage::file,
+    QList<SettingRow *> m_settings;
+
+    // The settings table, in the order a reading takes the keys: a rating comes before its look-up
+    // date and the DUPR ID before the player's name, whose write rules the later reading undoes,
+    // and the club-specific priority keys before the lists that know them.
+    Setting<bool> m_isWoman{this, QStringLiteral("isWoman"), false, SettingCodings::flag(),
                             &BotConfigStore::isWomanChanged};
-    Setting<OptionalInt> m_homeClubId{QStringLiteral("homeClubId"), std::nullopt, Storage::file,
+    Setting<OptionalInt> m_homeClubId{this, QStringLiteral("homeClubId"), std::nullopt,
+                                      SettingCodings::optionalOf(SettingCodings::integer()),
                                       &BotConfigStore::homeClubIdChanged};
-    Setting<QString> m_homeLocation{QStringLiteral("homeLocation"), QString(), Storage::file,
-                                    &BotConfigStore::homeLocationChanged};
-    Setting<QString> m_homeTimezone{QStringLiteral("homeTimezone"), defaultTimezone, Storage::file,
-                                    &BotConfigStore::homeTimezoneChanged};
-    Setting<OptionalIntList> m_availableClubIds{QStringLiteral("availableClubIds"), std::nullopt,
-                                                Storage::file,
-                                                &BotConfigStore::availableClubIdsChanged};
-    Setting<ClubIds> m_otherClubIds{QStringLiteral("otherClubIds"), ClubIds(), Storage::file,
+    Setting<QString> m_homeLocation{this, QStringLiteral("homeLocation"), QString(),
+                                    SettingCodings::text(), &BotConfigStore::homeLocationChanged};
+    Setting<QString> m_homeTimezone{this, QStringLiteral("homeTimezone"), defaultTimezone,
+                                    SettingCodings::text(), &BotConfigStore::homeTimezoneChanged};
+    Setting<OptionalIntList> m_availableClubIds{
+        this,
+        QStringLiteral("availableClubIds"),
+        std::nullopt,
+        SettingCodings::optionalOf(SettingCodings::integerList()),
+        &BotConfigStore::availableClubIdsChanged,
+        {.keptByReset = true}};
+    Setting<ClubIds> m_otherClubIds{this, QStringLiteral("otherClubIds"), ClubIds(),
+                                    SettingCodings::integerSet(),
                                     &BotConfigStore::otherClubIdsChanged};
-    Setting<bool> m_groupCalendarsByLocation{QStringLiteral("groupCalendarsByLocation"), true,
-                                             Storage::file,
+    Setting<bool> m_groupCalendarsByLocation{this, QStringLiteral("groupCalendarsByLocation"), true,
+                                             SettingCodings::flag(),
                                              &BotConfigStore::groupCalendarsByLocationChanged};
-    Setting<int> m_maxBookingsPerWeek{QStringLiteral("maxBookingsPerWeek"), 20, Storage::file,
+    // A file without the key gives 3, while a store without a file starts at 20.
+    Setting<int> m_maxBookingsPerWeek{this, QStringLiteral("maxBookingsPerWeek"), 20,
+                                      SettingCodings::integerMissingAs(3),
                                       &BotConfigStore::maxBookingsPerWeekChanged};
-    Setting<WeekdaySchedule> m_weekdaySchedule{
-        QStringLiteral("weekdaySchedule"), &DayScheduleEntry::defaultWeekdaySchedule, Storage::file,
-        &BotConfigStore::weekdayScheduleChanged};
-    Setting<PriorityList> m_priorityItems{QStringLiteral("priorities"),
-                                          &BotConfigStore::defaultPriorityItems, Storage::file,
-                                          &BotConfigStore::priorityItemsChanged};
-    Setting<ClubIds> m_otherClubUseSeparatePriorities{
-        QStringLiteral("otherClubPriorities"), ClubIds(), Storage::file,
-        &BotConfigStore::otherClubUseSeparatePrioritiesChanged};
-    Setting<ClubPriorityLists> m_otherClubPriorityItems{
-        QStringLiteral("otherClubPriorities"), ClubPriorityLists(), Storage::file,
-        &BotConfigStore::otherClubPriorityItemsChanged};
-    Setting<QStringList> m_locationPriorityKeys{QStringLiteral("locationPriorityKeys"),
-                                                QStringList(), Storage::file,
-                                                &BotConfigStore::locationPriorityKeysChanged};
-    Setting<TitleFormatConfig> m_titleFormat{QStringLiteral("titleFormat"),
-                                             &TitleFormatConfig::defaultFormat, Storage::file,
-                                             &BotConfigStore::titleFormatChanged};
-    Setting<int> m_reminderLookAheadDays{QStringLiteral("reminderLookAheadDays"), 14, Storage::file,
+    Setting<QString> m_duprDoubles{this,
+                                   QStringLiteral("duprDoubles"),
+                                   QString(),
+                                   SettingCodings::text(),
+                                   &BotConfigStore::duprDoublesChanged,
+                                   {.afterChange = &BotConfigStore::forgetRatingsLookUp}};
+    Setting<QString> m_duprSingles{this,
+                                   QStringLiteral("duprSingles"),
+                                   QString(),
+                                   SettingCodings::text(),
+                                   &BotConfigStore::duprSinglesChanged,
+                                   {.afterChange = &BotConfigStore::forgetRatingsLookUp}};
+    Setting<OptionalDate> m_duprRatingsLookedUpAt{
+        this,
+        QStringLiteral("duprRatingsLookedUpAt"),
+        std::nullopt,
+        SettingCodings::optionalOf(SettingCodings::date()),
+        &BotConfigStore::duprRatingsLookedUpAtChanged,
+        {.keptByReset = true}};
+    Setting<bool> m_rememberDUPRId{this, QStringLiteral("rememberDUPRId"), true,
+                                   SettingCodings::flag(), &BotConfigStore::rememberDUPRIdChanged};
+    Setting<QString> m_duprPlayerInput{
+        this,
+        QStringLiteral("duprPlayerInput"),
+        QString(),
+        SettingCodings::writtenWhile(SettingCodings::text(),
+                                     [this] { return m_rememberDUPRId.value; }),
+        &BotConfigStore::duprPlayerInputChanged,
+        {.afterChange = &BotConfigStore::forgetPlayerName, .keptByReset = true}};
+    Setting<QString> m_duprPlayerName{
+        this,
+        QStringLiteral("duprPlayerName"),
+        QString(),
+        SettingCodings::writtenWhile(SettingCodings::text(),
+                                     [this] { return m_rememberDUPRId.value; }),
+        &BotConfigStore::duprPlayerNameChanged,
+        {.keptByReset = true}};
+    Setting<DUPRSource> m_duprSource{
+        this, QStringLiteral("duprSource"), DUPRSource::duprId,
+        SettingCodings::caseText<DUPRSource>([this] { return inferredDUPRSource(); }),
+        &BotConfigStore::duprSourceChanged};
+    Setting<int> m_reminderLookAheadDays{this, QStringLiteral("reminderLookAheadDays"), 14,
+                                         SettingCodings::integerWithin(7, 90),
                                          &BotConfigStore::reminderLookAheadDaysChanged};
-    Setting<int> m_reminderOffsetMinutes{QStringLiteral("reminderOffsetMinutes"), 1, Storage::file,
+    Setting<int> m_reminderOffsetMinutes{this, QStringLiteral("reminderOffsetMinutes"), 1,
+                                         SettingCodings::integerWithin(0, 15),
                                          &BotConfigStore::reminderOffsetMinutesChanged};
-    Setting<BookedReminderAction> m_bookedReminderAction{
-        QStringLiteral("bookedReminderAction"), BookedReminderAction::markComplete, Storage::file,
-        &BotConfigStore::bookedReminderActionChanged};
-    Setting<ConflictReminderAction> m_conflictReminderAction{
-        QStringLiteral("conflictReminderAction"), ConflictReminderAction::deleteReminder,
-        Storage::file, &BotConfigStore::conflictReminderActionChanged};
-    Setting<bool> m_removePastCalendarEvents{QStringLiteral("removePastCalendarEvents"), false,
-                                             Storage::file,
+    Setting<bool> m_removePastCalendarEvents{this, QStringLiteral("removePastCalendarEvents"),
+                                             false, SettingCodings::flag(),
                                              &BotConfigStore::removePastCalendarEventsChanged};
-    Setting<OptionalText> m_calendarAccountId{QStringLiteral("calendarAccountId"), std::nullopt,
-                                              Storage::file,
-                                              &BotConfigStore::calendarAccountIdChanged};
-    Setting<bool> m_autoResolveConflicts{QStringLiteral("autoResolveConflicts"), false,
-                                         Storage::file,
+    Setting<OptionalText> m_calendarAccountId{this,
+                                              QStringLiteral("calendarAccountId"),
+                                              std::nullopt,
+                                              SettingCodings::optionalOf(SettingCodings::text()),
+                                              &BotConfigStore::calendarAccountIdChanged,
+                                              {.keptByReset = true}};
+    Setting<bool> m_autoResolveConflicts{this, QStringLiteral("autoResolveConflicts"), false,
+                                         SettingCodings::flag(),
                                          &BotConfigStore::autoResolveConflictsChanged};
-    Setting<bool> m_syncOnLaunch{QStringLiteral("syncOnLaunch"), false, Storage::file,
-                                 &BotConfigStore::syncOnLaunchChanged};
-    Setting<int> m_maxSyncsPerHour{QStringLiteral("maxSyncsPerHour"), 2, Storage::file,
+    Setting<bool> m_syncOnLaunch{this, QStringLiteral("syncOnLaunch"), false,
+                                 SettingCodings::flag(), &BotConfigStore::syncOnLaunchChanged};
+    Setting<int> m_maxSyncsPerHour{this, QStringLiteral("maxSyncsPerHour"), 2,
+                                   SettingCodings::integer(),
                                    &BotConfigStore::maxSyncsPerHourChanged};
-    Setting<bool> m_backgroundSyncEnabled{QStringLiteral("backgroundSyncEnabled"), false,
-                                          Storage::file,
+    Setting<bool> m_backgroundSyncEnabled{this, QStringLiteral("backgroundSyncEnabled"), false,
+                                          SettingCodings::flag(),
                                           &BotConfigStore::backgroundSyncEnabledChanged};
-    Setting<int> m_backgroundSyncInterval{QStringLiteral("backgroundSyncInterval"), 60,
-                                          Storage::file,
-                                          &BotConfigStore::backgroundSyncIntervalChanged};
-    Setting<int> m_bookNowThreshold{QStringLiteral("bookNowThreshold"), 5, Storage::file,
+    Setting<int> m_backgroundSyncInterval{
+        this, QStringLiteral("backgroundSyncInterval"), 60,
+        SettingCodings::integerAmong(backgroundSyncIntervalChoices),
+        &BotConfigStore::backgroundSyncIntervalChanged};
+    Setting<int> m_bookNowThreshold{this, QStringLiteral("bookNowThreshold"), 5,
+                                    SettingCodings::integerWithin(1, 120),
                                     &BotConfigStore::bookNowThresholdChanged};
-    Setting<bool> m_bookNowPrevRespectSchedule{QStringLiteral("bookNowPrevRespectSchedule"), true,
-                                               Storage::file,
+    Setting<bool> m_bookNowPrevRespectSchedule{this, QStringLiteral("bookNowPrevRespectSchedule"),
+                                               true, SettingCodings::flag(),
                                                &BotConfigStore::bookNowPrevRespectScheduleChanged};
-    Setting<bool> m_bookNowNextRespectSchedule{QStringLiteral("bookNowNextRespectSchedule"), true,
-                                               Storage::file,
+    Setting<bool> m_bookNowNextRespectSchedule{this, QStringLiteral("bookNowNextRespectSchedule"),
+                                               true, SettingCodings::flag(),
                                                &BotConfigStore::bookNowNextRespectScheduleChanged};
-    Setting<bool> m_bookNowBookAllPrevious{QStringLiteral("bookNowBookAllPrevious"), false,
-                                           Storage::file,
+    Setting<bool> m_bookNowBookAllPrevious{this, QStringLiteral("bookNowBookAllPrevious"), false,
+                                           SettingCodings::flag(),
                                            &BotConfigStore::bookNowBookAllPreviousChanged};
     Setting<bool> m_bookNowConflictAllowBackToBack{
-        QStringLiteral("bookNowConflictAllowBackToBack"), true, Storage::file,
+        this, QStringLiteral("bookNowConflictAllowBackToBack"), true, SettingCodings::flag(),
         &BotConfigStore::bookNowConflictAllowBackToBackChanged};
-    Setting<bool> m_bookMissedRespectSchedule{QStringLiteral("bookMissedRespectSchedule"), true,
-                                              Storage::file,
+    Setting<bool> m_bookMissedRespectSchedule{this, QStringLiteral("bookMissedRespectSchedule"),
+                                              true, SettingCodings::flag(),
                                               &BotConfigStore::bookMissedRespectScheduleChanged};
-    Setting<bool> m_bookMissedAllowBackToBack{QStringLiteral("bookMissedAllowBackToBack"), true,
-                                              Storage::file,
+    Setting<bool> m_bookMissedAllowBackToBack{this, QStringLiteral("bookMissedAllowBackToBack"),
+                                              true, SettingCodings::flag(),
                                               &BotConfigStore::bookMissedAllowBackToBackChanged};
-    Setting<int> m_bookMissedMinBreakMinutes{QStringLiteral("bookMissedMinBreakMinutes"), 30,
-                                             Storage::file,
+    Setting<int> m_bookMissedMinBreakMinutes{this, QStringLiteral("bookMissedMinBreakMinutes"), 30,
+                                             SettingCodings::integerWithin(1, 120),
                                              &BotConfigStore::bookMissedMinBreakMinutesChanged};
-    Setting<int> m_bookMissedMaxPerRun{QStringLiteral("bookMissedMaxPerRun"), 5, Storage::file,
+    Setting<int> m_bookMissedMaxPerRun{this, QStringLiteral("bookMissedMaxPerRun"), 5,
+                                       SettingCodings::integer(),
                                        &BotConfigStore::bookMissedMaxPerRunChanged};
-    Setting<QString> m_duprDoubles{QStringLiteral("duprDoubles"), QString(), Storage::file,
-                                   &BotConfigStore::duprDoublesChanged,
-                                   &BotConfigStore::forgetRatingsLookUp};
-    Setting<QString> m_duprSingles{QStringLiteral("duprSingles"), QString(), Storage::file,
-                                   &BotConfigStore::duprSinglesChanged,
-                                   &BotConfigStore::forgetRatingsLookUp};
-    Setting<OptionalDate> m_duprRatingsLookedUpAt{QStringLiteral("duprRatingsLookedUpAt"),
-                                                  std::nullopt, Storage::file,
-                                                  &BotConfigStore::duprRatingsLookedUpAtChanged};
-    Setting<DUPRSource> m_duprSource{QStringLiteral("duprSource"), DUPRSource::duprId,
-                                     Storage::file, &BotConfigStore::duprSourceChanged};
-    Setting<QString> m_duprPlayerInput{QStringLiteral("duprPlayerInput"), QString(), Storage::file,
-                                       &BotConfigStore::duprPlayerInputChanged,
-                                       &BotConfigStore::forgetPlayerName};
-    Setting<QString> m_duprPlayerName{QStringLiteral("duprPlayerName"), QString(), Storage::file,
-                                      &BotConfigStore::duprPlayerNameChanged};
-    Setting<bool> m_rememberDUPRId{QStringLiteral("rememberDUPRId"), true, Storage::file,
-                                   &BotConfigStore::rememberDUPRIdChanged};
-    Setting<QString> m_velocourEmail{emailAccount, QString(), Storage::secretStore,
+    Setting<BookedReminderAction> m_bookedReminderAction{
+        this, QStringLiteral("bookedReminderAction"), BookedReminderAction::markComplete,
+        SettingCodings::bookedReminderAction(), &BotConfigStore::bookedReminderActionChanged};
+    Setting<ConflictReminderAction> m_conflictReminderAction{
+        this, QStringLiteral("conflictReminderAction"), ConflictReminderAction::deleteReminder,
+        SettingCodings::caseText<ConflictReminderAction>(),
+        &BotConfigStore::conflictReminderActionChanged};
+    Setting<TitleFormatConfig> m_titleFormat{
+        this,
+        QStringLiteral("titleFormat"),
+        &TitleFormatConfig::defaultFormat,
+        SettingCodings::titleFormat(),
+        &BotConfigStore::titleFormatChanged,
+        {.afterReading = &BotConfigStore::takeTitleFormatAsSaved}};
+    Setting<WeekdaySchedule> m_weekdaySchedule{
+        this, QStringLiteral("weekdaySchedule"), &DayScheduleEntry::defaultWeekdaySchedule,
+        SettingCodings::weekdaySchedule(), &BotConfigStore::weekdayScheduleChanged};
+    Setting<QStringList> m_locationPriorityKeys{
+        this, QStringLiteral("locationPriorityKeys"), QStringList(),
+        SettingCodings::locationPriorityKeys(), &BotConfigStore::locationPriorityKeysChanged};
+    Setting<PriorityList> m_priorityItems{this, QStringLiteral("priorities"),
+                                          &BotConfigStore::defaultPriorityItems,
+                                          SettingCodings::priorityItems(m_locationPriorityKeys.key),
+                                          &BotConfigStore::priorityItemsChanged};
+    // Both club settings share one key; the lists' entries say which clubs use their own list.
+    Setting<ClubIds> m_otherClubUseSeparatePriorities{
+        this, QStringLiteral("otherClubPriorities"), ClubIds(), SettingCodings::clubsUsingOwnList(),
+        &BotConfigStore::otherClubUseSeparatePrioritiesChanged};
+    Setting<ClubPriorityLists> m_otherClubPriorityItems{
+        this, QStringLiteral("otherClubPriorities"), ClubPriorityLists(),
+        SettingCodings::clubPriorityLists(
+            m_locationPriorityKeys.key, [this] { return m_otherClubUseSeparatePriorities.value; }),
+        &BotConfigStore::otherClubPriorityItemsChanged};
+    // The login, with its account in the secret store as key.
+    Setting<QString> m_velocourEmail{this, emailAccount, QString(),
                                      &BotConfigStore::velocourEmailChanged};
-    Setting<QString> m_velocourPassword{passwordAccount, QString(), Storage::secretStore,
+    Setting<QString> m_velocourPassword{this, passwordAccount, QString(),
                                         &BotConfigStore::velocourPasswordChanged};
-    Setting<QString> m_saveStatus{QStringLiteral("saveStatus"), QString(), Storage::none,
+    Setting<QString> m_saveStatus{this, QStringLiteral("saveStatus"), QString(),
                                   &BotConfigStore::saveStatusChanged};
-    Setting<bool> m_saveIsError{QStringLiteral("saveIsError"), false, Storage::none,
+    Setting<bool> m_saveIsError{this, QStringLiteral("saveIsError"), false,
                                 &BotConfigStore::saveIsErrorChanged};
-    Setting<bool> m_isLoaded{QStringLiteral("isLoaded"), false, Storage::none,
+    Setting<bool> m_isLoaded{this, QStringLiteral("isLoaded"), false,
                              &BotConfigStore::isLoadedChanged};
 
     std::optional<TitleFormatConfig> m_savedTitleFormat;

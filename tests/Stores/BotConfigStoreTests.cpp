@@ -1106,6 +1106,29 @@ TEST_P(BotConfigStoreChangeTest, AnnouncesOnlyARealChange)
     expectAnnouncedOnlyOnChange(*store, GetParam());
 }
 
+// Every setting Restore Defaults covers ends as a store without a file starts; the login, the
+// membership's clubs, the calendar account and the DUPR player and look-up keep the changed value.
+TEST_P(BotConfigStoreChangeTest, RestoreDefaultsBringsBackTheStartValueOrKeepsTheChange)
+{
+    const PropertyChange &change = GetParam();
+    const auto pristine = makeStore();
+    const auto store = makeStore();
+    const QMetaObject *meta = store->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(change.name));
+    ASSERT_TRUE(property.write(store.get(), change.changed()));
+
+    store->resetToDefaults();
+    static const QStringList kept = {
+        QStringLiteral("availableClubIds"),      QStringLiteral("calendarAccountId"),
+        QStringLiteral("duprRatingsLookedUpAt"), QStringLiteral("duprPlayerInput"),
+        QStringLiteral("duprPlayerName"),        QStringLiteral("velocourEmail"),
+        QStringLiteral("velocourPassword")};
+    if (kept.contains(QString::fromLatin1(change.name)))
+        EXPECT_EQ(property.read(store.get()), change.changed());
+    else
+        EXPECT_EQ(store->configDictionary(), pristine->configDictionary());
+}
+
 template<typename T>
 QVariant variant(T value)
 {
