@@ -224,27 +224,6 @@ void BotConfigStore::resetToDefaults()
     save(true);
 }
 
-BotConfigStore::PriorityList BotConfigStore::buildPriorityItems(const QStringList &enabled,
-                                                                const QStringList &extraKeys)
-{
-    PriorityList items;
-    for (const QString &key : enabled)
-        items.append(std::make_shared<PriorityItem>(key, true));
-    for (const QString &key : sessionTypeKeys() + extraKeys) {
-        if (!enabled.contains(key))
-            items.append(std::make_shared<PriorityItem>(key, false));
-    }
-    return items;
-}
-
-QStringList BotConfigStore::sessionTypeKeys()
-{
-    QStringList keys;
-    for (const SessionType type : allCases<SessionType>())
-        keys.append(rawValue(type));
-    return keys;
-}
-
 BotConfigStore::PriorityList BotConfigStore::defaultPriorityItems()
 {
     return buildPriorityItems(sessionTypeKeys(), {});

@@ -283,11 +283,12 @@ public:
     void setUseSeparatePriorities(bool useSeparate, int clubId);
     void toggleOtherClubPriorityEnabled(const PriorityRow &item, int clubId);
 
-    static PriorityList buildPriorityItems(const QStringList &enabled,
-                                           const QStringList &extraKeys);
+    static PriorityList buildPriorityItems(const QStringList &enabled, const QStringList &extraKeys)
+    {
+        return SettingCodings::buildPriorityItems(enabled, extraKeys);
+    }
     static PriorityList defaultPriorityItems();
-    // Every session type's priority key, in table order.
-    static QStringList sessionTypeKeys();
+    static QStringList sessionTypeKeys() { return SettingCodings::sessionTypeKeys(); }
     // Moves rows among the shown ones (visible keys, offsets within them); hidden rows keep their
     // slots and enabled rows stay first.
     static PriorityList reorderVisible(const PriorityList &items, const QStringList &visible,

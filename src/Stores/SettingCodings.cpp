@@ -2,7 +2,6 @@
 
 #include "SessionClassifier/SessionFamily.h"
 #include "SessionClassifier/SessionType.h"
-#include "Stores/BotConfigStore.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -179,6 +178,27 @@ QList<ClubEntry> clubEntries(const QJsonValue &stored)
 
 } // namespace
 
+SettingCodings::PriorityList SettingCodings::buildPriorityItems(const QStringList &enabled,
+                                                                const QStringList &extraKeys)
+{
+    PriorityList items;
+    for (const QString &key : enabled)
+        items.append(std::make_shared<PriorityItem>(key, true));
+    for (const QString &key : sessionTypeKeys() + extraKeys) {
+        if (!enabled.contains(key))
+            items.append(std::make_shared<PriorityItem>(key, false));
+    }
+    return items;
+}
+
+QStringList SettingCodings::sessionTypeKeys()
+{
+    QStringList keys;
+    for (const SessionType type : allCases<SessionType>())
+        keys.append(rawValue(type));
+    return keys;
+}
+
 SettingCoding<bool> SettingCodings::flag()
 {
     return plain<bool>(&SettingsJson::boolean);
@@ -343,11 +363,11 @@ SettingCoding<SettingCodings::PriorityList> SettingCodings::priorityItems(QStrin
         .read =
             [locationKeysKey](const QJsonObject &config, const QString &key) {
                 const QStringList locationKeys = locationKeysIn(config.value(locationKeysKey));
-                QStringList wanted = knownOnly(textList(config.value(key)),
-                                               BotConfigStore::sessionTypeKeys() + locationKeys);
+                QStringList wanted =
+                    knownOnly(textList(config.value(key)), sessionTypeKeys() + locationKeys);
                 if (wanted.isEmpty())
-                    wanted = BotConfigStore::sessionTypeKeys();
-                return std::optional(BotConfigStore::buildPriorityItems(wanted, locationKeys));
+                    wanted = sessionTypeKeys();
+                return std::optional(buildPriorityItems(wanted, locationKeys));
             },
         .write = [](QJsonObject &config, const QString &key,
                     const PriorityList &items) { config.insert(key, wantedKeys(items)); },
@@ -381,13 +401,12 @@ SettingCodings::clubPriorityLists(QString locationKeysKey,
         .read =
             [locationKeysKey](const QJsonObject &config, const QString &key) {
                 const QStringList locationKeys = locationKeysIn(config.value(locationKeysKey));
-                const QStringList known = BotConfigStore::sessionTypeKeys() + locationKeys;
+                const QStringList known = sessionTypeKeys() + locationKeys;
                 ClubPriorityLists lists;
                 for (const ClubEntry &club : clubEntries(config.value(key))) {
                     const QStringList wanted =
                         knownOnly(textList(club.entry.value(QStringLiteral("priorities"))), known);
-                    lists.insert(club.clubId,
-                                 BotConfigStore::buildPriorityItems(wanted, locationKeys));
+                    lists.insert(club.clubId, buildPriorityItems(wanted, locationKeys));
                 }
                 return std::optional(lists);
             },

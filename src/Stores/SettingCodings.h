@@ -2,8 +2,8 @@
 
 #include "Models/DayScheduleEntry.h"
 #include "Models/PriorityItem.h"
+#include "Platform/RawValue.h"
 #include "SessionClassifier/BookedReminderAction.h"
-#include "SessionClassifier/RawValue.h"
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "Stores/SettingsJson.h"
 
@@ -35,6 +35,11 @@ namespace SettingCodings {
 
 using PriorityList = QList<std::shared_ptr<PriorityItem>>;
 using ClubPriorityLists = QMap<int, PriorityList>;
+
+// The enabled keys first, then every other session type's key and the extra keys, disabled.
+PriorityList buildPriorityItems(const QStringList &enabled, const QStringList &extraKeys);
+// Every session type's priority key, in table order.
+QStringList sessionTypeKeys();
 
 SettingCoding<bool> flag();
 SettingCoding<int> integer();
