@@ -102,7 +102,9 @@ void BM_SteadyState(benchmark::State &state)
 BENCHMARK(BM_SteadyState)
     ->Arg(100)
     ->Arg(400)
+    ->Arg(1'000)
     ->Arg(1600)
+    ->Arg(10'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -87,6 +87,8 @@ def one_start(command, demo, large_log=None):
     os.environ["HOME"] = home
     desktop = Desktop(command, True)
     desktop.use_demo(demo)
+    # The icon is found by its window's class name; the yardstick program takes the same one.
+    desktop.env["RESOURCE_NAME"] = "ondrel"
     if large_log:
         shutil.copytree(large_log, os.path.join(desktop.env["XDG_STATE_HOME"], "Ondrel", "logs"))
         subprocess.run(["sync"], check=False)
