@@ -276,7 +276,8 @@ void BM_ElevenClubFetch(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth = QCoro::waitFor(rig.engine->validAuth(&rig.config, context));
+    const VelocourAuth auth =
+        QCoro::waitFor(rig.engine->clubSignIn().validAuth(&rig.config, context));
     double wall = 0;
     double cpu = 0;
     double system = 0;
@@ -289,7 +290,7 @@ void BM_ElevenClubFetch(benchmark::State &state)
         elapsed.start();
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
-        benchmark::DoNotOptimize(QCoro::waitFor(rig.engine->fetchAndMergeSessions(
+        benchmark::DoNotOptimize(QCoro::waitFor(rig.engine->sessionFetch().fetchAndMergeSessions(
             auth, &rig.config, &rig.appState, [](const QString &) {}, context)));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -341,7 +342,8 @@ void BM_RegistrationDetails(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth = QCoro::waitFor(rig.engine->validAuth(&rig.config, context));
+    const VelocourAuth auth =
+        QCoro::waitFor(rig.engine->clubSignIn().validAuth(&rig.config, context));
     const Club home = DemoSchedule::demoClubs().first();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<Session> sessions = QCoro::waitFor(rig.velocour.fetchSchedule(

@@ -47,8 +47,7 @@ void SyncMenuBarEngine::refreshMissedState()
 
 QCoro::Task<MenuBarEngine::MissedCandidates> SyncMenuBarEngine::computeMissedCandidates()
 {
-    SyncService::MissedCandidatesResult result =
-        co_await m_syncService.computeMissedCandidates(&m_config);
+    BookMissedRun::Candidates result = co_await m_syncService.computeMissedCandidates(&m_config);
     co_return MissedCandidates{std::move(result.candidates), std::move(result.upcomingConflicts)};
 }
 

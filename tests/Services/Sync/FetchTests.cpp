@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "Services/Network/VCError.h"
+#include "Services/Sync/RunErrorText.h"
 #include "Stores/SessionCatalogCacheStore.h"
 
 namespace {
@@ -8,11 +9,11 @@ namespace {
 const QString wanted = QStringLiteral("Open Play 3.0-4.0");
 const QString tooLow = QStringLiteral("Open Play 2.0-2.5");
 
-QCoro::Task<SyncService::FetchedSessions> fetchOrThrow(SyncService *engine, VelocourAuth auth,
-                                                       BotConfigStore *config, AppStore *appState,
-                                                       RunContext context, QStringList *steps)
+QCoro::Task<SessionFetch::FetchedSessions> fetchOrThrow(SyncService *engine, VelocourAuth auth,
+                                                        BotConfigStore *config, AppStore *appState,
+                                                        RunContext context, QStringList *steps)
 {
-    co_return co_await engine->fetchAndMergeSessions(
+    co_return co_await engine->sessionFetch().fetchAndMergeSessions(
         auth, config, appState, [steps](const QString &step) { steps->append(step); }, context);
 }
 
@@ -36,7 +37,7 @@ QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
 class FetchTest : public EngineFixture
 {
 protected:
-    SyncService::FetchedSessions fetch()
+    SessionFetch::FetchedSessions fetch()
     {
         return QCoro::waitFor(fetchOrThrow(&engine, auth, &config, &appState, context, &steps));
     }
@@ -134,7 +135,8 @@ TEST_F(FetchTest, CapacityLookupRecordsDetailsFailuresAndSkips)
                                                 {QStringLiteral("totalSpots"), 16}};
     club.fail(QStringLiteral("/t2/registration"), URLError::timedOut());
 
-    const auto lookup = QCoro::waitFor(engine.fetchCapacityDetails(targets, auth, RunContext{}));
+    const auto lookup =
+        QCoro::waitFor(engine.sessionFetch().fetchCapacityDetails(targets, auth, RunContext{}));
 
     EXPECT_EQ(lookup.details.keys(), (QStringList{QStringLiteral("t0"), QStringLiteral("t1")}));
     EXPECT_EQ(lookup.details[QStringLiteral("t1")].totalSpots, 16);
@@ -146,13 +148,14 @@ TEST_F(FetchTest, CapacityLookupRecordsDetailsFailuresAndSkips)
 
 TEST_F(FetchTest, SizesAreDerivedFromTheRegisteredCountWhenPositive)
 {
-    using Detail = SyncService::RegistrationDetail;
+    using Detail = SessionFetch::RegistrationDetail;
     club.registeredCounts = {{QStringLiteral("a"), 9}, {QStringLiteral("b"), 0}};
     const QMap<QString, Detail> details = {{QStringLiteral("a"), Detail{3, std::nullopt, {}}},
                                            {QStringLiteral("b"), Detail{0, std::nullopt, {}}},
                                            {QStringLiteral("c"), Detail{std::nullopt, 4, {}}}};
 
-    const auto sizes = QCoro::waitFor(engine.deriveSizes(details, auth, RunContext{}));
+    const auto sizes =
+        QCoro::waitFor(engine.sessionFetch().deriveSizes(details, auth, RunContext{}));
 
     EXPECT_EQ(sizes, (QMap<QString, int>{{QStringLiteral("a"), 12}}));
     EXPECT_EQ(club.requestsTo(QStringLiteral("/events/")).size(), 2) << "c has no spots left";
@@ -202,13 +205,13 @@ TEST_F(FetchTest, PhaseTimingsAreRoundedToWholeSeconds)
 TEST_F(FetchTest, AFailedHomeScheduleFailsTheFetch)
 {
     club.fail(QStringLiteral("/schedules/classes"), FakeClubService::json(500, {}));
-    const SyncService::StepReporter ignore = [](const QString &) {};
+    const SessionFetch::StepReporter ignore = [](const QString &) {};
     const std::exception_ptr failure =
-        QCoro::waitFor(
-            failureOf(engine.fetchAndMergeSessions(auth, &config, &appState, ignore, context)))
+        QCoro::waitFor(failureOf(engine.sessionFetch().fetchAndMergeSessions(
+                           auth, &config, &appState, ignore, context)))
             .error;
     ASSERT_TRUE(failure);
-    EXPECT_EQ(SyncService::describe(failure),
+    EXPECT_EQ(RunErrorText::describe(failure),
               QStringLiteral("Velocour's servers are having trouble right now (schedule, HTTP "
                              "500). Try again in a little while."));
 }

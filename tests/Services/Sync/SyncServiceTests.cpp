@@ -2,8 +2,10 @@
 
 #include "Platform/IcuDateTime.h"
 #include "Services/EventStore/CalendarError.h"
+#include "Services/Network/Cancellation.h"
 #include "Services/Network/KorvelError.h"
 #include "Services/Network/VCError.h"
+#include "Services/Sync/RunErrorText.h"
 #include "SessionClassifier/LogSummary.h"
 
 namespace {
@@ -96,8 +98,8 @@ class ErrorWording : public ::testing::TestWithParam<WordingCase>
 TEST_P(ErrorWording, DescribesAndShortens)
 {
     const std::exception_ptr error = GetParam().error();
-    EXPECT_EQ(SyncService::describe(error), QString::fromUtf8(GetParam().described));
-    EXPECT_EQ(SyncService::shortError(error), QString::fromUtf8(GetParam().shortText));
+    EXPECT_EQ(RunErrorText::describe(error), QString::fromUtf8(GetParam().described));
+    EXPECT_EQ(RunErrorText::shortError(error), QString::fromUtf8(GetParam().shortText));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,26 +142,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SyncService, StepsAreTakenFromTheContextInTableOrder)
 {
-    EXPECT_EQ(SyncService::step(QStringLiteral("Velocour login")), QStringLiteral("signing in"));
-    EXPECT_EQ(SyncService::step(QStringLiteral("RESERVATION schedule")),
+    EXPECT_EQ(RunErrorText::step(QStringLiteral("Velocour login")), QStringLiteral("signing in"));
+    EXPECT_EQ(RunErrorText::step(QStringLiteral("RESERVATION schedule")),
               QStringLiteral("reservations"));
-    EXPECT_EQ(SyncService::step(QStringLiteral("fetchRegistrationDetail(7)")),
+    EXPECT_EQ(RunErrorText::step(QStringLiteral("fetchRegistrationDetail(7)")),
               QStringLiteral("booking"));
-    EXPECT_EQ(SyncService::step(QStringLiteral("fetchProfile")), QStringLiteral("profile"));
-    EXPECT_EQ(SyncService::step(QStringLiteral("fetchEventDetail(X)")),
+    EXPECT_EQ(RunErrorText::step(QStringLiteral("fetchProfile")), QStringLiteral("profile"));
+    EXPECT_EQ(RunErrorText::step(QStringLiteral("fetchEventDetail(X)")),
               QStringLiteral("fetchEventDetail(X)"));
 }
 
 TEST(SyncService, StoppedAndOfflineErrorsAreToldApart)
 {
-    EXPECT_TRUE(SyncService::isStopped(pointerTo(CancellationError())));
-    EXPECT_TRUE(SyncService::isStopped(pointerTo(URLError::cancelled())));
-    EXPECT_FALSE(SyncService::isStopped(pointerTo(URLError::timedOut())));
+    EXPECT_TRUE(Cancellation::isCancellation(pointerTo(CancellationError())));
+    EXPECT_TRUE(Cancellation::isCancellation(pointerTo(URLError::cancelled())));
+    EXPECT_FALSE(Cancellation::isCancellation(pointerTo(URLError::timedOut())));
     const auto offline =
         pointerTo(URLError(URLError::Code::notConnectedToInternet, 0, QStringLiteral("offline")));
     EXPECT_TRUE(SyncService::isNotConnected(offline));
-    EXPECT_FALSE(SyncService::isStopped(offline));
-    EXPECT_TRUE(SyncService::isNoPermission(pointerTo(CalendarError::noPermission())));
+    EXPECT_FALSE(Cancellation::isCancellation(offline));
+    EXPECT_TRUE(StorePhases::isNoPermission(pointerTo(CalendarError::noPermission())));
 }
 
 // DUPR refresh.
@@ -247,7 +249,8 @@ TEST_P(HomeClub, IsKeptTakenOrMissing)
 
     const VelocourAuth auth{QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("p"),
                             QStringLiteral("m")};
-    EXPECT_EQ(QCoro::waitFor(engine.resolveHomeClub(auth, &config, RunContext{})), c.result);
+    EXPECT_EQ(QCoro::waitFor(engine.clubSignIn().resolveHomeClub(auth, &config, RunContext{})),
+              c.result);
     EXPECT_EQ(logStore.entries().size(), c.entries);
     if (c.saved) {
         EXPECT_EQ(config.homeClubId(), homeClub.id);

@@ -1,16 +1,20 @@
-// Book Now: the run from the menu's click to its Booking entry.
+#include "Services/Sync/BookNowRun.h"
 
-#include "Services/Sync/SyncService.h"
-
+#include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
 #include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Services/Booking/BookNowContextService.h"
 #include "Services/Booking/BookingConversions.h"
 #include "Services/Booking/BookingResultText.h"
+#include "Services/Booking/BookingService.h"
 #include "Services/Booking/ConflictLogText.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/Cancellation.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/Sync/ClubSignIn.h"
 #include "Services/Sync/ConflictPickerService.h"
+#include "Services/Sync/RunErrorText.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "SessionClassifier/BookNowSelector.h"
@@ -47,7 +51,8 @@ QList<Session> sessionsOf(const QList<ConflictCandidate> &candidates)
 
 } // namespace
 
-struct SyncService::BookNowRun
+// What one Book Now run keeps from its start to its entry.
+struct BookNowRun::State
 {
     QPointer<AppStore> appState;
     QPointer<BotConfigStore> config;
@@ -73,27 +78,24 @@ struct SyncService::BookNowRun
     }
 };
 
-void SyncService::startBookNow(AppStore &appState, BotConfigStore &config)
-{
-    appState.setIsBooking(true);
-    const CancellationToken token;
-    appState.bookNowTask = token;
-    m_background.start(runBookNow(&appState, &config, token), QStringLiteral("Book Now"));
-}
+BookNowRun::BookNowRun(Collaborators collaborators)
+    : m_signIn(collaborators.signIn)
+    , m_velocourService(collaborators.velocourService)
+    , m_bookingExecutor(collaborators.bookingExecutor)
+    , m_sessionCache(collaborators.sessionCache)
+    , m_reminderSyncService(collaborators.reminderSyncService)
+    , m_conflictPicker(collaborators.conflictPicker)
+    , m_logStore(collaborators.logStore)
+    , m_settingsWindow(collaborators.settingsWindow)
+    , m_clock(collaborators.clock)
+{}
 
-QCoro::Task<> SyncService::runBookNow(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                                      CancellationToken token)
-{
-    const RunContext context{makeRunId(QStringLiteral("booknow")), RequestLane::foreground, token};
-    if (config)
-        logRunStart(QStringLiteral("Book Now"), *config, context.runId);
-    co_await performBookNow(appState, config, context);
-}
+BookNowRun::~BookNowRun() = default;
 
-QCoro::Task<> SyncService::performBookNow(QPointer<AppStore> appState,
-                                          QPointer<BotConfigStore> config, RunContext context)
+QCoro::Task<> BookNowRun::perform(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                                  RunContext context)
 {
-    auto run = std::make_shared<BookNowRun>();
+    auto run = std::make_shared<State>();
     run->appState = appState;
     run->config = config;
     run->context = context;
@@ -103,25 +105,38 @@ QCoro::Task<> SyncService::performBookNow(QPointer<AppStore> appState,
     }
     std::exception_ptr failure;
     try {
-        co_await bookNowSteps(run);
+        co_await steps(run);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        endBookNowFailed(run, failure);
-    endBookNow(run);
+        endFailed(run, failure);
+    end(run);
 }
 
-QCoro::Task<> SyncService::bookNowSteps(BookNowPointer run)
+QCoro::Task<> BookNowRun::steps(StatePointer run)
 {
     run->ensureAlive();
-    run->auth = co_await validAuth(run->config, run->context);
-    const bool hasHomeClub = co_await resolveHomeClub(run->auth, run->config, run->context);
+    run->auth = co_await m_signIn.validAuth(run->config, run->context);
+    const bool hasHomeClub =
+        co_await m_signIn.resolveHomeClub(run->auth, run->config, run->context);
     run->ensureAlive();
     if (!hasHomeClub) {
-        gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
+        m_signIn.gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
         co_return;
     }
+    co_await gatherBookable(run);
+    run->priorityOrder = BookingConversions::priorityOrder(run->config->priorityItems());
+    run->now = m_clock.now();
+    run->thresholdSeconds = static_cast<double>(qint64{run->config->bookNowThreshold()} * 60);
+
+    if (!run->config->autoResolveConflicts() && co_await conflictStep(run))
+        co_return;
+    co_await selectorStep(run);
+}
+
+QCoro::Task<> BookNowRun::gatherBookable(StatePointer run)
+{
     BotConfigStore &config = *run->config;
     if (IcuDateTime::isValidZone(config.homeTimezone()))
         run->gymTZ = config.homeTimezone();
@@ -141,7 +156,8 @@ QCoro::Task<> SyncService::bookNowSteps(BookNowPointer run)
         reservationsFetched = true;
     } catch (...) {
         // Without reservations the merge keeps the cached booked flags; a Stop still stops.
-        if (isStopped(std::current_exception()) || run->context.cancellation.isCancelled())
+        if (Cancellation::isCancellation(std::current_exception()) ||
+            run->context.cancellation.isCancelled())
             throw;
     }
     run->ensureAlive();
@@ -153,44 +169,36 @@ QCoro::Task<> SyncService::bookNowSteps(BookNowPointer run)
     run->bookable = SessionFilterService::bookable(merged);
     run->completedIds = co_await m_reminderSyncService.completedSessionIds();
     run->ensureAlive();
-
-    if (!run->config->bookNowPrevRespectSchedule() || !run->config->bookNowNextRespectSchedule()) {
-        QSet<QString> reservedIds;
-        for (const Session &session : reservations)
-            reservedIds.insert(session.id);
-        QList<Session> pool =
-            SessionFilterService::bookable(SessionFilterService::filterSessionsIgnoringSchedule(
-                schedule, *run->config, m_clock.now()));
-        for (Session &session : pool)
-            session.booked = session.booked || reservedIds.contains(session.id);
-        if (!run->config->bookNowPrevRespectSchedule())
-            run->prevPool = pool;
-        if (!run->config->bookNowNextRespectSchedule())
-            run->nextPool = pool;
-    }
-    run->priorityOrder = BookingConversions::priorityOrder(run->config->priorityItems());
-    run->now = m_clock.now();
-    run->thresholdSeconds = static_cast<double>(qint64{run->config->bookNowThreshold()} * 60);
-
-    if (!run->config->autoResolveConflicts() && co_await bookNowConflictStep(run))
-        co_return;
-    co_await bookNowSelectorStep(run);
+    takeIgnoringSchedulePools(*run, schedule, reservations);
 }
 
-ConflictInput SyncService::conflictInput(const Session &session,
-                                         const QStringList &priorityOrder) const
+void BookNowRun::takeIgnoringSchedulePools(State &run, const QList<Session> &schedule,
+                                           const QList<Session> &reservations) const
+{
+    const bool prevRespects = run.config->bookNowPrevRespectSchedule();
+    const bool nextRespects = run.config->bookNowNextRespectSchedule();
+    if (prevRespects && nextRespects)
+        return;
+    QSet<QString> reservedIds;
+    for (const Session &session : reservations)
+        reservedIds.insert(session.id);
+    QList<Session> pool = SessionFilterService::bookable(
+        SessionFilterService::filterSessionsIgnoringSchedule(schedule, *run.config, m_clock.now()));
+    for (Session &session : pool)
+        session.booked = session.booked || reservedIds.contains(session.id);
+    if (!prevRespects)
+        run.prevPool = pool;
+    if (!nextRespects)
+        run.nextPool = pool;
+}
+
+ConflictInput BookNowRun::conflictInput(const Session &session,
+                                        const QStringList &priorityOrder) const
 {
     return BookingConversions::conflictInput(session, priorityOrder, m_clock.now());
 }
 
-QString SyncService::conflictLog(const QList<Session> &prev, const QList<Session> &next,
-                                 const std::optional<Session> &pickedPrev,
-                                 const std::optional<Session> &pickedNext)
-{
-    return ConflictLogText::text(prev, next, pickedPrev, pickedNext);
-}
-
-QString SyncService::bookNowContext(const BookNowRun &run) const
+QString BookNowRun::contextText(const State &run)
 {
     return BookNowContextService::message({.from = run.bookable,
                                            .completedIds = run.completedIds,
@@ -199,7 +207,7 @@ QString SyncService::bookNowContext(const BookNowRun &run) const
                                            .nextPool = run.nextPool});
 }
 
-QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
+QCoro::Task<bool> BookNowRun::conflictStep(StatePointer run)
 {
     QList<ConflictInput> inputs;
     QList<ConflictInput> bookedInputs;
@@ -232,7 +240,7 @@ QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
         m_logStore.add(
             LogEntry::make(
                 m_clock.now(), LogCategory::booking, QStringLiteral("Book Now cancelled"),
-                QStringLiteral("Cancelled at conflict picker.\n\n") + bookNowContext(*run), true),
+                QStringLiteral("Cancelled at conflict picker.\n\n") + contextText(*run), true),
             run->context.runId);
         co_return true;
     }
@@ -242,8 +250,15 @@ QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
         choice->previous ? findById(run->bookable, choice->previous->id()) : std::nullopt;
     const std::optional<Session> pickedNext =
         choice->next ? findById(run->bookable, choice->next->id()) : std::nullopt;
-    const QString conflictText =
-        conflictLog(sessionsOf(prev), sessionsOf(next), pickedPrev, pickedNext);
+    co_await bookConflictPicks(
+        run, pickedPrev, pickedNext,
+        ConflictLogText::text(sessionsOf(prev), sessionsOf(next), pickedPrev, pickedNext));
+    co_return true;
+}
+
+QCoro::Task<> BookNowRun::bookConflictPicks(StatePointer run, std::optional<Session> pickedPrev,
+                                            std::optional<Session> pickedNext, QString conflictText)
+{
     run->isBooking = true;
     if (pickedPrev) {
         const BookingService::BookingResult result = co_await m_bookingExecutor.bookSession(
@@ -276,10 +291,9 @@ QCoro::Task<bool> SyncService::bookNowConflictStep(BookNowPointer run)
          .successSummary = [](int) { return LogSummary::bookNowBooked; },
          .failureSummary = LogSummary::bookNowIssues,
          .runId = run->context.runId});
-    co_return true;
 }
 
-QCoro::Task<> SyncService::bookNowSelectorStep(BookNowPointer run)
+QCoro::Task<> BookNowRun::selectorStep(StatePointer run)
 {
     QList<BookableSession> candidates;
     for (const Session &session : std::as_const(run->bookable)) {
@@ -296,7 +310,7 @@ QCoro::Task<> SyncService::bookNowSelectorStep(BookNowPointer run)
     const std::optional<Session> session = findById(run->bookable, decision.id());
     if (decision.kind() == BookNowDecision::Kind::nothingAvailable || !session) {
         m_logStore.add(LogEntry::make(m_clock.now(), LogCategory::booking,
-                                      LogSummary::bookNowNothingToBook, bookNowContext(*run), true),
+                                      LogSummary::bookNowNothingToBook, contextText(*run), true),
                        run->context.runId);
         m_settingsWindow.open(*run->appState, *run->config, SettingsTab::logs);
         co_return;
@@ -330,10 +344,11 @@ QCoro::Task<> SyncService::bookNowSelectorStep(BookNowPointer run)
          .runId = run->context.runId});
 }
 
-void SyncService::endBookNowFailed(const BookNowPointer &run, std::exception_ptr failure)
+void BookNowRun::endFailed(const StatePointer &run, std::exception_ptr failure)
 {
     // A request cut by Stop fails with its own error; the run's token tells it was a Stop.
-    const bool cancelled = isStopped(failure) || run->context.cancellation.isCancelled();
+    const bool cancelled =
+        Cancellation::isCancellation(failure) || run->context.cancellation.isCancelled();
     // Sessions already booked at the club are reported rather than dropped.
     QStringList lines;
     for (const BookingService::Result &result : std::as_const(run->results))
@@ -344,10 +359,10 @@ void SyncService::endBookNowFailed(const BookNowPointer &run, std::exception_ptr
     if (cancelled) {
         own = QStringLiteral("Cancelled by user during countdown.");
     } else {
-        own = describe(failure);
+        own = RunErrorText::describe(failure);
         if (run->isBooking) {
             run->now = m_clock.now();
-            own += QStringLiteral("\n\n") + bookNowContext(*run);
+            own += QStringLiteral("\n\n") + contextText(*run);
         }
     }
     lines << own;
@@ -360,7 +375,7 @@ void SyncService::endBookNowFailed(const BookNowPointer &run, std::exception_ptr
         m_settingsWindow.open(*run->appState, *run->config, SettingsTab::logs);
 }
 
-void SyncService::endBookNow(const BookNowPointer &run)
+void BookNowRun::end(const StatePointer &run)
 {
     // Stop clears the flags at once; a newer run may hold them by the time this one ends.
     AppStore *state = run->appState;
@@ -368,12 +383,4 @@ void SyncService::endBookNow(const BookNowPointer &run)
         state->setIsBooking(false);
         state->setBookNowCountdown(std::nullopt);
     }
-    refreshMissedStateLater(run->appState, run->config);
-}
-
-void SyncService::refreshMissedStateLater(QPointer<AppStore> appState,
-                                          QPointer<BotConfigStore> config)
-{
-    m_background.start(updateMissedState(appState, config),
-                       QStringLiteral("The missed-sessions refresh"));
 }

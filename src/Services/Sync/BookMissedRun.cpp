@@ -1,14 +1,18 @@
-// Book Missed: the picker's candidates and the run that books the member's choice.
+#include "Services/Sync/BookMissedRun.h"
 
-#include "Services/Sync/SyncService.h"
-
+#include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/RandomSource.h"
 #include "Services/Booking/BookingConversions.h"
 #include "Services/Booking/BookingResultText.h"
+#include "Services/Booking/BookingService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/Network/Cancellation.h"
+#include "Services/Network/VelocourService.h"
+#include "Services/Sync/ClubSignIn.h"
+#include "Services/Sync/RunErrorText.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "Services/Sync/SleepService.h"
@@ -28,17 +32,10 @@ constexpr qint64 reservationsBackSeconds = 2'592'000;
 constexpr int upcomingWindowHours = 190;
 const QString fallbackZone = QStringLiteral("America/New_York");
 
-QString localizedDescription(std::exception_ptr error)
+bool isBookingCall(const Session &session)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LocalizedError &localized) {
-        return localized.description();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return session.cta == QLatin1String("Register") || session.cta == QLatin1String("Reserve") ||
+           session.cta == QLatin1String("Waitlist");
 }
 
 // A session without an opening counts as the most distant one.
@@ -67,7 +64,8 @@ QSet<QString> idsOf(const QList<MissableSession> &sessions)
 
 } // namespace
 
-struct SyncService::BookMissedRun
+// What one Book Missed run keeps from its start to its entry.
+struct BookMissedRun::State
 {
     QPointer<AppStore> appState;
     QPointer<BotConfigStore> config;
@@ -86,13 +84,92 @@ struct SyncService::BookMissedRun
     }
 };
 
-QCoro::Task<SyncService::MissedCandidatesResult>
-SyncService::computeMissedCandidates(QPointer<BotConfigStore> config)
+BookMissedRun::BookMissedRun(Collaborators collaborators)
+    : m_signIn(collaborators.signIn)
+    , m_velocourService(collaborators.velocourService)
+    , m_bookingExecutor(collaborators.bookingExecutor)
+    , m_sessionCache(collaborators.sessionCache)
+    , m_reminderSyncService(collaborators.reminderSyncService)
+    , m_logStore(collaborators.logStore)
+    , m_settingsWindow(collaborators.settingsWindow)
+    , m_sleeper(collaborators.sleeper)
+    , m_clock(collaborators.clock)
+    , m_random(collaborators.random)
+{}
+
+BookMissedRun::~BookMissedRun() = default;
+
+QCoro::Task<> BookMissedRun::updateMissedState(QPointer<AppStore> appState,
+                                               QPointer<BotConfigStore> config)
+{
+    const QList<Session> cached = m_sessionCache.all();
+    const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
+    if (!appState || !config)
+        co_return;
+    const QList<Session> pool = SessionFilterService::missedPool(cached, *config);
+    const QDateTime now = m_clock.now();
+    QList<MissableSession> missables;
+    QList<MissableSession> booked;
+    for (const Session &session : pool) {
+        MissableSession missable{
+            session.id,
+            session.bookingOpensDate(),
+            QDateTime::fromSecsSinceEpoch(session.startTimestamp / 1000, Qt::UTC),
+            QDateTime::fromSecsSinceEpoch(session.endTimestamp / 1000, Qt::UTC),
+            isBookingCall(session) && !session.booked,
+            session.booked};
+        if (session.booked)
+            booked.append(missable);
+        missables.append(std::move(missable));
+    }
+    const QList<MissableSession> candidates = BookMissedSelector::candidates(
+        missables, booked, completed, now, config->bookMissedAllowBackToBack(),
+        config->bookMissedMinBreakMinutes());
+    appState->setHasMissedSessions(!candidates.isEmpty());
+    if (!candidates.isEmpty()) {
+        appState->setMissedSessionsNextETA(std::nullopt);
+        co_return;
+    }
+    setNextOpening(*appState, pool, completed, now);
+}
+
+void BookMissedRun::setNextOpening(AppStore &appState, const QList<Session> &pool,
+                                   const QSet<QString> &completed, const QDateTime &now)
+{
+    const Session *next = nullptr;
+    std::optional<QDateTime> nextOpening;
+    for (const Session &session : pool) {
+        const std::optional<QDateTime> opens = session.bookingOpensDate();
+        if (completed.contains(session.id) || !isBookingCall(session) || session.booked || !opens ||
+            *opens <= now)
+            continue;
+        if (!nextOpening || *opens < *nextOpening) {
+            next = &session;
+            nextOpening = opens;
+        }
+    }
+    if (!next) {
+        appState.setMissedSessionsNextETA(std::nullopt);
+        return;
+    }
+    const qint64 seconds = now.secsTo(*nextOpening);
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = (seconds % 3600) / 60;
+    const QString time = hours >= 1 ? QStringLiteral("in %1h %2m").arg(hours).arg(minutes)
+                                    : QStringLiteral("in %1m").arg(minutes);
+    static const QString prefix = QStringLiteral("Pickleball Open Play : ");
+    const QString title =
+        next->name.startsWith(prefix) ? next->name.mid(prefix.size()) : next->name;
+    appState.setMissedSessionsNextETA(QStringLiteral("Next: ") + title + QStringLiteral(" opens ") +
+                                      time);
+}
+
+QCoro::Task<BookMissedRun::Candidates> BookMissedRun::candidates(QPointer<BotConfigStore> config)
 {
     const QList<Session> inMemory = m_sessionCache.inMemory();
     const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
     if (!config)
-        co_return MissedCandidatesResult{};
+        co_return Candidates{};
     const QList<Session> pool = SessionFilterService::missedPool(inMemory, *config);
     const QDateTime now = m_clock.now();
     const QStringList order = BookingConversions::priorityOrder(config->priorityItems());
@@ -106,19 +183,19 @@ SyncService::computeMissedCandidates(QPointer<BotConfigStore> config)
         missables(pool), missables(bookedSessions), completed, now, backToBack, minBreak);
     const QSet<QString> openIds = idsOf(open);
 
-    QList<Session> candidates;
+    QList<Session> openSessions;
     QList<Session> waiting;
     for (const Session &session : pool) {
         if (openIds.contains(session.id))
-            candidates.append(session);
+            openSessions.append(session);
         const std::optional<QDateTime> opens = session.bookingOpensDate();
         if (opens && *opens > now && BookingConversions::canBook(session) &&
             !completed.contains(session.id))
             waiting.append(session);
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Session &a, const Session &b) {
-        return a.startTimestamp < b.startTimestamp;
-    });
+    std::stable_sort(
+        openSessions.begin(), openSessions.end(),
+        [](const Session &a, const Session &b) { return a.startTimestamp < b.startTimestamp; });
     const QSet<QString> upcomingIds = idsOf(BookMissedSelector::upcomingConflicts(
         missables(waiting), open, now, upcomingWindowHours, completed, backToBack, minBreak));
     QList<Session> upcoming;
@@ -126,8 +203,8 @@ SyncService::computeMissedCandidates(QPointer<BotConfigStore> config)
                  [&](const Session &session) { return upcomingIds.contains(session.id); });
     std::stable_sort(upcoming.begin(), upcoming.end(), opensEarlier);
 
-    MissedCandidatesResult result;
-    for (const Session &session : candidates)
+    Candidates result;
+    for (const Session &session : openSessions)
         result.candidates.append({session, BookingConversions::priorityRank(session, order)});
     for (const Session &session : upcoming)
         result.upcomingConflicts.append(
@@ -135,27 +212,13 @@ SyncService::computeMissedCandidates(QPointer<BotConfigStore> config)
     co_return result;
 }
 
-void SyncService::startBookMissed(AppStore &appState, BotConfigStore &config,
-                                  QStringList selectedIds, QStringList waitForIds)
+QCoro::Task<> BookMissedRun::perform(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
+                                     QStringList selectedIds, QStringList waitForIds,
+                                     RunContext context)
 {
-    const RunContext context{makeRunId(QStringLiteral("bookmissed")), RequestLane::foreground,
-                             CancellationToken()};
-    logRunStart(QStringLiteral("Book Missed (%1 selected, %2 waiting)")
-                    .arg(selectedIds.size())
-                    .arg(waitForIds.size()),
-                config, context.runId);
-    m_background.start(performBookMissed(&appState, &config, selectedIds, waitForIds, context),
-                       QStringLiteral("Book Missed"));
-}
-
-QCoro::Task<> SyncService::performBookMissed(QPointer<AppStore> appState,
-                                             QPointer<BotConfigStore> config,
-                                             QStringList selectedIds, QStringList waitForIds,
-                                             RunContext context)
-{
-    if ((selectedIds.isEmpty() && waitForIds.isEmpty()) || !appState || !config)
+    if (!appState || !config)
         co_return;
-    auto run = std::make_shared<BookMissedRun>();
+    auto run = std::make_shared<State>();
     run->appState = appState;
     run->config = config;
     run->context = context;
@@ -164,13 +227,14 @@ QCoro::Task<> SyncService::performBookMissed(QPointer<AppStore> appState,
     appState->setIsBookingMissed(true);
     std::exception_ptr failure;
     try {
-        co_await bookMissedSteps(run);
+        co_await steps(run);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !isStopped(failure)) {
+    if (failure && !Cancellation::isCancellation(failure)) {
         m_logStore.add(LogEntry::make(m_clock.now(), LogCategory::booking,
-                                      LogSummary::bookMissedFailed, describe(failure), false),
+                                      LogSummary::bookMissedFailed, RunErrorText::describe(failure),
+                                      false),
                        context.runId);
         if (appState && config)
             m_settingsWindow.open(*appState, *config, SettingsTab::logs);
@@ -179,18 +243,37 @@ QCoro::Task<> SyncService::performBookMissed(QPointer<AppStore> appState,
         appState->setIsBookingMissed(false);
         appState->setBookNowCountdown(std::nullopt);
     }
-    refreshMissedStateLater(appState, config);
 }
 
-QCoro::Task<> SyncService::bookMissedSteps(BookMissedPointer run)
+QCoro::Task<> BookMissedRun::steps(StatePointer run)
 {
-    run->auth = co_await validAuth(run->config, run->context);
-    const bool hasHomeClub = co_await resolveHomeClub(run->auth, run->config, run->context);
+    run->auth = co_await m_signIn.validAuth(run->config, run->context);
+    const bool hasHomeClub =
+        co_await m_signIn.resolveHomeClub(run->auth, run->config, run->context);
     run->ensureAlive();
     if (!hasHomeClub) {
-        gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
+        m_signIn.gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
         co_return;
     }
+    co_await gatherWorking(run);
+    co_await bookTicked(run);
+    co_await waitForTicked(run);
+
+    const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
+    run->ensureAlive();
+    m_bookingExecutor.finishBooking(
+        {.results = run->results,
+         .all = run->working,
+         .completedIds = completed,
+         .config = run->config,
+         .gymTZ = run->gymTZ,
+         .successSummary = [](int count) { return LogSummary::bookMissedBooked(count); },
+         .failureSummary = LogSummary::bookMissedIssues,
+         .runId = run->context.runId});
+}
+
+QCoro::Task<> BookMissedRun::gatherWorking(StatePointer run)
+{
     if (IcuDateTime::isValidZone(run->config->homeTimezone()))
         run->gymTZ = run->config->homeTimezone();
     const QString homeLocation = run->config->homeLocation();
@@ -208,13 +291,16 @@ QCoro::Task<> SyncService::bookMissedSteps(BookMissedPointer run)
             end, run->context);
         reservationsFetched = true;
     } catch (...) {
-        if (isStopped(std::current_exception()))
+        if (Cancellation::isCancellation(std::current_exception()))
             throw;
     }
     run->ensureAlive();
     run->working = m_sessionCache.merge(SessionFilterService::missedPool(schedule, *run->config),
                                         reservations, reservationsFetched, homeLocation);
+}
 
+QCoro::Task<> BookMissedRun::bookTicked(StatePointer run)
+{
     QList<Session> toBook;
     std::copy_if(run->working.cbegin(), run->working.cend(), std::back_inserter(toBook),
                  [&](const Session &session) { return run->selectedIds.contains(session.id); });
@@ -233,9 +319,12 @@ QCoro::Task<> SyncService::bookMissedSteps(BookMissedPointer run)
                 // Book Missed has no Stop; a pause cut short only books sooner.
             }
         }
-        co_await bookMissedNow(run, toBook.at(index));
+        co_await bookAtOnce(run, toBook.at(index));
     }
+}
 
+QCoro::Task<> BookMissedRun::waitForTicked(StatePointer run)
+{
     QList<Session> toWaitFor;
     for (const QString &id : std::as_const(run->waitForIds)) {
         const auto found = std::find_if(run->working.cbegin(), run->working.cend(),
@@ -245,22 +334,10 @@ QCoro::Task<> SyncService::bookMissedSteps(BookMissedPointer run)
     }
     std::stable_sort(toWaitFor.begin(), toWaitFor.end(), opensEarlier);
     for (const Session &session : std::as_const(toWaitFor))
-        co_await bookMissedWaited(run, session);
-
-    const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
-    run->ensureAlive();
-    m_bookingExecutor.finishBooking(
-        {.results = run->results,
-         .all = run->working,
-         .completedIds = completed,
-         .config = run->config,
-         .gymTZ = run->gymTZ,
-         .successSummary = [](int count) { return LogSummary::bookMissedBooked(count); },
-         .failureSummary = LogSummary::bookMissedIssues,
-         .runId = run->context.runId});
+        co_await bookWhenOpen(run, session);
 }
 
-QCoro::Task<> SyncService::bookMissedNow(BookMissedPointer run, Session session)
+QCoro::Task<> BookMissedRun::bookAtOnce(StatePointer run, Session session)
 {
     std::exception_ptr failure;
     try {
@@ -273,19 +350,19 @@ QCoro::Task<> SyncService::bookMissedNow(BookMissedPointer run, Session session)
         failure = std::current_exception();
     }
     if (failure) {
-        if (isStopped(failure))
+        if (Cancellation::isCancellation(failure))
             std::rethrow_exception(failure);
         run->results.append(
-            {session, BookingService::BookingResult::failed(localizedDescription(failure))});
+            {session, BookingService::BookingResult::failed(RunErrorText::ownText(failure))});
     }
     run->ensureAlive();
 }
 
-QCoro::Task<> SyncService::bookMissedWaited(BookMissedPointer run, Session session)
+QCoro::Task<> BookMissedRun::bookWhenOpen(StatePointer run, Session session)
 {
     const std::optional<QDateTime> opens = session.bookingOpensDate();
     if (!opens || *opens <= m_clock.now()) {
-        co_await bookMissedNow(run, session);
+        co_await bookAtOnce(run, session);
         co_return;
     }
     std::exception_ptr failure;
@@ -296,10 +373,10 @@ QCoro::Task<> SyncService::bookMissedWaited(BookMissedPointer run, Session sessi
         failure = std::current_exception();
     }
     if (failure) {
-        if (isStopped(failure))
+        if (Cancellation::isCancellation(failure))
             std::rethrow_exception(failure);
         run->results.append(
-            {session, BookingService::BookingResult::failed(localizedDescription(failure))});
+            {session, BookingService::BookingResult::failed(RunErrorText::ownText(failure))});
     }
     run->ensureAlive();
 }
