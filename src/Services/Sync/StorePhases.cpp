@@ -22,6 +22,22 @@ LogUndoPayload calendarChanges(const CalendarSyncService &service)
     return gathered;
 }
 
+CalendarSyncService::SyncOptions calendarOptions(const BotConfigStore &config, const QString &gymTZ,
+                                                 const QSet<QString> &playedIds,
+                                                 bool reservationsFetched)
+{
+    CalendarSyncService::SyncOptions options;
+    options.gymTimezone = gymTZ;
+    options.titleFormat = config.titleFormat();
+    options.removePastEvents = config.removePastCalendarEvents();
+    options.dryRun = false;
+    options.homeLocation = config.homeLocation();
+    options.groupByLocation = config.groupCalendarsByLocation();
+    options.playedIds = playedIds;
+    options.reservationsFetched = reservationsFetched;
+    return options;
+}
+
 QString calendarSummary(const CalendarSyncService::SyncResult &sync, int healed, int relocated)
 {
     QString line = QStringLiteral("📅 Calendar: +") + QString::number(sync.created) +
@@ -64,15 +80,8 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
             playedIds.insert(reservation.id);
         }
     }
-    CalendarSyncService::SyncOptions options;
-    options.gymTimezone = gymTZ;
-    options.titleFormat = config->titleFormat();
-    options.removePastEvents = config->removePastCalendarEvents();
-    options.dryRun = false;
-    options.homeLocation = config->homeLocation();
-    options.groupByLocation = config->groupCalendarsByLocation();
-    options.playedIds = playedIds;
-    options.reservationsFetched = reservationsFetched;
+    const CalendarSyncService::SyncOptions options =
+        calendarOptions(*config, gymTZ, playedIds, reservationsFetched);
 
     std::optional<CalendarSyncService::SyncResult> sync;
     try {

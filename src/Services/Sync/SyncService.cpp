@@ -345,7 +345,15 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
     run->summaryLines += fetched.summaryLines;
     run->hasWarnings = fetched.hasWarnings;
     run->setProgress(0.45);
+    co_await runStorePhases(run, fetched, syncCalendar, syncReminders);
+    finishComplete(run);
+    co_await updateMissedState(run->appState, run->config);
+}
 
+QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedSessions fetched,
+                                          bool syncCalendar, bool syncReminders)
+{
+    const RunContext &context = run->context;
     if (syncCalendar) {
         showProgress(run, QStringLiteral("Updating Calendar…"));
         run->takeCalendar(co_await m_storePhases.runCalendarPhase(
@@ -363,8 +371,6 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
         run->ensureAlive();
         run->setProgress(0.85);
     }
-    finishComplete(run);
-    co_await updateMissedState(run->appState, run->config);
 }
 
 void SyncService::finishComplete(const RunPointer &run)

@@ -138,6 +138,8 @@ private:
     using RunPointer = std::shared_ptr<Run>;
 
     QCoro::Task<> runSteps(RunPointer run, bool syncCalendar, bool syncReminders);
+    QCoro::Task<> runStorePhases(RunPointer run, SessionFetch::FetchedSessions fetched,
+                                 bool syncCalendar, bool syncReminders);
     QCoro::Task<> endFailed(RunPointer run, std::exception_ptr failure);
     void finishComplete(const RunPointer &run);
     void showProgress(const RunPointer &run, const QString &step);
