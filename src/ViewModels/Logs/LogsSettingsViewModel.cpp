@@ -208,6 +208,31 @@ struct LogsSettingsViewModel::Replay
     LogUndoPayload failed;
     bool anyFailed = false;
 
+    // What undoing the replay again needs.
+    LogUndoPayload undoing() const
+    {
+        LogUndoPayload payload;
+        payload.calendarItemIdsToDelete = restoredEventIds;
+        payload.reminderItemIdsToDelete = restoredReminderIds;
+        payload.calendarUpdateSnapshots = earlierEvents;
+        payload.reminderUpdateSnapshots = earlierReminders;
+        payload.settingsData = earlierTitleFormat;
+        return payload;
+    }
+
+    // Adds a later replay's lines and what undoing it needs; the failed parts stay apart.
+    void append(const Replay &later)
+    {
+        lines.append(later.lines);
+        restoredEventIds.append(later.restoredEventIds);
+        restoredReminderIds.append(later.restoredReminderIds);
+        earlierEvents.append(later.earlierEvents);
+        earlierReminders.append(later.earlierReminders);
+        // The first capture is the format in force before them all.
+        if (!earlierTitleFormat)
+            earlierTitleFormat = later.earlierTitleFormat;
+    }
+
     void succeeded(qsizetype count, const QString &noun, const QString &verb)
     {
         lines.append(counted(count, noun) + QLatin1Char(' ') + verb);
@@ -606,21 +631,6 @@ LogsSettingsViewModel::replay(LogUndoPayload payload, QPointer<BotConfigStore> b
 
 namespace {
 
-LogUndoPayload undoOfUndo(const QStringList &restoredEventIds,
-                          const QStringList &restoredReminderIds,
-                          const QList<CalendarEventSnapshot> &earlierEvents,
-                          const QList<ReminderSnapshot> &earlierReminders,
-                          const std::optional<QByteArray> &earlierTitleFormat)
-{
-    LogUndoPayload payload;
-    payload.calendarItemIdsToDelete = restoredEventIds;
-    payload.reminderItemIdsToDelete = restoredReminderIds;
-    payload.calendarUpdateSnapshots = earlierEvents;
-    payload.reminderUpdateSnapshots = earlierReminders;
-    payload.settingsData = earlierTitleFormat;
-    return payload;
-}
-
 QString bodyOf(const QStringList &lines)
 {
     return lines.isEmpty() ? QStringLiteral("No changes made.") : lines.join(QLatin1Char('\n'));
@@ -646,10 +656,8 @@ QCoro::Task<> LogsSettingsViewModel::performRevert(QUuid id, QPointer<BotConfigS
     const QString output = QStringLiteral("↩ Reverted: ") + base +
                            QStringLiteral("\n   Recorded: ") + recordedDate(undone.date) +
                            QStringLiteral("\n\n") + bodyOf(done.lines);
-    LogEntry entry = LogEntry::make(
-        m_clock.now(), undone.category, revertedPrefix + base, output, !done.anyFailed,
-        undoOfUndo(done.restoredEventIds, done.restoredReminderIds, done.earlierEvents,
-                   done.earlierReminders, done.earlierTitleFormat));
+    LogEntry entry = LogEntry::make(m_clock.now(), undone.category, revertedPrefix + base, output,
+                                    !done.anyFailed, done.undoing());
     entry.revertsEntryIds = {id};
     m_logStore.add(entry);
     if (done.anyFailed)
@@ -681,25 +689,13 @@ QCoro::Task<> LogsSettingsViewModel::performBatchRevert(QList<QUuid> ids,
     m_logStore.claimReverts(processedIds);
     const RevertClaim claim(m_logStore, processedIds);
 
-    QStringList lines;
-    QStringList restoredEventIds;
-    QStringList restoredReminderIds;
-    QList<CalendarEventSnapshot> earlierEvents;
-    QList<ReminderSnapshot> earlierReminders;
-    std::optional<QByteArray> earlierTitleFormat;
+    Replay all;
     QHash<QUuid, LogUndoPayload> failedParts;
     for (const LogEntry &entry : processed) {
         if (!entry.undoPayload)
             continue;
         const Replay done = co_await replay(*entry.undoPayload, botConfig);
-        lines.append(done.lines);
-        restoredEventIds.append(done.restoredEventIds);
-        restoredReminderIds.append(done.restoredReminderIds);
-        earlierEvents.append(done.earlierEvents);
-        earlierReminders.append(done.earlierReminders);
-        // The first capture is the format in force before the batch.
-        if (!earlierTitleFormat)
-            earlierTitleFormat = done.earlierTitleFormat;
+        all.append(done);
         if (done.anyFailed)
             failedParts.insert(entry.id, done.failed);
     }
@@ -718,12 +714,10 @@ QCoro::Task<> LogsSettingsViewModel::performBatchRevert(QList<QUuid> ids,
         QStringLiteral("↩ Reverted ") + QString::number(count) + QStringLiteral(" log entr") +
         (count == 1 ? QStringLiteral("y") : QStringLiteral("ies")) + QLatin1Char(':');
     const QString output = header + QLatin1Char('\n') + listing.join(QLatin1Char('\n')) +
-                           QStringLiteral("\n\n") + bodyOf(lines);
+                           QStringLiteral("\n\n") + bodyOf(all.lines);
     LogEntry batch =
         LogEntry::make(m_clock.now(), hasSettings ? LogCategory::settings : LogCategory::sync,
-                       revertedPrefix + title, output, failedParts.isEmpty(),
-                       undoOfUndo(restoredEventIds, restoredReminderIds, earlierEvents,
-                                  earlierReminders, earlierTitleFormat));
+                       revertedPrefix + title, output, failedParts.isEmpty(), all.undoing());
     batch.revertsEntryIds = asked;
     m_logStore.add(batch);
     for (const QUuid &id : asked) {
