@@ -1,4 +1,5 @@
 #include "EventStoreTestSupport.h"
+#include "support/KilledChild.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -8,11 +9,6 @@
 
 #include <chrono>
 #include <random>
-#include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -73,23 +69,7 @@ protected:
     // ran.
     std::chrono::microseconds rewriteInChild(int round, std::chrono::microseconds delay)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            rewriteAll(round);
-            _exit(0);
-        }
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() - start >= delay) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
+        return KilledChild::run(delay, [&] { rewriteAll(round); });
     }
 
     // Every file parses, and every event is there exactly once, also after the next open.

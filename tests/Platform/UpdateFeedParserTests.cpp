@@ -1,6 +1,10 @@
 #include "Services/Update/UpdateError.h"
 #include "Services/Update/UpdateFeedParser.h"
 
+#include "support/FixturesFolder.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +42,65 @@ TEST(UpdateFeedParser, ReadsOurElementsAndSkipsIncompleteItems)
 TEST(UpdateFeedParser, ABrokenDocumentIsAnError)
 {
     EXPECT_THROW(UpdateFeedParser::parse("<rss><channel><item>"), UpdateError);
+}
+
+// A whole item whose build number is `build`, behind the given document type declaration.
+QByteArray feedWithBuild(const QByteArray &doctype, const QByteArray &build)
+{
+    return "<?xml version=\"1.0\"?>" + doctype +
+           "<rss version=\"2.0\" xmlns:vc=\"https://ondrel.example/update-feed\"><channel><item>"
+           "<vc:shortVersion>1.3</vc:shortVersion><vc:build>" +
+           build +
+           "</vc:build><enclosure url=\"https://updates.ondrel.example/a.tar.xz\"/>"
+           "</item></channel></rss>";
+}
+
+QByteArray feedFixture(const char *name)
+{
+    QFile file(fixturesFolder() + QStringLiteral("/feeds/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << name;
+    return file.readAll();
+}
+
+struct HostileUpdateFeed
+{
+    const char *name;
+    QByteArray document;
+};
+
+class HostileUpdateFeedTest : public testing::TestWithParam<HostileUpdateFeed>
+{};
+
+// No entity is expanded or fetched: a feed that needs one is refused.
+TEST_P(HostileUpdateFeedTest, IsRefused)
+{
+    EXPECT_THROW(UpdateFeedParser::parse(GetParam().document), UpdateError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, HostileUpdateFeedTest,
+    testing::Values(
+        HostileUpdateFeed{"InternalEntity",
+                          feedWithBuild("<!DOCTYPE rss [<!ENTITY build \"11\">]>", "&build;")},
+        HostileUpdateFeed{"ExternalEntity", feedWithBuild("<!DOCTYPE rss [<!ENTITY build SYSTEM "
+                                                          "\"file:///etc/passwd\">]>",
+                                                          "&build;")}),
+    [](const testing::TestParamInfo<HostileUpdateFeed> &param) {
+        return std::string(param.param.name);
+    });
+
+TEST(UpdateFeedParser, AnEntityBombIsRefused)
+{
+    EXPECT_THROW(UpdateFeedParser::parse(feedFixture("entity-bomb.xml")), UpdateError);
+}
+
+TEST(UpdateFeedParser, AnUnopenedExternalSubsetLeavesTheFeedReadable)
+{
+    const QList<UpdateItem> items = UpdateFeedParser::parse(
+        feedWithBuild("<!DOCTYPE rss SYSTEM \"file:///etc/passwd\">", "11"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].build, 11);
 }
 
 } // namespace

@@ -1,43 +1,34 @@
 #include "Services/Update/AppcastFeed.h"
 
 #include "Platform/IcuDateTime.h"
+#include "Services/Update/FeedXmlReader.h"
 #include "Services/Update/UpdateFeedKeys.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringDecoder>
 
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <array>
-#include <limits>
-#include <memory>
 #include <optional>
 
 namespace {
-
-QByteArrayView bytes(const xmlChar *text, int length)
-{
-    return {reinterpret_cast<const char *>(text), length};
-}
-
-QByteArrayView name(const xmlChar *text)
-{
-    return QByteArrayView(reinterpret_cast<const char *>(text));
-}
 
 bool is(QByteArrayView name, QLatin1StringView key)
 {
     return name == QByteArrayView(key.data(), key.size());
 }
 
-// Gathers one item at a time from libxml2's events; element names are compared as written, prefix
-// included. Text arrives as UTF-8 and is decoded once per item.
-class Parser
+// Gathers one item at a time from the feed's events; element names are compared as written,
+// prefix included. Text arrives as UTF-8 and is decoded once per item.
+class Parser final : public FeedXmlReader
 {
 public:
-    void startElement(QByteArrayView name)
+    QList<AppcastEntry> takeEntries() { return std::move(m_entries); }
+    bool isFeed() const { return m_isFeed.value_or(false); }
+
+private:
+    void startElement(QByteArrayView name, const Attributes &) override
     {
         if (!m_isFeed)
             m_isFeed = is(name, QLatin1StringView("rss"));
@@ -52,7 +43,7 @@ public:
         }
     }
 
-    void characters(QByteArrayView text)
+    void characters(QByteArrayView text) override
     {
         if (!m_inItem)
             return;
@@ -64,7 +55,7 @@ public:
             m_channel += text;
     }
 
-    void cdata(QByteArrayView data)
+    void cdata(QByteArrayView data) override
     {
         if (!m_inItem)
             return;
@@ -81,7 +72,7 @@ public:
             *notes += text;
     }
 
-    void endElement(QByteArrayView name)
+    void endElement(QByteArrayView name) override
     {
         if (is(name, UpdateFeedKeys::item)) {
             m_inItem = false;
@@ -90,10 +81,6 @@ public:
         m_element.clear();
     }
 
-    QList<AppcastEntry> takeEntries() { return std::move(m_entries); }
-    bool isFeed() const { return m_isFeed.value_or(false); }
-
-private:
     AppcastEntry completed() const
     {
         AppcastEntry entry;
@@ -120,89 +107,6 @@ private:
     QString m_shortHTML;
     QString m_detailedHTML;
 };
-
-Parser &parserOf(void *context)
-{
-    return *static_cast<Parser *>(context);
-}
-
-// The plain (SAX1) interface: element names come as written, prefix included, and no prefix is
-// ever resolved, so an undeclared one is no error. libxml2 notes an internal subset's entities for
-// itself but, with a handler of our own, looks them up only through the entity callbacks, and the
-// external subset loads only through its callback: all of them stay unset. So no entity is ever
-// expanded or fetched; a reference other than the predefined and character ones ends the parse, or
-// is dropped when the document names an external subset.
-xmlSAXHandler eventHandler()
-{
-    xmlSAXHandler handler{};
-    handler.initialized = 1;
-    handler.startElement = [](void *context, const xmlChar *element, const xmlChar **) {
-        parserOf(context).startElement(name(element));
-    };
-    handler.endElement = [](void *context, const xmlChar *element) {
-        parserOf(context).endElement(name(element));
-    };
-    handler.characters = [](void *context, const xmlChar *text, int length) {
-        parserOf(context).characters(bytes(text, length));
-    };
-    handler.ignorableWhitespace = handler.characters;
-    handler.cdataBlock = [](void *context, const xmlChar *data, int length) {
-        parserOf(context).cdata(bytes(data, length));
-    };
-    return handler;
-}
-
-struct ParserContextDeleter
-{
-    void operator()(xmlParserCtxt *context) const
-    {
-        // Holds the declarations of an internal subset, kept by libxml2 and never used here.
-        xmlFreeDoc(context->myDoc);
-        xmlFreeParserCtxt(context);
-    }
-};
-
-void ignoreMessage(void *, const char *, ...) {}
-
-// libxml2 reports through the thread's error handlers, which print to the standard error stream
-// by default, also for faults outside the parser context (a failed encoding conversion). They are
-// silenced for one parse and put back after it.
-class QuietErrors
-{
-public:
-    QuietErrors()
-        : m_generic(xmlGenericError)
-        , m_genericContext(xmlGenericErrorContext)
-        , m_structured(xmlStructuredError)
-        , m_structuredContext(xmlStructuredErrorContext)
-    {
-        xmlSetGenericErrorFunc(nullptr, ignoreMessage);
-        xmlSetStructuredErrorFunc(nullptr, [](void *, xmlErrorPtr) {});
-    }
-
-    ~QuietErrors()
-    {
-        xmlSetGenericErrorFunc(m_genericContext, m_generic);
-        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
-    }
-
-    Q_DISABLE_COPY_MOVE(QuietErrors)
-
-private:
-    xmlGenericErrorFunc m_generic;
-    void *m_genericContext;
-    xmlStructuredErrorFunc m_structured;
-    void *m_structuredContext;
-};
-
-void initializeLibxml()
-{
-    static const bool initialized = [] {
-        xmlInitParser();
-        return true;
-    }();
-    Q_UNUSED(initialized);
-}
 
 QString decodeEntities(QStringView piece)
 {
@@ -341,26 +245,10 @@ namespace AppcastFeed {
 
 Reading read(const QByteArray &document)
 {
-    if (document.size() > std::numeric_limits<int>::max())
-        return Reading{.entries = {}, .failed = true, .isFeed = false};
-    initializeLibxml();
-    const QuietErrors quiet;
     Parser parser;
-    xmlSAXHandler handler = eventHandler();
-    // The first bytes go in alone so that libxml2 tells the encoding from them; the rest follows in
-    // one piece, so a CDATA section always arrives whole.
-    const int head = static_cast<int>(std::min<qsizetype>(document.size(), 4));
-    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(
-        xmlCreatePushParserCtxt(&handler, &parser, document.constData(), head, nullptr));
-    if (!context)
-        return Reading{.entries = {}, .failed = true, .isFeed = false};
-    // Without XML_PARSE_HUGE libxml2 keeps its limits on depth, text size and amplification.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
-    xmlParseChunk(context.get(), document.constData() + head,
-                  static_cast<int>(document.size()) - head, 1);
-    return Reading{.entries = parser.takeEntries(),
-                   .failed = context->wellFormed == 0,
-                   .isFeed = parser.isFeed()};
+    const bool wellFormed = parser.read(document);
+    return Reading{
+        .entries = parser.takeEntries(), .failed = !wellFormed, .isFeed = parser.isFeed()};
 }
 
 QList<AppcastEntry> parse(const QByteArray &document)

@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/KeepingAlive.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
 #include "Services/Network/Cancellation.h"
@@ -90,19 +91,13 @@ QCoro::Task<> DUPRSettingsViewModel::lookUp(BotConfigStore &config)
 
 void DUPRSettingsViewModel::startLookUp(BotConfigStore &config)
 {
-    lookUpTasks().start(lookUpKeepingAlive(shared_from_this(), &config),
+    lookUpTasks().start(keepingAlive(shared_from_this(), lookUp(config)),
                         QStringLiteral("DUPR look-up"));
 }
 
 int DUPRSettingsViewModel::runningLookUps()
 {
     return lookUpTasks().running();
-}
-
-QCoro::Task<> DUPRSettingsViewModel::lookUpKeepingAlive(std::shared_ptr<DUPRSettingsViewModel> self,
-                                                        BotConfigStore *config)
-{
-    co_await self->lookUp(*config);
 }
 
 QString DUPRSettingsViewModel::describe(const KorvelDUPRService::Player &player)

@@ -61,8 +61,6 @@ Q_SIGNALS:
     void lookupStatusChanged();
 
 private:
-    static QCoro::Task<> lookUpKeepingAlive(std::shared_ptr<DUPRSettingsViewModel> self,
-                                            BotConfigStore *config);
     void setStatus(Status status);
 
     KorvelDUPRService &m_korvel;

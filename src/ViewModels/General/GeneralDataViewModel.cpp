@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/DebugLogService.h"
 #include "Platform/FileRevealService.h"
+#include "Platform/KeepingAlive.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/OwnedTasks.h"
 #include "Platform/PrivateFolder.h"
@@ -139,27 +140,19 @@ void GeneralDataViewModel::importSettings(const QByteArray &bytes, const QString
 
 void GeneralDataViewModel::startExport()
 {
-    dialogTasks().start(exportKeepingAlive(shared_from_this()), QStringLiteral("Settings export"));
+    dialogTasks().start(keepingAlive(shared_from_this(), exportSettings()),
+                        QStringLiteral("Settings export"));
 }
 
 void GeneralDataViewModel::startImport()
 {
-    dialogTasks().start(importKeepingAlive(shared_from_this()), QStringLiteral("Settings import"));
+    dialogTasks().start(keepingAlive(shared_from_this(), chooseImportFile()),
+                        QStringLiteral("Settings import"));
 }
 
 int GeneralDataViewModel::runningDialogs()
 {
     return dialogTasks().running();
-}
-
-QCoro::Task<> GeneralDataViewModel::exportKeepingAlive(std::shared_ptr<GeneralDataViewModel> self)
-{
-    co_await self->exportSettings();
-}
-
-QCoro::Task<> GeneralDataViewModel::importKeepingAlive(std::shared_ptr<GeneralDataViewModel> self)
-{
-    co_await self->chooseImportFile();
 }
 
 void GeneralDataViewModel::refreshLogSize()

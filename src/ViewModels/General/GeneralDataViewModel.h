@@ -87,8 +87,6 @@ Q_SIGNALS:
     void confirmationChanged();
 
 private:
-    static QCoro::Task<> exportKeepingAlive(std::shared_ptr<GeneralDataViewModel> self);
-    static QCoro::Task<> importKeepingAlive(std::shared_ptr<GeneralDataViewModel> self);
     void setStatus(Status status);
     void ask(ConfirmationRequest request);
     void addEntry(const QString &summary, const QString &output);

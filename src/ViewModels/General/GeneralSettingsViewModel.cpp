@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/DebugLogService.h"
+#include "Platform/KeepingAlive.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
 #include "Services/EventStore/ReminderSyncService.h"
@@ -75,18 +76,12 @@ QCoro::Task<> GeneralSettingsViewModel::removeClub(QString name)
 
 void GeneralSettingsViewModel::startRemoval(QStringList names)
 {
-    removalTasks().start(removeKeepingAlive(shared_from_this(), std::move(names)),
-                         QStringLiteral("Other club removal"));
+    removalTasks().start(
+        keepingAlive(shared_from_this(), handleOtherClubsRemoved(std::move(names))),
+        QStringLiteral("Other club removal"));
 }
 
 int GeneralSettingsViewModel::runningRemovals()
 {
     return removalTasks().running();
-}
-
-QCoro::Task<>
-GeneralSettingsViewModel::removeKeepingAlive(std::shared_ptr<GeneralSettingsViewModel> self,
-                                             QStringList names)
-{
-    co_await self->handleOtherClubsRemoved(std::move(names));
 }

@@ -27,8 +27,6 @@ public:
     static int runningRemovals();
 
 private:
-    static QCoro::Task<> removeKeepingAlive(std::shared_ptr<GeneralSettingsViewModel> self,
-                                            QStringList names);
     QCoro::Task<> removeClub(QString name);
 
     ReminderSyncService &m_reminderSyncService;

@@ -208,6 +208,31 @@ struct LogsSettingsViewModel::Replay
     LogUndoPayload failed;
     bool anyFailed = false;
 
+    // What undoing the replay again needs.
+    LogUndoPayload undoing() const
+    {
+        LogUndoPayload payload;
+        payload.calendarItemIdsToDelete = restoredEventIds;
+        payload.reminderItemIdsToDelete = restoredReminderIds;
+        payload.calendarUpdateSnapshots = earlierEvents;
+        payload.reminderUpdateSnapshots = earlierReminders;
+        payload.settingsData = earlierTitleFormat;
+        return payload;
+    }
+
+    // Adds a later replay's lines and what undoing it needs; the failed parts stay apart.
+    void append(const Replay &later)
+    {
+        lines.append(later.lines);
+        restoredEventIds.append(later.restoredEventIds);
+        restoredReminderIds.append(later.restoredReminderIds);
+        earlierEvents.append(later.earlierEvents);
+        earlierReminders.append(later.earlierReminders);
+        // The first capture is the format in force before them all.
+        if (!earlierTitleFormat)
+            earlierTitleFormat = later.earlierTitleFormat;
+    }
+
     void succeeded(qsizetype count, const QString &noun, const QString &verb)
     {
         lines.append(counted(count, noun) + QLatin1Char(' ') + verb);
@@ -220,7 +245,43 @@ struct LogsSettingsViewModel::Replay
         lines.append(QStringLiteral("⚠️ ") + counted(count, noun) + QStringLiteral(" not ") +
                      verb + QStringLiteral(": ") + errorText(error));
     }
+
+    // Runs one part of an undo when the payload has it. A failure other than cancellation is
+    // reported and the part kept, so that undoing the entry again retries just that part. `step`
+    // starts the part and gives the task to await.
+    template<typename Items, typename Step>
+    QCoro::Task<> attempt(Items items, Items LogUndoPayload::*part, QString noun, QString verb,
+                          Step step)
+    {
+        if (items.isEmpty())
+            co_return;
+        try {
+            co_await step();
+            succeeded(items.size(), noun, verb);
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            failedWith(items.size(), noun, verb, error);
+            failed.*part = items;
+        }
+    }
 };
+
+namespace {
+
+// The task of an undo step that ended before it returned.
+QCoro::Task<> ended()
+{
+    co_return;
+}
+
+template<typename T>
+QCoro::Task<> appendTo(QList<T> *target, QCoro::Task<QList<T>> step)
+{
+    target->append(co_await std::move(step));
+}
+
+} // namespace
 
 LogsSettingsViewModel::LogsSettingsViewModel(LogStore &logStore,
                                              CalendarSyncService &calendarSyncService,
@@ -511,95 +572,51 @@ QCoro::Task<LogsSettingsViewModel::Replay>
 LogsSettingsViewModel::replay(LogUndoPayload payload, QPointer<BotConfigStore> botConfig)
 {
     Replay done;
-    if (!payload.calendarSnapshots.isEmpty()) {
-        const QString verb = QStringLiteral("restored");
-        try {
-            done.restoredEventIds =
-                m_calendarSyncService.restoreCalendarSnapshots(payload.calendarSnapshots);
-            done.succeeded(payload.calendarSnapshots.size(), calendarEvent, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.calendarSnapshots.size(), calendarEvent, verb, error);
-            done.failed.calendarSnapshots = payload.calendarSnapshots;
-        }
-    }
-    if (!payload.reminderSnapshots.isEmpty()) {
-        const QString verb = QStringLiteral("restored");
-        try {
-            done.restoredReminderIds.append(
-                co_await m_reminderSyncService.restoreReminderSnapshots(payload.reminderSnapshots));
-            done.succeeded(payload.reminderSnapshots.size(), reminder, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.reminderSnapshots.size(), reminder, verb, error);
-            done.failed.reminderSnapshots = payload.reminderSnapshots;
-        }
-    }
-    if (!payload.completedSessionIds.isEmpty()) {
-        const QString verb = QStringLiteral("un-completed");
-        try {
-            done.restoredReminderIds.append(
-                co_await m_reminderSyncService.uncompleteReminders(payload.completedSessionIds));
-            done.succeeded(payload.completedSessionIds.size(), reminder, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.completedSessionIds.size(), reminder, verb, error);
-            done.failed.completedSessionIds = payload.completedSessionIds;
-        }
-    }
-    if (!payload.calendarItemIdsToDelete.isEmpty()) {
-        const QString verb = QStringLiteral("re-deleted");
-        try {
-            m_calendarSyncService.deleteCalendarEvents(payload.calendarItemIdsToDelete);
-            done.succeeded(payload.calendarItemIdsToDelete.size(), calendarEvent, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.calendarItemIdsToDelete.size(), calendarEvent, verb, error);
-            done.failed.calendarItemIdsToDelete = payload.calendarItemIdsToDelete;
-        }
-    }
-    if (!payload.reminderItemIdsToDelete.isEmpty()) {
-        const QString verb = QStringLiteral("re-deleted");
-        try {
-            co_await m_reminderSyncService.deleteReminders(payload.reminderItemIdsToDelete);
-            done.succeeded(payload.reminderItemIdsToDelete.size(), reminder, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.reminderItemIdsToDelete.size(), reminder, verb, error);
-            done.failed.reminderItemIdsToDelete = payload.reminderItemIdsToDelete;
-        }
-    }
-    if (!payload.calendarUpdateSnapshots.isEmpty()) {
-        const QString verb = QStringLiteral("reverted to prior values");
-        try {
-            done.earlierEvents = m_calendarSyncService.restoreCalendarUpdateSnapshots(
-                payload.calendarUpdateSnapshots);
-            done.succeeded(payload.calendarUpdateSnapshots.size(), calendarEvent, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.calendarUpdateSnapshots.size(), calendarEvent, verb, error);
-            done.failed.calendarUpdateSnapshots = payload.calendarUpdateSnapshots;
-        }
-    }
-    if (!payload.reminderUpdateSnapshots.isEmpty()) {
-        const QString verb = QStringLiteral("reverted to prior values");
-        try {
-            done.earlierReminders = co_await m_reminderSyncService.restoreReminderUpdateSnapshots(
-                payload.reminderUpdateSnapshots);
-            done.succeeded(payload.reminderUpdateSnapshots.size(), reminder, verb);
-        } catch (const CancellationError &) {
-            throw;
-        } catch (const std::exception &error) {
-            done.failedWith(payload.reminderUpdateSnapshots.size(), reminder, verb, error);
-            done.failed.reminderUpdateSnapshots = payload.reminderUpdateSnapshots;
-        }
-    }
+    const QString restored = QStringLiteral("restored");
+    const QString reDeleted = QStringLiteral("re-deleted");
+    const QString reverted = QStringLiteral("reverted to prior values");
+    co_await done.attempt(payload.calendarSnapshots, &LogUndoPayload::calendarSnapshots,
+                          calendarEvent, restored, [&] {
+                              done.restoredEventIds =
+                                  m_calendarSyncService.restoreCalendarSnapshots(
+                                      payload.calendarSnapshots);
+                              return ended();
+                          });
+    co_await done.attempt(
+        payload.reminderSnapshots, &LogUndoPayload::reminderSnapshots, reminder, restored, [&] {
+            return appendTo(
+                &done.restoredReminderIds,
+                m_reminderSyncService.restoreReminderSnapshots(payload.reminderSnapshots));
+        });
+    co_await done.attempt(
+        payload.completedSessionIds, &LogUndoPayload::completedSessionIds, reminder,
+        QStringLiteral("un-completed"), [&] {
+            return appendTo(&done.restoredReminderIds,
+                            m_reminderSyncService.uncompleteReminders(payload.completedSessionIds));
+        });
+    co_await done.attempt(payload.calendarItemIdsToDelete, &LogUndoPayload::calendarItemIdsToDelete,
+                          calendarEvent, reDeleted, [&] {
+                              m_calendarSyncService.deleteCalendarEvents(
+                                  payload.calendarItemIdsToDelete);
+                              return ended();
+                          });
+    co_await done.attempt(
+        payload.reminderItemIdsToDelete, &LogUndoPayload::reminderItemIdsToDelete, reminder,
+        reDeleted,
+        [&] { return m_reminderSyncService.deleteReminders(payload.reminderItemIdsToDelete); });
+    co_await done.attempt(payload.calendarUpdateSnapshots, &LogUndoPayload::calendarUpdateSnapshots,
+                          calendarEvent, reverted, [&] {
+                              done.earlierEvents =
+                                  m_calendarSyncService.restoreCalendarUpdateSnapshots(
+                                      payload.calendarUpdateSnapshots);
+                              return ended();
+                          });
+    co_await done.attempt(payload.reminderUpdateSnapshots, &LogUndoPayload::reminderUpdateSnapshots,
+                          reminder, reverted, [&] {
+                              return appendTo(&done.earlierReminders,
+                                              m_reminderSyncService.restoreReminderUpdateSnapshots(
+                                                  payload.reminderUpdateSnapshots));
+                          });
     if (payload.settingsData && botConfig) {
         if (const auto format = decodedTitleFormat(*payload.settingsData)) {
             done.earlierTitleFormat =
@@ -613,21 +630,6 @@ LogsSettingsViewModel::replay(LogUndoPayload payload, QPointer<BotConfigStore> b
 }
 
 namespace {
-
-LogUndoPayload undoOfUndo(const QStringList &restoredEventIds,
-                          const QStringList &restoredReminderIds,
-                          const QList<CalendarEventSnapshot> &earlierEvents,
-                          const QList<ReminderSnapshot> &earlierReminders,
-                          const std::optional<QByteArray> &earlierTitleFormat)
-{
-    LogUndoPayload payload;
-    payload.calendarItemIdsToDelete = restoredEventIds;
-    payload.reminderItemIdsToDelete = restoredReminderIds;
-    payload.calendarUpdateSnapshots = earlierEvents;
-    payload.reminderUpdateSnapshots = earlierReminders;
-    payload.settingsData = earlierTitleFormat;
-    return payload;
-}
 
 QString bodyOf(const QStringList &lines)
 {
@@ -654,10 +656,8 @@ QCoro::Task<> LogsSettingsViewModel::performRevert(QUuid id, QPointer<BotConfigS
     const QString output = QStringLiteral("↩ Reverted: ") + base +
                            QStringLiteral("\n   Recorded: ") + recordedDate(undone.date) +
                            QStringLiteral("\n\n") + bodyOf(done.lines);
-    LogEntry entry = LogEntry::make(
-        m_clock.now(), undone.category, revertedPrefix + base, output, !done.anyFailed,
-        undoOfUndo(done.restoredEventIds, done.restoredReminderIds, done.earlierEvents,
-                   done.earlierReminders, done.earlierTitleFormat));
+    LogEntry entry = LogEntry::make(m_clock.now(), undone.category, revertedPrefix + base, output,
+                                    !done.anyFailed, done.undoing());
     entry.revertsEntryIds = {id};
     m_logStore.add(entry);
     if (done.anyFailed)
@@ -689,25 +689,13 @@ QCoro::Task<> LogsSettingsViewModel::performBatchRevert(QList<QUuid> ids,
     m_logStore.claimReverts(processedIds);
     const RevertClaim claim(m_logStore, processedIds);
 
-    QStringList lines;
-    QStringList restoredEventIds;
-    QStringList restoredReminderIds;
-    QList<CalendarEventSnapshot> earlierEvents;
-    QList<ReminderSnapshot> earlierReminders;
-    std::optional<QByteArray> earlierTitleFormat;
+    Replay all;
     QHash<QUuid, LogUndoPayload> failedParts;
     for (const LogEntry &entry : processed) {
         if (!entry.undoPayload)
             continue;
         const Replay done = co_await replay(*entry.undoPayload, botConfig);
-        lines.append(done.lines);
-        restoredEventIds.append(done.restoredEventIds);
-        restoredReminderIds.append(done.restoredReminderIds);
-        earlierEvents.append(done.earlierEvents);
-        earlierReminders.append(done.earlierReminders);
-        // The first capture is the format in force before the batch.
-        if (!earlierTitleFormat)
-            earlierTitleFormat = done.earlierTitleFormat;
+        all.append(done);
         if (done.anyFailed)
             failedParts.insert(entry.id, done.failed);
     }
@@ -726,12 +714,10 @@ QCoro::Task<> LogsSettingsViewModel::performBatchRevert(QList<QUuid> ids,
         QStringLiteral("↩ Reverted ") + QString::number(count) + QStringLiteral(" log entr") +
         (count == 1 ? QStringLiteral("y") : QStringLiteral("ies")) + QLatin1Char(':');
     const QString output = header + QLatin1Char('\n') + listing.join(QLatin1Char('\n')) +
-                           QStringLiteral("\n\n") + bodyOf(lines);
+                           QStringLiteral("\n\n") + bodyOf(all.lines);
     LogEntry batch =
         LogEntry::make(m_clock.now(), hasSettings ? LogCategory::settings : LogCategory::sync,
-                       revertedPrefix + title, output, failedParts.isEmpty(),
-                       undoOfUndo(restoredEventIds, restoredReminderIds, earlierEvents,
-                                  earlierReminders, earlierTitleFormat));
+                       revertedPrefix + title, output, failedParts.isEmpty(), all.undoing());
     batch.revertsEntryIds = asked;
     m_logStore.add(batch);
     for (const QUuid &id : asked) {

@@ -3,6 +3,7 @@
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
 #include "Platform/DebugLogService.h"
+#include "Platform/KeepingAlive.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
 #include "Services/EventStore/ReminderSyncService.h"
@@ -63,20 +64,13 @@ QCoro::Task<> RemindersSettingsViewModel::clearAllReminders(bool includeComplete
 void RemindersSettingsViewModel::startClearing(std::shared_ptr<RemindersSettingsViewModel> model,
                                                bool includeCompleted)
 {
-    clearings().start(clearKeepingAlive(std::move(model), includeCompleted),
+    clearings().start(keepingAlive(model, model->clearAllReminders(includeCompleted)),
                       QStringLiteral("Clearing reminders"));
 }
 
 int RemindersSettingsViewModel::runningClearings()
 {
     return clearings().running();
-}
-
-QCoro::Task<>
-RemindersSettingsViewModel::clearKeepingAlive(std::shared_ptr<RemindersSettingsViewModel> model,
-                                              bool includeCompleted)
-{
-    co_await model->clearAllReminders(includeCompleted);
 }
 
 void RemindersSettingsViewModel::recordSuccess(int count, bool includeCompleted)

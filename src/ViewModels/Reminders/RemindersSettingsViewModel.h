@@ -38,8 +38,6 @@ Q_SIGNALS:
     void clearResultChanged();
 
 private:
-    static QCoro::Task<> clearKeepingAlive(std::shared_ptr<RemindersSettingsViewModel> model,
-                                           bool includeCompleted);
     void setClearing(bool clearing);
     void setClearResult(const std::optional<QString> &result);
     void recordSuccess(int count, bool includeCompleted);

@@ -3,6 +3,7 @@
 #include "Platform/EventStoreTestSupport.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
+#include "support/KilledChild.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinting.h"
 
@@ -13,11 +14,6 @@
 
 #include <chrono>
 #include <random>
-#include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -333,23 +329,7 @@ protected:
     // Runs one move in a child process, killed after `delay` unless it finished; the time it ran.
     std::chrono::microseconds moveInChild(const QString &account, std::chrono::microseconds delay)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            moveTo(account);
-            _exit(0);
-        }
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() - start >= delay) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
+        return KilledChild::run(delay, [&] { moveTo(account); });
     }
 
     // Every file parses and every session has exactly one event, once the store is next used.

@@ -4,6 +4,7 @@
 #include "Platform/IcuDateTime.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "SessionClassifier/ReminderNotes.h"
+#include "support/KilledChild.h"
 #include "support/ManualClock.h"
 
 #include <QCoroTask>
@@ -14,11 +15,6 @@
 
 #include <chrono>
 #include <random>
-#include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,23 +67,7 @@ protected:
     // Runs one round in a child process, killed after `delay` unless it finished; the time it ran.
     std::chrono::microseconds syncInChild(int round, std::chrono::microseconds delay)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            syncRound(round);
-            _exit(0);
-        }
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() - start >= delay) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
+        return KilledChild::run(delay, [&] { syncRound(round); });
     }
 
     // Every file parses, and every session has exactly one reminder after the next open.

@@ -1,6 +1,7 @@
 #include "ReminderSyncFixture.h"
 
 #include "Stores/LogCapture.h"
+#include "support/ForwardingReminderStore.h"
 
 #include <functional>
 
@@ -573,63 +574,25 @@ TEST_F(ReminderSync, RefusedSaveIsNeitherCountedNorRecordedAndTheRunGoesOn)
 }
 
 // The store as another program sees it: right after each read, the given reminder is removed.
-class VanishingAfterReadStore final : public ReminderEventService
+class VanishingAfterReadStore final : public ForwardingReminderStore
 {
 public:
     VanishingAfterReadStore(InMemoryEventStore &inner, QString vanishing)
-        : m_inner(inner)
+        : ForwardingReminderStore(inner)
         , m_vanishing(std::move(vanishing))
     {}
 
-    bool hasReminderAccess() const override { return m_inner.hasReminderAccess(); }
-    QList<StoreCalendar> calendars(EntityType type) override { return m_inner.calendars(type); }
-    std::optional<StoreCalendar> calendar(const QString &identifier) override
-    {
-        return m_inner.calendar(identifier);
-    }
-    void saveCalendar(StoreCalendar &calendar, bool commit) override
-    {
-        m_inner.saveCalendar(calendar, commit);
-    }
-    QList<StoreSource> sources() override { return m_inner.sources(); }
-    ReminderPredicate
-    predicateForReminders(const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_inner.predicateForReminders(calendars);
-    }
-    ReminderPredicate predicateForIncompleteReminders(
-        const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
-        const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_inner.predicateForIncompleteReminders(start, end, calendars);
-    }
-    ReminderPredicate predicateForCompletedReminders(
-        const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
-        const std::optional<QList<StoreCalendar>> &calendars) const override
-    {
-        return m_inner.predicateForCompletedReminders(start, end, calendars);
-    }
     QCoro::Task<QList<StoreReminder>> fetchReminders(ReminderPredicate predicate) override
     {
-        const QList<StoreReminder> found = co_await m_inner.fetchReminders(predicate);
+        const QList<StoreReminder> found = co_await inner().fetchReminders(predicate);
         for (const StoreReminder &reminder : found) {
             if (reminder.identifier == m_vanishing)
-                m_inner.remove(reminder, true);
+                inner().remove(reminder, true);
         }
         co_return found;
     }
-    void save(StoreReminder &reminder, bool commit) override { m_inner.save(reminder, commit); }
-    void remove(const StoreReminder &reminder, bool commit) override
-    {
-        m_inner.remove(reminder, commit);
-    }
-    void commit() override { m_inner.commit(); }
-    void reset() override { m_inner.reset(); }
-    StoreReminder makeReminder() const override { return m_inner.makeReminder(); }
-    StoreCalendar makeReminderList() override { return m_inner.makeReminderList(); }
 
 private:
-    InMemoryEventStore &m_inner;
     QString m_vanishing;
 };
 
