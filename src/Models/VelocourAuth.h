@@ -21,18 +21,13 @@ struct VelocourAuth
 
     bool operator==(const VelocourAuth &) const = default;
 
-    void save(KeychainService &keychain = KeychainService::shared(),
-              UserDefaults &defaults = UserDefaults::standard(),
-              const Clock &clock = SystemClock::shared()) const;
+    void save(KeychainService &keychain, UserDefaults &defaults, const Clock &clock) const;
     // Looks only at the one save time of the system, not at this record's fields.
-    bool isExpired(const UserDefaults &defaults = UserDefaults::standard(),
-                   const Clock &clock = SystemClock::shared()) const;
+    bool isExpired(const UserDefaults &defaults, const Clock &clock) const;
 
     // The stored record, after moving values an older version kept in the plain user defaults.
-    static std::optional<VelocourAuth> load(KeychainService &keychain = KeychainService::shared(),
-                                            UserDefaults &defaults = UserDefaults::standard());
-    static void clear(KeychainService &keychain = KeychainService::shared(),
-                      UserDefaults &defaults = UserDefaults::standard());
+    static std::optional<VelocourAuth> load(KeychainService &keychain, UserDefaults &defaults);
+    static void clear(KeychainService &keychain, UserDefaults &defaults);
 
     QJsonObject toJson() const;
     static std::optional<VelocourAuth> fromJson(const QJsonObject &object);

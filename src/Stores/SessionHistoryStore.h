@@ -19,9 +19,8 @@ public:
     static constexpr double retentionSeconds = 5'184'000; // 60 days
 
     // Stamps the ids with the current time and drops entries 60 days old or older.
-    static void markBooked(const QSet<QString> &sessionIds,
-                           UserDefaults &defaults = UserDefaults::standard(),
-                           const Clock &clock = SystemClock::shared());
+    static void markBooked(const QSet<QString> &sessionIds, UserDefaults &defaults,
+                           const Clock &clock);
 
     // A record of another form than id → number reads as empty.
     static QHash<QString, double> times(const UserDefaults &defaults, const QString &key);

@@ -5,16 +5,18 @@
 #include "Platform/BackgroundFileWriter.h"
 #include "Platform/CrashReporter.h"
 #include "Platform/DebugLogService.h"
+#include "Platform/DesktopFileReveal.h"
 #include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/KeychainService.h"
+#include "Platform/LoginItemService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemRandomSource.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
-#include "Services/EventStore/CalendarSyncService.h"
-#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/EventStore/CalendarFolderSyncs.h"
+#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Network/VelocourService.h"
@@ -24,6 +26,7 @@
 #include "Services/System/BugReportService.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
+#include "Stores/ConfirmationPreferenceStore.h"
 #include "Stores/LogStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
@@ -49,41 +52,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
-
-namespace {
-
-// The engine's one instance. It is wired here, with the application, because its settings
-// window, alert and conflict picker are widgets.
-SyncService &sharedEngine()
-{
-    static MessageBoxAlertService alert;
-    static ConflictPickerAlertService conflictPicker;
-    static TaskSleepService sleeper(SystemClock::shared(), SystemSleeper::shared());
-    static SyncService service(SyncService::Collaborators{
-        .velocourService = VelocourService::shared(),
-        .calendarSyncService = CalendarSyncService::shared(),
-        .reminderSyncService = ReminderSyncService::shared(),
-        .sessionCache = SessionStore::shared(),
-        .scheduleCache = SessionCatalogCacheStore::shared(),
-        .korvelService = KorvelDUPRService::shared(),
-        .logStore = LogStore::shared(),
-        .settingsWindow = AppSettingsWindowService::shared(),
-        .alertPresenter = alert,
-        .conflictPicker = conflictPicker,
-        .sleeper = sleeper,
-        .debugLog = DebugLogService::shared(),
-        .keychain = KeychainService::shared(),
-        .defaults = UserDefaults::standard(),
-        .clock = SystemClock::shared(),
-        .random = SystemRandomSource::shared(),
-    });
-    return service;
-}
-
-} // namespace
 
 OndrelApp::OndrelApp(QObject *parent)
     : QObject(parent)
@@ -92,6 +64,58 @@ OndrelApp::OndrelApp(QObject *parent)
 {}
 
 OndrelApp::~OndrelApp() = default;
+
+void OndrelApp::buildServices()
+{
+    m_calendarFolder = std::make_unique<CalendarFolderSyncs>(
+        EventStore::defaultRootPath(), FileEventStoreAccess::shared(), UserDefaults::standard(),
+        SystemClock::shared());
+    m_alert = std::make_unique<MessageBoxAlertService>();
+    m_conflictPicker = std::make_unique<ConflictPickerAlertService>();
+    m_sleeper = std::make_unique<TaskSleepService>(SystemClock::shared(), SystemSleeper::shared());
+    m_syncEngine = std::make_unique<SyncService>(SyncService::Collaborators{
+        .velocourService = VelocourService::shared(),
+        .calendarSyncService = m_calendarFolder->calendar(),
+        .reminderSyncService = m_calendarFolder->reminders(),
+        .sessionCache = SessionStore::shared(),
+        .scheduleCache = SessionCatalogCacheStore::shared(),
+        .korvelService = KorvelDUPRService::shared(),
+        .logStore = LogStore::shared(),
+        .settingsWindow = AppSettingsWindowService::shared(),
+        .alertPresenter = *m_alert,
+        .conflictPicker = *m_conflictPicker,
+        .sleeper = *m_sleeper,
+        .debugLog = DebugLogService::shared(),
+        .keychain = KeychainService::shared(),
+        .defaults = UserDefaults::standard(),
+        .clock = SystemClock::shared(),
+        .random = SystemRandomSource::shared(),
+    });
+}
+
+SettingsPages::Collaborators OndrelApp::pageCollaborators()
+{
+    return SettingsPages::Collaborators{
+        .defaults = UserDefaults::standard(),
+        .clock = SystemClock::shared(),
+        .sleeper = SystemSleeper::shared(),
+        .eventStoreAccess = FileEventStoreAccess::shared(),
+        .calendarFolder = *m_calendarFolder,
+        .logStore = LogStore::shared(),
+        .confirmations = ConfirmationPreferenceStore::shared(),
+        .loginItems = LoginItemService::shared(),
+        .korvel = KorvelDUPRService::shared(),
+        .velocour = VelocourService::shared(),
+        .scheduleCache = SessionCatalogCacheStore::shared(),
+        .sessionCache = SessionStore::shared(),
+        .notifications = NotificationCenter::shared(),
+        .debugLog = DebugLogService::shared(),
+        .fileReveal = DesktopFileReveal::shared(),
+        .http = CurlHTTPService::shared(),
+        .documentation = DocumentationWindowService::shared(),
+        .homePath = QDir::homePath(),
+    };
+}
 
 int OndrelApp::run()
 {
@@ -111,6 +135,7 @@ void OndrelApp::startUp()
     // Owner-only folders, and no temporary siblings left by a save that was killed.
     AppPaths::prepareFolders();
     CrashReporter::install(BugReportService::crashFolder());
+    buildServices();
     UserDefaults &defaults = UserDefaults::standard();
     m_appState = std::make_unique<AppStore>(defaults, SystemClock::shared());
     UpdaterViewModel::recordUpdateIfNeeded(defaults, LogStore::shared(),
@@ -128,7 +153,7 @@ void OndrelApp::buildShell()
 {
     UserDefaults &defaults = UserDefaults::standard();
     BotConfigStore &config = BotConfigStore::shared();
-    SettingsPages::registerAll();
+    SettingsPages::registerAll(pageCollaborators());
     static MessageBoxUpdatePrompt updatePrompt;
     const UpdaterViewModel::Shell shell{
         .hasVisibleTitledWindow =
@@ -141,10 +166,12 @@ void OndrelApp::buildShell()
     };
     // "Install and Relaunch" leaves through the same quit path as the Quit command.
     m_updaterViewModel = std::make_unique<UpdaterViewModel>(
-        m_appState.get(), Updater::standard(updatePrompt, [this] { quit(); }), shell,
-        NotificationCenter::shared(), DebugLogService::shared());
+        m_appState.get(),
+        Updater::standard(CurlHTTPService::shared(), SystemClock::shared(), updatePrompt,
+                          [this] { quit(); }),
+        shell, NotificationCenter::shared(), DebugLogService::shared());
     m_updater = std::make_unique<UpdaterViewModelStatus>(*m_updaterViewModel);
-    SyncService &engine = sharedEngine();
+    SyncService &engine = *m_syncEngine;
     AppSettingsWindowService &settingsWindow = AppSettingsWindowService::shared();
     const EventStoreAccess &access = FileEventStoreAccess::shared();
     m_engine = std::make_unique<SyncMenuBarEngine>(*m_appState, config, engine, settingsWindow,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Settings/SettingsPages.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -9,6 +11,8 @@
 
 class AppStore;
 class BackgroundSyncService;
+class CalendarFolderSyncs;
+class ConflictPickerAlertService;
 class DocumentationWindowService;
 class MenuBarEngine;
 class MenuBarIconView;
@@ -16,8 +20,11 @@ class MenuBarIconViewModel;
 class MenuBarRightClickService;
 class MenuBarView;
 class MenuBarViewModel;
+class MessageBoxAlertService;
 class QAction;
 class SingleInstance;
+class SyncService;
+class TaskSleepService;
 class TrayAvailabilityWatcher;
 class UpdaterStatus;
 class UpdaterViewModel;
@@ -46,6 +53,9 @@ protected:
 
 private:
     void startUp();
+    // The object graph, built once: every service and page gets its collaborators from here.
+    void buildServices();
+    SettingsPages::Collaborators pageCollaborators();
     void buildShell();
     void useTray();
     void togglePanel();
@@ -54,6 +64,12 @@ private:
     void quit();
 
     std::unique_ptr<SingleInstance> m_instance;
+    // Before everything built over them, so they go last.
+    std::unique_ptr<CalendarFolderSyncs> m_calendarFolder;
+    std::unique_ptr<MessageBoxAlertService> m_alert;
+    std::unique_ptr<ConflictPickerAlertService> m_conflictPicker;
+    std::unique_ptr<TaskSleepService> m_sleeper;
+    std::unique_ptr<SyncService> m_syncEngine;
     std::unique_ptr<AppStore> m_appState;
     std::unique_ptr<UpdaterViewModel> m_updaterViewModel;
     std::unique_ptr<UpdaterStatus> m_updater;

@@ -28,7 +28,7 @@ class StartupSection : public GeneralPageFixture
 protected:
     std::unique_ptr<StartupSettingsSectionView> makeSection()
     {
-        auto made = std::make_unique<StartupSettingsSectionView>(appState, config, *page, defaults);
+        auto made = std::make_unique<StartupSettingsSectionView>(appState, *page, defaults);
         made->resize(560, 240);
         made->show();
         QCoreApplication::processEvents();

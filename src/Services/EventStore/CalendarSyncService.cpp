@@ -1,13 +1,12 @@
 #include "Services/EventStore/CalendarSyncService.h"
 
 #include "Models/Club.h"
+#include "Platform/Clock.h"
 #include "Platform/EventStore/CalendarEventService.h"
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/EventStoreError.h"
-#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/FileTaggedLog.h"
 #include "Platform/IcuDateTime.h"
-#include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarError.h"
 #include "Services/EventStore/EventKitNaming.h"
@@ -258,13 +257,6 @@ CalendarSyncService::CalendarSyncService(CalendarEventService &store, UserDefaul
 {}
 
 CalendarSyncService::~CalendarSyncService() = default;
-
-CalendarSyncService &CalendarSyncService::shared()
-{
-    static EventStore store(EventStore::defaultRootPath(), FileEventStoreAccess::shared());
-    static CalendarSyncService service(store, UserDefaults::standard(), SystemClock::shared());
-    return service;
-}
 
 void CalendarSyncService::setPreferredAccountId(std::optional<QString> accountId)
 {

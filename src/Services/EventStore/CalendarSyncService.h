@@ -80,8 +80,8 @@ public:
     CalendarSyncService(const CalendarSyncService &) = delete;
     CalendarSyncService &operator=(const CalendarSyncService &) = delete;
 
-    // Over its own file store under the user's data folder, with the standard user defaults.
-    static CalendarSyncService &shared();
+    // The store it reads and writes; the reminder sync of the same folder shares it.
+    const CalendarEventService &store() const { return m_store; }
 
     const std::optional<QString> &preferredAccountId() const { return m_preferredAccountId; }
     void setPreferredAccountId(std::optional<QString> accountId);

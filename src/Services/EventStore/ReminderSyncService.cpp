@@ -4,11 +4,9 @@
 #include "Platform/Clock.h"
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/EventStoreError.h"
-#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/EventStore/ReminderEventService.h"
 #include "Platform/FileTaggedLog.h"
 #include "Platform/IcuDateTime.h"
-#include "Platform/SystemClock.h"
 #include "Services/EventStore/EventKitNaming.h"
 #include "Services/EventStore/ReminderError.h"
 #include "Services/Sync/SyncLogService.h"
@@ -217,13 +215,6 @@ ReminderSyncService::ReminderSyncService(ReminderEventService &store, const Cloc
 {}
 
 ReminderSyncService::~ReminderSyncService() = default;
-
-ReminderSyncService &ReminderSyncService::shared()
-{
-    static EventStore store(EventStore::defaultRootPath(), FileEventStoreAccess::shared());
-    static ReminderSyncService service(store, SystemClock::shared());
-    return service;
-}
 
 const QList<ReminderSnapshot> &ReminderSyncService::recentlyDeletedReminders() const
 {

@@ -78,8 +78,8 @@ public:
     ReminderSyncService(const ReminderSyncService &) = delete;
     ReminderSyncService &operator=(const ReminderSyncService &) = delete;
 
-    // Over its own file store under the user's data folder.
-    static ReminderSyncService &shared();
+    // The store it reads and writes; the calendar sync of the same folder shares it.
+    const ReminderEventService &store() const { return m_store; }
 
     QCoro::Task<SyncResult> sync(QList<Session> sessions, SyncOptions options,
                                  RunContext context = {});

@@ -2,9 +2,7 @@
 
 #include "BuildInfo.h"
 #include "Platform/AsyncSleep.h"
-#include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
-#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/URLError.h"
@@ -80,12 +78,13 @@ QFuture<bool> endOf(QProcess &process, std::chrono::milliseconds timeout)
 
 } // namespace
 
-Updater::Setup Updater::standard(UpdatePrompt &prompt, std::function<void()> quitProgram)
+Updater::Setup Updater::standard(HTTPService &http, const Clock &clock, UpdatePrompt &prompt,
+                                 std::function<void()> quitProgram)
 {
     return Setup{
-        .http = CurlHTTPService::shared(),
+        .http = http,
         .defaults = UserDefaults::standard(),
-        .clock = SystemClock::shared(),
+        .clock = clock,
         .feedUrl = QUrl(Endpoints::updateFeed()),
         .currentBuild = QByteArray(kOndrelBuildNumber).toLongLong(),
         .installer =

@@ -54,9 +54,10 @@ public:
         std::chrono::milliseconds busyRetry = std::chrono::minutes(1);
     };
 
-    // The program's own feed, network, defaults, clock, install layout and built-in key; the
-    // relaunch ends this copy through quitProgram, the program's own quit path.
-    static Setup standard(UpdatePrompt &prompt, std::function<void()> quitProgram);
+    // The program's own feed, defaults, install layout and built-in key over the given network
+    // and clock; the relaunch ends this copy through quitProgram, the program's own quit path.
+    static Setup standard(HTTPService &http, const Clock &clock, UpdatePrompt &prompt,
+                          std::function<void()> quitProgram);
 
     // Starts the program at its fixed path with the given arguments, then quits this one.
     static Relaunch detachedRelaunch(std::function<void()> quitProgram);

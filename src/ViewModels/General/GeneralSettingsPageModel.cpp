@@ -18,7 +18,16 @@ GeneralSettingsPageModel::GeneralSettingsPageModel(
     , m_viewModel(std::move(viewModel))
     , m_loginItems(loginItems)
     , m_launchAtLogin(loginItems.isEnabled())
-{}
+{
+    connect(&m_config, &BotConfigStore::syncOnLaunchChanged, this,
+            &GeneralSettingsPageModel::syncOnLaunchChanged);
+    connect(&m_config, &BotConfigStore::maxSyncsPerHourChanged, this,
+            &GeneralSettingsPageModel::maxSyncsPerHourChanged);
+    connect(&m_config, &BotConfigStore::backgroundSyncEnabledChanged, this,
+            &GeneralSettingsPageModel::backgroundSyncEnabledChanged);
+    connect(&m_config, &BotConfigStore::backgroundSyncIntervalChanged, this,
+            &GeneralSettingsPageModel::backgroundSyncIntervalChanged);
+}
 
 void GeneralSettingsPageModel::appeared()
 {
@@ -84,6 +93,46 @@ void GeneralSettingsPageModel::setLaunchAtLogin(bool enabled)
     if (!failure)
         m_launchAtLogin = enabled;
     Q_EMIT launchAtLoginChanged();
+}
+
+bool GeneralSettingsPageModel::syncOnLaunch() const
+{
+    return m_config.syncOnLaunch();
+}
+
+void GeneralSettingsPageModel::setSyncOnLaunch(bool on)
+{
+    m_config.setSyncOnLaunch(on);
+}
+
+int GeneralSettingsPageModel::maxSyncsPerHour() const
+{
+    return m_config.maxSyncsPerHour();
+}
+
+void GeneralSettingsPageModel::setMaxSyncsPerHour(int count)
+{
+    m_config.setMaxSyncsPerHour(count);
+}
+
+bool GeneralSettingsPageModel::backgroundSyncEnabled() const
+{
+    return m_config.backgroundSyncEnabled();
+}
+
+void GeneralSettingsPageModel::setBackgroundSyncEnabled(bool on)
+{
+    m_config.setBackgroundSyncEnabled(on);
+}
+
+int GeneralSettingsPageModel::backgroundSyncInterval() const
+{
+    return m_config.backgroundSyncInterval();
+}
+
+void GeneralSettingsPageModel::setBackgroundSyncInterval(int minutes)
+{
+    m_config.setBackgroundSyncInterval(minutes);
 }
 
 bool GeneralSettingsPageModel::showsLoginBanner() const

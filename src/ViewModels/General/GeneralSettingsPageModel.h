@@ -48,6 +48,16 @@ public:
     // A change by the member: registers or unregisters, and on failure shows why and goes back.
     void setLaunchAtLogin(bool enabled);
 
+    // The Startup section's settings, read and changed here only.
+    bool syncOnLaunch() const;
+    void setSyncOnLaunch(bool on);
+    int maxSyncsPerHour() const;
+    void setMaxSyncsPerHour(int count);
+    bool backgroundSyncEnabled() const;
+    void setBackgroundSyncEnabled(bool on);
+    int backgroundSyncInterval() const;
+    void setBackgroundSyncInterval(int minutes);
+
     bool showsLoginBanner() const;
     bool showsHomeClubBanner() const;
     bool highlightsEmail() const;
@@ -58,6 +68,10 @@ public:
 Q_SIGNALS:
     void dirtyChanged(bool dirty);
     void launchAtLoginChanged();
+    void syncOnLaunchChanged();
+    void maxSyncsPerHourChanged();
+    void backgroundSyncEnabledChanged();
+    void backgroundSyncIntervalChanged();
     void highlightChanged();
     // Put the keyboard into the field and select its text.
     void focusRequested(GeneralSettingsPageModel::Field field);

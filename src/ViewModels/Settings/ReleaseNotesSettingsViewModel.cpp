@@ -2,7 +2,6 @@
 
 #include "Platform/DebugLogService.h"
 #include "Platform/UserDefaults.h"
-#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/URLError.h"
@@ -17,11 +16,6 @@ namespace {
 const QString logCategory = QStringLiteral("whatsNew");
 
 } // namespace
-
-ReleaseNotesSettingsViewModel::Setup ReleaseNotesSettingsViewModel::standard()
-{
-    return Setup{CurlHTTPService::shared(), UserDefaults::standard(), Endpoints::updateFeed()};
-}
 
 ReleaseNotesSettingsViewModel::ReleaseNotesSettingsViewModel(Setup setup, QObject *parent)
     : QObject(parent)

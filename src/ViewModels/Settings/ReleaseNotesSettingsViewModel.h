@@ -45,9 +45,6 @@ public:
         QStringLiteral("Some releases could not be read.");
     static inline const QString tooLargeText = QStringLiteral("The update feed is too large.");
 
-    // The real network and the feed address of the program.
-    static Setup standard();
-
     explicit ReleaseNotesSettingsViewModel(Setup setup, QObject *parent = nullptr);
     ~ReleaseNotesSettingsViewModel() override;
 

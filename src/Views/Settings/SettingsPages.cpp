@@ -1,6 +1,10 @@
 #include "Views/Settings/SettingsPages.h"
 
 #include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarFolderSyncs.h"
+#include "Services/Network/Endpoints.h"
+#include "ViewModels/Logs/LogsSettingsViewModel.h"
+#include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
 #include "ViewModels/Settings/ReleaseNotesSettingsViewModel.h"
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
@@ -13,39 +17,94 @@
 #include "Views/Settings/Reminders/RemindersSettingsView.h"
 #include "Views/Settings/SettingsPageFactory.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <memory>
 
 namespace SettingsPages {
 
-void registerAll()
+namespace {
+
+GeneralSettingsView::Services generalServices(const Collaborators &c)
 {
-    SettingsPageFactory::registerPage(SettingsTab::general, &GeneralSettingsView::make);
-    SettingsPageFactory::registerPage(SettingsTab::reminders, &RemindersSettingsView::make);
+    return {c.defaults,      c.loginItems,    c.calendarFolder.reminders(),
+            c.logStore,      c.clock,         c.korvel,
+            c.notifications, c.confirmations, c.debugLog,
+            c.fileReveal,    c.homePath};
+}
+
+RemindersSettingsView::Services remindersServices(const Collaborators &c)
+{
+    return {c.confirmations, c.eventStoreAccess,
+            c.sleeper,       c.calendarFolder.reminders(),
+            c.logStore,      c.clock,
+            c.defaults,      c.calendarFolder.rootPath()};
+}
+
+CalendarSettingsView::Services calendarServices(const Collaborators &c)
+{
+    return {c.calendarFolder.calendar(),
+            c.logStore,
+            c.clock,
+            c.sleeper,
+            c.eventStoreAccess,
+            c.calendarFolder.rootPath(),
+            c.confirmations,
+            c.defaults,
+            [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }};
+}
+
+QWidget *makeLogsPage(const Collaborators &c, AppStore &appState, BotConfigStore &botConfig)
+{
+    auto model = std::make_shared<LogsSettingsViewModel>(c.logStore, c.calendarFolder.calendar(),
+                                                         c.calendarFolder.reminders(), c.clock);
+    return new LogsSettingsView(std::move(model), appState, botConfig, c.clock, c.defaults);
+}
+
+} // namespace
+
+void registerAll(const Collaborators &collaborators)
+{
+    const Collaborators c = collaborators;
     SettingsPageFactory::registerPage(
-        SettingsTab::calendar, [](AppStore &appState, BotConfigStore &botConfig) {
-            return new CalendarSettingsView(appState, botConfig,
-                                            CalendarSettingsView::Services::shared());
+        SettingsTab::general, [c](AppStore &appState, BotConfigStore &botConfig) {
+            return new GeneralSettingsView(appState, botConfig, generalServices(c));
+        });
+    SettingsPageFactory::registerPage(SettingsTab::reminders, [c](AppStore &appState,
+                                                                  BotConfigStore &botConfig) {
+        return new RemindersSettingsView(appState, botConfig, remindersServices(c),
+                                         std::make_unique<SessionPrioritiesViewModel>(
+                                             c.velocour, c.scheduleCache, c.sessionCache, c.clock));
+    });
+    SettingsPageFactory::registerPage(
+        SettingsTab::calendar, [c](AppStore &appState, BotConfigStore &botConfig) {
+            return new CalendarSettingsView(appState, botConfig, calendarServices(c));
         });
     SettingsPageFactory::registerPage(
-        SettingsTab::bookNow, [](AppStore &appState, BotConfigStore &botConfig) {
-            return new BookNowSettingsView(appState, botConfig, UserDefaults::standard());
+        SettingsTab::bookNow, [c](AppStore &appState, BotConfigStore &botConfig) {
+            return new BookNowSettingsView(appState, botConfig, c.defaults);
         });
     SettingsPageFactory::registerPage(
-        SettingsTab::bookMissed, [](AppStore &appState, BotConfigStore &botConfig) {
-            return new BookMissedSettingsView(appState, botConfig, UserDefaults::standard());
+        SettingsTab::bookMissed, [c](AppStore &appState, BotConfigStore &botConfig) {
+            return new BookMissedSettingsView(appState, botConfig, c.defaults);
         });
-    SettingsPageFactory::registerPage(SettingsTab::logs, &LogsSettingsView::make);
+    SettingsPageFactory::registerPage(SettingsTab::logs,
+                                      [c](AppStore &appState, BotConfigStore &botConfig) {
+                                          return makeLogsPage(c, appState, botConfig);
+                                      });
     SettingsPageFactory::registerPage(
-        SettingsTab::whatsNew, [](AppStore &appState, BotConfigStore &) {
+        SettingsTab::whatsNew, [c](AppStore &appState, BotConfigStore &) {
             auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
-                ReleaseNotesSettingsViewModel::standard());
+                ReleaseNotesSettingsViewModel::Setup{c.http, c.defaults, Endpoints::updateFeed()});
             model->start();
             return new ReleaseNotesSettingsView(appState, std::move(model));
         });
     SettingsPageFactory::registerPage(
-        SettingsTab::contact, [](AppStore &appState, BotConfigStore &botConfig) {
-            return new ContactSettingsView(appState, botConfig,
-                                           ContactSettingsView::Actions::standard());
+        SettingsTab::contact, [c](AppStore &appState, BotConfigStore &botConfig) {
+            return new ContactSettingsView(
+                appState, botConfig,
+                ContactSettingsView::Actions::standard(c.documentation, c.defaults, c.logStore));
         });
     SettingsPageFactory::registerPage(SettingsTab::upcoming,
                                       [](AppStore &appState, BotConfigStore &) {

@@ -249,6 +249,32 @@ TEST_F(GeneralPageFixture, LaunchAtLoginWritesAQuotedEntryAndRemovesIt)
     EXPECT_FALSE(QFile::exists(loginItems.entryPath()));
 }
 
+// The Startup section reads and writes its four settings through the page model only, so the
+// model passes on every change of them, whoever made it.
+TEST_F(GeneralPageFixture, TheStartupSettingsGoThroughThePageModel)
+{
+    QSignalSpy syncOnLaunch(page.get(), &GeneralSettingsPageModel::syncOnLaunchChanged);
+    QSignalSpy maxSyncs(page.get(), &GeneralSettingsPageModel::maxSyncsPerHourChanged);
+    QSignalSpy background(page.get(), &GeneralSettingsPageModel::backgroundSyncEnabledChanged);
+    QSignalSpy interval(page.get(), &GeneralSettingsPageModel::backgroundSyncIntervalChanged);
+
+    page->setSyncOnLaunch(!config.syncOnLaunch());
+    page->setMaxSyncsPerHour(7);
+    page->setBackgroundSyncEnabled(!config.backgroundSyncEnabled());
+    page->setBackgroundSyncInterval(30);
+    EXPECT_EQ(page->syncOnLaunch(), config.syncOnLaunch());
+    EXPECT_EQ(config.maxSyncsPerHour(), 7);
+    EXPECT_EQ(page->backgroundSyncEnabled(), config.backgroundSyncEnabled());
+    EXPECT_EQ(config.backgroundSyncInterval(), 30);
+
+    config.setMaxSyncsPerHour(3);
+    EXPECT_EQ(page->maxSyncsPerHour(), 3);
+    EXPECT_EQ(syncOnLaunch.count(), 1);
+    EXPECT_EQ(maxSyncs.count(), 2);
+    EXPECT_EQ(background.count(), 1);
+    EXPECT_EQ(interval.count(), 1);
+}
+
 TEST_F(GeneralPageFixture, AnUnusableAutostartFolderShowsWhyAndTheToggleGoesBack)
 {
     QFile blocker(home.filePath(QStringLiteral("autostart")));

@@ -90,20 +90,6 @@ QString plural(int count, const QString &singular)
 
 } // namespace
 
-CalendarSettingsView::Services CalendarSettingsView::Services::shared()
-{
-    return Services{
-        CalendarSyncService::shared(),
-        LogStore::shared(),
-        SystemClock::shared(),
-        SystemSleeper::shared(),
-        FileEventStoreAccess::shared(),
-        EventStore::defaultRootPath(),
-        ConfirmationPreferenceStore::shared(),
-        UserDefaults::standard(),
-        [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }};
-}
-
 CalendarSettingsView::CalendarSettingsView(AppStore &appState, BotConfigStore &botConfig,
                                            Services services, QWidget *parent)
     : QWidget(parent)

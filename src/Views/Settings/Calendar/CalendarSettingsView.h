@@ -54,8 +54,6 @@ public:
         // The preference store's own defaults.
         UserDefaults &defaults;
         std::function<void(const QString &folder)> openFolder;
-
-        static Services shared();
     };
 
     static constexpr int pollChecks = 20;

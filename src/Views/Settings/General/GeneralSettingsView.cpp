@@ -38,21 +38,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-GeneralSettingsView::Services GeneralSettingsView::Services::shared()
-{
-    return {UserDefaults::standard(),
-            LoginItemService::shared(),
-            ReminderSyncService::shared(),
-            LogStore::shared(),
-            SystemClock::shared(),
-            KorvelDUPRService::shared(),
-            NotificationCenter::shared(),
-            ConfirmationPreferenceStore::shared(),
-            DebugLogService::shared(),
-            DesktopFileReveal::shared(),
-            QDir::homePath()};
-}
-
 GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &botConfig,
                                          Services services, QWidget *parent)
     : QWidget(parent)
@@ -70,8 +55,7 @@ GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &bot
     QWidget *content = m_form->parentWidget();
 
     UserDefaults &defaults = m_services.defaults;
-    m_startup = addSection(
-        new StartupSettingsSectionView(appState, botConfig, *m_model, defaults, content));
+    m_startup = addSection(new StartupSettingsSectionView(appState, *m_model, defaults, content));
     m_club = addSection(new ClubSectionView(appState, botConfig, *m_model, defaults, content));
     m_titleFormat = addSection(new TitleFormatSectionView(appState, botConfig, defaults, content));
     m_dupr = addSection(new DUPRSettingsSectionView(
@@ -93,11 +77,6 @@ GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &bot
 }
 
 GeneralSettingsView::~GeneralSettingsView() = default;
-
-GeneralSettingsView *GeneralSettingsView::make(AppStore &appState, BotConfigStore &botConfig)
-{
-    return new GeneralSettingsView(appState, botConfig, Services::shared());
-}
 
 template<typename Section>
 Section *GeneralSettingsView::addSection(Section *section)

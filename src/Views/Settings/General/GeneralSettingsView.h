@@ -56,15 +56,11 @@ public:
         QString homePath;
         // The backup's dialogs; none gives Qt's own over this page's window.
         FileDialogService *fileDialogs = nullptr;
-
-        static Services shared();
     };
 
     GeneralSettingsView(AppStore &appState, BotConfigStore &botConfig, Services services,
                         QWidget *parent = nullptr);
     ~GeneralSettingsView() override;
-
-    static GeneralSettingsView *make(AppStore &appState, BotConfigStore &botConfig);
 
     GeneralSettingsPageModel &model() const { return *m_model; }
     QScrollArea *scrollArea() const { return m_scroll; }

@@ -1,6 +1,5 @@
 #include "Views/Settings/General/StartupSettingsSectionView.h"
 
-#include "Stores/BotConfigStore.h"
 #include "ViewModels/General/GeneralSettingsPageModel.h"
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
@@ -23,11 +22,10 @@ QString blockId(const char *name)
 
 } // namespace
 
-StartupSettingsSectionView::StartupSettingsSectionView(AppStore &appState, BotConfigStore &config,
+StartupSettingsSectionView::StartupSettingsSectionView(AppStore &appState,
                                                        GeneralSettingsPageModel &pageModel,
                                                        UserDefaults &defaults, QWidget *parent)
     : FormSection(QStringLiteral("Startup"), defaults, parent)
-    , m_config(config)
     , m_pageModel(pageModel)
     , m_launchAtLogin(
           new WholeRowToggleStyle(QStringLiteral("Launch at Login"), defaults, std::nullopt, this))
@@ -35,9 +33,9 @@ StartupSettingsSectionView::StartupSettingsSectionView(AppStore &appState, BotCo
     , m_syncOnLaunch(
           new WholeRowToggleStyle(QStringLiteral("Sync on launch"), defaults, std::nullopt, this))
     , m_maxSyncs(new NumberStepperView(QStringLiteral("Max syncs on launch per hour"), maxSyncsInfo,
-                                       config.maxSyncsPerHour(), maxSyncsRange, defaults, this))
-    , m_backgroundSync(new BackgroundSyncRowView(config.backgroundSyncEnabled(),
-                                                 config.backgroundSyncInterval(), defaults, this))
+                                       pageModel.maxSyncsPerHour(), maxSyncsRange, defaults, this))
+    , m_backgroundSync(new BackgroundSyncRowView(
+          pageModel.backgroundSyncEnabled(), pageModel.backgroundSyncInterval(), defaults, this))
 {
     // An I/O error's text, shown as given.
     m_launchAtLoginError->setTextFormat(Qt::PlainText);
@@ -67,28 +65,28 @@ StartupSettingsSectionView::StartupSettingsSectionView(AppStore &appState, BotCo
     connect(&m_pageModel, &GeneralSettingsPageModel::launchAtLoginChanged, this,
             &StartupSettingsSectionView::refreshLaunchAtLogin);
     connect(m_syncOnLaunch, &WholeRowToggleStyle::toggled, this,
-            [this](bool on) { m_config.setSyncOnLaunch(on); });
+            [this](bool on) { m_pageModel.setSyncOnLaunch(on); });
     connect(m_maxSyncs, &NumberStepperView::valueChanged, this,
-            [this](qint64 value) { m_config.setMaxSyncsPerHour(static_cast<int>(value)); });
+            [this](qint64 value) { m_pageModel.setMaxSyncsPerHour(static_cast<int>(value)); });
     connect(m_backgroundSync, &BackgroundSyncRowView::syncEnabledToggled, this,
-            [this](bool on) { m_config.setBackgroundSyncEnabled(on); });
+            [this](bool on) { m_pageModel.setBackgroundSyncEnabled(on); });
     connect(m_backgroundSync, &BackgroundSyncRowView::intervalChosen, this,
-            [this](int minutes) { m_config.setBackgroundSyncInterval(minutes); });
-    connectConfig();
+            [this](int minutes) { m_pageModel.setBackgroundSyncInterval(minutes); });
+    connectPageModel();
     refreshLaunchAtLogin();
     refreshSyncOnLaunch();
 }
 
-void StartupSettingsSectionView::connectConfig()
+void StartupSettingsSectionView::connectPageModel()
 {
-    connect(&m_config, &BotConfigStore::syncOnLaunchChanged, this,
+    connect(&m_pageModel, &GeneralSettingsPageModel::syncOnLaunchChanged, this,
             &StartupSettingsSectionView::refreshSyncOnLaunch);
-    connect(&m_config, &BotConfigStore::maxSyncsPerHourChanged, this,
-            [this] { m_maxSyncs->setValue(m_config.maxSyncsPerHour()); });
-    connect(&m_config, &BotConfigStore::backgroundSyncEnabledChanged, this,
-            [this] { m_backgroundSync->setSyncEnabled(m_config.backgroundSyncEnabled()); });
-    connect(&m_config, &BotConfigStore::backgroundSyncIntervalChanged, this,
-            [this] { m_backgroundSync->setInterval(m_config.backgroundSyncInterval()); });
+    connect(&m_pageModel, &GeneralSettingsPageModel::maxSyncsPerHourChanged, this,
+            [this] { m_maxSyncs->setValue(m_pageModel.maxSyncsPerHour()); });
+    connect(&m_pageModel, &GeneralSettingsPageModel::backgroundSyncEnabledChanged, this,
+            [this] { m_backgroundSync->setSyncEnabled(m_pageModel.backgroundSyncEnabled()); });
+    connect(&m_pageModel, &GeneralSettingsPageModel::backgroundSyncIntervalChanged, this,
+            [this] { m_backgroundSync->setInterval(m_pageModel.backgroundSyncInterval()); });
 }
 
 void StartupSettingsSectionView::refreshLaunchAtLogin()
@@ -101,7 +99,7 @@ void StartupSettingsSectionView::refreshLaunchAtLogin()
 
 void StartupSettingsSectionView::refreshSyncOnLaunch()
 {
-    const bool on = m_config.syncOnLaunch();
+    const bool on = m_pageModel.syncOnLaunch();
     m_syncOnLaunch->setOn(on);
     m_maxSyncs->setVisible(on);
 }

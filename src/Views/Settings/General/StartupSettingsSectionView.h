@@ -4,7 +4,6 @@
 
 class AppStore;
 class BackgroundSyncRowView;
-class BotConfigStore;
 class GeneralSettingsPageModel;
 class NumberStepperView;
 class QLabel;
@@ -21,9 +20,8 @@ public:
         "Sync on launch is skipped once this many syncs of any kind (Sync Now, background, "
         "launch) ran in the past hour. Sync Now and background sync always run.");
 
-    StartupSettingsSectionView(AppStore &appState, BotConfigStore &config,
-                               GeneralSettingsPageModel &pageModel, UserDefaults &defaults,
-                               QWidget *parent = nullptr);
+    StartupSettingsSectionView(AppStore &appState, GeneralSettingsPageModel &pageModel,
+                               UserDefaults &defaults, QWidget *parent = nullptr);
 
     WholeRowToggleStyle *launchAtLogin() const { return m_launchAtLogin; }
     QLabel *launchAtLoginError() const { return m_launchAtLoginError; }
@@ -32,11 +30,10 @@ public:
     BackgroundSyncRowView *backgroundSync() const { return m_backgroundSync; }
 
 private:
-    void connectConfig();
+    void connectPageModel();
     void refreshLaunchAtLogin();
     void refreshSyncOnLaunch();
 
-    BotConfigStore &m_config;
     GeneralSettingsPageModel &m_pageModel;
     WholeRowToggleStyle *m_launchAtLogin;
     QLabel *m_launchAtLoginError;

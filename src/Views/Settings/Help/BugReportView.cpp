@@ -31,10 +31,11 @@ QString captionText()
 
 } // namespace
 
-BugReportViewModel::Setup BugReportView::standardSetup(const BotConfigStore &config)
+BugReportViewModel::Setup BugReportView::standardSetup(const BotConfigStore &config,
+                                                       UserDefaults &defaults, LogStore &logStore)
 {
     return BugReportViewModel::Setup{
-        .sources = {config, UserDefaults::standard(), LogStore::shared(), DebugLogService::shared(),
+        .sources = {config, defaults, logStore, DebugLogService::shared(),
                     BugReportService::crashFolder()},
         .now = [] { return QDateTime::currentDateTimeUtc(); },
         .reportFolder = BugReportViewModel::defaultReportFolder(),

@@ -6,10 +6,12 @@
 
 #include <memory>
 
+class LogStore;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class UserDefaults;
 
 // The Report a Bug sheet, window-modal over the settings window.
 class BugReportView : public QDialog
@@ -19,7 +21,8 @@ public:
     explicit BugReportView(std::shared_ptr<BugReportViewModel> model, QWidget *parent = nullptr);
 
     // The shared logs, settings and the runtime folder of this process.
-    static BugReportViewModel::Setup standardSetup(const BotConfigStore &config);
+    static BugReportViewModel::Setup standardSetup(const BotConfigStore &config,
+                                                   UserDefaults &defaults, LogStore &logStore);
 
     BugReportViewModel &model() const { return *m_model; }
     QPlainTextEdit &details() const { return *m_details; }

@@ -24,15 +24,18 @@ using Action = ContactSettingsViewModel::Action;
 
 } // namespace
 
-ContactSettingsView::Actions ContactSettingsView::Actions::standard()
+ContactSettingsView::Actions
+ContactSettingsView::Actions::standard(DocumentationWindowService &documentation,
+                                       UserDefaults &defaults, LogStore &logStore)
 {
     return Actions{
-        .openDocumentation = [] { DocumentationWindowService::shared().open(); },
+        .openDocumentation = [&documentation] { documentation.open(); },
         .openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); },
         .makeBugReport =
-            [](QWidget &page, const BotConfigStore &config) {
+            [&defaults, &logStore](QWidget &page, const BotConfigStore &config) {
                 return new BugReportView(
-                    std::make_shared<BugReportViewModel>(BugReportView::standardSetup(config)),
+                    std::make_shared<BugReportViewModel>(
+                        BugReportView::standardSetup(config, defaults, logStore)),
                     &page);
             },
     };

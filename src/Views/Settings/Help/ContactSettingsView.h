@@ -9,7 +9,10 @@
 
 class AppStore;
 class BotConfigStore;
+class DocumentationWindowService;
+class LogStore;
 class QUrl;
+class UserDefaults;
 
 // The Contact page: documentation, feedback mail, the bug report, support links and the version.
 class ContactSettingsView : public QWidget
@@ -23,7 +26,8 @@ public:
         // Makes the Report a Bug sheet over the page.
         std::function<BugReportView *(QWidget &page, const BotConfigStore &config)> makeBugReport;
 
-        static Actions standard();
+        static Actions standard(DocumentationWindowService &documentation, UserDefaults &defaults,
+                                LogStore &logStore);
     };
 
     ContactSettingsView(AppStore &appState, BotConfigStore &botConfig, Actions actions,

@@ -147,15 +147,6 @@ LogsSettingsView::~LogsSettingsView()
         m_appState->settingsFindOrderedMatches.reset();
 }
 
-QWidget *LogsSettingsView::make(AppStore &appState, BotConfigStore &botConfig)
-{
-    auto model = std::make_shared<LogsSettingsViewModel>(
-        LogStore::shared(), CalendarSyncService::shared(), ReminderSyncService::shared(),
-        SystemClock::shared());
-    return new LogsSettingsView(std::move(model), appState, botConfig, SystemClock::shared(),
-                                UserDefaults::standard());
-}
-
 QWidget *LogsSettingsView::buildListColumn()
 {
     auto *column = new QWidget;

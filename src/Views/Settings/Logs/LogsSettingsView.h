@@ -36,9 +36,6 @@ public:
                      QWidget *parent = nullptr);
     ~LogsSettingsView() override;
 
-    // Over the shared log, syncs, clock and user defaults.
-    static QWidget *make(AppStore &appState, BotConfigStore &botConfig);
-
     LogsSettingsViewModel &model() const { return *m_model; }
     QTreeView &list() const { return *m_list; }
     // The entry's menu, or the ticked entries' menu, as a right click on that row shows it.

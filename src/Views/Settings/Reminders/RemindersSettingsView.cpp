@@ -120,18 +120,6 @@ RemindersSettingsView::~RemindersSettingsView()
     delete m_priorities;
 }
 
-RemindersSettingsView *RemindersSettingsView::make(AppStore &appState, BotConfigStore &botConfig)
-{
-    return new RemindersSettingsView(
-        appState, botConfig,
-        Services{ConfirmationPreferenceStore::shared(), FileEventStoreAccess::shared(),
-                 SystemSleeper::shared(), ReminderSyncService::shared(), LogStore::shared(),
-                 SystemClock::shared(), UserDefaults::standard(), EventStore::defaultRootPath()},
-        std::make_unique<SessionPrioritiesViewModel>(
-            VelocourService::shared(), SessionCatalogCacheStore::shared(), SessionStore::shared(),
-            SystemClock::shared()));
-}
-
 // MARK: building
 
 FormSection *RemindersSettingsView::addSection(const QString &title)

@@ -63,9 +63,6 @@ public:
                           QWidget *parent = nullptr);
     ~RemindersSettingsView() override;
 
-    // Over the program's shared stores, for the settings window.
-    static RemindersSettingsView *make(AppStore &appState, BotConfigStore &botConfig);
-
     RemindersPageModel &model() const { return *m_model; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QList<FormSection *> sections() const { return m_sections; }
