@@ -3,6 +3,7 @@
 #include "Platform/DebugLogService.h"
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/FileEventStoreAccess.h"
+#include "Platform/KeepingAlive.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
@@ -63,13 +64,6 @@ const QString deleteTitle = QStringLiteral("Delete Pickleball Calendar Events");
 const QString deleteCaption =
     QStringLiteral("Removes events this app created across all \"Pickleball @ ...\" calendars. "
                    "Useful for a clean slate before re-syncing.");
-
-// Keeps the view model alive until the operation ends, also after the page has gone.
-QCoro::Task<> held(std::shared_ptr<CalendarSettingsViewModel> model, QCoro::Task<> task)
-{
-    co_await std::move(task);
-    model.reset();
-}
 
 void showResult(QLabel &label, const std::optional<QString> &result)
 {
@@ -418,7 +412,7 @@ void CalendarSettingsView::startLoadingAccounts()
 {
     const std::optional<QString> stored =
         m_botConfig ? m_botConfig->calendarAccountId() : std::nullopt;
-    start(held(m_model, m_model->loadAccounts(stored)),
+    start(keepingAlive(m_model, m_model->loadAccounts(stored)),
           QStringLiteral("Loading calendar accounts"));
 }
 
@@ -449,7 +443,7 @@ void CalendarSettingsView::accountPicked(int index)
     const QString id = m_picker->itemData(index).toString();
     if (id.isEmpty() || id == m_model->currentAccountId())
         return;
-    start(held(m_model, m_model->requestAccount(id, m_botConfig)),
+    start(keepingAlive(m_model, m_model->requestAccount(id, m_botConfig)),
           QStringLiteral("Changing the calendar account"));
 }
 
@@ -493,7 +487,7 @@ void CalendarSettingsView::moveAlertFinished(QAbstractButton *moveButton)
         cancelPendingMove();
         return;
     }
-    start(held(m_model, m_model->confirmMove(*pending, m_botConfig)),
+    start(keepingAlive(m_model, m_model->confirmMove(*pending, m_botConfig)),
           QStringLiteral("Moving the calendar events"));
 }
 
@@ -533,7 +527,7 @@ void CalendarSettingsView::deletePressed()
 
 void CalendarSettingsView::startClearing(bool includePast)
 {
-    start(held(m_model, m_model->clearAllEvents(includePast)),
+    start(keepingAlive(m_model, m_model->clearAllEvents(includePast)),
           QStringLiteral("Deleting the calendar events"));
 }
 

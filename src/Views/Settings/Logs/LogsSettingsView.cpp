@@ -2,6 +2,7 @@
 
 #include "Models/TextFind.h"
 #include "Platform/DebugLogService.h"
+#include "Platform/KeepingAlive.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
@@ -534,27 +535,17 @@ QString LogsSettingsView::shareNotice() const
     return m_shareNotice->isVisibleTo(this) ? m_shareNotice->text() : QString();
 }
 
-namespace {
-
-// Keeps the model alive while its undo runs.
-QCoro::Task<> holding([[maybe_unused]] std::shared_ptr<LogsSettingsViewModel> model,
-                      QCoro::Task<> undo)
-{
-    co_await std::move(undo);
-}
-
-} // namespace
-
 void LogsSettingsView::startRevert(const QUuid &id)
 {
-    m_tasks.start(holding(m_model, m_model->performRevert(id, m_botConfig)),
+    m_tasks.start(keepingAlive(m_model, m_model->performRevert(id, m_botConfig)),
                   QStringLiteral("Undo of an activity entry"));
 }
 
 void LogsSettingsView::startBatchRevert()
 {
-    m_tasks.start(holding(m_model, m_model->performBatchRevert(revertibleChecked(), m_botConfig)),
-                  QStringLiteral("Undo of activity entries"));
+    m_tasks.start(
+        keepingAlive(m_model, m_model->performBatchRevert(revertibleChecked(), m_botConfig)),
+        QStringLiteral("Undo of activity entries"));
 }
 
 bool LogsSettingsView::eventFilter(QObject *watched, QEvent *event)
