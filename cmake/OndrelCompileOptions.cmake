@@ -35,3 +35,18 @@ function(ondrel_precompile target kind)
         target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h)
     endif()
 endfunction()
+
+# Targets built with the same flags share one precompiled header: each copy of an instrumented
+# one is a quarter of a gigabyte, and a dozen of them filled a small build disk.
+function(ondrel_precompile_shared target kind)
+    if(NOT ONDREL_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    get_property(owner GLOBAL PROPERTY ONDREL_PCH_OWNER_${kind})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        ondrel_precompile(${target} ${kind})
+        set_property(GLOBAL PROPERTY ONDREL_PCH_OWNER_${kind} ${target})
+    endif()
+endfunction()
