@@ -3,6 +3,11 @@
 #include "ViewModels/MenuBarIconViewModel.h"
 #include "Views/SymbolIcons.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <algorithm>
+
 MenuBarIconView::MenuBarIconView(MenuBarIconViewModel &model, Install installHooks, QObject *parent)
     : QObject(parent)
     , m_model(model)
@@ -20,6 +25,10 @@ MenuBarIconView::MenuBarIconView(MenuBarIconViewModel &model, Install installHoo
                 if (reason == QSystemTrayIcon::Trigger)
                     Q_EMIT triggered();
             });
+    // Hosts such as gtk-sni-tray answer a right click only by opening the item's menu and never
+    // call its ContextMenu method; the menu stays empty, its opening is the right click.
+    connect(&m_hostMenu, &QMenu::aboutToShow, this,
+            [this] { Q_EMIT m_tray.activated(QSystemTrayIcon::Context); });
     connect(&model, &MenuBarIconViewModel::changed, this, &MenuBarIconView::refresh);
     connect(&model, &MenuBarIconViewModel::spinnerPhaseChanged, this, &MenuBarIconView::refresh);
     refresh();
@@ -27,8 +36,26 @@ MenuBarIconView::MenuBarIconView(MenuBarIconViewModel &model, Install installHoo
 
 void MenuBarIconView::show()
 {
+    // A StatusNotifierItem host reads the item's menu once, as the item registers; an X11 tray
+    // would open it on a right click, so it goes again when the icon turns out to sit in one.
+    m_tray.setContextMenu(&m_hostMenu);
     m_tray.show();
+    if (!isStatusNotifierItem())
+        m_tray.setContextMenu(nullptr);
     m_installHooks(m_tray);
+}
+
+bool MenuBarIconView::isStatusNotifierItem()
+{
+    // Qt registers each item under this name, on a bus connection of its own.
+    const QString ours =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QStringList names = bus.interface()->registeredServiceNames().value();
+    return std::any_of(names.begin(), names.end(),
+                       [&ours](const QString &name) { return name.startsWith(ours); });
 }
 
 QPixmap MenuBarIconView::currentPixmap() const

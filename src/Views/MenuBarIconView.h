@@ -3,6 +3,7 @@
 #include "Views/TrayIconEngine.h"
 #include <QIcon>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -26,6 +27,9 @@ public:
 
     // The right-click and background-sync hooks act once per process, however often this runs.
     void show();
+    // Whether the icon went to a StatusNotifierItem host over the session bus rather than into an
+    // X11 tray.
+    static bool isStatusNotifierItem();
     QSystemTrayIcon &tray() { return m_tray; }
     // The picture now on show.
     QPixmap currentPixmap() const;
@@ -45,6 +49,7 @@ private:
     MenuBarIconViewModel &m_model;
     Install m_installHooks;
     QSystemTrayIcon m_tray;
+    QMenu m_hostMenu;
     QPixmap m_base;
     QList<QPixmap> m_frames;
     QList<QPixmap> m_framesWithDot;

@@ -7,6 +7,7 @@
 #include "Views/MenuRowButton.h"
 #include "Views/MenuToggleRow.h"
 #include "Views/Motion.h"
+#include "Views/PopupAccessibility.h"
 #include "Views/SymbolIcons.h"
 
 #include <QFrame>
@@ -63,6 +64,7 @@ MenuBarView::MenuBarView(MenuBarViewModel &model, UserDefaults &defaults, const 
     layout->addWidget(m_menu);
     setWindowTitle(noTrayTitle);
     setAccessibleName(noTrayTitle);
+    PopupAccessibility::expose(*this);
 
     connect(&model, &MenuBarViewModel::changed, this, &MenuBarView::refresh);
     connect(&model, &MenuBarViewModel::faceChanged, this, &MenuBarView::refreshFace);

@@ -20,7 +20,7 @@ import urllib.request
 import gi
 
 gi.require_version("Secret", "1")
-from gi.repository import Secret  # noqa: E402
+from gi.repository import Gio, GLib, Secret  # noqa: E402
 
 TIMEOUT = 30.0
 
@@ -88,6 +88,29 @@ class DemoService:
         self.process.wait(10)
 
 
+# A tray host's kind: an X11 (XEmbed) tray, or a StatusNotifierItem host on the session bus.
+XEMBED = True
+STATUS_NOTIFIER = "status-notifier"
+WATCHER = "org.kde.StatusNotifierWatcher"
+
+
+def bus_call(name, path, interface, method, arguments=None, reply_type=None):
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync(name, path, interface, method, arguments,
+                          GLib.VariantType(reply_type) if reply_type else None,
+                          Gio.DBusCallFlags.NONE, 5000, None)
+    return reply.unpack() if reply is not None else None
+
+
+def bus_property(name, path, interface, prop):
+    """The property's value, or None while nobody answers for it."""
+    try:
+        return bus_call(name, path, "org.freedesktop.DBus.Properties", "Get",
+                        GLib.Variant("(ss)", (interface, prop)), "(v)")[0]
+    except GLib.Error:
+        return None
+
+
 class Desktop:
     def __init__(self, binary, with_tray):
         self.binary = binary
@@ -119,9 +142,23 @@ class Desktop:
         else:
             raise Failure("no X display answered")
         self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        if self.with_tray:
+        if self.with_tray == STATUS_NOTIFIER:
+            self.start_status_notifier_host()
+        elif self.with_tray:
             self.start_tray_host()
         time.sleep(1.0)
+
+    def start_status_notifier_host(self):
+        # Debian's standalone host with its own watcher; the program takes the D-Bus tray only
+        # once a host has registered with the watcher.
+        self.spawn(["status-notifier-watcher"])
+        wait_for("the StatusNotifierWatcher",
+                 lambda: bus_property(WATCHER, "/StatusNotifierWatcher", WATCHER,
+                                      "ProtocolVersion") is not None)
+        self.spawn(["gtk-sni-tray-standalone", "--top", "--beginning"])
+        wait_for("the StatusNotifierItem host",
+                 lambda: bus_property(WATCHER, "/StatusNotifierWatcher", WATCHER,
+                                      "IsStatusNotifierHostRegistered"))
 
     def start_tray_host(self):
         # On a busy machine the tray host can take longer than the settle time of start(); a
@@ -165,9 +202,10 @@ class Desktop:
 
     def tray_host_shape(self):
         # The tray host's own windows include a hidden 10 by 10 one; the panel is the widest.
+        host = "^gtk-sni-tray-standalone$" if self.with_tray == STATUS_NOTIFIER else "^trayer$"
         try:
             shapes = [self.shape(window)
-                      for window in self.xdotool("search", "--class", "^trayer$").split()]
+                      for window in self.xdotool("search", "--class", host).split()]
         except subprocess.CalledProcessError:
             return None
         panels = [shape for shape in shapes if shape[3] >= 20]
@@ -245,6 +283,10 @@ class Desktop:
             return []
 
     def tray_icon_centre(self):
+        if self.with_tray == STATUS_NOTIFIER:
+            # The host draws the items itself, the first one square at the bar's beginning.
+            left, top, _, height = wait_for("the tray host", self.tray_host_shape)
+            return left + height // 2, top + height // 2
         # The icon is the small window of ours once the tray host has embedded it: until then it
         # sits elsewhere and a click there reaches nothing. It must also have stopped moving.
         previous = []
@@ -266,7 +308,7 @@ class Desktop:
         return wait_for("the tray icon", find)
 
     def panel(self):
-        """The tray panel on screen, a popup that the accessibility bus does not list."""
+        """The tray panel on screen, as the display shows it."""
         for shape in self.windows(True):
             if shape[2] >= 200:
                 return shape
@@ -320,6 +362,23 @@ def showing_window_with(text):
     return None
 
 
+def accessible_panel():
+    """The tray panel as the accessibility bus lists it while it is on screen."""
+    return showing_window_with("Quit Ondrel")
+
+
+def controls(accessible, depth=0):
+    """The buttons and check boxes under the accessible, as (role, name, accessible)."""
+    found = []
+    if accessible.getRoleName() in ("push button", "check box", "toggle button"):
+        found.append((accessible.getRoleName(), accessible.name, accessible))
+    if depth < 12:
+        for child in accessible:
+            if child is not None:
+                found += controls(child, depth + 1)
+    return found
+
+
 def scenario_launch(desktop):
     app = desktop.ondrel()
     wait_for("the launch line", lambda: "Launched " in desktop.log_text())
@@ -334,9 +393,70 @@ def scenario_clicks(desktop):
         raise Failure("panel off screen: %r" % ((left, top, width, height),))
     if not (top >= y and left <= x <= left + width):
         raise Failure("panel not under the icon at %r: %r" % ((x, y), (left, top, width, height)))
+    wait_for("the panel on the accessibility bus", accessible_panel)
     time.sleep(0.5)
     desktop.click_icon(1)
     wait_for("the panel to close", lambda: desktop.panel() is None)
+    wait_for("the panel to leave the accessibility bus", lambda: accessible_panel() is None)
+    return app
+
+
+def scenario_panel_on_the_bus(desktop):
+    """A screen reader reads the tray pop-up's rows by name and presses one through its action."""
+    app = scenario_launch(desktop)
+    desktop.click_icon(1)
+    panel = wait_for("the panel on the accessibility bus", accessible_panel)
+    found = controls(panel)
+    names = [name for _, name, _ in found]
+    for wanted in ("Sync", "Calendar Sync", "Settings...", "Quit Ondrel"):
+        if wanted not in names:
+            raise Failure("the panel's controls on the bus lack %r: %r" % (wanted, names))
+    unnamed = [role for role, name, _ in found if not name]
+    if unnamed:
+        raise Failure("controls without a name on the bus: %r" % unnamed)
+    quit_row = next(accessible for _, name, accessible in found if name == "Quit Ondrel")
+    quit_row.queryAction().doAction(0)
+    code = app.wait(TIMEOUT)
+    if code != 0:
+        raise Failure("quit through the accessibility action gave exit code %d" % code)
+    return None
+
+
+def scenario_status_notifier(desktop):
+    """On a StatusNotifierItem host a left click opens the panel and a right click syncs."""
+    store_login()
+    desktop.write_defaults({"syncCalendar": False, "syncReminders": False})
+    app = scenario_launch(desktop)
+    # The private bus has no other item; the watcher names it by its bus name and path.
+    items = wait_for("the item's registration with the watcher",
+                     lambda: bus_property(WATCHER, "/StatusNotifierWatcher", WATCHER,
+                                          "RegisteredStatusNotifierItems"))
+    service = items[0].split("/", 1)[0]
+    interface = "org.kde.StatusNotifierItem"
+    if bus_property(service, "/StatusNotifierItem", interface, "ItemIsMenu") is not False:
+        raise Failure("the item asks hosts to open a menu on a left click")
+    menu = bus_property(service, "/StatusNotifierItem", interface, "Menu")
+    # The menu the host opens on a right click must exist: a path nobody answers at gives an
+    # empty menu and no sync.
+    try:
+        _, layout = bus_call(service, menu, "com.canonical.dbusmenu", "GetLayout",
+                             GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+    except GLib.Error as error:
+        raise Failure("the item's menu %s does not answer: %s" % (menu, error.message))
+    if layout[2]:
+        raise Failure("the item's menu has entries: %r" % (layout[2],))
+    # The host draws the item a moment after it reads it.
+    time.sleep(1.0)
+    started = "Sync Now (calendar false, reminders false) started; settings:"
+    desktop.click_icon(1)
+    wait_for("the panel on the accessibility bus", accessible_panel)
+    desktop.xdotool("key", "Escape")
+    wait_for("the panel to close", lambda: accessible_panel() is None)
+    if started in desktop.log_text():
+        raise Failure("a sync started without a right click")
+    desktop.click_icon(3)
+    wait_for("the run-start line", lambda: started in desktop.log_text())
+    desktop.xdotool("key", "Escape")
     return app
 
 
@@ -407,6 +527,8 @@ SCENARIOS = {
     "no-tray": (scenario_no_tray, False),
     "tray-later": (scenario_tray_later, False),
     "second-start": (scenario_second_start, True),
+    "panel-on-the-bus": (scenario_panel_on_the_bus, XEMBED),
+    "status-notifier": (scenario_status_notifier, STATUS_NOTIFIER),
 }
 
 

@@ -11,6 +11,8 @@
 #include "Views/MenuToggleRow.h"
 #include "support/BookingSessions.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -337,6 +339,45 @@ TEST_F(MenuBarViewTest, AToolWindowPanelClosesWhenAnotherWindowTakesTheFocus)
         EXPECT_EQ(view.isVisible(), !closes);
         view.hide();
     }
+}
+
+// What a screen reader finds from the application's root: the interface named `name`.
+QAccessibleInterface *findAccessible(QAccessibleInterface *node, const QString &name)
+{
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int index = 0; index < node->childCount(); ++index) {
+        if (QAccessibleInterface *found = findAccessible(node->child(index), name))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST_F(MenuBarViewTest, TheTrayPopupIsReadAndPressedThroughTheAccessibilityTree)
+{
+    view.setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(findAccessible(application, QStringLiteral("Quit Ondrel")), nullptr);
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    application = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&view);
+    const int index = application->indexOfChild(panel);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(application->child(index)->object(), &view);
+    EXPECT_EQ(panel->parent()->object(), qApp);
+    QAccessibleInterface *quit = findAccessible(application, QStringLiteral("Quit Ondrel"));
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(quit->actionInterface(), nullptr);
+    QSignalSpy quits(&view, &MenuBarView::quitRequested);
+    quit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(quits.size(), 1);
+
+    view.hide();
+    EXPECT_EQ(application->indexOfChild(panel), -1);
+    EXPECT_EQ(findAccessible(application, QStringLiteral("Quit Ondrel")), nullptr);
 }
 
 TEST_F(MenuBarViewTest, HidingThePanelStopsTheMinuteRefresh)
