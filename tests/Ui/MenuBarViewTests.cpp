@@ -372,8 +372,9 @@ TEST_F(MenuBarViewTest, TheTrayPopupIsReadAndPressedThroughTheAccessibilityTree)
     ASSERT_NE(quit, nullptr);
     ASSERT_NE(quit->actionInterface(), nullptr);
     QSignalSpy quits(&view, &MenuBarView::quitRequested);
+    // The press animates the click, which lands a moment later.
     quit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(quits.size(), 1);
+    EXPECT_TRUE(quits.wait(2000));
 
     view.hide();
     EXPECT_EQ(application->indexOfChild(panel), -1);
