@@ -457,6 +457,11 @@ def scenario_status_notifier(desktop):
     desktop.click_icon(3)
     wait_for("the run-start line", lambda: started in desktop.log_text())
     desktop.xdotool("key", "Escape")
+    # Hosts that follow the protocol call the item's ContextMenu method instead.
+    wait_for("the first run's end", lambda: "Sync Now — Complete" in desktop.log_text())
+    bus_call(service, "/StatusNotifierItem", interface, "ContextMenu",
+             GLib.Variant("(ii)", (0, 0)))
+    wait_for("the second run-start line", lambda: desktop.log_text().count(started) == 2)
     return app
 
 
