@@ -50,6 +50,12 @@
 
 namespace {
 
+// The system's clock, sleeper and network, one each for the whole benchmark
+// program, as the application holds them.
+SystemClock systemClock;
+SystemSleeper systemSleeper;
+CurlHTTPService curl;
+
 constexpr int bookingCount = 150;
 // Apart enough that the requests leave in different turns of the event loop, close enough that
 // the writes one booking causes overlap the next moments.
@@ -68,7 +74,7 @@ QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, Q
                        {QByteArrayLiteral("X-Demo-Token"), token}};
     if (method != "GET")
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const HTTPResponse response = co_await CurlHTTPService::shared().data(request, RunContext());
+    const HTTPResponse response = co_await curl.data(request, RunContext());
     co_return QJsonDocument::fromJson(response.body).object();
 }
 
@@ -164,7 +170,7 @@ void BM_BookingMoment(benchmark::State &state)
     qputenv("ONDREL_RELAY_URL", demo.base.toUtf8());
     // On the disk the program uses, not in memory.
     QTemporaryDir home(QDir::currentPath() + QStringLiteral("/booking-bench-XXXXXX"));
-    SystemClock &clock = SystemClock::shared();
+    SystemClock &clock = systemClock;
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
     InMemorySecretStore secrets;
     KeychainService keychain(secrets);
@@ -173,12 +179,11 @@ void BM_BookingMoment(benchmark::State &state)
     AppStore appState(defaults, clock);
     SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
     RequestGateService gate(6, 2);
-    VelocourService velocour(CurlHTTPService::shared(), attributes, gate, debugLog, keychain,
-                             defaults, clock);
+    VelocourService velocour(curl, attributes, gate, debugLog, keychain, defaults, clock);
     InMemoryEventStore store;
     ReminderSyncService reminders(store, clock);
     SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
-    TaskSleepService sleeper(clock, SystemSleeper::shared());
+    TaskSleepService sleeper(clock, systemSleeper);
     BookingService booking(velocour, sessions, reminders, logStore, sleeper, keychain, defaults,
                            clock, debugLog);
     const VelocourAuth auth = QCoro::waitFor(velocour.login(

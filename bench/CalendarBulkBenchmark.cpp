@@ -17,6 +17,9 @@
 
 namespace {
 
+// The system's clock, one for the whole benchmark program.
+SystemClock systemClock;
+
 constexpr qint64 dayMs = 86'400'000;
 const QString work = QStringLiteral("work");
 
@@ -74,13 +77,12 @@ private:
     InMemoryEventStoreAccess m_access;
     UserDefaults m_defaults{m_folder.filePath(QStringLiteral("defaults.json"))};
     EventStore m_store{m_root, m_access};
-    CalendarSyncService m_service{m_store, m_defaults, SystemClock::shared()};
+    CalendarSyncService m_service{m_store, m_defaults, systemClock};
 };
 
 void BM_FirstSync(benchmark::State &state)
 {
-    const QList<Session> sessions =
-        bookedSessions(int(state.range(0)), SystemClock::shared().now());
+    const QList<Session> sessions = bookedSessions(int(state.range(0)), systemClock.now());
     for (auto _ : state) {
         state.PauseTiming();
         auto calendar = std::make_unique<Calendar>();
@@ -100,8 +102,7 @@ BENCHMARK(BM_FirstSync)
 
 void BM_DeleteAll(benchmark::State &state)
 {
-    const QList<Session> sessions =
-        bookedSessions(int(state.range(0)), SystemClock::shared().now());
+    const QList<Session> sessions = bookedSessions(int(state.range(0)), systemClock.now());
     for (auto _ : state) {
         state.PauseTiming();
         auto calendar = std::make_unique<Calendar>();
@@ -117,8 +118,7 @@ BENCHMARK(BM_DeleteAll)->Arg(1'000)->Iterations(3)->Unit(benchmark::kMillisecond
 
 void BM_MoveToAnotherAccount(benchmark::State &state)
 {
-    const QList<Session> sessions =
-        bookedSessions(int(state.range(0)), SystemClock::shared().now());
+    const QList<Session> sessions = bookedSessions(int(state.range(0)), systemClock.now());
     for (auto _ : state) {
         state.PauseTiming();
         auto calendar = std::make_unique<Calendar>();

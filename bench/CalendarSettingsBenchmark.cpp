@@ -23,6 +23,9 @@
 
 namespace {
 
+// The system's clock, one for the whole benchmark program.
+SystemClock systemClock;
+
 class NoPause final : public Sleeper
 {
 public:
@@ -49,8 +52,7 @@ public:
         writeFile(root + QStringLiteral("/work/displayname"), "Work");
         writeFile(root + QStringLiteral("/work/personal/displayname"), "Personal");
         m_store = std::make_unique<EventStore>(root, m_access);
-        m_service =
-            std::make_unique<CalendarSyncService>(*m_store, m_defaults, SystemClock::shared());
+        m_service = std::make_unique<CalendarSyncService>(*m_store, m_defaults, systemClock);
         StoreCalendar calendar = m_store->makeCalendar(EventStore::localSourceIdentifier);
         calendar.title = QStringLiteral("Pickleball @ Nettleholt");
         m_store->saveCalendar(calendar, true);
@@ -66,8 +68,8 @@ public:
             m_store->save(event, Span::thisEvent, false);
         }
         m_store->commit();
-        m_model = std::make_unique<CalendarSettingsViewModel>(*m_service, m_log,
-                                                              SystemClock::shared(), m_sleeper);
+        m_model =
+            std::make_unique<CalendarSettingsViewModel>(*m_service, m_log, systemClock, m_sleeper);
         QCoro::waitFor(m_model->loadAccounts(std::nullopt));
     }
 
@@ -79,7 +81,7 @@ private:
     InMemoryEventStoreAccess m_access;
     UserDefaults m_defaults{m_folder.filePath(QStringLiteral("defaults.json"))};
     DebugLogService m_debugLog{m_folder.filePath(QStringLiteral("logs"))};
-    LogStore m_log{m_defaults, m_debugLog, SystemClock::shared()};
+    LogStore m_log{m_defaults, m_debugLog, systemClock};
     NoPause m_sleeper;
     InMemorySecretStore m_secrets;
     KeychainService m_keychain{m_secrets};
@@ -87,7 +89,7 @@ private:
                             m_defaults,
                             m_keychain,
                             m_log,
-                            SystemClock::shared(),
+                            systemClock,
                             m_sleeper};
     std::unique_ptr<EventStore> m_store;
     std::unique_ptr<CalendarSyncService> m_service;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The system's clock, one for the whole benchmark program.
+SystemClock systemClock;
+
 constexpr qint64 dayMs = 86'400'000;
 
 // One start for the whole run: a session list made again later must differ only where a variant
@@ -54,8 +57,7 @@ public:
     {
         qputenv("XDG_DATA_HOME", m_folder.path().toUtf8());
         m_store = std::make_unique<EventStore>(EventStore::defaultRootPath(), m_access);
-        m_service =
-            std::make_unique<CalendarSyncService>(*m_store, m_defaults, SystemClock::shared());
+        m_service = std::make_unique<CalendarSyncService>(*m_store, m_defaults, systemClock);
         StoreCalendar own = m_store->makeCalendar(std::nullopt);
         own.title = QStringLiteral("Home");
         m_store->saveCalendar(own, true);

@@ -29,6 +29,11 @@
 
 namespace {
 
+// The system's clock and the network, one each for the whole benchmark program, as the
+// application holds them.
+SystemClock systemClock;
+CurlHTTPService curl;
+
 class NoPause final : public Sleeper
 {
 public:
@@ -56,7 +61,7 @@ public:
 
     GeneralSettingsView::Services services()
     {
-        return {defaults,      loginItems,    reminderSync, logStore, SystemClock::shared(), korvel,
+        return {defaults,      loginItems,    reminderSync, logStore, systemClock, korvel,
                 notifications, confirmations, debugLog,     reveal,   path("home")};
     }
 
@@ -66,16 +71,14 @@ public:
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     DebugLogService debugLog{path("logs")};
-    LogStore logStore{defaults, debugLog, SystemClock::shared()};
-    BotConfigStore config{path("config.json"),   defaults, keychain, logStore,
-                          SystemClock::shared(), sleeper};
-    AppStore appState{defaults, SystemClock::shared()};
+    LogStore logStore{defaults, debugLog, systemClock};
+    BotConfigStore config{path("config.json"), defaults, keychain, logStore, systemClock, sleeper};
+    AppStore appState{defaults, systemClock};
     InMemoryEventStoreAccess access;
     EventStore store{path("Calendars"), access};
-    ReminderSyncService reminderSync{store, SystemClock::shared()};
+    ReminderSyncService reminderSync{store, systemClock};
     LoginItemService loginItems{path("autostart/ondrel.desktop"), QStringLiteral("/bin/true")};
-    KorvelDUPRService korvel{CurlHTTPService::shared(),
-                             QUrl(QStringLiteral("http://127.0.0.1:9/api/dupr"))};
+    KorvelDUPRService korvel{curl, QUrl(QStringLiteral("http://127.0.0.1:9/api/dupr"))};
     NotificationCenter notifications;
     ConfirmationPreferenceStore confirmations{defaults};
     NoReveal reveal;

@@ -29,6 +29,10 @@
 
 namespace {
 
+// The system's clock and sleeper, one each for the whole benchmark program.
+SystemClock systemClock;
+SystemSleeper systemSleeper;
+
 const QStringList lineKinds{
     QStringLiteral("[Calendar] + Open Play 3.0-3.5 (Tue 6:00 PM) at Court %1"),
     QStringLiteral("[Reminders] ✓ Booked Drill Clinic %1, reminder completed"),
@@ -50,7 +54,7 @@ struct LogsHome
     LogsHome()
     {
         qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-        const QDateTime now = SystemClock::shared().now();
+        const QDateTime now = systemClock.now();
         for (int index = LogStore::maxEntries - 1; index >= 0; --index) {
             const auto category = static_cast<LogCategory>(index % 3);
             logStore.add(LogEntry::make(now.addSecs(-index * 3'600), category,
@@ -64,26 +68,25 @@ struct LogsHome
     DebugLogService debugLog{folder.filePath(QStringLiteral("logs"))};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
-    LogStore logStore{defaults, debugLog, SystemClock::shared()};
+    LogStore logStore{defaults, debugLog, systemClock};
     BotConfigStore config{folder.filePath(QStringLiteral("config.json")),
                           defaults,
                           keychain,
                           logStore,
-                          SystemClock::shared(),
-                          SystemSleeper::shared()};
-    AppStore appState{defaults, SystemClock::shared()};
+                          systemClock,
+                          systemSleeper};
+    AppStore appState{defaults, systemClock};
     QString root = folder.filePath(QStringLiteral("Calendars"));
     FileEventStoreAccess access{defaults, root};
     EventStore store{root, access};
-    CalendarSyncService calendars{store, defaults, SystemClock::shared()};
-    ReminderSyncService reminders{store, SystemClock::shared()};
+    CalendarSyncService calendars{store, defaults, systemClock};
+    ReminderSyncService reminders{store, systemClock};
 };
 
 void BM_FilterAndGroup(benchmark::State &state)
 {
     LogsHome home;
-    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders,
-                                SystemClock::shared());
+    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders, systemClock);
     for (auto _ : state) {
         model.applyFind(QStringLiteral("court 1"));
         benchmark::DoNotOptimize(model.groupedEntries());
@@ -92,8 +95,7 @@ void BM_FilterAndGroup(benchmark::State &state)
 void BM_GroupOnly(benchmark::State &state)
 {
     LogsHome home;
-    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders,
-                                SystemClock::shared());
+    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders, systemClock);
     for (auto _ : state)
         benchmark::DoNotOptimize(model.groupedEntries());
 }
@@ -102,8 +104,7 @@ BENCHMARK(BM_GroupOnly)->Unit(benchmark::kMillisecond);
 void BM_FilterOnly(benchmark::State &state)
 {
     LogsHome home;
-    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders,
-                                SystemClock::shared());
+    LogsSettingsViewModel model(home.logStore, home.calendars, home.reminders, systemClock);
     model.applyFind(QStringLiteral("court 1"));
     for (auto _ : state)
         benchmark::DoNotOptimize(model.visibleEntries());
@@ -152,8 +153,8 @@ void BM_PageUpdateAfterOneLogChange(benchmark::State &state)
     QObject::connect(&home.logStore, &LogStore::entriesChanged,
                      [&sinceChange] { sinceChange.start(); });
     auto model = std::make_shared<LogsSettingsViewModel>(home.logStore, home.calendars,
-                                                         home.reminders, SystemClock::shared());
-    LogsSettingsView page(model, home.appState, home.config, SystemClock::shared(), home.defaults);
+                                                         home.reminders, systemClock);
+    LogsSettingsView page(model, home.appState, home.config, systemClock, home.defaults);
     page.resize(760, 520);
     page.show();
     QCoreApplication::processEvents();
@@ -162,7 +163,7 @@ void BM_PageUpdateAfterOneLogChange(benchmark::State &state)
     int count = 0;
     for (auto _ : state) {
         const int paintsBefore = listPaints.count;
-        home.logStore.add(LogEntry::make(SystemClock::shared().now(), LogCategory::booking,
+        home.logStore.add(LogEntry::make(systemClock.now(), LogCategory::booking,
                                          QStringLiteral("Book Now — Booked"), outputOf(40, ++count),
                                          true));
         // The refresh is posted by the change, and the repaint by the refresh.
@@ -205,18 +206,17 @@ protected:
 void BM_PageShowingAnEntryOfLines(benchmark::State &state)
 {
     LogsHome home;
-    const LogEntry entry = LogEntry::make(SystemClock::shared().now(), LogCategory::sync,
-                                          QStringLiteral("Sync Now — Complete"),
-                                          outputOf(int(state.range(0)), 0), true);
+    const LogEntry entry =
+        LogEntry::make(systemClock.now(), LogCategory::sync, QStringLiteral("Sync Now — Complete"),
+                       outputOf(int(state.range(0)), 0), true);
     home.logStore.add(entry);
     auto model = std::make_shared<LogsSettingsViewModel>(home.logStore, home.calendars,
-                                                         home.reminders, SystemClock::shared());
+                                                         home.reminders, systemClock);
     model->setSelectedID(entry.id);
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
-        LogsSettingsView page(model, home.appState, home.config, SystemClock::shared(),
-                              home.defaults);
+        LogsSettingsView page(model, home.appState, home.config, systemClock, home.defaults);
         page.resize(760, 520);
         page.show();
         OutputPaintWatch paints;

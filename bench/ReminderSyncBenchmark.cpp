@@ -15,6 +15,9 @@
 
 namespace {
 
+// The system's clock, one for the whole benchmark program.
+SystemClock systemClock;
+
 const QStringList clubs = {QStringLiteral("Nettleholt"), QStringLiteral("Pallisridge"),
                            QStringLiteral("Rundelvale"), QStringLiteral("Jorvalmere")};
 
@@ -59,7 +62,7 @@ struct Folder
     InMemoryEventStoreAccess access;
     std::unique_ptr<EventStore> store =
         std::make_unique<EventStore>(directory.filePath(QStringLiteral("Calendars")), access);
-    ReminderSyncService service{*store, SystemClock::shared()};
+    ReminderSyncService service{*store, systemClock};
 
     ReminderSyncService::SyncResult sync(const QList<Session> &given)
     {

@@ -27,6 +27,12 @@
 
 namespace {
 
+// The system's clock, sleeper and network, one each for the whole benchmark
+// program, as the application holds them.
+SystemClock systemClock;
+SystemSleeper systemSleeper;
+CurlHTTPService curl;
+
 const QStringList titles{QStringLiteral("Open Play 3.0-3.5"),
                          QStringLiteral("Open Play 3.5-4.0"),
                          QStringLiteral("Mandatory DUPR Doubles 3.0-3.5"),
@@ -78,28 +84,25 @@ struct World
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     DebugLogService log{home.filePath(QStringLiteral("logs"))};
-    LogStore logStore{defaults, log, SystemClock::shared()};
+    LogStore logStore{defaults, log, systemClock};
     BotConfigStore config{home.filePath(QStringLiteral("config.json")),
                           defaults,
                           keychain,
                           logStore,
-                          SystemClock::shared(),
-                          SystemSleeper::shared()};
-    SessionAttributeStore attributes{home.filePath(QStringLiteral("attributes.json")),
-                                     SystemClock::shared()};
+                          systemClock,
+                          systemSleeper};
+    SessionAttributeStore attributes{home.filePath(QStringLiteral("attributes.json")), systemClock};
     RequestGateService gate{6, 2};
-    VelocourService velocour{CurlHTTPService::shared(), attributes, gate, log, keychain, defaults,
-                             SystemClock::shared()};
+    VelocourService velocour{curl, attributes, gate, log, keychain, defaults, systemClock};
     SessionCatalogCacheStore cache{home.filePath(QStringLiteral("catalogs.json"))};
-    SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults,
-                          SystemClock::shared()};
+    SessionStore sessions{home.filePath(QStringLiteral("sessions.json")), defaults, systemClock};
 };
 
 void BM_CachedNinetyDaysToAPublishedCatalog(benchmark::State &state)
 {
     World world;
     const Club club = Club::known().first();
-    const QDateTime now = SystemClock::shared().now();
+    const QDateTime now = systemClock.now();
     const QList<Session> sessions = ninetyDays(club, now);
     world.config.setVelocourEmail(QStringLiteral("member@example.com"));
     world.config.setVelocourPassword(QStringLiteral("secret"));
@@ -108,8 +111,7 @@ void BM_CachedNinetyDaysToAPublishedCatalog(benchmark::State &state)
     world.cache.saveAll(club.id, sessions, now.addDays(90), now, now);
     int keys = 0;
     for (auto _ : state) {
-        SessionPrioritiesViewModel model(world.velocour, world.cache, world.sessions,
-                                         SystemClock::shared());
+        SessionPrioritiesViewModel model(world.velocour, world.cache, world.sessions, systemClock);
         QCoro::waitFor(model.load(club, &world.config, false, now));
         const std::optional<SessionCatalog> catalog = model.catalog(club.id);
         keys = catalog ? int(catalog->sessionsByKey.size()) : 0;
@@ -125,7 +127,7 @@ void BM_ReadingTheCachedEntry(benchmark::State &state)
 {
     World world;
     const Club club = Club::known().first();
-    const QDateTime now = SystemClock::shared().now();
+    const QDateTime now = systemClock.now();
     world.cache.saveAll(club.id, ninetyDays(club, now), now.addDays(90), now, now);
     for (auto _ : state)
         benchmark::DoNotOptimize(world.cache.entry(club.id));
@@ -135,7 +137,7 @@ BENCHMARK(BM_ReadingTheCachedEntry)->Unit(benchmark::kMillisecond);
 void BM_GroupingIntoACatalog(benchmark::State &state)
 {
     const Club club = Club::known().first();
-    const QDateTime now = SystemClock::shared().now();
+    const QDateTime now = systemClock.now();
     const QList<Session> sessions = ninetyDays(club, now);
     for (auto _ : state) {
         const SessionCatalog catalog(club.id, club.name, club.timezone, sessions, false, 3.5, 3.5,
@@ -149,7 +151,7 @@ BENCHMARK(BM_GroupingIntoACatalog)->Unit(benchmark::kMillisecond);
 void BM_GroupingBySize(benchmark::State &state)
 {
     const Club club = Club::known().first();
-    const QDateTime now = SystemClock::shared().now();
+    const QDateTime now = systemClock.now();
     const QList<Session> sessions = daysOfSessions(club, now, int(state.range(0)));
     for (auto _ : state) {
         const SessionCatalog catalog(club.id, club.name, club.timezone, sessions, false, 3.5, 3.5,
@@ -170,7 +172,7 @@ BENCHMARK(BM_GroupingBySize)
 void BM_DatesSheetOfTwoHundredSessions(benchmark::State &state)
 {
     const Club club = Club::known().first();
-    const QDateTime now = SystemClock::shared().now();
+    const QDateTime now = systemClock.now();
     const QList<Session> sessions = ninetyDays(club, now).mid(0, 200);
     const QStringList chips{QStringLiteral("3.0-3.5"), QStringLiteral("3.5-4.0"),
                             QStringLiteral("BYOP 3.0-3.5"), QStringLiteral("All Levels")};

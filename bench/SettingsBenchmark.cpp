@@ -28,6 +28,10 @@
 
 namespace {
 
+// The system's clock and sleeper, one each for the whole benchmark program.
+SystemClock systemClock;
+SystemSleeper systemSleeper;
+
 QMap<QString, TextFind::Target> thousandTargets()
 {
     const QStringList words{QStringLiteral("Booking window"), QStringLiteral("Reminder lead time"),
@@ -82,10 +86,10 @@ void BM_PageSwitchWithSixtyFindableRows(benchmark::State &state)
     InMemorySecretStore secrets;
     KeychainService keychain(secrets);
     DebugLogService debugLog(folder.filePath(QStringLiteral("logs")));
-    LogStore logStore(defaults, debugLog, SystemClock::shared());
+    LogStore logStore(defaults, debugLog, systemClock);
     BotConfigStore config(folder.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, SystemClock::shared(), SystemSleeper::shared());
-    AppStore appState(defaults, SystemClock::shared());
+                          logStore, systemClock, systemSleeper);
+    AppStore appState(defaults, systemClock);
     for (const SettingsTab tab : {SettingsTab::contact, SettingsTab::upcoming})
         SettingsPageFactory::registerPage(tab, [&defaults](AppStore &pageState, BotConfigStore &) {
             return sixtyRows(pageState, defaults);

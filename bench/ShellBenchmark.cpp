@@ -23,6 +23,9 @@
 
 namespace {
 
+// The system's clock, one for the whole benchmark program.
+SystemClock systemClock;
+
 class IdleUpdater final : public UpdaterStatus
 {
 public:
@@ -50,7 +53,7 @@ void BM_BusySpinnerShareOfACore(benchmark::State &state)
 {
     QTemporaryDir folder;
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    AppStore appState(defaults, SystemClock::shared());
+    AppStore appState(defaults, systemClock);
     IdleUpdater updater;
     MenuBarIconViewModel model(appState, updater);
     MenuBarIconView icon(model, [](QSystemTrayIcon &) {});

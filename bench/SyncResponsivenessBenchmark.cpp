@@ -26,6 +26,9 @@
 
 namespace {
 
+// The system's clock, one for the whole benchmark program.
+SystemClock systemClock;
+
 constexpr qint64 hourMs = 3'600'000;
 
 const QStringList clubs{QStringLiteral("Nettleholt"), QStringLiteral("Pallisridge"),
@@ -90,8 +93,8 @@ struct Stores
     explicit Stores(const QString &root, UserDefaults &defaults)
         : calendarStore(root, access)
         , reminderStore(root, access)
-        , calendars(calendarStore, defaults, SystemClock::shared())
-        , reminders(reminderStore, SystemClock::shared())
+        , calendars(calendarStore, defaults, systemClock)
+        , reminders(reminderStore, systemClock)
     {}
 
     InMemoryEventStoreAccess access;
@@ -137,7 +140,7 @@ void BM_LongestBlockInASteadySync(benchmark::State &state)
     QTemporaryDir folder;
     const QString root = folder.filePath(QStringLiteral("Calendars"));
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    const QList<Session> given = sessions(count, SystemClock::shared().now());
+    const QList<Session> given = sessions(count, systemClock.now());
     auto stores = std::make_unique<Stores>(root, defaults);
     QCoro::waitFor(syncBoth(stores.get(), given));
     double worst = 0;

@@ -50,6 +50,13 @@
 
 namespace {
 
+// The system's clock, sleeper, random source and network, one each for the whole benchmark
+// program, as the application holds them.
+SystemClock systemClock;
+SystemSleeper systemSleeper;
+SystemRandomSource systemRandom;
+CurlHTTPService curl;
+
 constexpr int roundTripMs = 50;
 constexpr int gateWidth = 6;
 
@@ -86,8 +93,7 @@ public:
             waves.push_back(0);
         ++waves.back();
         try {
-            HTTPResponse response =
-                co_await CurlHTTPService::shared().data(std::move(request), std::move(context));
+            HTTPResponse response = co_await curl.data(std::move(request), std::move(context));
             --m_underWay;
             co_return response;
         } catch (...) {
@@ -143,8 +149,7 @@ QCoro::Task<int> delayEveryAnswer(QString base, QByteArray token)
                                              {QStringLiteral("times"), -1}})
                        .toJson(QJsonDocument::Compact);
     const RunContext context;
-    const HTTPResponse response =
-        co_await CurlHTTPService::shared().data(std::move(request), context);
+    const HTTPResponse response = co_await curl.data(std::move(request), context);
     co_return response.statusOrZero();
 }
 
@@ -169,8 +174,7 @@ struct SyncRig
         engine = std::make_unique<SyncService>(SyncService::Collaborators{
             velocour, calendar, reminders, sessions, catalogs,
             KorvelDUPRService(http, QUrl(base + QStringLiteral("/api/dupr"))), logStore, window,
-            alert, picker, sleeper, debugLog, keychain, defaults, clock,
-            SystemRandomSource::shared()});
+            alert, picker, sleeper, debugLog, keychain, defaults, clock, systemRandom});
         const QList<Club> clubs = DemoSchedule::demoClubs();
         config.setVelocourEmail(QStringLiteral("demo@example.com"));
         config.setVelocourPassword(QStringLiteral("pickle-demo"));
@@ -184,7 +188,7 @@ struct SyncRig
     }
     RelayAddress relay;
     QTemporaryDir home;
-    SystemClock &clock = SystemClock::shared();
+    SystemClock &clock = systemClock;
     UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
@@ -195,7 +199,7 @@ struct SyncRig
                           keychain,
                           logStore,
                           clock,
-                          SystemSleeper::shared()};
+                          systemSleeper};
     AppStore appState{defaults, clock};
     CountingHTTPService http;
     SessionAttributeStore attributes{home.filePath(QStringLiteral("attributes.json")), clock};
@@ -212,7 +216,7 @@ struct SyncRig
     NoWindow window;
     NoAlert alert;
     ConflictPickerAlertService picker;
-    TaskSleepService sleeper{clock, SystemSleeper::shared()};
+    TaskSleepService sleeper{clock, systemSleeper};
     std::unique_ptr<SyncService> engine;
 };
 
@@ -315,8 +319,7 @@ BENCHMARK(BM_ElevenClubFetch)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 QCoro::Task<int> gatedTransfer(RequestGateService *gate, HTTPRequest request)
 {
     const RequestGateService::Slot slot = co_await gate->acquire(RequestLane::foreground);
-    const HTTPResponse response =
-        co_await CurlHTTPService::shared().data(std::move(request), RunContext());
+    const HTTPResponse response = co_await curl.data(std::move(request), RunContext());
     co_return response.statusOrZero();
 }
 
@@ -412,14 +415,14 @@ BENCHMARK(BM_RegistrationDetails)
 void BM_FilterSessions(benchmark::State &state)
 {
     QTemporaryDir home;
-    SystemClock &clock = SystemClock::shared();
+    SystemClock &clock = systemClock;
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
     InMemorySecretStore secrets;
     KeychainService keychain(secrets);
     DebugLogService debugLog(home.filePath(QStringLiteral("logs")));
     LogStore logStore(defaults, debugLog, clock);
     BotConfigStore config(home.filePath(QStringLiteral("config.json")), defaults, keychain,
-                          logStore, clock, SystemSleeper::shared());
+                          logStore, clock, systemSleeper);
     config.setDuprDoubles(QStringLiteral("3.5"));
     config.setAutoResolveConflicts(true);
     const QList<Club> &table = Club::known();

@@ -7,12 +7,6 @@
 #include <QStringList>
 #include <QUrl>
 
-DesktopFileReveal &DesktopFileReveal::shared()
-{
-    static DesktopFileReveal reveal;
-    return reveal;
-}
-
 void DesktopFileReveal::reveal(const QString &path)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(

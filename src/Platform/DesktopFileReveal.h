@@ -7,6 +7,5 @@
 class DesktopFileReveal : public FileRevealService
 {
 public:
-    static DesktopFileReveal &shared();
     void reveal(const QString &path) override;
 };

@@ -2,7 +2,6 @@
 
 #include "Platform/DebugLogService.h"
 #include "Platform/FileTaggedLog.h"
-#include "Platform/LibsecretSecretStore.h"
 #include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
 
@@ -27,13 +26,6 @@ KeychainService::KeychainService(SecretStore &store, QString service)
     : m_store(store)
     , m_service(std::move(service))
 {}
-
-KeychainService &KeychainService::shared()
-{
-    static LibsecretSecretStore store;
-    static KeychainService service(store, profileService());
-    return service;
-}
 
 QString KeychainService::profileService()
 {

@@ -16,9 +16,6 @@ class KeychainService
 public:
     explicit KeychainService(SecretStore &store, QString service = AppConstants::bundleIdentifier);
 
-    // Over the desktop's Secret Service, under profileService().
-    static KeychainService &shared();
-
     // The service name of this run's items: ONDREL_SECRET_SERVICE when set (a demo or test
     // profile keeps its login and club session apart from the member's own), else the
     // program's own name.

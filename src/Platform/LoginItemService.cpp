@@ -2,7 +2,6 @@
 
 #include "Platform/AtomicFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,14 +36,6 @@ LoginItemService::LoginItemService(QString entryPath, QString executable)
     : m_entryPath(std::move(entryPath))
     , m_executable(std::move(executable))
 {}
-
-LoginItemService &LoginItemService::shared()
-{
-    static LoginItemService service(
-        defaultEntryPath(),
-        launcherPath(QCoreApplication::applicationFilePath(), QDir::homePath()));
-    return service;
-}
 
 QString LoginItemService::defaultEntryPath()
 {

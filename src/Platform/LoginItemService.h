@@ -11,8 +11,7 @@ class LoginItemService
 public:
     LoginItemService(QString entryPath, QString executable);
 
-    // $XDG_CONFIG_HOME/autostart/ondrel.desktop, starting the launcher of this installation.
-    static LoginItemService &shared();
+    // $XDG_CONFIG_HOME/autostart/ondrel.desktop
     static QString defaultEntryPath();
     // Inside the install layout the `current` launcher, so an update does not leave autostart
     // on the old build; anywhere else the running file itself.

@@ -11,8 +11,6 @@ class NotificationCenter : public QObject
 public:
     using QObject::QObject;
 
-    static NotificationCenter &shared();
-
     void post(const QString &name) { Q_EMIT posted(name); }
 
 Q_SIGNALS:

@@ -6,10 +6,4 @@ class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-
-    static SystemClock &shared()
-    {
-        static SystemClock clock;
-        return clock;
-    }
 };

@@ -12,10 +12,4 @@ public:
     {
         return low + QRandomGenerator::global()->generateDouble() * (high - low);
     }
-
-    static SystemRandomSource &shared()
-    {
-        static SystemRandomSource source;
-        return source;
-    }
 };

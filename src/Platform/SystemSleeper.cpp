@@ -6,9 +6,3 @@ QCoro::Task<> SystemSleeper::sleep(std::chrono::milliseconds duration, Cancellat
 {
     co_await sleepFor(duration, token);
 }
-
-SystemSleeper &SystemSleeper::shared()
-{
-    static SystemSleeper sleeper;
-    return sleeper;
-}

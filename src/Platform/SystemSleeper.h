@@ -6,6 +6,4 @@ class SystemSleeper final : public Sleeper
 {
 public:
     QCoro::Task<> sleep(std::chrono::milliseconds duration, CancellationToken token) override;
-
-    static SystemSleeper &shared();
 };

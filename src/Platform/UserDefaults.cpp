@@ -42,10 +42,9 @@ UserDefaults::~UserDefaults()
     BackgroundFileWriter::shared().waitFor(m_filePath);
 }
 
-UserDefaults &UserDefaults::standard()
+QString UserDefaults::defaultFilePath()
 {
-    static UserDefaults defaults(AppPaths::configDirectory() + QStringLiteral("/defaults.json"));
-    return defaults;
+    return AppPaths::configDirectory() + QStringLiteral("/defaults.json");
 }
 
 void UserDefaults::load()

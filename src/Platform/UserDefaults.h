@@ -22,7 +22,7 @@ public:
     ~UserDefaults() override;
 
     // $XDG_CONFIG_HOME/Ondrel/defaults.json
-    static UserDefaults &standard();
+    static QString defaultFilePath();
 
     const QString &filePath() const { return m_filePath; }
 

@@ -2,10 +2,9 @@
 
 #include "Models/Club.h"
 #include "Models/DUPRId.h"
+#include "Platform/Clock.h"
 #include "Platform/KeychainService.h"
 #include "Platform/Sleeper.h"
-#include "Platform/SystemClock.h"
-#include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "SessionClassifier/SessionFamily.h"
 #include "SessionClassifier/SessionType.h"
@@ -65,14 +64,6 @@ BotConfigStore::BotConfigStore(QString configPath, UserDefaults &defaults,
     readFile();
     loadCredentials();
     set(m_isLoaded, true);
-}
-
-BotConfigStore &BotConfigStore::shared()
-{
-    static BotConfigStore store(ConfigFile::defaultPath(), UserDefaults::standard(),
-                                KeychainService::shared(), LogStore::shared(),
-                                SystemClock::shared(), SystemSleeper::shared());
-    return store;
 }
 
 void BotConfigStore::forgetRatingsLookUp()

@@ -140,10 +140,6 @@ public:
     BotConfigStore(QString configPath, UserDefaults &defaults, KeychainService &keychain,
                    LogStore &logStore, Clock &clock, Sleeper &sleeper, QObject *parent = nullptr);
 
-    // Over config.json in the config folder, the standard user defaults, the desktop's secret
-    // store and the shared activity log.
-    static BotConfigStore &shared();
-
     const QString &configPath() const { return m_configPath; }
 
     bool isWoman() const { return m_isWoman.value; }

@@ -44,12 +44,6 @@ ConfirmationPreferenceStore::ConfirmationPreferenceStore(UserDefaults &defaults,
     reload();
 }
 
-ConfirmationPreferenceStore &ConfirmationPreferenceStore::shared()
-{
-    static ConfirmationPreferenceStore store(UserDefaults::standard());
-    return store;
-}
-
 void ConfirmationPreferenceStore::setDeleteEventsIncludePast(bool includePast)
 {
     m_deleteEventsIncludePast = includePast;

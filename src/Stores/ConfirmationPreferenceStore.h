@@ -36,9 +36,6 @@ public:
 
     explicit ConfirmationPreferenceStore(UserDefaults &defaults, QObject *parent = nullptr);
 
-    // Over the standard user defaults.
-    static ConfirmationPreferenceStore &shared();
-
     // Raw values; texts that name no kind are carried along unchanged.
     const QSet<QString> &skipped() const { return m_skipped; }
     bool isSkipped(Kind kind) const { return m_skipped.contains(rawValue(kind)); }

@@ -1,8 +1,8 @@
 #include "Stores/LogStore.h"
 
 #include "Models/CompactJsonWriter.h"
+#include "Platform/Clock.h"
 #include "Platform/DebugLogService.h"
-#include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 
 #include <QJsonDocument>
@@ -17,13 +17,6 @@ LogStore::LogStore(UserDefaults &defaults, DebugLogService &debugLog, const Cloc
     , m_clock(clock)
 {
     load();
-}
-
-LogStore &LogStore::shared()
-{
-    static LogStore store(UserDefaults::standard(), DebugLogService::shared(),
-                          SystemClock::shared());
-    return store;
 }
 
 void LogStore::load()

@@ -31,8 +31,6 @@ public:
     LogStore(UserDefaults &defaults, DebugLogService &debugLog, const Clock &clock,
              QObject *parent = nullptr);
 
-    static LogStore &shared();
-
     const QList<LogEntry> &entries() const { return m_entries; }
     const QList<LogEntry> &recentlyDeleted() const { return m_recentlyDeleted; }
     int pendingCalendarUndoCount() const { return m_pendingCalendarUndoCount; }

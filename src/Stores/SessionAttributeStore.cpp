@@ -29,12 +29,6 @@ SessionAttributeStore::~SessionAttributeStore()
     CacheFile::waitUntilWritten(m_cacheFilePath);
 }
 
-SessionAttributeStore &SessionAttributeStore::shared()
-{
-    static SessionAttributeStore store(defaultCacheFilePath(), SystemClock::shared());
-    return store;
-}
-
 QString SessionAttributeStore::defaultCacheFilePath()
 {
     return AppPaths::cacheDirectory() + QStringLiteral("/sessionAttributes.json");

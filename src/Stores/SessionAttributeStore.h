@@ -23,8 +23,7 @@ public:
     // Waits until the last write of the cache file is on the disk.
     ~SessionAttributeStore() override;
 
-    // $XDG_CACHE_HOME/Ondrel/sessionAttributes.json and the system clock.
-    static SessionAttributeStore &shared();
+    // $XDG_CACHE_HOME/Ondrel/sessionAttributes.json
     static QString defaultCacheFilePath();
 
     // The texts of the keys that have one; reading does not prune.

@@ -100,12 +100,6 @@ SessionCatalogCacheStore::~SessionCatalogCacheStore()
     CacheFile::waitUntilWritten(m_cacheFilePath);
 }
 
-SessionCatalogCacheStore &SessionCatalogCacheStore::shared()
-{
-    static SessionCatalogCacheStore store(defaultCacheFilePath());
-    return store;
-}
-
 QString SessionCatalogCacheStore::defaultCacheFilePath()
 {
     return AppPaths::cacheDirectory() + QStringLiteral("/sessionCatalogs.json");

@@ -45,7 +45,6 @@ public:
     ~SessionCatalogCacheStore() override;
 
     // $XDG_CACHE_HOME/Ondrel/sessionCatalogs.json
-    static SessionCatalogCacheStore &shared();
     static QString defaultCacheFilePath();
 
     std::optional<Entry> entry(int clubId);

@@ -53,13 +53,6 @@ SessionStore::~SessionStore()
     CacheFile::waitUntilWritten(m_cacheFilePath);
 }
 
-SessionStore &SessionStore::shared()
-{
-    static SessionStore store(defaultCacheFilePath(), UserDefaults::standard(),
-                              SystemClock::shared());
-    return store;
-}
-
 QString SessionStore::defaultCacheFilePath()
 {
     return AppPaths::cacheDirectory() + QStringLiteral("/sessions.json");

@@ -23,8 +23,7 @@ public:
     // Waits until the last write of the cache file is on the disk.
     ~SessionStore() override;
 
-    // $XDG_CACHE_HOME/Ondrel/sessions.json, the standard user defaults, the system clock.
-    static SessionStore &shared();
+    // $XDG_CACHE_HOME/Ondrel/sessions.json
     static QString defaultCacheFilePath();
 
     // Reads the file the first time only; a missing or damaged file is an empty cache.

@@ -14,12 +14,6 @@ AppActivationService::AppActivationService(WindowList windows, QObject *parent)
     , m_windows(std::move(windows))
 {}
 
-AppActivationService &AppActivationService::shared()
-{
-    static AppActivationService service;
-    return service;
-}
-
 QWidgetList AppActivationService::defaultWindows()
 {
     return QApplication::topLevelWidgets();

@@ -24,7 +24,6 @@ public:
 
     explicit AppActivationService(WindowList windows = defaultWindows, QObject *parent = nullptr);
 
-    static AppActivationService &shared();
     static QWidgetList defaultWindows();
 
     Mode mode() const { return m_mode; }

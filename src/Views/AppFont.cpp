@@ -18,10 +18,9 @@ QFont AppFont::font(TextStyle style, qint64 offset, std::optional<QFont::Weight>
 }
 
 AppFont *AppFont::apply(QWidget &widget, TextStyle style, std::optional<QFont::Weight> weight,
-                        Design design, UserDefaults *defaults)
+                        Design design, UserDefaults &defaults)
 {
-    return new AppFont(widget, style, weight, design,
-                       defaults ? *defaults : UserDefaults::standard());
+    return new AppFont(widget, style, weight, design, defaults);
 }
 
 AppFont::AppFont(QWidget &widget, TextStyle style, std::optional<QFont::Weight> weight,

@@ -26,9 +26,8 @@ public:
     static QFont font(TextStyle style, qint64 offset, std::optional<QFont::Weight> weight = {},
                       Design design = Design::standard);
     // Sets the widget's font now and whenever "appFontSizeOffset" changes; lives with the widget.
-    static AppFont *apply(QWidget &widget, TextStyle style,
-                          std::optional<QFont::Weight> weight = {},
-                          Design design = Design::standard, UserDefaults *defaults = nullptr);
+    static AppFont *apply(QWidget &widget, TextStyle style, std::optional<QFont::Weight> weight,
+                          Design design, UserDefaults &defaults);
 
 private:
     AppFont(QWidget &widget, TextStyle style, std::optional<QFont::Weight> weight, Design design,

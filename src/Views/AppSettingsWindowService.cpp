@@ -4,7 +4,6 @@
 #include "Stores/BotConfigStore.h"
 #include "Views/AppActivationService.h"
 #include "Views/ServiceWindow.h"
-#include "Views/Settings/SettingsView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,13 +19,6 @@ AppSettingsWindowService::AppSettingsWindowService(AppActivationService &activat
 AppSettingsWindowService::~AppSettingsWindowService()
 {
     delete m_window.data();
-}
-
-AppSettingsWindowService &AppSettingsWindowService::shared()
-{
-    static AppSettingsWindowService service(AppActivationService::shared(),
-                                            SettingsView::factory());
-    return service;
 }
 
 void AppSettingsWindowService::open(AppStore &appState, BotConfigStore &botConfig, SettingsTab tab)

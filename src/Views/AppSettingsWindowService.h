@@ -26,8 +26,6 @@ public:
                              QObject *parent = nullptr);
     ~AppSettingsWindowService() override;
 
-    static AppSettingsWindowService &shared();
-
     void open(AppStore &appState, BotConfigStore &botConfig, SettingsTab tab) override;
     ServiceWindow *window() const { return m_window; }
     // The application's commands, so their shortcuts work inside the window.

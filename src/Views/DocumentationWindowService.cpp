@@ -23,17 +23,11 @@ DocumentationWindowService::~DocumentationWindowService()
     delete m_window.data();
 }
 
-DocumentationWindowService &DocumentationWindowService::shared()
+DocumentationWindowService::PageFactory
+DocumentationWindowService::documentationFactory(UserDefaults &defaults)
 {
-    static DocumentationWindowService service(AppActivationService::shared(),
-                                              documentationFactory(), firstTopicId());
-    return service;
-}
-
-DocumentationWindowService::PageFactory DocumentationWindowService::documentationFactory()
-{
-    return [](DocumentationSelectionStore &selection) -> QWidget * {
-        return new DocumentationView(selection, UserDefaults::standard());
+    return [&defaults](DocumentationSelectionStore &selection) -> QWidget * {
+        return new DocumentationView(selection, defaults);
     };
 }
 

@@ -13,6 +13,7 @@
 class AppActivationService;
 class QAction;
 class QWidget;
+class UserDefaults;
 
 // The one documentation window: built on demand, reused while it exists, dropped when closed.
 // The selected topic outlives the window.
@@ -28,9 +29,8 @@ public:
                                std::optional<QString> firstTopicId, QObject *parent = nullptr);
     ~DocumentationWindowService() override;
 
-    static DocumentationWindowService &shared();
-    // The built-in topics over the standard user defaults.
-    static PageFactory documentationFactory();
+    // The built-in topics, sized by the app's text size in these defaults.
+    static PageFactory documentationFactory(UserDefaults &defaults);
     static std::optional<QString> firstTopicId();
 
     void open(const std::optional<QString> &topicId = std::nullopt);

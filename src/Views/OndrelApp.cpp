@@ -5,31 +5,15 @@
 #include "Platform/BackgroundFileWriter.h"
 #include "Platform/CrashReporter.h"
 #include "Platform/DebugLogService.h"
-#include "Platform/DesktopFileReveal.h"
-#include "Platform/EventStore/FileEventStoreAccess.h"
-#include "Platform/KeychainService.h"
-#include "Platform/LoginItemService.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
-#include "Platform/SystemClock.h"
-#include "Platform/SystemRandomSource.h"
-#include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarFolderSyncs.h"
-#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/Endpoints.h"
-#include "Services/Network/KorvelDUPRService.h"
-#include "Services/Network/VelocourService.h"
 #include "Services/Sync/BackgroundSyncService.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Services/System/BugReportService.h"
 #include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
-#include "Stores/ConfirmationPreferenceStore.h"
-#include "Stores/LogStore.h"
-#include "Stores/SessionCatalogCacheStore.h"
-#include "Stores/SessionStore.h"
 #include "ViewModels/MenuBarIconViewModel.h"
 #include "ViewModels/MenuBarViewModel.h"
 #include "ViewModels/SyncMenuBarEngine.h"
@@ -37,9 +21,8 @@
 #include "ViewModels/UpdaterViewModel.h"
 #include "ViewModels/UpdaterViewModelStatus.h"
 #include "Views/AppActivationService.h"
-#include "Views/AppSettingsWindowService.h"
+#include "Views/AppServices.h"
 #include "Views/BookingFlow/ConflictPickerAlertService.h"
-#include "Views/DocumentationWindowService.h"
 #include "Views/MenuBarIconView.h"
 #include "Views/MenuBarRightClickService.h"
 #include "Views/MenuBarView.h"
@@ -67,52 +50,54 @@ OndrelApp::~OndrelApp() = default;
 
 void OndrelApp::buildServices()
 {
-    m_calendarFolder = std::make_unique<CalendarFolderSyncs>(
-        EventStore::defaultRootPath(), FileEventStoreAccess::shared(), UserDefaults::standard(),
-        SystemClock::shared());
+    AppServices &services = *m_services;
+    m_calendarFolder = std::make_unique<CalendarFolderSyncs>(EventStore::defaultRootPath(),
+                                                             services.eventStoreAccess,
+                                                             services.defaults, services.clock);
     m_alert = std::make_unique<MessageBoxAlertService>();
     m_conflictPicker = std::make_unique<ConflictPickerAlertService>();
-    m_sleeper = std::make_unique<TaskSleepService>(SystemClock::shared(), SystemSleeper::shared());
+    m_sleeper = std::make_unique<TaskSleepService>(services.clock, services.sleeper);
     m_syncEngine = std::make_unique<SyncService>(SyncService::Collaborators{
-        .velocourService = VelocourService::shared(),
+        .velocourService = services.velocour,
         .calendarSyncService = m_calendarFolder->calendar(),
         .reminderSyncService = m_calendarFolder->reminders(),
-        .sessionCache = SessionStore::shared(),
-        .scheduleCache = SessionCatalogCacheStore::shared(),
-        .korvelService = KorvelDUPRService::shared(),
-        .logStore = LogStore::shared(),
-        .settingsWindow = AppSettingsWindowService::shared(),
+        .sessionCache = services.sessionCache,
+        .scheduleCache = services.scheduleCache,
+        .korvelService = services.korvel,
+        .logStore = services.logStore,
+        .settingsWindow = services.settingsWindow,
         .alertPresenter = *m_alert,
         .conflictPicker = *m_conflictPicker,
         .sleeper = *m_sleeper,
         .debugLog = DebugLogService::shared(),
-        .keychain = KeychainService::shared(),
-        .defaults = UserDefaults::standard(),
-        .clock = SystemClock::shared(),
-        .random = SystemRandomSource::shared(),
+        .keychain = services.keychain,
+        .defaults = services.defaults,
+        .clock = services.clock,
+        .random = services.random,
     });
 }
 
 SettingsPages::Collaborators OndrelApp::pageCollaborators()
 {
+    AppServices &services = *m_services;
     return SettingsPages::Collaborators{
-        .defaults = UserDefaults::standard(),
-        .clock = SystemClock::shared(),
-        .sleeper = SystemSleeper::shared(),
-        .eventStoreAccess = FileEventStoreAccess::shared(),
+        .defaults = services.defaults,
+        .clock = services.clock,
+        .sleeper = services.sleeper,
+        .eventStoreAccess = services.eventStoreAccess,
         .calendarFolder = *m_calendarFolder,
-        .logStore = LogStore::shared(),
-        .confirmations = ConfirmationPreferenceStore::shared(),
-        .loginItems = LoginItemService::shared(),
-        .korvel = KorvelDUPRService::shared(),
-        .velocour = VelocourService::shared(),
-        .scheduleCache = SessionCatalogCacheStore::shared(),
-        .sessionCache = SessionStore::shared(),
-        .notifications = NotificationCenter::shared(),
+        .logStore = services.logStore,
+        .confirmations = services.confirmations,
+        .loginItems = services.loginItems,
+        .korvel = services.korvel,
+        .velocour = services.velocour,
+        .scheduleCache = services.scheduleCache,
+        .sessionCache = services.sessionCache,
+        .notifications = services.notifications,
         .debugLog = DebugLogService::shared(),
-        .fileReveal = DesktopFileReveal::shared(),
-        .http = CurlHTTPService::shared(),
-        .documentation = DocumentationWindowService::shared(),
+        .fileReveal = services.fileReveal,
+        .http = services.curl,
+        .documentation = services.documentation,
         .homePath = QDir::homePath(),
     };
 }
@@ -135,11 +120,16 @@ void OndrelApp::startUp()
     // Owner-only folders, and no temporary siblings left by a save that was killed.
     AppPaths::prepareFolders();
     CrashReporter::install(BugReportService::crashFolder());
+    logLaunch();
+    m_services = std::make_unique<AppServices>();
     buildServices();
-    UserDefaults &defaults = UserDefaults::standard();
-    m_appState = std::make_unique<AppStore>(defaults, SystemClock::shared());
-    UpdaterViewModel::recordUpdateIfNeeded(defaults, LogStore::shared(),
-                                           AppInfo::versionDescription(), SystemClock::shared());
+    m_appState = std::make_unique<AppStore>(m_services->defaults, m_services->clock);
+    UpdaterViewModel::recordUpdateIfNeeded(m_services->defaults, m_services->logStore,
+                                           AppInfo::versionDescription(), m_services->clock);
+}
+
+void OndrelApp::logLaunch()
+{
     DebugLogService &debugLog = DebugLogService::shared();
     debugLog.cleanUp();
     debugLog.log(DebugLogService::Level::info, QStringLiteral("app"),
@@ -149,12 +139,10 @@ void OndrelApp::startUp()
         debugLog.log(DebugLogService::Level::error, QStringLiteral("app"), line);
 }
 
-void OndrelApp::buildShell()
+void OndrelApp::buildUpdater()
 {
-    UserDefaults &defaults = UserDefaults::standard();
-    BotConfigStore &config = BotConfigStore::shared();
-    SettingsPages::registerAll(pageCollaborators());
     static MessageBoxUpdatePrompt updatePrompt;
+    AppActivationService &activation = m_services->activation;
     const UpdaterViewModel::Shell shell{
         .hasVisibleTitledWindow =
             [] {
@@ -162,38 +150,48 @@ void OndrelApp::buildShell()
                                                                     nullptr);
             },
         .returnToMenuBarIfNoWindows =
-            [] { AppActivationService::shared().returnToMenuBarIfNoWindows(nullptr, true); },
+            [&activation] { activation.returnToMenuBarIfNoWindows(nullptr, true); },
     };
     // "Install and Relaunch" leaves through the same quit path as the Quit command.
     m_updaterViewModel = std::make_unique<UpdaterViewModel>(
         m_appState.get(),
-        Updater::standard(CurlHTTPService::shared(), SystemClock::shared(), updatePrompt,
+        Updater::standard(m_services->curl, m_services->defaults, m_services->clock, updatePrompt,
                           [this] { quit(); }),
-        shell, NotificationCenter::shared(), DebugLogService::shared());
+        shell, m_services->notifications, DebugLogService::shared());
     m_updater = std::make_unique<UpdaterViewModelStatus>(*m_updaterViewModel);
+}
+
+void OndrelApp::buildShell()
+{
+    AppServices &services = *m_services;
+    UserDefaults &defaults = services.defaults;
+    BotConfigStore &config = services.config;
+    SettingsPages::registerAll(pageCollaborators());
+    buildUpdater();
     SyncService &engine = *m_syncEngine;
-    AppSettingsWindowService &settingsWindow = AppSettingsWindowService::shared();
-    const EventStoreAccess &access = FileEventStoreAccess::shared();
+    AppSettingsWindowService &settingsWindow = services.settingsWindow;
+    const EventStoreAccess &access = services.eventStoreAccess;
     m_engine = std::make_unique<SyncMenuBarEngine>(*m_appState, config, engine, settingsWindow,
                                                    defaults, access);
     m_background = std::make_unique<BackgroundSyncService>(*m_appState, config, engine, defaults,
-                                                           SystemClock::shared(), access);
+                                                           services.clock, access);
     m_rightClick = std::make_unique<MenuBarRightClickService>(*m_appState, config, engine,
                                                               settingsWindow, defaults, access);
 
     m_menuModel = std::make_unique<MenuBarViewModel>(*m_appState, config, *m_updater, defaults,
-                                                     *m_engine, SystemClock::shared());
+                                                     *m_engine, services.clock);
+    AppActivationService &activation = services.activation;
     connect(m_menuModel.get(), &MenuBarViewModel::updateCheckRequested, this,
-            [] { AppActivationService::shared().promote(); });
-    m_panel = std::make_unique<MenuBarView>(*m_menuModel, defaults, SystemClock::shared());
+            [&activation] { activation.promote(); });
+    m_panel = std::make_unique<MenuBarView>(*m_menuModel, defaults, services.clock);
     connect(m_panel.get(), &MenuBarView::quitRequested, this, &OndrelApp::quit);
     connect(m_panel.get(), &MenuBarView::hidden, this, [this] { m_panelClosed.start(); });
     m_panel->installEventFilter(this);
 
-    m_commands = makeCommands(this, defaults, DocumentationWindowService::shared());
+    m_commands = makeCommands(this, defaults, services.documentation);
     m_panel->addActions(m_commands);
     settingsWindow.setCommands(m_commands);
-    DocumentationWindowService::shared().setCommands(m_commands);
+    services.documentation.setCommands(m_commands);
 
     m_iconModel = std::make_unique<MenuBarIconViewModel>(*m_appState, *m_updater);
     m_hasTray = QSystemTrayIcon::isSystemTrayAvailable();
@@ -322,7 +320,7 @@ void OndrelApp::placePanel()
 void OndrelApp::quit()
 {
     // The settings window's close path first: the focused field's typed value, then the save.
-    AppSettingsWindowService::shared().closeForQuit();
+    m_services->settingsWindow.closeForQuit();
     // Nothing may fire into services that go away after the event loop.
     m_background.reset();
     m_rightClick.reset();

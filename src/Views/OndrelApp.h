@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AppServices;
 class AppStore;
 class BackgroundSyncService;
 class CalendarFolderSyncs;
@@ -53,9 +54,11 @@ protected:
 
 private:
     void startUp();
+    void logLaunch();
     // The object graph, built once: every service and page gets its collaborators from here.
     void buildServices();
     SettingsPages::Collaborators pageCollaborators();
+    void buildUpdater();
     void buildShell();
     void useTray();
     void togglePanel();
@@ -64,6 +67,9 @@ private:
     void quit();
 
     std::unique_ptr<SingleInstance> m_instance;
+    // The objects the whole program shares, made once this copy is the one running. Declared
+    // before every part built over them, so those parts go first.
+    std::unique_ptr<AppServices> m_services;
     // Before everything built over them, so they go last.
     std::unique_ptr<CalendarFolderSyncs> m_calendarFolder;
     std::unique_ptr<MessageBoxAlertService> m_alert;

@@ -141,8 +141,7 @@ protected:
                 {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         }
-        const HTTPResponse response =
-            QCoro::waitFor(CurlHTTPService::shared().data(std::move(request), {}));
+        const HTTPResponse response = QCoro::waitFor(curl.data(std::move(request), {}));
         EXPECT_EQ(response.statusCode, 200) << response.body.toStdString();
         return QJsonDocument::fromJson(response.body).object();
     }
@@ -225,7 +224,8 @@ protected:
                           clock,
                           saveSleeper};
     AppStore appState{defaults, clock};
-    LoggingHTTPService logged{CurlHTTPService::shared(), debugLog};
+    CurlHTTPService curl;
+    LoggingHTTPService logged{curl, debugLog};
     PathRecordingHTTPService http{logged};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
                                      clock};

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(demo.listenOnLoopback(0).has_value());
         qputenv("ONDREL_RELAY_URL", demo.baseUrl().toString().toUtf8());
         client = std::make_unique<VelocourService>(http, attributes, gate, log, keychain, defaults,
-                                                   SystemClock::shared());
+                                                   clock);
         auth = QCoro::waitFor(
             client->login(demo.member().email(), QStringLiteral("pickle-demo"), context));
     }
@@ -72,7 +72,7 @@ protected:
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(QJsonObject{{QStringLiteral("sessionId"), sessionId}})
                            .toJson(QJsonDocument::Compact);
-        return QCoro::waitFor(CurlHTTPService::shared().data(request, context)).statusOrZero();
+        return QCoro::waitFor(curl.data(request, context)).statusOrZero();
     }
 
     QList<StoreEvent> events()
@@ -91,19 +91,21 @@ protected:
     DemoClubService demo{DemoClubService::Options{}};
     Club home = DemoSchedule::demoClubs().first();
     DebugLogService log{temporaryHome.filePath(QStringLiteral("logs"))};
-    LoggingHTTPService http{CurlHTTPService::shared(), log};
+    SystemClock clock;
+    CurlHTTPService curl;
+    LoggingHTTPService http{curl, log};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     UserDefaults defaults{temporaryHome.filePath(QStringLiteral("defaults.json"))};
     SessionAttributeStore attributes{
-        temporaryHome.filePath(QStringLiteral("sessionAttributes.json")), SystemClock::shared()};
+        temporaryHome.filePath(QStringLiteral("sessionAttributes.json")), clock};
     RequestGateService gate{6, 2};
     std::unique_ptr<VelocourService> client;
     VelocourAuth auth;
     RunContext context;
     InMemoryEventStoreAccess access;
     EventStore store{EventStore::defaultRootPath(), access};
-    CalendarSyncService calendarSync{store, defaults, SystemClock::shared()};
+    CalendarSyncService calendarSync{store, defaults, clock};
 };
 
 TEST_F(CalendarSyncEndToEnd, OneEventPerHeldSessionInItsClubCalendar)

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(demo.listenOnLoopback(0).has_value());
         qputenv("ONDREL_RELAY_URL", demo.baseUrl().toString().toUtf8());
         client = std::make_unique<VelocourService>(http, attributes, gate, log, keychain, defaults,
-                                                   SystemClock::shared());
+                                                   clock);
         access.request(EntityType::reminder);
     }
 
@@ -62,19 +62,21 @@ protected:
     TemporaryHome home;
     DemoClubService demo{DemoClubService::Options{}};
     DebugLogService log{home.filePath(QStringLiteral("logs"))};
-    LoggingHTTPService http{CurlHTTPService::shared(), log};
+    SystemClock clock;
+    CurlHTTPService curl;
+    LoggingHTTPService http{curl, log};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
-                                     SystemClock::shared()};
+                                     clock};
     RequestGateService gate{6, 2};
     std::unique_ptr<VelocourService> client;
     RunContext context;
     QString root = home.filePath(QStringLiteral("Calendars"));
     FileEventStoreAccess access{defaults, root};
     EventStore store{root, access};
-    ReminderSyncService service{store, SystemClock::shared()};
+    ReminderSyncService service{store, clock};
 };
 
 TEST_F(ReminderSyncEndToEnd, RemindersOnlyForUnbookedSessionsWhoseBookingOpensLater)

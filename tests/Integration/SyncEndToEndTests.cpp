@@ -61,10 +61,10 @@ public:
     double uniform(double low, double) override { return low; }
 };
 
-QCoro::Task<HTTPResponse> send(HTTPRequest request)
+QCoro::Task<HTTPResponse> send(HTTPService &http, HTTPRequest request)
 {
     const RunContext context;
-    co_return co_await CurlHTTPService::shared().data(std::move(request), context);
+    co_return co_await http.data(std::move(request), context);
 }
 
 // Whole syncs against the demo club service on 127.0.0.1, over the real HTTP layer and the
@@ -110,7 +110,7 @@ protected:
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        ASSERT_EQ(QCoro::waitFor(send(request)).statusCode, 200);
+        ASSERT_EQ(QCoro::waitFor(send(curl, request)).statusCode, 200);
     }
 
     // The item files of the calendar folder holding this kind of component.
@@ -152,7 +152,8 @@ protected:
                           clock,
                           saveSleeper};
     AppStore appState{defaults, clock};
-    LoggingHTTPService http{CurlHTTPService::shared(), debugLog};
+    CurlHTTPService curl;
+    LoggingHTTPService http{curl, debugLog};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
                                      clock};
     RequestGateService gate{6, 2};

@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(demo.listenOnLoopback(0).has_value());
         qputenv("ONDREL_RELAY_URL", demo.baseUrl().toString().toUtf8());
         service = std::make_unique<VelocourService>(http, attributes, gate, log, keychain, defaults,
-                                                    SystemClock::shared());
+                                                    clock);
     }
 
     void TearDown() override { qunsetenv("ONDREL_RELAY_URL"); }
@@ -95,7 +95,7 @@ protected:
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
-        const auto outcome = run(CurlHTTPService::shared().data(request, context));
+        const auto outcome = run(curl.data(request, context));
         ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
         ASSERT_EQ(std::get<HTTPResponse>(outcome).statusCode, 200);
     }
@@ -105,12 +105,14 @@ protected:
     TemporaryHome home;
     DemoClubService demo{DemoClubService::Options{}};
     DebugLogService log{home.filePath(QStringLiteral("logs"))};
-    LoggingHTTPService http{CurlHTTPService::shared(), log};
+    SystemClock clock;
+    CurlHTTPService curl;
+    LoggingHTTPService http{curl, log};
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
-                                     SystemClock::shared()};
+                                     clock};
     RequestGateService gate{6, 2};
     std::unique_ptr<VelocourService> service;
     RunContext context;

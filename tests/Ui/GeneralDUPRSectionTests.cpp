@@ -46,8 +46,7 @@ protected:
     {
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
         client.emplace(service.baseUrl(), service.controlToken());
-        korvel.emplace(CurlHTTPService::shared(),
-                       QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
+        korvel.emplace(curl, QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
         model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
         section = std::make_unique<DUPRSettingsSectionView>(appState, config, model, defaults);
         section->resize(560, 260);
@@ -104,6 +103,7 @@ protected:
 
     DemoClubService service{DemoClubService::Options{}};
     std::optional<DemoClubServiceClient> client;
+    CurlHTTPService curl;
     std::optional<KorvelDUPRService> korvel;
     std::shared_ptr<DUPRSettingsViewModel> model;
     std::unique_ptr<DUPRSettingsSectionView> section;

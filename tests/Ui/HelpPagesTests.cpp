@@ -89,7 +89,7 @@ protected:
             std::make_shared<ReleaseNotesSettingsViewModel>(ReleaseNotesSettingsViewModel::Setup{
                 http, defaults, QStringLiteral("https://feed.example/a.xml")});
         model->start();
-        return std::make_unique<ReleaseNotesSettingsView>(appState, std::move(model));
+        return std::make_unique<ReleaseNotesSettingsView>(appState, std::move(model), defaults);
     }
 
     std::shared_ptr<BugReportViewModel> bugReportModel(bool mailTakes, bool openWorks)
@@ -230,7 +230,7 @@ TEST_F(HelpPagesTest, LeavingWhatsNewMidFetchTouchesNoWidget)
         std::make_shared<ReleaseNotesSettingsViewModel>(ReleaseNotesSettingsViewModel::Setup{
             slow, defaults, QStringLiteral("https://feed.example/a.xml")});
     model->start();
-    auto view = std::make_unique<ReleaseNotesSettingsView>(appState, std::move(model));
+    auto view = std::make_unique<ReleaseNotesSettingsView>(appState, std::move(model), defaults);
     view.reset();
     EXPECT_TRUE(QTest::qWaitFor([&slow] { return slow.cancelled == 1; }, 2'000));
 }
@@ -369,14 +369,14 @@ TEST_F(HelpPagesTest, ContactRowsRunTheirActions)
     QStringList opened;
     int documentation = 0;
     ContactSettingsView view(
-        appState, *config,
+        appState, *config, defaults,
         ContactSettingsView::Actions{
             .openDocumentation = [&documentation] { ++documentation; },
             .openUrl =
                 [&opened](const QUrl &url) { opened.append(QString::fromUtf8(url.toEncoded())); },
             .makeBugReport =
                 [this](QWidget &page, const BotConfigStore &) {
-                    return new BugReportView(bugReportModel(true, true), &page);
+                    return new BugReportView(bugReportModel(true, true), defaults, &page);
                 },
         });
     view.findChild<QPushButton *>(QStringLiteral("open:Documentation"))->click();
@@ -400,7 +400,7 @@ TEST_F(HelpPagesTest, TheSheetShowsTheErrorAndTheManualAttachment)
     QFile blocker(reportFolder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    BugReportView failing(bugReportModel(false, true));
+    BugReportView failing(bugReportModel(false, true), defaults);
     failing.attachLogs().setChecked(true);
     failing.createButton().click();
     EXPECT_TRUE(failing.errorLine().isVisibleTo(&failing));
@@ -408,7 +408,7 @@ TEST_F(HelpPagesTest, TheSheetShowsTheErrorAndTheManualAttachment)
         failing.errorLine().text().startsWith(QStringLiteral("Couldn't create the log file: ")));
 
     QFile::remove(reportFolder);
-    BugReportView manual(bugReportModel(false, true));
+    BugReportView manual(bugReportModel(false, true), defaults);
     manual.details().setPlainText(QStringLiteral("\"quoted\" $(id); next\nline"));
     manual.attachLogs().setChecked(true);
     manual.createButton().click();
@@ -416,7 +416,7 @@ TEST_F(HelpPagesTest, TheSheetShowsTheErrorAndTheManualAttachment)
     EXPECT_FALSE(manual.createButton().isEnabled());
     EXPECT_EQ(manual.cancelButton().text(), QStringLiteral("Done"));
 
-    BugReportView unopened(bugReportModel(false, false));
+    BugReportView unopened(bugReportModel(false, false), defaults);
     unopened.details().setPlainText(QStringLiteral("kept"));
     unopened.createButton().click();
     EXPECT_EQ(unopened.errorLine().text(), BugReportViewModel::notOpenedText);
@@ -447,7 +447,7 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
             std::make_shared<ReleaseNotesSettingsViewModel>(ReleaseNotesSettingsViewModel::Setup{
                 never, defaults, QStringLiteral("https://f.example/a")});
         model->start();
-        ReleaseNotesSettingsView loading(appState, model);
+        ReleaseNotesSettingsView loading(appState, model, defaults);
         Screenshot::capture(loading, pageSize, QStringLiteral("whatsnew-loading") + suffix);
     }
     http.enqueue(FakeHTTPService::answer(503));
@@ -469,18 +469,18 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
     Screenshot::capture(documentation, QSize(820, 560),
                         QStringLiteral("documentation-nomatch") + suffix);
 
-    ContactSettingsView contact(appState, *config, ContactSettingsView::Actions{});
+    ContactSettingsView contact(appState, *config, defaults, ContactSettingsView::Actions{});
     Screenshot::capture(contact, pageSize, QStringLiteral("contact-page") + suffix);
-    UpcomingFeaturesSettingsView upcoming(appState);
+    UpcomingFeaturesSettingsView upcoming(appState, defaults);
     Screenshot::capture(upcoming, pageSize, QStringLiteral("upcoming-page") + suffix);
 
-    BugReportView editing(bugReportModel(false, true));
+    BugReportView editing(bugReportModel(false, true), defaults);
     editing.details().setPlainText(QStringLiteral("The sync stopped halfway."));
     Screenshot::capture(editing, editing.sizeHint(), QStringLiteral("bugreport-editing") + suffix);
-    BugReportView error(bugReportModel(false, false));
+    BugReportView error(bugReportModel(false, false), defaults);
     error.createButton().click();
     Screenshot::capture(error, error.sizeHint(), QStringLiteral("bugreport-error") + suffix);
-    BugReportView manual(bugReportModel(false, true));
+    BugReportView manual(bugReportModel(false, true), defaults);
     manual.attachLogs().setChecked(true);
     manual.createButton().click();
     Screenshot::capture(manual, manual.sizeHint(), QStringLiteral("bugreport-manual") + suffix);

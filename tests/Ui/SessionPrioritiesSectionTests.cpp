@@ -321,7 +321,7 @@ protected:
     {
         auto view = std::make_unique<SessionPriorityRowView>(
             std::make_shared<PriorityItem>(key, enabled), withCatalog ? catalog : std::nullopt,
-            clock.now(), &defaults);
+            clock.now(), defaults);
         view->resize(560, view->sizeHint().height());
         view->show();
         return view;

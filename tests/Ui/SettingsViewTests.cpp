@@ -78,8 +78,8 @@ protected:
     }
 
     QObject owner;
-    DocumentationWindowService documentation{AppActivationService::shared(),
-                                             PlaceholderPage::documentationFactory(),
+    AppActivationService activation;
+    DocumentationWindowService documentation{activation, PlaceholderPage::documentationFactory(),
                                              QStringLiteral("getting-started")};
     QList<QAction *> commands;
     std::unique_ptr<SettingsView> view;

@@ -216,14 +216,14 @@ public:
     void SetUp() override
     {
         UpdaterFixture::SetUp();
-        CurlHTTPService::shared().setTrustedAuthorities(LocalTlsServer::certificate().toPem());
+        curl.setTrustedAuthorities(LocalTlsServer::certificate().toPem());
         defaults.setBoolean(Updater::automaticChecksKey, false);
         prompt.answer = UpdatePrompt::Choice::installAndRelaunch;
     }
     void TearDown() override
     {
         UpdaterFixture::TearDown();
-        CurlHTTPService::shared().setTrustedAuthorities({});
+        curl.setTrustedAuthorities({});
     }
 
     void startOverTheNetwork()
@@ -231,7 +231,7 @@ public:
         Updater::Setup parts = setup();
         model = std::make_unique<UpdaterViewModel>(
             &appState,
-            Updater::Setup{.http = CurlHTTPService::shared(),
+            Updater::Setup{.http = curl,
                            .defaults = parts.defaults,
                            .clock = parts.clock,
                            .feedUrl = parts.feedUrl,
@@ -263,6 +263,7 @@ public:
                "\"/></item></channel></rss>";
     }
 
+    CurlHTTPService curl;
     LocalTlsServer server;
 };
 

@@ -4,6 +4,7 @@
 #include "DemoSeats.h"
 #include "DemoUpdateFeed.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/SystemClock.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -18,6 +19,8 @@
 namespace {
 
 const QString controlPrefix = QStringLiteral("/_demo/");
+// Stateless, so every service without a clock of its own may read it.
+const SystemClock systemClock;
 
 QList<int> clubIds(const QList<Club> &clubs)
 {
@@ -29,6 +32,10 @@ QList<int> clubIds(const QList<Club> &clubs)
 }
 
 } // namespace
+
+DemoClubService::DemoClubService(const Options &options, QObject *parent)
+    : DemoClubService(options, systemClock, parent)
+{}
 
 DemoClubService::DemoClubService(const Options &options, const Clock &clock, QObject *parent)
     : QAbstractHttpServer(parent)

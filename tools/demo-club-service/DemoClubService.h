@@ -8,7 +8,6 @@
 #include "DemoRatingRoutes.h"
 #include "DemoRelayRoutes.h"
 #include "DemoSchedule.h"
-#include "Platform/SystemClock.h"
 
 #include <QAbstractHttpServer>
 #include <QUrl>
@@ -35,9 +34,10 @@ public:
         quint32 seed = 20240917;
     };
 
-    // The service's time follows `clock` until "/_demo/clock" sets or moves it.
-    explicit DemoClubService(const Options &options, const Clock &clock = SystemClock::shared(),
-                             QObject *parent = nullptr);
+    // The service's time follows the system's until "/_demo/clock" sets or moves it.
+    explicit DemoClubService(const Options &options, QObject *parent = nullptr);
+    // The same over `clock`.
+    DemoClubService(const Options &options, const Clock &clock, QObject *parent = nullptr);
 
     // Port 0 lets the system pick one. The port listened on, or nothing when listening failed.
     std::optional<quint16> listenOnLoopback(quint16 port);

@@ -1,7 +1,15 @@
 #include "DemoSchedule.h"
+#include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/KeychainService.h"
+#include "Platform/LibsecretSecretStore.h"
+#include "Platform/SystemClock.h"
+#include "Platform/SystemSleeper.h"
+#include "Platform/UserDefaults.h"
 #include "Stores/BotConfigStore.h"
+#include "Stores/ConfigFile.h"
+#include "Stores/LogStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,7 +58,14 @@ int main(int argc, char *argv[])
     }
     const QString password = QTextStream(stdin).readLine();
 
-    BotConfigStore &config = BotConfigStore::shared();
+    // The profile's own files and secret store, as the program opens them.
+    SystemClock clock;
+    SystemSleeper sleeper;
+    UserDefaults defaults(UserDefaults::defaultFilePath());
+    LibsecretSecretStore secretStore;
+    KeychainService keychain(secretStore, KeychainService::profileService());
+    LogStore logStore(defaults, DebugLogService::shared(), clock);
+    BotConfigStore config(ConfigFile::defaultPath(), defaults, keychain, logStore, clock, sleeper);
     config.setVelocourEmail(parser.value(email));
     config.setVelocourPassword(password);
     const Club &home = clubs.first();
@@ -66,10 +81,11 @@ int main(int argc, char *argv[])
         others.insert(club.id);
     config.setOtherClubIds(others);
     config.save(true);
-    FileEventStoreAccess::shared().request(EntityType::event);
-    FileEventStoreAccess::shared().request(EntityType::reminder);
+    FileEventStoreAccess access(defaults, EventStore::defaultRootPath());
+    access.request(EntityType::event);
+    access.request(EntityType::reminder);
 
-    if (KeychainService::shared().load(BotConfigStore::passwordAccount) != password) {
+    if (keychain.load(BotConfigStore::passwordAccount) != password) {
         std::fputs("demo-profile-seed: the secret store did not keep the login\n", stderr);
         return 1;
     }

@@ -40,12 +40,6 @@ FileEventStoreAccess::FileEventStoreAccess(UserDefaults &defaults, QString rootP
     , m_rootPath(std::move(rootPath))
 {}
 
-FileEventStoreAccess &FileEventStoreAccess::shared()
-{
-    static FileEventStoreAccess access(UserDefaults::standard(), EventStore::defaultRootPath());
-    return access;
-}
-
 AuthorizationStatus FileEventStoreAccess::status(EntityType type) const
 {
     if (!rootUsable())

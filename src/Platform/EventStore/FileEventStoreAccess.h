@@ -15,9 +15,6 @@ public:
 
     FileEventStoreAccess(UserDefaults &defaults, QString rootPath);
 
-    // Over the standard user defaults and the store's default folder.
-    static FileEventStoreAccess &shared();
-
     AuthorizationStatus status(EntityType type) const override;
     // Creates the folder and records the grant.
     AuthorizationStatus request(EntityType type) override;

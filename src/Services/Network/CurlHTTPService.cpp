@@ -25,12 +25,6 @@ void requireSafeHeaders(const HTTPRequest &request)
 
 } // namespace
 
-CurlHTTPService &CurlHTTPService::shared()
-{
-    static CurlHTTPService service;
-    return service;
-}
-
 CurlMulti &CurlHTTPService::multi()
 {
     if (!m_multi)

@@ -18,8 +18,6 @@ class CurlMulti;
 class CurlHTTPService final : public HTTPService
 {
 public:
-    static CurlHTTPService &shared();
-
     QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override;
 
     // Certificate authorities (PEM) trusted instead of the system's, for a test's own server;

@@ -5,7 +5,6 @@
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/JsonFields.h"
 #include "Services/Network/KorvelError.h"
-#include "Services/Network/LoggingHTTPService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,12 +50,6 @@ KorvelDUPRService::KorvelDUPRService(HTTPService &session, QUrl base)
     : m_session(session)
     , m_base(std::move(base))
 {}
-
-KorvelDUPRService &KorvelDUPRService::shared()
-{
-    static KorvelDUPRService service(LoggingHTTPService::shared(), defaultBase());
-    return service;
-}
 
 QUrl KorvelDUPRService::defaultBase()
 {

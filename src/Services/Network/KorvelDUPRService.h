@@ -31,8 +31,6 @@ public:
 
     KorvelDUPRService(HTTPService &session, QUrl base);
 
-    // Over the logging HTTP layer and the fixed base address.
-    static KorvelDUPRService &shared();
     static QUrl defaultBase();
 
     QCoro::Task<Player> player(QString duprId, RunContext context) const;

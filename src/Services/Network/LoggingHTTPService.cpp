@@ -2,7 +2,6 @@
 
 #include "Platform/DebugLogService.h"
 #include "Services/Network/Characters.h"
-#include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/URLError.h"
 
 #include <QElapsedTimer>
@@ -52,12 +51,6 @@ LoggingHTTPService::LoggingHTTPService(HTTPService &base, DebugLogService &debug
     : m_base(base)
     , m_debugLog(debugLog)
 {}
-
-LoggingHTTPService &LoggingHTTPService::shared()
-{
-    static LoggingHTTPService service(CurlHTTPService::shared(), DebugLogService::shared());
-    return service;
-}
 
 QCoro::Task<HTTPResponse> LoggingHTTPService::data(HTTPRequest request, RunContext context)
 {

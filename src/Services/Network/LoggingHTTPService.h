@@ -15,9 +15,6 @@ class LoggingHTTPService final : public HTTPService
 public:
     LoggingHTTPService(HTTPService &base, DebugLogService &debugLog);
 
-    // Over the shared network access and the shared diagnostic log.
-    static LoggingHTTPService &shared();
-
     QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override;
 
     // "GET velocour /ux/…", "POST <host> /api/dupr/search".

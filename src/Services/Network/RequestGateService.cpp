@@ -19,12 +19,6 @@ RequestGateService::~RequestGateService()
     }
 }
 
-RequestGateService &RequestGateService::shared()
-{
-    static RequestGateService gate(6, 2);
-    return gate;
-}
-
 int RequestGateService::running() const
 {
     return m_state->running;

@@ -26,9 +26,6 @@ public:
     // Ends every request still waiting: each goes on with a CancellationError.
     ~RequestGateService();
 
-    // 6 in all, 2 in the background.
-    static RequestGateService &shared();
-
     // One held slot of a lane, given back when the slot goes away; it may outlive the gate.
     class Slot
     {

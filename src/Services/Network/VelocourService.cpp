@@ -5,13 +5,11 @@
 #include "Platform/FileTaggedLog.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/KeychainService.h"
-#include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/Cancellation.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/JsonFields.h"
-#include "Services/Network/LoggingHTTPService.h"
 #include "Services/Network/ParallelTaskService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VCError.h"
@@ -103,15 +101,6 @@ VelocourService::VelocourService(HTTPService &session, SessionAttributeStore &at
     , m_defaults(defaults)
     , m_clock(clock)
 {}
-
-VelocourService &VelocourService::shared()
-{
-    static VelocourService service(LoggingHTTPService::shared(), SessionAttributeStore::shared(),
-                                   RequestGateService::shared(), DebugLogService::shared(),
-                                   KeychainService::shared(), UserDefaults::standard(),
-                                   SystemClock::shared());
-    return service;
-}
 
 HTTPRequest VelocourService::request(const QString &urlText, QByteArray method,
                                      const VelocourAuth *auth, Credentials credentials) const

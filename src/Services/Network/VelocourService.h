@@ -91,10 +91,6 @@ public:
     VelocourService(const VelocourService &) = delete;
     VelocourService &operator=(const VelocourService &) = delete;
 
-    // Over the logging HTTP layer, the shared attribute cache, gate and log, the keychain and the
-    // standard user defaults.
-    static VelocourService &shared();
-
     // The relay's address + "/velocour", fixed at creation.
     QString base() const { return m_base; }
 

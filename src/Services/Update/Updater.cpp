@@ -78,12 +78,12 @@ QFuture<bool> endOf(QProcess &process, std::chrono::milliseconds timeout)
 
 } // namespace
 
-Updater::Setup Updater::standard(HTTPService &http, const Clock &clock, UpdatePrompt &prompt,
-                                 std::function<void()> quitProgram)
+Updater::Setup Updater::standard(HTTPService &http, UserDefaults &defaults, const Clock &clock,
+                                 UpdatePrompt &prompt, std::function<void()> quitProgram)
 {
     return Setup{
         .http = http,
-        .defaults = UserDefaults::standard(),
+        .defaults = defaults,
         .clock = clock,
         .feedUrl = QUrl(Endpoints::updateFeed()),
         .currentBuild = QByteArray(kOndrelBuildNumber).toLongLong(),

@@ -54,10 +54,10 @@ public:
         std::chrono::milliseconds busyRetry = std::chrono::minutes(1);
     };
 
-    // The program's own feed, defaults, install layout and built-in key over the given network
+    // The program's own feed, install layout and built-in key over the given network, defaults
     // and clock; the relaunch ends this copy through quitProgram, the program's own quit path.
-    static Setup standard(HTTPService &http, const Clock &clock, UpdatePrompt &prompt,
-                          std::function<void()> quitProgram);
+    static Setup standard(HTTPService &http, UserDefaults &defaults, const Clock &clock,
+                          UpdatePrompt &prompt, std::function<void()> quitProgram);
 
     // Starts the program at its fixed path with the given arguments, then quits this one.
     static Relaunch detachedRelaunch(std::function<void()> quitProgram);

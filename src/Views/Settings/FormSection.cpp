@@ -12,7 +12,7 @@ FormSection::FormSection(const QString &title, UserDefaults &defaults, QWidget *
 {
     m_title->setTextFormat(Qt::PlainText);
     AppFont::apply(*m_title, TextStyle::headline, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+                   defaults);
     auto *frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
     m_body = new QVBoxLayout(frame);

@@ -48,7 +48,7 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
     m_count->setForegroundRole(QPalette::PlaceholderText);
     m_count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     AppFont::apply(*m_count, TextStyle::caption, std::nullopt, AppFont::Design::monospaced,
-                   &model.defaults());
+                   model.defaults());
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 7, 12, 7);

@@ -82,10 +82,10 @@ SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDe
 SettingsView::~SettingsView() = default;
 
 std::function<QWidget *(AppStore &, BotConfigStore &)>
-SettingsView::factory(QList<QAction *> appCommands)
+SettingsView::factory(UserDefaults &defaults, QList<QAction *> appCommands)
 {
-    return [appCommands](AppStore &appState, BotConfigStore &botConfig) -> QWidget * {
-        return new SettingsView(appState, botConfig, UserDefaults::standard(), appCommands);
+    return [&defaults, appCommands](AppStore &appState, BotConfigStore &botConfig) -> QWidget * {
+        return new SettingsView(appState, botConfig, defaults, appCommands);
     };
 }
 

@@ -35,7 +35,7 @@ public:
 
     // For the settings window service: hosts this view in place of the placeholder.
     static std::function<QWidget *(AppStore &, BotConfigStore &)>
-    factory(QList<QAction *> appCommands = {});
+    factory(UserDefaults &defaults, QList<QAction *> appCommands = {});
 
     SettingsViewModel &model() const { return *m_model; }
     SettingsFindBar *findBar() const { return m_findBar; }

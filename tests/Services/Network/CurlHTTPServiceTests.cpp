@@ -109,12 +109,20 @@ private:
 
 using Outcome = std::variant<HTTPResponse, URLError>;
 
+// The service under test, one for the whole program as the application holds one: its
+// connection cache and trusted authorities carry from one request to the next.
+CurlHTTPService &curl()
+{
+    static CurlHTTPService service;
+    return service;
+}
+
 class CurlHTTP : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
-        CurlHTTPService::shared().setTrustedAuthorities({});
+        curl().setTrustedAuthorities({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -122,7 +130,7 @@ protected:
 QCoro::Task<Outcome> send(HTTPRequest request, RunContext context)
 {
     try {
-        co_return co_await CurlHTTPService::shared().data(request, context);
+        co_return co_await curl().data(request, context);
     } catch (const URLError &error) {
         co_return error;
     }
@@ -482,7 +490,7 @@ TEST_F(CurlHTTP, OnlyATrustedCertificateCarriesTheRequest)
         EXPECT_EQ(std::get<URLError>(outcome).platformCode(), CURLE_PEER_FAILED_VERIFICATION);
         EXPECT_TRUE(server.received().isEmpty());
     }
-    CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
+    curl().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
     RawHttpServer server(httpReply("200 OK", R"({"ok":true})"), tlsServer());
     HTTPRequest request = requestTo(server.url(QStringLiteral("/velocour/auth/v2/login")));
     request.timeout = std::chrono::seconds(10);
@@ -494,7 +502,7 @@ TEST_F(CurlHTTP, OnlyATrustedCertificateCarriesTheRequest)
 // Transfers reuse curl's handles: nothing of one request may reach the next.
 TEST_F(CurlHTTP, ARequestCarriesNothingOfTheOneBefore)
 {
-    CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
+    curl().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
     {
         RawHttpServer server(httpReply("200 OK", "{}"), tlsServer());
         HTTPRequest request = requestTo(server.url(QStringLiteral("/first")));
@@ -504,7 +512,7 @@ TEST_F(CurlHTTP, ARequestCarriesNothingOfTheOneBefore)
         request.timeout = std::chrono::seconds(10);
         ASSERT_TRUE(std::holds_alternative<HTTPResponse>(sendNow(request)));
     }
-    CurlHTTPService::shared().setTrustedAuthorities({});
+    curl().setTrustedAuthorities({});
     {
         RawHttpServer server(httpReply("200 OK", "{}"), tlsServer());
         HTTPRequest request = requestTo(server.url(QStringLiteral("/second")));
@@ -668,7 +676,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CurlHTTPSignInRedirect,
 
 TEST_F(CurlHTTP, RedirectsThatWouldLeaveHttpsOrNeverEndAreRefused)
 {
-    CurlHTTPService::shared().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
+    curl().setTrustedAuthorities(fixture(QStringLiteral("localhost.crt")));
     ScriptedHttpServer plain;
     ScriptedHttpServer secure(tlsServer());
     ASSERT_TRUE(plain.isListening() && secure.isListening());

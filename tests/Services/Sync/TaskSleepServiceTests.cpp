@@ -101,7 +101,9 @@ TEST(TaskSleepService, AClockJumpDuringAPieceEndsTheWaitAtTheWallClockMoment)
 
 TEST(TaskSleepService, StopEndsAWaitOnTheRealTimerWithCancellation)
 {
-    TaskSleepService service(SystemClock::shared(), SystemSleeper::shared());
+    SystemClock clock;
+    SystemSleeper sleeper;
+    TaskSleepService service(clock, sleeper);
     CancellationToken token;
     QTimer::singleShot(20, [token] { token.cancel(); });
     const QDateTime started = QDateTime::currentDateTimeUtc();

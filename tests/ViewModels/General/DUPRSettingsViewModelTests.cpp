@@ -23,8 +23,7 @@ protected:
     {
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
         client.emplace(service.baseUrl(), service.controlToken());
-        korvel.emplace(CurlHTTPService::shared(),
-                       QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
+        korvel.emplace(curl, QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
         model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
     }
 
@@ -53,6 +52,7 @@ protected:
 
     DemoClubService service{DemoClubService::Options{}};
     std::optional<DemoClubServiceClient> client;
+    CurlHTTPService curl;
     std::optional<KorvelDUPRService> korvel;
     std::shared_ptr<DUPRSettingsViewModel> model;
 };

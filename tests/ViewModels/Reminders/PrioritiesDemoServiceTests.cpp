@@ -67,9 +67,9 @@ protected:
         ASSERT_TRUE(demo.listenOnLoopback(0).has_value());
         qputenv("ONDREL_RELAY_URL", demo.baseUrl().toString().toUtf8());
         velocour = std::make_unique<VelocourService>(http, attributes, gate, debugLog, keychain,
-                                                     defaults, SystemClock::shared());
+                                                     defaults, clock);
         model = std::make_unique<SessionPrioritiesViewModel>(*velocour, cacheStore, sessionStore,
-                                                             SystemClock::shared());
+                                                             clock);
         config.setVelocourEmail(demo.member().email());
         config.setVelocourPassword(QStringLiteral("pickle-demo"));
     }
@@ -89,17 +89,17 @@ protected:
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
             {DemoControlGate::tokenHeader.toByteArray(), demo.controlToken()}};
         request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
-        const HTTPResponse response =
-            QCoro::waitFor(CurlHTTPService::shared().data(request, RunContext{}));
+        const HTTPResponse response = QCoro::waitFor(http.data(request, RunContext{}));
         ASSERT_EQ(response.statusCode, 200);
     }
 
     void load(bool force = false)
     {
-        QCoro::waitFor(model->load(club, &config, force, SystemClock::shared().now()));
+        QCoro::waitFor(model->load(club, &config, force, clock.now()));
     }
 
     TemporaryHome home;
+    SystemClock clock;
     DemoClubService demo{DemoClubService::Options{}};
     const Club club = DemoSchedule::demoClubs().first();
     InstantSleeper sleeper;
@@ -107,20 +107,15 @@ protected:
     InMemorySecretStore secrets;
     KeychainService keychain{secrets};
     DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
-    LogStore logStore{defaults, debugLog, SystemClock::shared()};
-    BotConfigStore config{home.filePath(QStringLiteral("config.json")),
-                          defaults,
-                          keychain,
-                          logStore,
-                          SystemClock::shared(),
-                          sleeper};
-    CurlHTTPService &http = CurlHTTPService::shared();
+    LogStore logStore{defaults, debugLog, clock};
+    BotConfigStore config{
+        home.filePath(QStringLiteral("config.json")), defaults, keychain, logStore, clock, sleeper};
+    CurlHTTPService http;
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
-                                     SystemClock::shared()};
+                                     clock};
     RequestGateService gate{6, 2};
     SessionCatalogCacheStore cacheStore{home.filePath(QStringLiteral("sessionCatalogs.json"))};
-    SessionStore sessionStore{home.filePath(QStringLiteral("sessions.json")), defaults,
-                              SystemClock::shared()};
+    SessionStore sessionStore{home.filePath(QStringLiteral("sessions.json")), defaults, clock};
     std::unique_ptr<VelocourService> velocour;
     std::unique_ptr<SessionPrioritiesViewModel> model;
 };
@@ -140,10 +135,10 @@ TEST_F(PrioritiesDemoService, NinetyDaysLoadWithTheirPrices)
         priced = priced || (price && *price != QStringLiteral("$"));
     }
     EXPECT_TRUE(priced) << "some paid session type shows its price";
-    EXPECT_GT(last, SystemClock::shared().now().addDays(60)) << "the schedule reaches past 60 days";
+    EXPECT_GT(last, clock.now().addDays(60)) << "the schedule reaches past 60 days";
     const auto entry = cacheStore.entry(club.id);
     ASSERT_TRUE(entry);
-    EXPECT_GE(entry->coversUntil, SystemClock::shared().now().addDays(89));
+    EXPECT_GE(entry->coversUntil, clock.now().addDays(89));
     EXPECT_TRUE(entry->pricesCheckedAt.has_value());
 }
 
@@ -156,7 +151,7 @@ TEST_F(PrioritiesDemoService, AServerErrorShowsTheClientsText)
     injectFault(fault);
     const VelocourAuth auth = QCoro::waitFor(
         velocour->validAuth(config.velocourEmail(), config.velocourPassword(), RunContext{}));
-    const QDateTime now = SystemClock::shared().now();
+    const QDateTime now = clock.now();
     const QString clientText = QCoro::waitFor(errorText(velocour->fetchSchedule(
         auth, club.location, club.timezone, now, now.addDays(90), RunContext{})));
     ASSERT_FALSE(clientText.isEmpty());

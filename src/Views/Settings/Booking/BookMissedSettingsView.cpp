@@ -71,7 +71,7 @@ void BookMissedSettingsView::buildExplanations(QVBoxLayout &column)
          QStringLiteral("Only sessions whose booking window has already opened are eligible")}};
     QWidget *block = nullptr;
     QVBoxLayout *body =
-        PageForm::section(column, QStringLiteral("How Book Missed works"), 6, &block);
+        PageForm::section(column, QStringLiteral("How Book Missed works"), 6, m_defaults, &block);
     QStringList texts{QStringLiteral("How Book Missed works")};
     for (const Row &row : rows) {
         body->addWidget(new ExplanationRowView(QString::fromLatin1(row.symbol),
@@ -84,7 +84,8 @@ void BookMissedSettingsView::buildExplanations(QVBoxLayout &column)
 void BookMissedSettingsView::buildSchedule(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Schedule"), 10, &block);
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Schedule"), 10, m_defaults, &block);
     m_respectSchedule = PageForm::switchRow(*body, respectTitle, respectCaption, m_defaults);
     m_respectSchedule->setOn(m_model->respectSchedule());
     connect(m_respectSchedule, &WholeRowToggleStyle::toggled, m_model.get(),
@@ -97,7 +98,7 @@ void BookMissedSettingsView::buildBackToBack(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
     QVBoxLayout *body =
-        PageForm::section(column, QStringLiteral("Back-to-Back Sessions"), 10, &block);
+        PageForm::section(column, QStringLiteral("Back-to-Back Sessions"), 10, m_defaults, &block);
     m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption, m_defaults);
     m_backToBack->setOn(m_model->allowBackToBack());
     m_minBreak = new NumberStepperView(minBreakLabel, std::nullopt, m_model->minBreakMinutes(),
@@ -120,8 +121,9 @@ void BookMissedSettingsView::buildBackToBack(QVBoxLayout &column)
 void BookMissedSettingsView::buildRunLimit(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Run Limit"), 10, &block);
-    body->addWidget(PageForm::label(runLimitCaption, TextStyle::caption, true));
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Run Limit"), 10, m_defaults, &block);
+    body->addWidget(PageForm::label(runLimitCaption, m_defaults, TextStyle::caption, true));
     m_maxPerRun = new NumberStepperView(maxPerRunLabel, std::nullopt, m_model->maxPerRun(),
                                         BookMissedSettingsViewModel::maxPerRunRange, m_defaults);
     body->addWidget(m_maxPerRun);
@@ -134,8 +136,9 @@ void BookMissedSettingsView::buildRunLimit(QVBoxLayout &column)
 void BookMissedSettingsView::buildContext(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Context Display"), 4, &block);
-    body->addWidget(PageForm::label(contextCaption, TextStyle::caption, true));
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Context Display"), 4, m_defaults, &block);
+    body->addWidget(PageForm::label(contextCaption, m_defaults, TextStyle::caption, true));
     Findable::attach(*block, m_appState, QStringLiteral("bookMissed.context"),
                      {QStringLiteral("Context Display"), contextCaption});
 }

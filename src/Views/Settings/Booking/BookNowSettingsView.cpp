@@ -85,17 +85,18 @@ BookNowSettingsView::~BookNowSettingsView()
 void BookNowSettingsView::buildThreshold(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Countdown Threshold"), 8, &block);
-    body->addWidget(PageForm::label(thresholdCaption, TextStyle::caption, true));
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Countdown Threshold"), 8, m_defaults, &block);
+    body->addWidget(PageForm::label(thresholdCaption, m_defaults, TextStyle::caption, true));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    m_waitLabel = PageForm::label(waitText);
+    m_waitLabel = PageForm::label(waitText, m_defaults);
     m_waitLabel->setWordWrap(false);
     m_field = new QLineEdit;
     m_field->setFixedWidth(52);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setAccessibleName(QStringLiteral("Countdown threshold"));
-    m_rangeLabel = PageForm::label(rangeText);
+    m_rangeLabel = PageForm::label(rangeText, m_defaults);
     m_rangeLabel->setWordWrap(false);
     row->addWidget(m_waitLabel);
     row->addWidget(m_field);
@@ -135,7 +136,8 @@ void BookNowSettingsView::buildExplanations(QVBoxLayout &column)
         {"calendar.badge.exclamationmark", std::nullopt,
          QStringLiteral("Opens in > 24 hours → shows time until booking opens")}};
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("How it works"), 6, &block);
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("How it works"), 6, m_defaults, &block);
     QStringList texts{QStringLiteral("How it works")};
     for (const Row &row : rows) {
         const QColor tint = row.tint ? Palette::color(*row.tint) : Palette::secondaryText(*this);
@@ -149,8 +151,9 @@ void BookNowSettingsView::buildExplanations(QVBoxLayout &column)
 void BookNowSettingsView::buildSwitches(QVBoxLayout &column)
 {
     QWidget *context = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Context Display"), 10, &context);
-    body->addWidget(PageForm::label(contextCaption, TextStyle::caption, true));
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Context Display"), 10, m_defaults, &context);
+    body->addWidget(PageForm::label(contextCaption, m_defaults, TextStyle::caption, true));
     m_prev = PageForm::switchRow(*body, prevTitle, prevCaption, m_defaults);
     m_next = PageForm::switchRow(*body, nextTitle, nextCaption, m_defaults);
     Findable::attach(*context, m_appState, QStringLiteral("bookNow.context"),
@@ -158,12 +161,12 @@ void BookNowSettingsView::buildSwitches(QVBoxLayout &column)
                       nextTitle, nextCaption});
 
     QWidget *conflict = nullptr;
-    body = PageForm::section(column, QStringLiteral("Conflict Picker"), 10, &conflict);
+    body = PageForm::section(column, QStringLiteral("Conflict Picker"), 10, m_defaults, &conflict);
     body->addWidget(PageForm::label(
         conflictFirstSentence +
             QStringLiteral(" This only applies when 'Auto-resolve conflicts' is OFF in Schedule "
                            "settings."),
-        TextStyle::caption, true));
+        m_defaults, TextStyle::caption, true));
     m_backToBack = PageForm::switchRow(*body, backToBackTitle, backToBackCaption, m_defaults);
     Findable::attach(*conflict, m_appState, QStringLiteral("bookNow.conflict"),
                      {QStringLiteral("Conflict Picker"), conflictFirstSentence, backToBackTitle,
@@ -183,11 +186,12 @@ void BookNowSettingsView::buildSwitches(QVBoxLayout &column)
 void BookNowSettingsView::buildLimits(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body =
-        PageForm::section(column, QStringLiteral("Booking limits (always applied)"), 4, &block);
+    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Booking limits (always applied)"),
+                                          4, m_defaults, &block);
     QStringList texts{QStringLiteral("Booking limits (always applied)")};
     for (const QString &line : limitLines) {
-        body->addWidget(PageForm::label(QStringLiteral("• ") + line, TextStyle::caption, true));
+        body->addWidget(
+            PageForm::label(QStringLiteral("• ") + line, m_defaults, TextStyle::caption, true));
         texts << (line.startsWith(QStringLiteral("Note: ")) ? line.mid(6) : line);
     }
     Findable::attach(*block, m_appState, QStringLiteral("bookNow.limits"), texts);

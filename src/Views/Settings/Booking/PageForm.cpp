@@ -32,9 +32,10 @@ QVBoxLayout *scrollingColumn(QWidget &page, QScrollArea *&scrollArea)
     return column;
 }
 
-QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing, QWidget **body)
+QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing, UserDefaults &defaults,
+                     QWidget **body)
 {
-    auto *header = label(title, TextStyle::headline);
+    auto *header = label(title, defaults, TextStyle::headline);
     column.addWidget(header);
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
@@ -48,13 +49,13 @@ QVBoxLayout *section(QVBoxLayout &column, const QString &title, int spacing, QWi
     return layout;
 }
 
-QLabel *label(const QString &text, TextStyle style, bool secondary,
+QLabel *label(const QString &text, UserDefaults &defaults, TextStyle style, bool secondary,
               std::optional<QFont::Weight> weight)
 {
     auto *made = new QLabel(text);
     made->setWordWrap(true);
     made->setTextFormat(Qt::PlainText);
-    AppFont::apply(*made, style, weight);
+    AppFont::apply(*made, style, weight, AppFont::Design::standard, defaults);
     if (secondary)
         setTextColor(*made, Palette::secondaryText(*made));
     return made;
@@ -69,7 +70,7 @@ WholeRowToggleStyle *switchRow(QVBoxLayout &into, const QString &title, const QS
     auto *side = static_cast<QBoxLayout *>(toggle->labelSide()->layout());
     side->setDirection(QBoxLayout::TopToBottom);
     side->setSpacing(0);
-    QLabel *note = label(caption, TextStyle::caption2);
+    QLabel *note = label(caption, defaults, TextStyle::caption2);
     QPalette palette = note->palette();
     const QColor secondary = Palette::secondaryText(*note);
     palette.setColor(QPalette::Active, QPalette::WindowText, secondary);

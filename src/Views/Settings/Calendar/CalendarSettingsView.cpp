@@ -146,12 +146,13 @@ CalendarSettingsView::~CalendarSettingsView()
 void CalendarSettingsView::buildHowItWorks(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("How It Works"), 6, &block);
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("How It Works"), 6, m_services.defaults, &block);
     for (const QString &text : howItWorks) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(PageForm::label(QStringLiteral("•")), 0, Qt::AlignTop);
-        row->addWidget(PageForm::label(text, TextStyle::caption, true), 1);
+        row->addWidget(PageForm::label(QStringLiteral("•"), m_services.defaults), 0, Qt::AlignTop);
+        row->addWidget(PageForm::label(text, m_services.defaults, TextStyle::caption, true), 1);
         body->addLayout(row);
     }
     Findable::attach(*block, m_appState, QStringLiteral("calendar.howItWorks"),
@@ -161,7 +162,8 @@ void CalendarSettingsView::buildHowItWorks(QVBoxLayout &column)
 void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Permissions"), 4, &block);
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Permissions"), 4, m_services.defaults, &block);
     m_anchor = new QWidget;
     m_anchor->setFixedHeight(0);
     body->addWidget(m_anchor);
@@ -173,8 +175,8 @@ void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
     auto *warningIcon = new QLabel;
     warningIcon->setPixmap(SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 14,
                                                Palette::color(Palette::NamedColor::orange)));
-    QLabel *warningText =
-        PageForm::label(QStringLiteral("Calendar access is required to sync."), TextStyle::caption);
+    QLabel *warningText = PageForm::label(QStringLiteral("Calendar access is required to sync."),
+                                          m_services.defaults, TextStyle::caption);
     PageForm::setTextColor(*warningText, Palette::color(Palette::NamedColor::orange));
     warningRow->addWidget(warningIcon);
     warningRow->addWidget(warningText, 1);
@@ -188,9 +190,9 @@ void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
     row->addWidget(m_statusIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(
-        PageForm::label(QStringLiteral("Calendar Access"), TextStyle::body, false, QFont::Medium));
-    m_statusText = PageForm::label(QString(), TextStyle::caption, true);
+    texts->addWidget(PageForm::label(QStringLiteral("Calendar Access"), m_services.defaults,
+                                     TextStyle::body, false, QFont::Medium));
+    m_statusText = PageForm::label(QString(), m_services.defaults, TextStyle::caption, true);
     texts->addWidget(m_statusText);
     row->addLayout(texts, 1);
     m_accessButton = new QPushButton;
@@ -207,7 +209,8 @@ void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
 void CalendarSettingsView::buildOptions(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Options"), 10, &block);
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Options"), 10, m_services.defaults, &block);
     auto *account = new QWidget;
     auto *accountColumn = new QVBoxLayout(account);
     accountColumn->setContentsMargins(0, 0, 0, 0);
@@ -216,9 +219,9 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     auto *label = new QVBoxLayout(labelSide);
     label->setContentsMargins(0, 0, 0, 0);
     label->setSpacing(2);
-    QLabel *title = PageForm::label(QStringLiteral("Calendar account"));
+    QLabel *title = PageForm::label(QStringLiteral("Calendar account"), m_services.defaults);
     label->addWidget(title);
-    label->addWidget(PageForm::label(pickerCaption, TextStyle::caption, true));
+    label->addWidget(PageForm::label(pickerCaption, m_services.defaults, TextStyle::caption, true));
     m_picker = new QComboBox;
     m_picker->setAccessibleName(QStringLiteral("Calendar account"));
     title->setBuddy(m_picker);
@@ -228,11 +231,11 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     auto *movingRow = new QHBoxLayout(m_moving);
     movingRow->setContentsMargins(0, 0, 0, 0);
     movingRow->setSpacing(6);
-    movingRow->addWidget(
-        PageForm::label(QStringLiteral("Moving events…"), TextStyle::caption, true));
+    movingRow->addWidget(PageForm::label(QStringLiteral("Moving events…"), m_services.defaults,
+                                         TextStyle::caption, true));
     m_moving->setVisible(false);
     accountColumn->addWidget(m_moving);
-    m_moveResult = PageForm::label(QString(), TextStyle::caption);
+    m_moveResult = PageForm::label(QString(), m_services.defaults, TextStyle::caption);
     m_moveResult->setVisible(false);
     accountColumn->addWidget(m_moveResult);
     body->addWidget(account);
@@ -257,13 +260,15 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
 void CalendarSettingsView::buildDangerZone(QVBoxLayout &column)
 {
     QWidget *block = nullptr;
-    QVBoxLayout *body = PageForm::section(column, QStringLiteral("Danger Zone"), 10, &block);
+    QVBoxLayout *body =
+        PageForm::section(column, QStringLiteral("Danger Zone"), 10, m_services.defaults, &block);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(PageForm::label(deleteTitle, TextStyle::body, false, QFont::Medium));
-    texts->addWidget(PageForm::label(deleteCaption, TextStyle::caption, true));
+    texts->addWidget(
+        PageForm::label(deleteTitle, m_services.defaults, TextStyle::body, false, QFont::Medium));
+    texts->addWidget(PageForm::label(deleteCaption, m_services.defaults, TextStyle::caption, true));
     body->addLayout(texts);
-    m_clearResult = PageForm::label(QString(), TextStyle::caption);
+    m_clearResult = PageForm::label(QString(), m_services.defaults, TextStyle::caption);
     body->addWidget(m_clearResult);
     m_deleteButton = new QPushButton;
     auto *buttonRow = new QHBoxLayout;

@@ -21,7 +21,7 @@ QLabel *plainLabel(const QString &text, TextStyle style, UserDefaults &defaults,
     label->setWordWrap(true);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*label, style, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*label, style, std::nullopt, AppFont::Design::standard, defaults);
     return label;
 }
 

@@ -48,11 +48,10 @@ ConfirmationSheetView::ConfirmationSheetView(ConfirmationRequest request,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     QLabel *title = plainLabel(m_request.title, this);
-    AppFont::apply(*title, TextStyle::headline, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*title, TextStyle::headline, std::nullopt, AppFont::Design::standard, defaults);
     QLabel *message = plainLabel(m_request.message, this);
     message->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*message, TextStyle::callout, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+    AppFont::apply(*message, TextStyle::callout, std::nullopt, AppFont::Design::standard, defaults);
     texts->addWidget(title);
     texts->addWidget(message);
     top->addLayout(texts, 1);

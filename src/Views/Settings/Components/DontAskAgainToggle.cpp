@@ -17,7 +17,7 @@ DontAskAgainToggle::DontAskAgainToggle(UserDefaults &defaults, QWidget *parent)
     m_hint->setWordWrap(true);
     m_hint->setForegroundRole(QPalette::PlaceholderText);
     m_hint->setVisible(false);
-    AppFont::apply(*m_hint, TextStyle::caption, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_hint, TextStyle::caption, std::nullopt, AppFont::Design::standard, defaults);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -19,13 +19,13 @@ ExplanationRowView::ExplanationRowView(const QString &icon, const QColor &color,
 {
     m_symbol->setFixedWidth(symbolColumnWidth);
     m_symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    AppFont::apply(*m_symbol, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_symbol, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     m_symbol->installEventFilter(this);
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setWordWrap(true);
     m_caption->setForegroundRole(QPalette::PlaceholderText);
     AppFont::apply(*m_caption, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+                   defaults);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

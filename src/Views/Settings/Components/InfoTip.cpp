@@ -43,8 +43,7 @@ void InfoTip::present()
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     label->setFixedWidth(popoverTextWidth);
-    AppFont::apply(*label, TextStyle::callout, std::nullopt, AppFont::Design::standard,
-                   &m_defaults);
+    AppFont::apply(*label, TextStyle::callout, std::nullopt, AppFont::Design::standard, m_defaults);
     auto *column = new QVBoxLayout(popover);
     column->setContentsMargins(popoverPadding, popoverPadding, popoverPadding, popoverPadding);
     column->addWidget(label);

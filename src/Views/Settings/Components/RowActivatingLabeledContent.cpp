@@ -34,7 +34,7 @@ QWidget *RowActivatingLabeledContent::textLabelSide(const QString &label,
     auto *side = new QWidget;
     text = new QLabel(label, side);
     text->setTextFormat(Qt::PlainText);
-    AppFont::apply(*text, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*text, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     auto *row = new QHBoxLayout(side);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);

@@ -35,7 +35,7 @@ SectionChipView::SectionChipView(const TitleSectionConfig &config, UserDefaults 
     , m_name(new QLabel(displayName(config.section), this))
 {
     AppFont::apply(*m_handle, TextStyle::caption2, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+                   defaults);
     m_handle->installEventFilter(this);
     m_toggle->setAccessibleName(QStringLiteral("Show %1").arg(displayName(config.section)));
     m_toggle->setEnabled(!isLocked(config.section));
@@ -46,7 +46,7 @@ SectionChipView::SectionChipView(const TitleSectionConfig &config, UserDefaults 
     });
     TabAccessible::install(*m_toggle, [this] { flip(); });
     m_name->setTextFormat(Qt::PlainText);
-    AppFont::apply(*m_name, TextStyle::caption, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_name, TextStyle::caption, std::nullopt, AppFont::Design::standard, defaults);
     setToolTip(tooltip(config.section));
     setAcceptDrops(true);
     auto *row = new QHBoxLayout(this);

@@ -20,8 +20,7 @@ WarningBannerView::WarningBannerView(const QString &message, UserDefaults &defau
     QPalette orangeText = m_label->palette();
     orangeText.setColor(QPalette::WindowText, orange);
     m_label->setPalette(orangeText);
-    AppFont::apply(*m_label, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+    AppFont::apply(*m_label, TextStyle::caption, std::nullopt, AppFont::Design::standard, defaults);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(8);

@@ -23,8 +23,8 @@ BackgroundSyncRowView::BackgroundSyncRowView(bool syncEnabled, int interval, Use
     m_title->setTextFormat(Qt::PlainText);
     m_every->setTextFormat(Qt::PlainText);
     m_every->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*m_title, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
-    AppFont::apply(*m_every, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_title, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
+    AppFont::apply(*m_every, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     for (const int minutes : BotConfigStore::backgroundSyncIntervalChoices)
         m_picker->addItem(label(minutes), minutes);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -70,7 +70,7 @@ void ClubChecklistView::addRow(const Club &club, UserDefaults &defaults)
     row.box = new QCheckBox(row.widget);
     row.label = new QLabel(club.shortLabel(), row.widget);
     row.label->setTextFormat(Qt::PlainText);
-    AppFont::apply(*row.label, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*row.label, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     row.label->installEventFilter(this);
     row.box->setAccessibleName(club.shortLabel());
     layout->addWidget(row.symbol, 0, Qt::AlignVCenter);

@@ -84,7 +84,7 @@ void ClubSectionView::buildOtherClubs(AppStore &appState, UserDefaults &defaults
     headingRow->setSpacing(4);
     auto *title = new QLabel(QStringLiteral("Other Clubs"), heading);
     title->setTextFormat(Qt::PlainText);
-    AppFont::apply(*title, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*title, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     headingRow->addWidget(title, 0, Qt::AlignVCenter);
     headingRow->addWidget(new InfoTip(otherClubsInfo, defaults, heading), 0, Qt::AlignVCenter);
     headingRow->addStretch(1);
@@ -99,7 +99,7 @@ void ClubSectionView::buildOtherClubs(AppStore &appState, UserDefaults &defaults
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setWordWrap(true);
     AppFont::apply(*m_caption, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+                   defaults);
     column->addWidget(m_caption);
     body()->addWidget(block);
     m_otherClubsFind = Findable::attach(*block, appState, QStringLiteral("general:otherClubs"), {});

@@ -17,7 +17,7 @@ QLabel *markdownLine(const QString &markdown, UserDefaults &defaults, QWidget *p
     label->setWordWrap(true);
     label->setOpenExternalLinks(true);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    AppFont::apply(*label, TextStyle::callout, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*label, TextStyle::callout, std::nullopt, AppFont::Design::standard, defaults);
     return label;
 }
 
@@ -31,7 +31,7 @@ DUPRIdHelpView::DUPRIdHelpView(UserDefaults &defaults, QWidget *parent)
     setFixedWidth(popoverWidth);
     m_title->setTextFormat(Qt::PlainText);
     AppFont::apply(*m_title, TextStyle::headline, std::nullopt, AppFont::Design::standard,
-                   &defaults);
+                   defaults);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(10);

@@ -74,7 +74,7 @@ QLabel *plainLabel(QWidget *parent, UserDefaults &defaults, TextStyle style = Te
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    AppFont::apply(*label, style, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*label, style, std::nullopt, AppFont::Design::standard, defaults);
     return label;
 }
 
@@ -236,7 +236,7 @@ void DUPRSettingsSectionView::buildDuprIdRows(AppStore &appState, UserDefaults &
     credit->setWordWrap(true);
     credit->setOpenExternalLinks(true);
     credit->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    AppFont::apply(*credit, TextStyle::caption, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*credit, TextStyle::caption, std::nullopt, AppFont::Design::standard, defaults);
     paint(*credit, Tone::secondary);
     rows->addWidget(credit);
     Findable::attach(*credit, appState, blockId("credit"),

@@ -89,7 +89,7 @@ void GeneralDataSectionView::buildBackupRow(AppStore &appState)
     QHBoxLayout *row = bareRow(backup);
     auto *label = new QLabel(QStringLiteral("Settings Backup"), backup);
     label->setTextFormat(Qt::PlainText);
-    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard, &m_defaults);
+    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard, m_defaults);
     m_export = button(QStringLiteral("Export…"), backup);
     m_import = button(QStringLiteral("Import…"), backup);
     row->addWidget(label);
@@ -120,7 +120,7 @@ void GeneralDataSectionView::buildLogsBlock(AppStore &appState)
     auto *first = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("Diagnostic Logs"), block);
     label->setTextFormat(Qt::PlainText);
-    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard, &m_defaults);
+    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard, m_defaults);
     m_clearLogs = button(QStringLiteral("Clear Logs…"), block);
     TabAccessible::installNoReturn(*m_clearLogs);
     first->addWidget(label);
@@ -138,7 +138,7 @@ void GeneralDataSectionView::buildLogsBlock(AppStore &appState)
     m_folderPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_folderPath->installEventFilter(this);
     AppFont::apply(*m_folderPath, TextStyle::caption, std::nullopt, AppFont::Design::monospaced,
-                   &m_defaults);
+                   m_defaults);
     m_reveal = new QToolButton(block);
     m_reveal->setAutoRaise(true);
     m_reveal->setIcon(SymbolIcons::pixmap(QStringLiteral("arrow.right.circle.fill"), 14,
@@ -149,7 +149,7 @@ void GeneralDataSectionView::buildLogsBlock(AppStore &appState)
     m_logSize->setTextFormat(Qt::PlainText);
     m_logSize->setForegroundRole(QPalette::PlaceholderText);
     AppFont::apply(*m_logSize, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &m_defaults);
+                   m_defaults);
     second->addWidget(m_folderPath, 1);
     second->addWidget(m_reveal);
     second->addSpacing(8);
@@ -173,7 +173,7 @@ void GeneralDataSectionView::buildWarningsRow(AppStore &appState)
         new QLabel(QStringLiteral("Warnings you turned off with \"Don't ask again\""), warnings);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard, &m_defaults);
+    AppFont::apply(*label, TextStyle::body, std::nullopt, AppFont::Design::standard, m_defaults);
     m_askAgain = button(QStringLiteral("Ask Again for All Warnings"), warnings);
     TabAccessible::installNoReturn(*m_askAgain);
     row->addWidget(label, 1);
@@ -213,7 +213,7 @@ void GeneralDataSectionView::buildStatus()
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     AppFont::apply(*m_status, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &m_defaults);
+                   m_defaults);
     body()->addWidget(m_status);
 }
 

@@ -31,7 +31,7 @@ MultiClubPickerView::MultiClubPickerView(int limit, UserDefaults &defaults, QWid
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AppFont::apply(*m_summary, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_summary, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     m_chevron->setPixmap(SymbolIcons::pixmap(QStringLiteral("chevron.down"), chevronSize,
                                              palette().color(QPalette::PlaceholderText)));
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);

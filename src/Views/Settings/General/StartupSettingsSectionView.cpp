@@ -44,7 +44,7 @@ StartupSettingsSectionView::StartupSettingsSectionView(AppStore &appState,
     red.setColor(QPalette::WindowText, Palette::color(Palette::NamedColor::red));
     m_launchAtLoginError->setPalette(red);
     AppFont::apply(*m_launchAtLoginError, TextStyle::caption, std::nullopt,
-                   AppFont::Design::standard, &defaults);
+                   AppFont::Design::standard, defaults);
 
     body()->addWidget(m_launchAtLogin);
     body()->addWidget(m_launchAtLoginError);

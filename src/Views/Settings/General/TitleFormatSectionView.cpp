@@ -97,8 +97,7 @@ QLabel *TitleFormatSectionView::caption(const QString &text, QWidget *parent) co
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &m_defaults);
+    AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::standard, m_defaults);
     return label;
 }
 
@@ -112,7 +111,7 @@ QLabel *TitleFormatSectionView::previewLabel(QWidget *parent)
     // pointer first comes near it.
     label->installEventFilter(this);
     AppFont::apply(*label, TextStyle::footnote, std::nullopt, AppFont::Design::monospaced,
-                   &m_defaults);
+                   m_defaults);
     return label;
 }
 

@@ -44,7 +44,7 @@ WholeRowToggleStyle *UpdatesSettingsSectionView::captionedToggle(const QString &
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*note, TextStyle::caption, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*note, TextStyle::caption, std::nullopt, AppFont::Design::standard, defaults);
     side->insertWidget(1, note);
     return toggle;
 }

@@ -18,7 +18,9 @@ class BugReportView : public QDialog
 {
     Q_OBJECT
 public:
-    explicit BugReportView(std::shared_ptr<BugReportViewModel> model, QWidget *parent = nullptr);
+    // `defaults` give the text size.
+    BugReportView(std::shared_ptr<BugReportViewModel> model, UserDefaults &defaults,
+                  QWidget *parent = nullptr);
 
     // The shared logs, settings and the runtime folder of this process.
     static BugReportViewModel::Setup standardSetup(const BotConfigStore &config,
@@ -36,6 +38,7 @@ private:
     void refresh();
 
     std::shared_ptr<BugReportViewModel> m_model;
+    UserDefaults &m_defaults;
     QPlainTextEdit *m_details;
     QCheckBox *m_attachLogs;
     QLabel *m_manualNote;

@@ -36,16 +36,17 @@ ContactSettingsView::Actions::standard(DocumentationWindowService &documentation
                 return new BugReportView(
                     std::make_shared<BugReportViewModel>(
                         BugReportView::standardSetup(config, defaults, logStore)),
-                    &page);
+                    defaults, &page);
             },
     };
 }
 
 ContactSettingsView::ContactSettingsView(AppStore &appState, BotConfigStore &botConfig,
-                                         Actions actions, QWidget *parent)
+                                         UserDefaults &defaults, Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_botConfig(botConfig)
+    , m_defaults(defaults)
     , m_actions(std::move(actions))
 {
     auto *outer = new QVBoxLayout(this);
@@ -81,7 +82,7 @@ ContactSettingsView::ContactSettingsView(AppStore &appState, BotConfigStore &bot
     }
 
     auto *support = HelpPageParts::section(*column, QStringLiteral("Support Development"));
-    auto *caption = label(ContactSettingsViewModel::supportCaption, TextStyle::caption);
+    auto *caption = label(ContactSettingsViewModel::supportCaption, TextStyle::caption, m_defaults);
     caption->setWordWrap(true);
     HelpPageParts::makeSecondary(*caption);
     Findable::attach(
@@ -140,8 +141,8 @@ QWidget *ContactSettingsView::contactRow(const QString &icon, const QString &col
     row->addWidget(image);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(title, TextStyle::body, nullptr, QFont::Medium));
-    auto *detailLabel = label(detail, TextStyle::caption);
+    texts->addWidget(label(title, TextStyle::body, m_defaults, nullptr, QFont::Medium));
+    auto *detailLabel = label(detail, TextStyle::caption, m_defaults);
     detailLabel->setWordWrap(true);
     HelpPageParts::makeSecondary(*detailLabel);
     texts->addWidget(detailLabel);

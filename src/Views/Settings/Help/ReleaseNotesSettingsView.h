@@ -12,15 +12,17 @@ class AppStore;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class UserDefaults;
 
 // The What's New page: loading, failure, or the releases with one of them open.
 class ReleaseNotesSettingsView : public QWidget
 {
     Q_OBJECT
 public:
+    // `defaults` give the text size.
     ReleaseNotesSettingsView(AppStore &appState,
                              std::shared_ptr<ReleaseNotesSettingsViewModel> model,
-                             QWidget *parent = nullptr);
+                             UserDefaults &defaults, QWidget *parent = nullptr);
 
     ReleaseNotesSettingsViewModel &model() const { return *m_model; }
 
@@ -35,6 +37,7 @@ private:
 
     AppStore &m_appState;
     std::shared_ptr<ReleaseNotesSettingsViewModel> m_model;
+    UserDefaults &m_defaults;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
     // The release open in the list last built, when the content was a list; a change to it

@@ -49,8 +49,7 @@ QLabel *monospacedTime(const QString &text, UserDefaults &defaults, QWidget *par
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(CalendarSessionRow::timeColumnWidth);
-    AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::monospaced,
-                   &defaults);
+    AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::monospaced, defaults);
     return label;
 }
 

@@ -26,7 +26,7 @@ DayScheduleRowView::DayScheduleRowView(QString day, RemindersPageModel &model,
     , m_end(new QTimeEdit(m_controls))
     , m_maxPerDay(new QComboBox(m_controls))
 {
-    AppFont::apply(*m_toggle, TextStyle::body, QFont::Medium, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_toggle, TextStyle::body, QFont::Medium, AppFont::Design::standard, defaults);
     m_toggle->installEventFilter(this);
     const QString shortTime =
         DayScheduleTimes::pickerFormat(QLocale().timeFormat(QLocale::ShortFormat));
@@ -84,7 +84,7 @@ QWidget *DayScheduleRowView::captioned(const QString &caption, QWidget *control,
     auto *label = new QLabel(caption, stack);
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
-    AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::standard, defaults);
     auto *layout = new QVBoxLayout(stack);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);

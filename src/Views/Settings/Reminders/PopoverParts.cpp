@@ -18,7 +18,7 @@ QLabel *plainLabel(const QString &text, TextStyle style, UserDefaults &defaults,
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    AppFont::apply(*label, style, weight, AppFont::Design::standard, &defaults);
+    AppFont::apply(*label, style, weight, AppFont::Design::standard, defaults);
     return label;
 }
 

@@ -137,7 +137,7 @@ QLabel *RemindersSettingsView::caption(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
     AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &m_services.defaults);
+                   m_services.defaults);
     return label;
 }
 
@@ -349,7 +349,7 @@ void RemindersSettingsView::buildPermissions()
     auto *title = new QLabel(QStringLiteral("Reminders Access"), texts);
     title->setTextFormat(Qt::PlainText);
     AppFont::apply(*title, TextStyle::body, QFont::Medium, AppFont::Design::standard,
-                   &m_services.defaults);
+                   m_services.defaults);
     m_accessDetail = caption(QString(), texts);
     textLayout->addWidget(title);
     textLayout->addWidget(m_accessDetail);

@@ -321,7 +321,7 @@ void SessionCalendarView::renderChips(const CalendarSessions &current)
     flow->setContentsMargins(0, 0, 0, 0);
     for (const QString &chip : current.chips())
         flow->addWidget(
-            new SessionChip(chip, SessionColors::color(chip, current.chips()), &m_defaults));
+            new SessionChip(chip, SessionColors::color(chip, current.chips()), m_defaults));
     m_column->insertWidget(1, m_chips);
     m_chips->show();
 }

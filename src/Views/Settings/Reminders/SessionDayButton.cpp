@@ -26,7 +26,7 @@ SessionDayButton::SessionDayButton(const QDateTime &day, int dayNumber, QList<QC
     setText(QString::number(dayNumber));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    AppFont::apply(*this, TextStyle::callout, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*this, TextStyle::callout, std::nullopt, AppFont::Design::standard, defaults);
     TabAccessible::install(*this, [this] { click(); });
 }
 

@@ -27,7 +27,7 @@ SessionFactsView::SessionFactsView(const QList<Session> &sessions,
         count->setTextFormat(Qt::PlainText);
         count->setForegroundRole(QPalette::PlaceholderText);
         AppFont::apply(*count, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                       &defaults);
+                       defaults);
         column->addWidget(count);
     }
 }

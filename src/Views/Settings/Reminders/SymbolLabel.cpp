@@ -15,7 +15,7 @@ SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, TextStyle s
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    AppFont::apply(*m_text, style, std::nullopt, AppFont::Design::standard, &defaults);
+    AppFont::apply(*m_text, style, std::nullopt, AppFont::Design::standard, defaults);
     auto *icon = new QLabel(this);
     const int size = m_text->fontMetrics().height();
     icon->setPixmap(SymbolIcons::pixmap(symbol, size, Palette::secondaryText(*this)));

@@ -39,7 +39,7 @@ OtherClubPriorityView::OtherClubPriorityView(SessionPriorityListView::Context co
     m_caption->setWordWrap(true);
     m_caption->setForegroundRole(QPalette::PlaceholderText);
     AppFont::apply(*m_caption, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &context.defaults);
+                   context.defaults);
     layout->addWidget(m_caption);
     layout->addWidget(m_list);
 

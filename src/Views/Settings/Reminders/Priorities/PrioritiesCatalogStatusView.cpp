@@ -33,7 +33,7 @@ QPixmap orangeTriangle()
 
 PrioritiesCatalogStatusView::PrioritiesCatalogStatusView(SessionPrioritiesViewModel &viewModel,
                                                          BotConfigStore &config,
-                                                         UserDefaults *defaults, QWidget *parent)
+                                                         UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_config(config)

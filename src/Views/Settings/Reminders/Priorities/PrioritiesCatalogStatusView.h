@@ -21,7 +21,7 @@ class PrioritiesCatalogStatusView : public QWidget
     Q_OBJECT
 public:
     PrioritiesCatalogStatusView(SessionPrioritiesViewModel &viewModel, BotConfigStore &config,
-                                UserDefaults *defaults = nullptr, QWidget *parent = nullptr);
+                                UserDefaults &defaults, QWidget *parent = nullptr);
 
     void setClub(const std::optional<Club> &club);
     PrioritiesTexts::CatalogStatus status() const { return m_status; }

@@ -11,7 +11,7 @@ constexpr double outlineOpacity = 0.5;
 
 } // namespace
 
-SessionBadge::SessionBadge(const QString &text, const QString &help, UserDefaults *defaults,
+SessionBadge::SessionBadge(const QString &text, const QString &help, UserDefaults &defaults,
                            QWidget *parent)
     : QLabel(text, parent)
 {

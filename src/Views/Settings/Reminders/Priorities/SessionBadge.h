@@ -9,7 +9,7 @@ class SessionBadge : public QLabel
 {
     Q_OBJECT
 public:
-    SessionBadge(const QString &text, const QString &help, UserDefaults *defaults = nullptr,
+    SessionBadge(const QString &text, const QString &help, UserDefaults &defaults,
                  QWidget *parent = nullptr);
 
 protected:

@@ -15,7 +15,7 @@ constexpr double tintOpacity = 0.15;
 
 } // namespace
 
-SessionChip::SessionChip(QString text, QColor color, UserDefaults *defaults, QWidget *parent)
+SessionChip::SessionChip(QString text, QColor color, UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_text(std::move(text))
     , m_color(std::move(color))

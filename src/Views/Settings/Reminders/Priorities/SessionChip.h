@@ -11,8 +11,7 @@ class SessionChip : public QWidget
 {
     Q_OBJECT
 public:
-    SessionChip(QString text, QColor color, UserDefaults *defaults = nullptr,
-                QWidget *parent = nullptr);
+    SessionChip(QString text, QColor color, UserDefaults &defaults, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }

@@ -73,7 +73,7 @@ QLabel *SessionPrioritiesSection::caption(const QString &text, QWidget *parent) 
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
     AppFont::apply(*label, TextStyle::caption, std::nullopt, AppFont::Design::standard,
-                   &m_context.defaults);
+                   m_context.defaults);
     return label;
 }
 
@@ -94,7 +94,7 @@ void SessionPrioritiesSection::buildPriorities()
     section->body()->addWidget(m_tabs);
 
     m_status = new PrioritiesCatalogStatusView(m_context.priorities, m_context.config,
-                                               &m_context.defaults, section);
+                                               m_context.defaults, section);
     section->body()->addWidget(m_status);
 
     m_pages = new QWidget(section);

@@ -88,7 +88,7 @@ void SessionPriorityListView::rebuild()
         auto *cell = new QWidget();
         auto *layout = new QVBoxLayout(cell);
         layout->setContentsMargins(sideMargin, cellPadding, sideMargin, cellPadding);
-        auto *rowView = new SessionPriorityRowView(item, m_catalog, now, &m_context.defaults, cell);
+        auto *rowView = new SessionPriorityRowView(item, m_catalog, now, m_context.defaults, cell);
         layout->addWidget(rowView);
         connect(rowView, &SessionPriorityRowView::toggleRequested, this, [this, item] {
             if (m_onToggle)

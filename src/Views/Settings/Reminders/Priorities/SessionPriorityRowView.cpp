@@ -22,7 +22,7 @@ constexpr int chipSpacing = 4;
 constexpr int minimumSummaryGap = 8;
 const QString noSessionsText = QStringLiteral("No upcoming sessions at your rating");
 
-QLabel *captionLabel(const QString &text, UserDefaults *defaults, QWidget *parent)
+QLabel *captionLabel(const QString &text, UserDefaults &defaults, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -35,7 +35,7 @@ QLabel *captionLabel(const QString &text, UserDefaults *defaults, QWidget *paren
 
 SessionPriorityRowView::SessionPriorityRowView(BotConfigStore::PriorityRow item,
                                                std::optional<SessionCatalog> catalog,
-                                               const QDateTime &now, UserDefaults *defaults,
+                                               const QDateTime &now, UserDefaults &defaults,
                                                QWidget *parent)
     : QWidget(parent)
     , m_item(std::move(item))
@@ -81,7 +81,7 @@ SessionPriorityRowView::SessionPriorityRowView(BotConfigStore::PriorityRow item,
     refreshName();
 }
 
-QWidget *SessionPriorityRowView::buildMiddle(const QDateTime &now, UserDefaults *defaults)
+QWidget *SessionPriorityRowView::buildMiddle(const QDateTime &now, UserDefaults &defaults)
 {
     auto *middle = new QWidget(this);
     auto *column = new QVBoxLayout(middle);

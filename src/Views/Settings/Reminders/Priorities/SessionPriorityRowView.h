@@ -24,8 +24,7 @@ class SessionPriorityRowView : public QWidget
     Q_OBJECT
 public:
     SessionPriorityRowView(BotConfigStore::PriorityRow item, std::optional<SessionCatalog> catalog,
-                           const QDateTime &now, UserDefaults *defaults = nullptr,
-                           QWidget *parent = nullptr);
+                           const QDateTime &now, UserDefaults &defaults, QWidget *parent = nullptr);
 
     const BotConfigStore::PriorityRow &item() const { return m_item; }
     bool isDupr() const;
@@ -50,7 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildMiddle(const QDateTime &now, UserDefaults *defaults);
+    QWidget *buildMiddle(const QDateTime &now, UserDefaults &defaults);
     QToolButton *iconButton(const QString &symbol, const QString &help);
     void refreshName();
     void elideSummary();

@@ -1,7 +1,0 @@
-#include "Platform/NotificationCenter.h"
-
-NotificationCenter &NotificationCenter::shared()
-{
-    static NotificationCenter center;
-    return center;
-}
