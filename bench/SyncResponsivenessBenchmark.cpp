@@ -1,14 +1,12 @@
 // How long the GUI thread's event loop goes unanswered while a sync writes the calendar and the
 // reminders: N booked sessions become calendar events and N open ones become reminders, then a
 // sync in which nothing changed runs inside the event loop while a 1 ms timer notes the longest gap
-// between its ticks. The stores are new for each measured sync, as after a start of the program,
-// and kept for a second sync, as for every later one.
-#include "Platform/EventStore/EventStore.h"
+// between its ticks. The store is new for each measured sync, as after a start of the program,
+// or kept from the sync before, as for every later one.
 #include "Platform/IcuDateTime.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
-#include "Services/EventStore/CalendarSyncService.h"
-#include "Services/EventStore/ReminderSyncService.h"
+#include "Services/EventStore/CalendarFolderSyncs.h"
 #include "support/InMemoryEventStoreAccess.h"
 
 #include <QCoreApplication>
@@ -87,27 +85,23 @@ ReminderSyncService::SyncOptions reminderOptions()
     return options;
 }
 
-// The two syncs over one calendar folder, each with its own store as in the program.
+// The two syncs over one calendar folder and its one store, as in the program.
 struct Stores
 {
     explicit Stores(const QString &root, UserDefaults &defaults)
-        : calendarStore(root, access)
-        , reminderStore(root, access)
-        , calendars(calendarStore, defaults, systemClock)
-        , reminders(reminderStore, systemClock)
+        : folder(root, access, defaults, systemClock)
     {}
 
     InMemoryEventStoreAccess access;
-    EventStore calendarStore;
-    EventStore reminderStore;
-    CalendarSyncService calendars;
-    ReminderSyncService reminders;
+    CalendarFolderSyncs folder;
 };
 
+// The calendar phase and then the reminder phase of a sync.
 QCoro::Task<> syncBoth(Stores *stores, QList<Session> given)
 {
-    stores->calendars.sync(given, calendarOptions());
-    co_await stores->reminders.sync(given, reminderOptions());
+    co_await stores->folder.calendar().readAhead();
+    stores->folder.calendar().sync(given, calendarOptions());
+    co_await stores->folder.reminders().sync(given, reminderOptions());
 }
 
 // Runs a sync of both inside the event loop; the longest gap between the probe's ticks, in ms.

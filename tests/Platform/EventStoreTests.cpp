@@ -580,4 +580,66 @@ TEST_F(EventStoreTest, AFolderOfManyItemsIsReadWholeAndInOrder)
         EXPECT_EQ(events.at(index).title, QString::number(count - 1 - index));
 }
 
+// What a store reads ahead stands in for its first look only where a file is as it was read.
+TEST_F(EventStoreTest, AReadingAheadIsTakenOnlyForFilesUnchangedSinceIt)
+{
+    const StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball"));
+    newEvent(calendar, QStringLiteral("kept"), utc(7, 9));
+    const StoreEvent edited = newEvent(calendar, QStringLiteral("edited"), utc(7, 10));
+    const StoreEvent removed = newEvent(calendar, QStringLiteral("removed"), utc(7, 11));
+    EventStore fresh(root, access);
+    QCoro::waitFor(fresh.readAhead());
+
+    const QString editedFile = fileOf(edited.identifier);
+    ASSERT_TRUE(TestFiles::write(
+        editedFile, read(editedFile).replace("SUMMARY:edited", "SUMMARY:edited later")));
+    ASSERT_TRUE(QFile::remove(fileOf(removed.identifier)));
+    newEvent(calendar, QStringLiteral("added"), utc(7, 12));
+
+    QStringList titles;
+    for (const StoreEvent &event : allEvents(fresh))
+        titles.append(event.title.value_or(QString()));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("kept"), QStringLiteral("edited later"),
+                                   QStringLiteral("added")}));
+}
+
+TEST_F(EventStoreTest, AStoreCanGoWhileItReadsAhead)
+{
+    const StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball"));
+    for (int index = 0; index < 300; ++index)
+        newEvent(calendar, QString::number(index), utc(1, 0).addSecs(index * 600), false);
+    store.commit();
+    auto fresh = std::make_unique<EventStore>(root, access);
+    QCoro::Task<> reading = fresh->readAhead();
+    fresh.reset();
+
+    QCoro::waitFor(std::move(reading));
+    EXPECT_EQ(allEvents(store).size(), 300);
+}
+
+// A folder nothing happened in is not looked at file by file; what happens behind its back
+// through a link, or to the folder as a whole, still shows.
+TEST_F(EventStoreTest, EditsThroughALinkAndAReplacedFolderShowUp)
+{
+    const StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball"));
+    const StoreEvent linked = newEvent(calendar, QStringLiteral("linked"), utc(7, 9));
+    const QString file = fileOf(linked.identifier);
+    const QString target = home.filePath(QStringLiteral("elsewhere.ics"));
+    ASSERT_TRUE(QFile::rename(file, target));
+    ASSERT_TRUE(QFile::link(target, file));
+    ASSERT_EQ(allEvents(store).size(), 1);
+    allEvents(store);
+
+    ASSERT_TRUE(TestFiles::write(target, read(target).replace("SUMMARY:linked", "SUMMARY:edited")));
+    EXPECT_EQ(allEvents(store).value(0).title, QStringLiteral("edited"));
+
+    const QString folder = onlyFolder();
+    const QString aside = home.filePath(QStringLiteral("aside"));
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : {QStringLiteral("displayname"), QStringLiteral("ondrel.json")})
+        ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+    EXPECT_TRUE(allEvents(store).isEmpty());
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include "Platform/EventStore/StoreCalendarItem.h"
 #include "Platform/EventStore/StoreEvent.h"
 
+#include <QCoroTask>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -57,4 +59,7 @@ public:
     // With an id the calendar's source is the source with exactly that id, or none.
     virtual StoreCalendar makeCalendar(const std::optional<QString> &accountId) = 0;
     virtual void removeCalendar(const StoreCalendar &calendar, bool commit) = 0;
+    // Reads ahead, off the calling thread, what the next operations would read; a store that
+    // holds nothing to read has nothing to do.
+    virtual QCoro::Task<> readAhead() { co_return; }
 };

@@ -4,6 +4,7 @@
 #include "Platform/EventStore/EventAccounts.h"
 #include "Platform/EventStore/EventStoreError.h"
 #include "Platform/EventStore/EventStoreJournal.h"
+#include "Platform/EventStore/FolderChanges.h"
 #include "Platform/EventStore/ICalendarFormat.h"
 #include "Platform/EventStore/StoreQueries.h"
 #include "Platform/EventStore/VdirFiles.h"
@@ -11,18 +12,23 @@
 #include "Platform/FileTaggedLog.h"
 #include "Platform/PrivateFolder.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <variant>
@@ -148,6 +154,17 @@ public:
         QString fileName;
     };
 
+    using Files = std::vector<std::pair<QString, VdirFiles::Stamp>>;
+    // Items read ahead of the index by folder path, then by file name.
+    using ReadFolder = std::unordered_map<QString, Item>;
+    using ReadFolders = std::unordered_map<QString, ReadFolder>;
+    // A reading of every item file on a worker thread; it touches nothing of the index.
+    struct ReadingAhead
+    {
+        QFuture<void> done;
+        std::shared_ptr<ReadFolders> folders = std::make_shared<ReadFolders>();
+    };
+
     struct SaveCalendar
     {
         QString folderPath;
@@ -210,7 +227,9 @@ public:
     }
 
     QString root;
-    FileLock lock;                     // beside the journal
+    FileLock lock; // beside the journal
+    // Spares the stat of every file of a folder in which nothing happened since its last check.
+    FolderChanges folderChanges;
     std::map<QString, Folder> folders; // by path
     std::vector<Folder *> ordered;
     QStringList accounts; // other than local, by name
@@ -224,6 +243,20 @@ public:
     // per sync.
     QHash<QString, QString> skipped;
     QSet<QString> listed;
+    std::shared_ptr<ReadingAhead> readingAhead;
+    // What a finished reading ahead found, for the first scan to take where the stamps match.
+    ReadFolders readAhead;
+
+    ~Index()
+    {
+        // The reading's thread never outlives the store.
+        if (readingAhead)
+            readingAhead->done.waitForFinished();
+    }
+    Index(const Index &) = delete;
+    Index &operator=(const Index &) = delete;
+
+    static std::shared_ptr<ReadingAhead> startReadingAhead(const QString &root);
 
     // Throws when another copy of the program keeps the store past the patience.
     void hold();
@@ -254,9 +287,10 @@ public:
 private:
     bool refreshFolderMetadata(Folder &folder);
     void refreshFolderItems(Folder &folder);
-    std::vector<Item>
-    readItems(const QString &folder,
-              const std::vector<std::pair<QString, VdirFiles::Stamp>> &files) const;
+    // Items of `early` whose stamps match are taken from it instead of the files.
+    static std::vector<Item> readItems(const QString &folder, const Files &files,
+                                       ReadFolder *early);
+    static ReadFolders readFolders(const QString &root);
     void noteSkipped(const Folder &folder, const QString &fileName, const Item &item);
     void listSkipped();
     void reorder();
@@ -297,6 +331,7 @@ void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
     }
     const bool firstScan = !scanned;
     scanned = true;
+    folderChanges.collect();
     const QStringList accountsBefore = accounts;
     accounts.clear();
     QSet<QString> present;
@@ -321,12 +356,18 @@ void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
             decideEntityType(folder);
         }
     }
-    changed = std::erase_if(
-                  folders, [&](const auto &entry) { return !present.contains(entry.first); }) > 0 ||
+    changed = std::erase_if(folders,
+                            [&](const auto &entry) {
+                                if (present.contains(entry.first))
+                                    return false;
+                                folderChanges.forget(entry.first);
+                                return true;
+                            }) > 0 ||
               changed || accounts != accountsBefore;
     if (changed)
         reorder();
     listSkipped();
+    readAhead.clear();
 }
 
 void EventStore::Index::noteSkipped(const Folder &folder, const QString &fileName, const Item &item)
@@ -431,17 +472,27 @@ bool EventStore::Index::refreshFolderMetadata(Folder &folder)
 
 void EventStore::Index::refreshFolderItems(Folder &folder)
 {
+    if (folderChanges.isQuiet(folder.path))
+        return;
+    folderChanges.beginCheck(folder.path);
     ++scan;
-    std::vector<std::pair<QString, VdirFiles::Stamp>> fresh;
-    for (auto &[name, stamp] : VdirFiles::itemFiles(folder.path)) {
+    Files fresh;
+    bool linked = false;
+    for (auto &[name, stamp] : VdirFiles::itemFiles(folder.path, linked)) {
         const auto known = folder.items.find(name);
         if (known != folder.items.end() && known->second.stamp == stamp)
             known->second.seenInScan = scan;
         else
             fresh.emplace_back(std::move(name), stamp);
     }
-    std::vector<Item> parsed = readItems(folder.path, fresh);
+    // A link's target can change with nothing happening in the folder.
+    if (linked)
+        folderChanges.forget(folder.path);
+    const auto early = readAhead.find(folder.path);
+    std::vector<Item> parsed =
+        readItems(folder.path, fresh, early == readAhead.end() ? nullptr : &early->second);
     for (size_t index = 0; index < fresh.size(); ++index) {
+        parsed[index].seenInScan = scan;
         noteSkipped(folder, fresh[index].first, parsed[index]);
         folder.items.insert_or_assign(fresh[index].first, std::move(parsed[index]));
     }
@@ -455,15 +506,22 @@ void EventStore::Index::refreshFolderItems(Folder &folder)
 }
 
 std::vector<EventStore::Index::Item>
-EventStore::Index::readItems(const QString &folder,
-                             const std::vector<std::pair<QString, VdirFiles::Stamp>> &files) const
+EventStore::Index::readItems(const QString &folder, const Files &files, ReadFolder *early)
 {
     std::vector<Item> items(files.size());
+    std::vector<size_t> unread;
+    for (size_t index = 0; index < files.size(); ++index) {
+        const auto found = early ? early->find(files[index].first) : ReadFolder::iterator();
+        if (early && found != early->end() && found->second.stamp == files[index].second)
+            items[index] = std::move(found->second);
+        else
+            unread.push_back(index);
+    }
     const auto readRange = [&](size_t from, size_t to) {
-        for (size_t index = from; index < to; ++index) {
+        for (size_t position = from; position < to; ++position) {
+            const size_t index = unread[position];
             Item &item = items[index];
             item.stamp = files[index].second;
-            item.seenInScan = scan;
             item.tooLarge = item.stamp.size > largestItemFile;
             if (item.tooLarge)
                 continue;
@@ -475,19 +533,51 @@ EventStore::Index::readItems(const QString &folder,
     };
     // Parsing is most of the cost of a first look at a large folder: share it out.
     const size_t threads =
-        files.size() < itemsPerReadingThread
+        unread.size() < itemsPerReadingThread
             ? 1
-            : std::min<size_t>({readingThreads, files.size() / itemsPerReadingThread,
+            : std::min<size_t>({readingThreads, unread.size() / itemsPerReadingThread,
                                 std::max(1u, std::thread::hardware_concurrency())});
     std::vector<std::thread> helpers;
-    const size_t share = (files.size() + threads - 1) / std::max<size_t>(threads, 1);
+    const size_t share = (unread.size() + threads - 1) / std::max<size_t>(threads, 1);
     for (size_t thread = 1; thread < threads; ++thread)
         helpers.emplace_back(readRange, thread * share,
-                             std::min(files.size(), (thread + 1) * share));
-    readRange(0, std::min(files.size(), share));
+                             std::min(unread.size(), (thread + 1) * share));
+    readRange(0, std::min(unread.size(), share));
     for (std::thread &helper : helpers)
         helper.join();
     return items;
+}
+
+// The same walk over the folders as a refresh, for the reading ahead.
+EventStore::Index::ReadFolders EventStore::Index::readFolders(const QString &root)
+{
+    ReadFolders read;
+    for (const QString &account : VdirFiles::subfolders(root)) {
+        const QString accountPath = root + QLatin1Char('/') + account;
+        for (const QString &name : VdirFiles::subfolders(accountPath)) {
+            const QString path = accountPath + QLatin1Char('/') + name;
+            const Files files = VdirFiles::itemFiles(path);
+            std::vector<Item> items = readItems(path, files, nullptr);
+            ReadFolder &folder = read[path];
+            for (size_t index = 0; index < files.size(); ++index)
+                folder.insert_or_assign(files[index].first, std::move(items[index]));
+        }
+    }
+    return read;
+}
+
+std::shared_ptr<EventStore::Index::ReadingAhead>
+EventStore::Index::startReadingAhead(const QString &root)
+{
+    auto reading = std::make_shared<ReadingAhead>();
+    auto promise = std::make_shared<QPromise<void>>();
+    reading->done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([root, folders = reading->folders, promise] {
+        *folders = readFolders(root);
+        promise->finish();
+    });
+    return reading;
 }
 
 // A folder another program made is a reminder list when it holds to-dos and nothing else.
@@ -1275,4 +1365,22 @@ void EventStore::endUpdate()
 void EventStore::listSkippedFilesAgain()
 {
     m_index->listed.clear();
+}
+
+QCoro::Task<> EventStore::readAhead()
+{
+    if (m_index->scanned || (!hasCalendarAccess() && !hasReminderAccess()))
+        co_return;
+    if (!m_index->readingAhead)
+        m_index->readingAhead = Index::startReadingAhead(m_index->root);
+    const std::weak_ptr<Index::ReadingAhead> reading = m_index->readingAhead;
+    co_await QFuture<void>(m_index->readingAhead->done);
+    // Gone with the store, or taken by another caller that waited on the same reading.
+    const std::shared_ptr<Index::ReadingAhead> done = reading.lock();
+    if (!done || m_index->readingAhead != done)
+        co_return;
+    m_index->readingAhead.reset();
+    // A refresh that came first read the files itself; this reading may be older than its look.
+    if (!m_index->scanned)
+        m_index->readAhead = std::move(*done->folders);
 }

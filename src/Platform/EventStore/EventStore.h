@@ -10,9 +10,10 @@
 
 // Calendars and reminders as iCalendar files in the vdir layout that khal, todoman and vdirsyncer
 // use: <root>/<account>/<calendar>/<uid>.ics. Every operation first re-checks the files by size and
-// modification time, so edits by other programs show up. Changes are staged in this object until
-// commit(), which writes them in two phases behind a journal; a commit that a kill interrupted is
-// finished when the store is next used.
+// modification time, so edits by other programs show up; the files of a folder in which the kernel
+// saw nothing happen since its last check are taken as they were. Changes are staged in this object
+// until commit(), which writes them in two phases behind a journal; a commit that a kill
+// interrupted is finished when the store is next used.
 class EventStore final : public CalendarEventService, public ReminderEventService
 {
 public:
@@ -78,6 +79,9 @@ public:
     void beginUpdate() override;
     void endUpdate() override;
     void listSkippedFilesAgain() override;
+    // The first look at the folder reads and parses every item file: this does it on a worker
+    // thread, and the look after it takes what it read where the files have not changed since.
+    QCoro::Task<> readAhead() override;
 
 private:
     class Index;

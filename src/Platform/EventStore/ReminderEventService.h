@@ -48,4 +48,7 @@ public:
     virtual void reset() = 0;
     virtual StoreReminder makeReminder() const = 0;
     virtual StoreCalendar makeReminderList() = 0;
+    // Reads ahead, off the calling thread, what the next operations would read; a store that
+    // holds nothing to read has nothing to do.
+    virtual QCoro::Task<> readAhead() { co_return; }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <dirent.h>
@@ -29,7 +30,8 @@ struct DirectoryCloser
     void operator()(DIR *directory) const { closedir(directory); }
 };
 
-// Calls visit(name, status) for every entry of the folder but "." and "..".
+// Calls visit(name, status) for every entry of the folder but "." and "..", or
+// visit(name, status, mayBeLink) when it takes that too.
 template<typename Visit>
 void forEachEntry(const QString &folder, Visit visit)
 {
@@ -45,7 +47,11 @@ void forEachEntry(const QString &folder, Visit visit)
         struct stat status;
         if (fstatat(descriptor, name, &status, 0) != 0)
             continue;
-        visit(QString::fromUtf8(name), status);
+        if constexpr (std::is_invocable_v<Visit, const QString &, const struct stat &, bool>)
+            visit(QString::fromUtf8(name), status,
+                  entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN);
+        else
+            visit(QString::fromUtf8(name), status);
     }
 }
 
@@ -87,11 +93,21 @@ QStringList VdirFiles::subfolders(const QString &path)
 
 std::vector<std::pair<QString, VdirFiles::Stamp>> VdirFiles::itemFiles(const QString &folder)
 {
+    bool linked = false;
+    return itemFiles(folder, linked);
+}
+
+std::vector<std::pair<QString, VdirFiles::Stamp>> VdirFiles::itemFiles(const QString &folder,
+                                                                       bool &linked)
+{
     std::vector<std::pair<QString, Stamp>> files;
-    forEachEntry(folder, [&](const QString &name, const struct stat &status) {
+    linked = false;
+    forEachEntry(folder, [&](const QString &name, const struct stat &status, bool mayBeLink) {
         if (!name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".ics")) &&
-            S_ISREG(status.st_mode))
+            S_ISREG(status.st_mode)) {
             files.emplace_back(name, stampOf(status));
+            linked = linked || mayBeLink;
+        }
     });
     return files;
 }

@@ -26,6 +26,9 @@ std::optional<Stamp> stamp(const QString &path);
 QStringList subfolders(const QString &path);
 // Visible "*.ics" files with their stamps, in the order the folder lists them.
 std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder);
+// The same; `linked` tells whether any of them may be a symbolic link, whose target can change
+// without anything happening in the folder.
+std::vector<std::pair<QString, Stamp>> itemFiles(const QString &folder, bool &linked);
 // Hidden leftovers of a commit that never reached its journal.
 QStringList temporaryFiles(const QString &folder);
 std::optional<QByteArray> read(const QString &path);

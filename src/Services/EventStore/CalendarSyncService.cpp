@@ -489,6 +489,11 @@ bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context
     }
 }
 
+QCoro::Task<> CalendarSyncService::readAhead()
+{
+    co_await m_store.readAhead();
+}
+
 CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &sessions,
                                                           const SyncOptions &options,
                                                           RunContext context)
@@ -549,13 +554,30 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
     const std::optional<QString> targetId = targetAccountId();
     QList<StoreCalendar> known = m_store.calendars(EntityType::event);
     QHash<QString, StoreCalendar> clubCalendars;
+    // What a session's location decides, worked out once per location: the club table, the zone
+    // and the club name cost more than the rest of an unchanged session's pass.
+    struct Place
+    {
+        QString clubName;
+        QString zone;
+        bool showsLocation = false;
+    };
+    QHash<QString, Place> places;
 
     for (const Session &session : run.sessions) {
         if (!session.booked)
             continue;
         run.keep.insert(session.id);
-        const QString clubName =
-            options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString();
+        auto place = places.constFind(session.location);
+        if (place == places.cend())
+            place =
+                places.insert(session.location,
+                              {.clubName = options.groupByLocation
+                                               ? SessionTitleFormatter::clubName(session.location)
+                                               : QString(),
+                               .zone = sessionZone(session, options.gymTimezone),
+                               .showsLocation = showsLocation(session, homeKey)});
+        const QString clubName = place->clubName;
         if (!clubCalendars.contains(clubName)) {
             // A new calendar is written at once; the staged saves must not ride on its commit.
             commitSaves(run);
@@ -564,8 +586,8 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
         const StoreCalendar calendar = clubCalendars.value(clubName);
         run.result.currentClub = EventKitNaming::clubLabel(calendar.title);
 
-        const QString zone = sessionZone(session, options.gymTimezone);
-        const bool forceShowLocation = showsLocation(session, homeKey);
+        const QString zone = place->zone;
+        const bool forceShowLocation = place->showsLocation;
         const QString expectedTitle =
             sessionTitle(session, zone, options.titleFormat, forceShowLocation);
 

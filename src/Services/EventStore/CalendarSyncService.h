@@ -6,6 +6,8 @@
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "Stores/CalendarEventSnapshot.h"
 
+#include <QCoroTask>
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -118,6 +120,9 @@ public:
                            RunContext context = {});
     // Returns the number of events refiled.
     int reconcileEventCalendars(bool groupByLocation, RunContext context = {});
+    // Reads the calendar folder off the GUI thread when nothing has read it yet, so that the
+    // first sync after a start blocks the event loop no longer than a later one.
+    QCoro::Task<> readAhead();
     SyncResult sync(const QList<Session> &sessions, const SyncOptions &options,
                     RunContext context = {});
     // Returns the number removed; `recentlyDeletedPastEvents` then holds their snapshots.

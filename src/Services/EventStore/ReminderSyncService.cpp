@@ -1,6 +1,8 @@
 #include "Services/EventStore/ReminderSyncService.h"
 
 #include "Models/Club.h"
+#include "Platform/AsyncSleep.h"
+#include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/EventStoreError.h"
@@ -15,6 +17,7 @@
 #include "SessionClassifier/SessionType.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -132,21 +135,72 @@ std::optional<QDateTime> dueMoment(const StoreReminder &reminder, const QString 
                                 due.timeZone.value_or(zone));
 }
 
-// Ordered by identifier, so sweeps and tests see the same order every time.
-QStringList idsInStoreOrder(const QHash<QString, StoreReminder> &byId)
+// The booked sessions by start, each position with the two latest ends of different sessions
+// up to it: whether a session overlaps a booked one other than itself is then one binary search,
+// not a pass over all of them.
+class BookedSpans
 {
-    std::vector<std::pair<const QString *, const QString *>> keyed; // identifier, session id
-    keyed.reserve(size_t(byId.size()));
-    for (auto entry = byId.cbegin(); entry != byId.cend(); ++entry)
-        keyed.emplace_back(&entry.value().identifier, &entry.key());
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto &a, const auto &b) { return *a.first < *b.first; });
-    QStringList ids;
-    ids.reserve(qsizetype(keyed.size()));
-    for (const auto &[identifier, id] : keyed)
-        ids.append(*id);
-    return ids;
-}
+public:
+    explicit BookedSpans(const QList<Session> &booked)
+    {
+        std::vector<const Session *> byStart;
+        byStart.reserve(size_t(booked.size()));
+        for (const Session &session : booked)
+            byStart.push_back(&session);
+        std::sort(byStart.begin(), byStart.end(), [](const Session *a, const Session *b) {
+            return a->startTimestamp < b->startTimestamp;
+        });
+        Latest latest;
+        for (const Session *session : byStart) {
+            latest.add({session->endTimestamp, &session->id});
+            m_starts.push_back(session->startTimestamp);
+            m_latest.push_back(latest);
+        }
+    }
+
+    bool overlapsOtherThan(const Session &session) const
+    {
+        const auto startingBefore =
+            std::lower_bound(m_starts.cbegin(), m_starts.cend(), session.endTimestamp) -
+            m_starts.cbegin();
+        if (startingBefore == 0)
+            return false;
+        const Latest &latest = m_latest[size_t(startingBefore - 1)];
+        const End &other =
+            latest.first.id && *latest.first.id != session.id ? latest.first : latest.second;
+        return other.id && session.startTimestamp < other.end;
+    }
+
+private:
+    struct End
+    {
+        qint64 end = 0;
+        const QString *id = nullptr;
+    };
+    // The latest end, and the latest of the sessions other than that one's.
+    struct Latest
+    {
+        End first;
+        End second;
+
+        void add(End given)
+        {
+            if (first.id && *first.id == *given.id) {
+                first.end = std::max(first.end, given.end);
+            } else if (!first.id || given.end > first.end) {
+                second = first;
+                first = given;
+            } else if (second.id && *second.id == *given.id) {
+                second.end = std::max(second.end, given.end);
+            } else if (!second.id || given.end > second.end) {
+                second = given;
+            }
+        }
+    };
+
+    std::vector<qint64> m_starts;
+    std::vector<Latest> m_latest;
+};
 
 // The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
 // so a member's alarm listed first does not make every sync rewrite it.
@@ -166,12 +220,14 @@ struct ReminderSyncService::Run
     RunContext context;
     QString homeClubName;
     QList<Session> bookedSessions;
-    QHash<QString, Session> inputById;
+    std::optional<BookedSpans> bookedSpans;
+    // Into the sessions the sync was given, which outlive the run.
+    QHash<QString, const Session *> inputById;
     QSet<QString> relevantIds;
     // The titles this run used, to be remembered for the next.
     QHash<QString, RememberedTitle> titles;
     QString localeId = IcuDateTime::currentLocaleId();
-    // Session ids in the order the lists and their reminders came, for a stable sweep.
+    // Ids of the sessions the sweep may reach, in the order the lists and their reminders came.
     QStringList existingOrder;
     QHash<QString, StoreReminder> existing;
     QHash<QString, QString> listTitles;
@@ -181,6 +237,10 @@ struct ReminderSyncService::Run
 
     // Zones by session location, so the club table and ICU are asked once per club.
     QHash<QString, QString> zonesByLocation;
+    // Club names by session location, as the lists use them and in lower case for the titles.
+    QHash<QString, std::pair<QString, QString>> clubsByLocation;
+    // The club each list stands for, by list title.
+    QHash<QString, QString> clubsByListTitle;
 
     QString prefix() const { return options.dryRun ? dryRunPrefix : QString(); }
 
@@ -192,6 +252,51 @@ struct ReminderSyncService::Run
         const QString zone = sessionZone(session, options.gymTimezone);
         zonesByLocation.insert(session.location, zone);
         return zone;
+    }
+
+    std::pair<QString, QString> clubOf(const Session &session)
+    {
+        auto known = clubsByLocation.constFind(session.location);
+        if (known == clubsByLocation.cend()) {
+            const QString club = SessionTitleFormatter::clubName(session.location);
+            known = clubsByLocation.insert(session.location, {club, club.toLower()});
+        }
+        return *known;
+    }
+
+    QString clubOfList(const QString &title)
+    {
+        auto known = clubsByListTitle.constFind(title);
+        if (known == clubsByListTitle.cend())
+            known = clubsByListTitle.insert(title, clubOfListTitle(title));
+        return *known;
+    }
+
+    // Every program reminder of the list is taken in, a later one of a session replacing an
+    // earlier one. A session the sweep may reach keeps its place from the first list that held
+    // it, within the list by identifier, so that sweeps and tests see the same order every time.
+    void takeExisting(QList<StoreReminder> reminders)
+    {
+        existing.reserve(existing.size() + reminders.size());
+        QHash<QString, QString> sweptInList; // session id → identifier of its latest reminder
+        for (StoreReminder &reminder : reminders) {
+            if (!reminder.notes)
+                continue;
+            std::optional<QString> id = ReminderNotes::extractId(*reminder.notes);
+            if (!id)
+                continue;
+            if (!relevantIds.contains(*id) &&
+                (!existing.contains(*id) || sweptInList.contains(*id)))
+                sweptInList.insert(*id, reminder.identifier);
+            existing.emplace(std::move(*id), std::move(reminder));
+        }
+        std::vector<std::pair<QString, QString>> ordered; // identifier, session id
+        ordered.reserve(size_t(sweptInList.size()));
+        for (auto entry = sweptInList.cbegin(); entry != sweptInList.cend(); ++entry)
+            ordered.emplace_back(entry.value(), entry.key());
+        std::sort(ordered.begin(), ordered.end());
+        for (const auto &[identifier, id] : ordered)
+            existingOrder.append(id);
     }
 
     void addLine(const QString &line)
@@ -247,40 +352,45 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     run.homeClubName = homeClubName(run.options.homeLocation);
     if (!m_store.hasReminderAccess())
         throw ReminderError::noPermission();
+    // A sync waits only before it reads anything, so no other operation comes between its reading
+    // and its commit: while a first look at the folder is read off the GUI thread, and for one
+    // turn of the event loop after whatever held it before (the calendar sync).
+    co_await m_store.readAhead();
+    co_await sleepFor(std::chrono::milliseconds(0), CancellationToken::none());
 
     clearUndoLists();
 
     const QDateTime windowEnd =
         m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);
-    QList<Session> relevant;
+    QList<const Session *> relevant;
+    run.inputById.reserve(sessions.size());
+    run.relevantIds.reserve(sessions.size());
+    run.titles.reserve(sessions.size());
     for (const Session &session : std::as_const(sessions)) {
-        run.inputById.insert(session.id, session);
+        run.inputById.insert(session.id, &session);
         if (countsAsBooked(session))
             run.bookedSessions.append(session);
         const QDateTime start = session.startDate();
         if (start > m_clock.now() && start <= windowEnd &&
             !run.options.outOfRatingRangeIds.contains(session.id)) {
-            relevant.append(session);
+            relevant.append(&session);
             run.relevantIds.insert(session.id);
         }
     }
+    run.bookedSpans.emplace(run.bookedSessions);
 
     run.programLists = allPickleballLists();
     for (const StoreCalendar &list : std::as_const(run.programLists)) {
         run.listTitles.insert(list.identifier, list.title);
-        const QHash<QString, StoreReminder> found = co_await fetchExistingReminders(list);
-        for (const QString &id : idsInStoreOrder(found)) {
-            if (!run.existing.contains(id))
-                run.existingOrder.append(id);
-            run.existing.insert(id, found.value(id));
-        }
+        const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
+        run.takeExisting(co_await m_store.fetchReminders(predicate));
     }
 
     try {
         // Every list the run needs is found or made before anything is staged, so a list that
         // cannot be made leaves nothing behind.
-        for (const Session &session : std::as_const(relevant)) {
-            const QString club = clubNameForList(session, run.options);
+        for (const Session *session : std::as_const(relevant)) {
+            const QString club = clubNameForList(run, *session);
             if (run.listsByClub.contains(club))
                 continue;
             // A list the run already read is the store's first of that title.
@@ -291,10 +401,10 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
             run.listsByClub.insert(club, *list);
             run.listTitles.insert(list->identifier, list->title);
         }
-        for (const Session &session : std::as_const(relevant)) {
-            const StoreCalendar list = run.listsByClub.value(clubNameForList(session, run.options));
-            run.result.currentClub = clubOfListTitle(list.title);
-            processSession(run, session, list);
+        for (const Session *session : std::as_const(relevant)) {
+            const StoreCalendar list = run.listsByClub.value(clubNameForList(run, *session));
+            run.result.currentClub = run.clubOfList(list.title);
+            processSession(run, *session, list);
         }
         if (run.options.sweep)
             sweepStale(run);
@@ -318,17 +428,16 @@ void ReminderSyncService::clearUndoLists()
     m_recentlyCompletedSessionIds.clear();
 }
 
-QString ReminderSyncService::clubNameForList(const Session &session, const SyncOptions &options)
+QString ReminderSyncService::clubNameForList(Run &run, const Session &session)
 {
-    return options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString();
+    return run.options.groupByLocation ? run.clubOf(session).first : QString();
 }
 
 void ReminderSyncService::processSession(Run &run, const Session &session,
                                          const StoreCalendar &list)
 {
-    const std::optional<StoreReminder> reminder =
-        run.existing.contains(session.id) ? std::optional(run.existing.value(session.id))
-                                          : std::nullopt;
+    const auto found = run.existing.constFind(session.id);
+    const StoreReminder *reminder = found == run.existing.cend() ? nullptr : &*found;
     if (countsAsBooked(session)) {
         if (reminder)
             settle(run, session, *reminder, list,
@@ -391,11 +500,10 @@ void ReminderSyncService::settle(Run &run, const Session &session, StoreReminder
 }
 
 void ReminderSyncService::processOrdinary(Run &run, const Session &session,
-                                          const std::optional<StoreReminder> &reminder,
-                                          const StoreCalendar &list)
+                                          const StoreReminder *reminder, const StoreCalendar &list)
 {
     const QString zone = run.zoneOf(session);
-    const QString sessionClub = SessionTitleFormatter::clubName(session.location).toLower();
+    const QString sessionClub = run.clubOf(session).second;
     const bool forceLocation = run.homeClubName.isEmpty() || run.homeClubName != sessionClub;
     const QDateTime now = m_clock.now();
     const std::optional<QDateTime> opens = session.bookingOpensDate();
@@ -436,7 +544,7 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
     const QDateTime due = opens->addSecs(-qint64(run.options.offsetMinutes) * 60);
     if (!reminder) {
         const std::optional<StoreReminder> written =
-            upsertReminder(run, session, list, std::nullopt, title, due, zone);
+            upsertReminder(run, session, list, nullptr, title, due, zone);
         if (!written)
             return;
         if (!run.options.dryRun)
@@ -449,7 +557,7 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
         return;
     const std::optional<QString> line = formatReminderUpdateDetail(*reminder, title, due, zone);
     const ReminderSnapshot before = snapshot(*reminder, run.listTitle(*reminder));
-    if (!upsertReminder(run, session, list, *reminder, title, due, zone))
+    if (!upsertReminder(run, session, list, reminder, title, due, zone))
         return;
     if (!run.options.dryRun)
         m_recentlyUpdatedReminderSnapshots.append(before);
@@ -524,11 +632,7 @@ bool ReminderSyncService::removeUncommitted(const StoreReminder &reminder,
 
 bool ReminderSyncService::conflictsWithBooked(const Run &run, const Session &session)
 {
-    return std::any_of(
-        run.bookedSessions.cbegin(), run.bookedSessions.cend(), [&](const Session &booked) {
-            return booked.id != session.id && session.startTimestamp < booked.endTimestamp &&
-                   booked.startTimestamp < session.endTimestamp;
-        });
+    return run.bookedSpans->overlapsOtherThan(session);
 }
 
 void ReminderSyncService::sweepStale(Run &run)
@@ -538,11 +642,11 @@ void ReminderSyncService::sweepStale(Run &run)
             continue;
         StoreReminder reminder = run.existing.value(id);
         run.result.currentClub = clubOfListTitle(run.listTitle(reminder));
-        const QString label = run.inputById.contains(id)
-                                  ? logLabel(run, run.inputById.value(id))
-                                  : reminder.title.value_or(QStringLiteral("Unknown reminder"));
+        const Session *given = run.inputById.value(id);
+        const QString label = given ? logLabel(run, *given)
+                                    : reminder.title.value_or(QStringLiteral("Unknown reminder"));
         const bool outOfRange = run.options.outOfRatingRangeIds.contains(id);
-        if (run.inputById.contains(id) && !outOfRange) {
+        if (given && !outOfRange) {
             if (reminder.completed)
                 continue;
             reminder.completed = true;
@@ -646,10 +750,11 @@ ReminderSyncService::bestReminderSource(const QList<StoreSource> &sources,
 
 // MARK: writing one reminder
 
-std::optional<StoreReminder> ReminderSyncService::upsertReminder(
-    const Run &run, const Session &session, const StoreCalendar &list,
-    const std::optional<StoreReminder> &existing, const QString &title, const QDateTime &dueDate,
-    const QString &gymTimezone)
+std::optional<StoreReminder>
+ReminderSyncService::upsertReminder(const Run &run, const Session &session,
+                                    const StoreCalendar &list, const StoreReminder *existing,
+                                    const QString &title, const QDateTime &dueDate,
+                                    const QString &gymTimezone)
 {
     StoreReminder reminder = existing ? *existing : m_store.makeReminder();
     reminder.title = title;

@@ -125,20 +125,20 @@ private:
     };
 
     void clearUndoLists();
-    static QString clubNameForList(const Session &session, const SyncOptions &options);
+    static QString clubNameForList(Run &run, const Session &session);
     static bool conflictsWithBooked(const Run &run, const Session &session);
     static QString logLabel(Run &run, const Session &session);
     void processSession(Run &run, const Session &session, const StoreCalendar &list);
     void settle(Run &run, const Session &session, StoreReminder reminder, const StoreCalendar &list,
                 bool deleteIt, const QString &deletedReason, const QString &completedReason);
-    void processOrdinary(Run &run, const Session &session,
-                         const std::optional<StoreReminder> &reminder, const StoreCalendar &list);
+    void processOrdinary(Run &run, const Session &session, const StoreReminder *reminder,
+                         const StoreCalendar &list);
     void sweepStale(Run &run);
 
     std::optional<StoreReminder> upsertReminder(const Run &run, const Session &session,
                                                 const StoreCalendar &list,
-                                                const std::optional<StoreReminder> &existing,
-                                                const QString &title, const QDateTime &dueDate,
+                                                const StoreReminder *existing, const QString &title,
+                                                const QDateTime &dueDate,
                                                 const QString &gymTimezone);
     static QList<StoreAlarm> movedAlarms(const QList<StoreAlarm> &alarms,
                                          const std::optional<QDateTime> &oldDue,

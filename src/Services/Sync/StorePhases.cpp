@@ -69,6 +69,9 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
         throw CancellationError();
     appState->setSyncPhaseLabel(QStringLiteral("Syncing Calendar…"));
     CalendarSyncService &service = m_calendarSyncService;
+    co_await service.readAhead();
+    if (!config || !appState)
+        throw CancellationError();
     service.setPreferredAccountId(config->calendarAccountId());
 
     const qint64 nowSeconds = m_clock.now().toSecsSinceEpoch();

@@ -145,6 +145,27 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, ReminderSyncClash,
                                            ClashCase{"OneMinuteApart", 60, false}),
                          caseName<ClashCase>);
 
+// A long booked session that began before shorter ones still clashes with what it covers.
+TEST_F(ReminderSync, ClashIsFoundBehindBookedSessionsThatStartLaterButEndSooner)
+{
+    options.conflictReminderAction = ConflictReminderAction::deleteReminder;
+    const Session covered = session(QStringLiteral("covered"), 240 * hour);
+    const Session clear = session(QStringLiteral("clear"), 300 * hour);
+    sync({covered, clear});
+    Session along = booked(session(QStringLiteral("along"), 200 * hour));
+    along.endTimestamp = covered.startTimestamp + 60'000;
+    QList<Session> given{covered, clear, along};
+    for (int index = 0; index < 5; ++index)
+        given.append(booked(session(QStringLiteral("short%1").arg(index), (210 + index) * hour)));
+    given.append(booked(session(QStringLiteral("later"), 320 * hour)));
+
+    const SyncResult result = sync(given);
+
+    EXPECT_EQ(result.deleted, 1);
+    EXPECT_FALSE(reminderOf(covered.id).has_value());
+    EXPECT_TRUE(reminderOf(clear.id).has_value());
+}
+
 // One line of the reminder sync's table of changes.
 struct LineCase
 {
