@@ -50,7 +50,15 @@
 
 namespace {
 
-constexpr int bookingCount = 150;
+constexpr int defaultBookingCount = 150;
+
+// ONDREL_BENCH_BOOKINGS lowers the count for a run under a memory checker, whose set-up is slower.
+int bookingCount()
+{
+    bool valid = false;
+    const int count = qEnvironmentVariableIntValue("ONDREL_BENCH_BOOKINGS", &valid);
+    return valid && count > 0 ? count : defaultBookingCount;
+}
 // Apart enough that the requests leave in different turns of the event loop, close enough that
 // the writes one booking causes overlap the next moments.
 constexpr qint64 spacingMs = 100;
@@ -108,6 +116,63 @@ private:
     std::thread m_thread;
 };
 
+using WallTime = std::chrono::system_clock::time_point;
+
+double millisecondsAfter(const QDateTime &moment, WallTime time)
+{
+    return std::chrono::duration<double, std::milli>(
+               time - WallTime(std::chrono::milliseconds(moment.toMSecsSinceEpoch())))
+        .count();
+}
+
+// Notes when each wait ends, by the moment waited for, so that a late booking shows whether it
+// woke late or lost its time after the wait.
+class WakeRecordingSleeper final : public SleepService
+{
+public:
+    explicit WakeRecordingSleeper(SleepService &base)
+        : m_base(base)
+    {}
+
+    QCoro::Task<> sleep(QDateTime until, CancellationToken token) override
+    {
+        co_await m_base.sleep(until, std::move(token));
+        woke.insert(until.toMSecsSinceEpoch(), std::chrono::system_clock::now());
+    }
+
+    QHash<qint64, WallTime> woke;
+
+private:
+    SleepService &m_base;
+};
+
+// Notes when each registration is handed to the HTTP client, by the session it books.
+class SendRecordingHTTPService final : public HTTPService
+{
+public:
+    explicit SendRecordingHTTPService(HTTPService &base)
+        : m_base(base)
+    {}
+
+    QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
+    {
+        if (request.effectiveMethod() == "POST" &&
+            request.url.path().endsWith(QStringLiteral("/registrations/V3/ux/event"))) {
+            const QString eventId = QJsonDocument::fromJson(request.body)
+                                        .object()
+                                        .value(QStringLiteral("eventId"))
+                                        .toString();
+            sent.insert(eventId, std::chrono::system_clock::now());
+        }
+        co_return co_await m_base.data(std::move(request), std::move(context));
+    }
+
+    QHash<QString, WallTime> sent;
+
+private:
+    HTTPService &m_base;
+};
+
 // How late a thread that only sleeps wakes at the same moments.
 std::vector<double> plainThreadLateness(const QList<QDateTime> &moments)
 {
@@ -147,15 +212,19 @@ Session cachedSession(int index, qint64 start)
 QCoro::Task<> bookAtMoment(BookingService *booking, Session session, VelocourAuth auth,
                            AppStore *appState, QDateTime moment)
 {
-    const BookingService::Result result = co_await booking->waitAndBook(
-        session, auth, appState, moment, nullptr,
-        RunContext{QStringLiteral("book#0000"), RequestLane::foreground, CancellationToken()});
+    // Named: GCC 12 destroys a braced temporary inside a co_await expression twice, which let go
+    // of the run's cancellation signal while its requests still held it.
+    const RunContext context{QStringLiteral("book#0000"), RequestLane::foreground,
+                             CancellationToken()};
+    const BookingService::Result result =
+        co_await booking->waitAndBook(session, auth, appState, moment, nullptr, context);
     booking->finishBooking({.results = {result}, .runId = QStringLiteral("book#0000")});
 }
 
 void BM_BookingMoment(benchmark::State &state)
 {
     const bool diskBusy = state.range(0) == 1;
+    const int bookingCount = ::bookingCount();
     DemoProcess demo;
     if (demo.base.isEmpty()) {
         state.SkipWithError("the demo club service did not start");
@@ -173,12 +242,13 @@ void BM_BookingMoment(benchmark::State &state)
     AppStore appState(defaults, clock);
     SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
     RequestGateService gate(6, 2);
-    VelocourService velocour(CurlHTTPService::shared(), attributes, gate, debugLog, keychain,
-                             defaults, clock);
+    SendRecordingHTTPService http(CurlHTTPService::shared());
+    VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
     InMemoryEventStore store;
     ReminderSyncService reminders(store, clock);
     SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
-    TaskSleepService sleeper(clock, SystemSleeper::shared());
+    TaskSleepService taskSleeper(clock, SystemSleeper::shared());
+    WakeRecordingSleeper sleeper(taskSleeper);
     BookingService booking(velocour, sessions, reminders, logStore, sleeper, keychain, defaults,
                            clock, debugLog);
     const VelocourAuth auth = QCoro::waitFor(velocour.login(
@@ -186,6 +256,11 @@ void BM_BookingMoment(benchmark::State &state)
 
     std::vector<double> lateness;
     std::vector<double> plainLateness;
+    std::vector<double> wakeLateness;
+    std::vector<double> sendLateness;
+    // Of the latest booking: where its time went.
+    double worstWake = 0;
+    double worstSend = 0;
     int early = 0;
     for (auto _ : state) {
         // The booking of each session opens 2 s before the moment its request is due.
@@ -247,6 +322,15 @@ void BM_BookingMoment(benchmark::State &state)
                 return;
             }
             const double late = double(moments.at(i).msecsTo(*arrived));
+            const double woke = millisecondsAfter(
+                moments.at(i), sleeper.woke.value(moments.at(i).toMSecsSinceEpoch()));
+            const double sent = millisecondsAfter(moments.at(i), http.sent.value(booked.at(i).id));
+            if (lateness.empty() || late > *std::max_element(lateness.begin(), lateness.end())) {
+                worstWake = woke;
+                worstSend = sent;
+            }
+            wakeLateness.push_back(woke);
+            sendLateness.push_back(sent);
             lateness.push_back(late);
             early += late < 0 ? 1 : 0;
         }
@@ -256,6 +340,10 @@ void BM_BookingMoment(benchmark::State &state)
     state.counters["medianMs"] = percentile(lateness, 0.5);
     state.counters["p99Ms"] = percentile(lateness, 0.99);
     state.counters["maxMs"] = *std::max_element(lateness.begin(), lateness.end());
+    state.counters["wakeMaxMs"] = *std::max_element(wakeLateness.begin(), wakeLateness.end());
+    state.counters["sendMaxMs"] = *std::max_element(sendLateness.begin(), sendLateness.end());
+    state.counters["worstWakeMs"] = worstWake;
+    state.counters["worstSendMs"] = worstSend;
     state.counters["plainMaxMs"] = *std::max_element(plainLateness.begin(), plainLateness.end());
 }
 BENCHMARK(BM_BookingMoment)
