@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -65,6 +66,8 @@ constexpr qint64 spacingMs = 100;
 constexpr qint64 leadMs = 4000;
 // Sessions of the member's cache besides the booked ones, so that each save is of a usual size.
 constexpr int cachedSessions = 750;
+// A booking later than this is listed on stderr with where its time went.
+constexpr double lateReportedMs = 10;
 
 QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, QByteArray method,
                                  QJsonObject body)
@@ -328,6 +331,12 @@ void BM_BookingMoment(benchmark::State &state)
             if (lateness.empty() || late > *std::max_element(lateness.begin(), lateness.end())) {
                 worstWake = woke;
                 worstSend = sent;
+            }
+            if (late > lateReportedMs) {
+                std::fprintf(stderr,
+                             "booking %d of %d: woke %.1f ms, sent %.1f ms, arrived %.0f ms late; "
+                             "the plain thread woke %.1f ms late\n",
+                             i + 1, bookingCount, woke, sent, late, plain.at(size_t(i)));
             }
             wakeLateness.push_back(woke);
             sendLateness.push_back(sent);
