@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -141,12 +142,29 @@ public:
     {
         co_await m_base.sleep(until, std::move(token));
         woke.insert(until.toMSecsSinceEpoch(), std::chrono::system_clock::now());
+        const double waited = runQueueMilliseconds();
+        cpuWait.insert(until.toMSecsSinceEpoch(), waited - m_lastRunQueue);
+        m_lastRunQueue = waited;
     }
 
     QHash<qint64, WallTime> woke;
+    // How long this thread waited for a processor since the wake before, by the moment: a late
+    // wake with a long wait was the machine's, one without it the thread's own work.
+    QHash<qint64, double> cpuWait;
 
 private:
+    // The second figure of the kernel's scheduler statistics of the calling thread.
+    static double runQueueMilliseconds()
+    {
+        QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stats.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = stats.readAll().split(' ');
+        return fields.size() > 1 ? fields.at(1).toDouble() / 1e6 : 0;
+    }
+
     SleepService &m_base;
+    double m_lastRunQueue = runQueueMilliseconds();
 };
 
 // Notes when each registration is handed to the HTTP client, by the session it books.
@@ -335,8 +353,10 @@ void BM_BookingMoment(benchmark::State &state)
             if (late > lateReportedMs) {
                 std::fprintf(stderr,
                              "booking %d of %d: woke %.1f ms, sent %.1f ms, arrived %.0f ms late; "
-                             "the plain thread woke %.1f ms late\n",
-                             i + 1, bookingCount, woke, sent, late, plain.at(size_t(i)));
+                             "the plain thread woke %.1f ms late; this thread waited %.1f ms for a "
+                             "processor since the wake before\n",
+                             i + 1, bookingCount, woke, sent, late, plain.at(size_t(i)),
+                             sleeper.cpuWait.value(moments.at(i).toMSecsSinceEpoch()));
             }
             wakeLateness.push_back(woke);
             sendLateness.push_back(sent);
