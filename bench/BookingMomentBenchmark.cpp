@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -56,13 +58,23 @@ SystemClock systemClock;
 SystemSleeper systemSleeper;
 CurlHTTPService curl;
 
-constexpr int bookingCount = 150;
+constexpr int defaultBookingCount = 150;
+
+// ONDREL_BENCH_BOOKINGS lowers the count for a run under a memory checker, whose set-up is slower.
+int bookingCount()
+{
+    bool valid = false;
+    const int count = qEnvironmentVariableIntValue("ONDREL_BENCH_BOOKINGS", &valid);
+    return valid && count > 0 ? count : defaultBookingCount;
+}
 // Apart enough that the requests leave in different turns of the event loop, close enough that
 // the writes one booking causes overlap the next moments.
 constexpr qint64 spacingMs = 100;
 constexpr qint64 leadMs = 4000;
 // Sessions of the member's cache besides the booked ones, so that each save is of a usual size.
 constexpr int cachedSessions = 750;
+// A booking later than this is listed on stderr with where its time went.
+constexpr double lateReportedMs = 10;
 
 QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, QByteArray method,
                                  QJsonObject body)
@@ -114,6 +126,80 @@ private:
     std::thread m_thread;
 };
 
+using WallTime = std::chrono::system_clock::time_point;
+
+double millisecondsAfter(const QDateTime &moment, WallTime time)
+{
+    return std::chrono::duration<double, std::milli>(
+               time - WallTime(std::chrono::milliseconds(moment.toMSecsSinceEpoch())))
+        .count();
+}
+
+// Notes when each wait ends, by the moment waited for, so that a late booking shows whether it
+// woke late or lost its time after the wait.
+class WakeRecordingSleeper final : public SleepService
+{
+public:
+    explicit WakeRecordingSleeper(SleepService &base)
+        : m_base(base)
+    {}
+
+    QCoro::Task<> sleep(QDateTime until, CancellationToken token) override
+    {
+        co_await m_base.sleep(until, std::move(token));
+        woke.insert(until.toMSecsSinceEpoch(), std::chrono::system_clock::now());
+        const double waited = runQueueMilliseconds();
+        cpuWait.insert(until.toMSecsSinceEpoch(), waited - m_lastRunQueue);
+        m_lastRunQueue = waited;
+    }
+
+    QHash<qint64, WallTime> woke;
+    // How long this thread waited for a processor since the wake before, by the moment: a late
+    // wake with a long wait was the machine's, one without it the thread's own work.
+    QHash<qint64, double> cpuWait;
+
+private:
+    // The second figure of the kernel's scheduler statistics of the calling thread.
+    static double runQueueMilliseconds()
+    {
+        QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stats.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = stats.readAll().split(' ');
+        return fields.size() > 1 ? fields.at(1).toDouble() / 1e6 : 0;
+    }
+
+    SleepService &m_base;
+    double m_lastRunQueue = runQueueMilliseconds();
+};
+
+// Notes when each registration is handed to the HTTP client, by the session it books.
+class SendRecordingHTTPService final : public HTTPService
+{
+public:
+    explicit SendRecordingHTTPService(HTTPService &base)
+        : m_base(base)
+    {}
+
+    QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
+    {
+        if (request.effectiveMethod() == "POST" &&
+            request.url.path().endsWith(QStringLiteral("/registrations/V3/ux/event"))) {
+            const QString eventId = QJsonDocument::fromJson(request.body)
+                                        .object()
+                                        .value(QStringLiteral("eventId"))
+                                        .toString();
+            sent.insert(eventId, std::chrono::system_clock::now());
+        }
+        co_return co_await m_base.data(std::move(request), std::move(context));
+    }
+
+    QHash<QString, WallTime> sent;
+
+private:
+    HTTPService &m_base;
+};
+
 // How late a thread that only sleeps wakes at the same moments.
 std::vector<double> plainThreadLateness(const QList<QDateTime> &moments)
 {
@@ -153,15 +239,19 @@ Session cachedSession(int index, qint64 start)
 QCoro::Task<> bookAtMoment(BookingService *booking, Session session, VelocourAuth auth,
                            AppStore *appState, QDateTime moment)
 {
-    const BookingService::Result result = co_await booking->waitAndBook(
-        session, auth, appState, moment, nullptr,
-        RunContext{QStringLiteral("book#0000"), RequestLane::foreground, CancellationToken()});
+    // Named: GCC 12 destroys a braced temporary inside a co_await expression twice, which let go
+    // of the run's cancellation signal while its requests still held it.
+    const RunContext context{QStringLiteral("book#0000"), RequestLane::foreground,
+                             CancellationToken()};
+    const BookingService::Result result =
+        co_await booking->waitAndBook(session, auth, appState, moment, nullptr, context);
     booking->finishBooking({.results = {result}, .runId = QStringLiteral("book#0000")});
 }
 
 void BM_BookingMoment(benchmark::State &state)
 {
     const bool diskBusy = state.range(0) == 1;
+    const int bookingCount = ::bookingCount();
     DemoProcess demo;
     if (demo.base.isEmpty()) {
         state.SkipWithError("the demo club service did not start");
@@ -179,11 +269,13 @@ void BM_BookingMoment(benchmark::State &state)
     AppStore appState(defaults, clock);
     SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
     RequestGateService gate(6, 2);
-    VelocourService velocour(curl, attributes, gate, debugLog, keychain, defaults, clock);
+    SendRecordingHTTPService http(curl);
+    VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
     InMemoryEventStore store;
     ReminderSyncService reminders(store, clock);
     SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
-    TaskSleepService sleeper(clock, systemSleeper);
+    TaskSleepService taskSleeper(clock, systemSleeper);
+    WakeRecordingSleeper sleeper(taskSleeper);
     BookingService booking(velocour, sessions, reminders, logStore, sleeper, keychain, defaults,
                            clock, debugLog);
     const VelocourAuth auth = QCoro::waitFor(velocour.login(
@@ -191,6 +283,11 @@ void BM_BookingMoment(benchmark::State &state)
 
     std::vector<double> lateness;
     std::vector<double> plainLateness;
+    std::vector<double> wakeLateness;
+    std::vector<double> sendLateness;
+    // Of the latest booking: where its time went.
+    double worstWake = 0;
+    double worstSend = 0;
     int early = 0;
     for (auto _ : state) {
         // The booking of each session opens 2 s before the moment its request is due.
@@ -252,6 +349,23 @@ void BM_BookingMoment(benchmark::State &state)
                 return;
             }
             const double late = double(moments.at(i).msecsTo(*arrived));
+            const double woke = millisecondsAfter(
+                moments.at(i), sleeper.woke.value(moments.at(i).toMSecsSinceEpoch()));
+            const double sent = millisecondsAfter(moments.at(i), http.sent.value(booked.at(i).id));
+            if (lateness.empty() || late > *std::max_element(lateness.begin(), lateness.end())) {
+                worstWake = woke;
+                worstSend = sent;
+            }
+            if (late > lateReportedMs) {
+                std::fprintf(stderr,
+                             "booking %d of %d: woke %.1f ms, sent %.1f ms, arrived %.0f ms late; "
+                             "the plain thread woke %.1f ms late; this thread waited %.1f ms for a "
+                             "processor since the wake before\n",
+                             i + 1, bookingCount, woke, sent, late, plain.at(size_t(i)),
+                             sleeper.cpuWait.value(moments.at(i).toMSecsSinceEpoch()));
+            }
+            wakeLateness.push_back(woke);
+            sendLateness.push_back(sent);
             lateness.push_back(late);
             early += late < 0 ? 1 : 0;
         }
@@ -261,6 +375,10 @@ void BM_BookingMoment(benchmark::State &state)
     state.counters["medianMs"] = percentile(lateness, 0.5);
     state.counters["p99Ms"] = percentile(lateness, 0.99);
     state.counters["maxMs"] = *std::max_element(lateness.begin(), lateness.end());
+    state.counters["wakeMaxMs"] = *std::max_element(wakeLateness.begin(), wakeLateness.end());
+    state.counters["sendMaxMs"] = *std::max_element(sendLateness.begin(), sendLateness.end());
+    state.counters["worstWakeMs"] = worstWake;
+    state.counters["worstSendMs"] = worstSend;
     state.counters["plainMaxMs"] = *std::max_element(plainLateness.begin(), plainLateness.end());
 }
 BENCHMARK(BM_BookingMoment)
