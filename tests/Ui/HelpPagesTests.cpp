@@ -10,6 +10,7 @@
 #include "Stores/BotConfigStore.h"
 #include "Stores/DocumentationSelectionStore.h"
 #include "Stores/LogStore.h"
+#include "Ui/PageFit.h"
 #include "ViewModels/DocumentationViewModel.h"
 #include "Views/Documentation/DocumentationView.h"
 #include "Views/Settings/Help/BugReportView.h"
@@ -89,7 +90,7 @@ protected:
             std::make_shared<ReleaseNotesSettingsViewModel>(ReleaseNotesSettingsViewModel::Setup{
                 http, defaults, QStringLiteral("https://feed.example/a.xml")});
         model->start();
-        return std::make_unique<ReleaseNotesSettingsView>(appState, std::move(model));
+        return std::make_unique<ReleaseNotesSettingsView>(appState, defaults, std::move(model));
     }
 
     std::shared_ptr<BugReportViewModel> bugReportModel(bool mailTakes, bool openWorks)
@@ -230,7 +231,7 @@ TEST_F(HelpPagesTest, LeavingWhatsNewMidFetchTouchesNoWidget)
         std::make_shared<ReleaseNotesSettingsViewModel>(ReleaseNotesSettingsViewModel::Setup{
             slow, defaults, QStringLiteral("https://feed.example/a.xml")});
     model->start();
-    auto view = std::make_unique<ReleaseNotesSettingsView>(appState, std::move(model));
+    auto view = std::make_unique<ReleaseNotesSettingsView>(appState, defaults, std::move(model));
     view.reset();
     EXPECT_TRUE(QTest::qWaitFor([&slow] { return slow.cancelled == 1; }, 2'000));
 }
@@ -369,14 +370,14 @@ TEST_F(HelpPagesTest, ContactRowsRunTheirActions)
     QStringList opened;
     int documentation = 0;
     ContactSettingsView view(
-        appState, *config,
+        appState, *config, defaults,
         ContactSettingsView::Actions{
             .openDocumentation = [&documentation] { ++documentation; },
             .openUrl =
                 [&opened](const QUrl &url) { opened.append(QString::fromUtf8(url.toEncoded())); },
             .makeBugReport =
                 [this](QWidget &page, const BotConfigStore &) {
-                    return new BugReportView(bugReportModel(true, true), &page);
+                    return new BugReportView(bugReportModel(true, true), defaults, &page);
                 },
         });
     view.findChild<QPushButton *>(QStringLiteral("open:Documentation"))->click();
@@ -400,7 +401,7 @@ TEST_F(HelpPagesTest, TheSheetShowsTheErrorAndTheManualAttachment)
     QFile blocker(reportFolder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    BugReportView failing(bugReportModel(false, true));
+    BugReportView failing(bugReportModel(false, true), defaults);
     failing.attachLogs().setChecked(true);
     failing.createButton().click();
     EXPECT_TRUE(failing.errorLine().isVisibleTo(&failing));
@@ -408,7 +409,7 @@ TEST_F(HelpPagesTest, TheSheetShowsTheErrorAndTheManualAttachment)
         failing.errorLine().text().startsWith(QStringLiteral("Couldn't create the log file: ")));
 
     QFile::remove(reportFolder);
-    BugReportView manual(bugReportModel(false, true));
+    BugReportView manual(bugReportModel(false, true), defaults);
     manual.details().setPlainText(QStringLiteral("\"quoted\" $(id); next\nline"));
     manual.attachLogs().setChecked(true);
     manual.createButton().click();
@@ -416,7 +417,7 @@ TEST_F(HelpPagesTest, TheSheetShowsTheErrorAndTheManualAttachment)
     EXPECT_FALSE(manual.createButton().isEnabled());
     EXPECT_EQ(manual.cancelButton().text(), QStringLiteral("Done"));
 
-    BugReportView unopened(bugReportModel(false, false));
+    BugReportView unopened(bugReportModel(false, false), defaults);
     unopened.details().setPlainText(QStringLiteral("kept"));
     unopened.createButton().click();
     EXPECT_EQ(unopened.errorLine().text(), BugReportViewModel::notOpenedText);
@@ -447,13 +448,15 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
             std::make_shared<ReleaseNotesSettingsViewModel>(ReleaseNotesSettingsViewModel::Setup{
                 never, defaults, QStringLiteral("https://f.example/a")});
         model->start();
-        ReleaseNotesSettingsView loading(appState, model);
+        ReleaseNotesSettingsView loading(appState, defaults, model);
         Screenshot::capture(loading, pageSize, QStringLiteral("whatsnew-loading") + suffix);
     }
     http.enqueue(FakeHTTPService::answer(503));
     Screenshot::capture(*releaseNotes(), pageSize, QStringLiteral("whatsnew-failure") + suffix);
     http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
-    Screenshot::capture(*releaseNotes(), pageSize, QStringLiteral("whatsnew-list") + suffix);
+    const auto list = releaseNotes();
+    Screenshot::capture(*list, pageSize, QStringLiteral("whatsnew-list") + suffix);
+    PageFit::expectTextFollows(*list, offset);
     defaults.setBoolean(ReleaseNotesSettingsViewModel::betaUpdatesKey, true);
     http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
     Screenshot::capture(*releaseNotes(), pageSize, QStringLiteral("whatsnew-detailed") + suffix);
@@ -469,26 +472,61 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
     Screenshot::capture(documentation, QSize(820, 560),
                         QStringLiteral("documentation-nomatch") + suffix);
 
-    ContactSettingsView contact(appState, *config, ContactSettingsView::Actions{});
+    ContactSettingsView contact(appState, *config, defaults, ContactSettingsView::Actions{});
     Screenshot::capture(contact, pageSize, QStringLiteral("contact-page") + suffix);
-    UpcomingFeaturesSettingsView upcoming(appState);
+    PageFit::expectTextFollows(contact, offset);
+    UpcomingFeaturesSettingsView upcoming(appState, defaults);
     Screenshot::capture(upcoming, pageSize, QStringLiteral("upcoming-page") + suffix);
+    PageFit::expectTextFollows(upcoming, offset);
 
-    BugReportView editing(bugReportModel(false, true));
+    BugReportView editing(bugReportModel(false, true), defaults);
     editing.details().setPlainText(QStringLiteral("The sync stopped halfway."));
     Screenshot::capture(editing, editing.sizeHint(), QStringLiteral("bugreport-editing") + suffix);
-    BugReportView error(bugReportModel(false, false));
+    BugReportView error(bugReportModel(false, false), defaults);
     error.createButton().click();
     Screenshot::capture(error, error.sizeHint(), QStringLiteral("bugreport-error") + suffix);
-    BugReportView manual(bugReportModel(false, true));
+    BugReportView manual(bugReportModel(false, true), defaults);
     manual.attachLogs().setChecked(true);
     manual.createButton().click();
     Screenshot::capture(manual, manual.sizeHint(), QStringLiteral("bugreport-manual") + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, HelpScreenshotTest, testing::Values(0, 8),
-                         [](const ::testing::TestParamInfo<int> &param) {
-                             return "Offset" + std::to_string(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Offsets, HelpScreenshotTest, testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
+
+class HelpPageSizeTest : public HelpPagesTest, public testing::WithParamInterface<int>
+{};
+
+TEST_P(HelpPageSizeTest, EveryHelpPageFitsTheWindowAtTheTextSize)
+{
+    const PageFit::Host host{appState, *config, defaults};
+    http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
+    PageFit::check(
+        host, SettingsTab::whatsNew,
+        [this](AppStore &state, BotConfigStore &) {
+            auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
+                ReleaseNotesSettingsViewModel::Setup{http, defaults,
+                                                     QStringLiteral("https://feed.example/a.xml")});
+            model->start();
+            return new ReleaseNotesSettingsView(state, defaults, std::move(model));
+        },
+        GetParam(), QStringLiteral("whatsnew-window"));
+    PageFit::check(
+        host, SettingsTab::contact,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new ContactSettingsView(state, settings, defaults,
+                                           ContactSettingsView::Actions{});
+        },
+        GetParam(), QStringLiteral("contact-window"));
+    PageFit::check(
+        host, SettingsTab::upcoming,
+        [this](AppStore &state, BotConfigStore &) {
+            return new UpcomingFeaturesSettingsView(state, defaults);
+        },
+        GetParam(), QStringLiteral("upcoming-window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, HelpPageSizeTest, testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

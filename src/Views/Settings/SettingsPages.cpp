@@ -98,18 +98,18 @@ void registerAll(const Collaborators &collaborators)
             auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
                 ReleaseNotesSettingsViewModel::Setup{c.http, c.defaults, Endpoints::updateFeed()});
             model->start();
-            return new ReleaseNotesSettingsView(appState, std::move(model));
+            return new ReleaseNotesSettingsView(appState, c.defaults, std::move(model));
         });
     SettingsPageFactory::registerPage(
         SettingsTab::contact, [c](AppStore &appState, BotConfigStore &botConfig) {
             return new ContactSettingsView(
-                appState, botConfig,
+                appState, botConfig, c.defaults,
                 ContactSettingsView::Actions::standard(c.documentation, c.defaults, c.logStore));
         });
-    SettingsPageFactory::registerPage(SettingsTab::upcoming,
-                                      [](AppStore &appState, BotConfigStore &) {
-                                          return new UpcomingFeaturesSettingsView(appState);
-                                      });
+    SettingsPageFactory::registerPage(
+        SettingsTab::upcoming, [c](AppStore &appState, BotConfigStore &) {
+            return new UpcomingFeaturesSettingsView(appState, c.defaults);
+        });
 }
 
 } // namespace SettingsPages

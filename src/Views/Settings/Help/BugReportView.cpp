@@ -45,35 +45,37 @@ BugReportViewModel::Setup BugReportView::standardSetup(const BotConfigStore &con
     };
 }
 
-BugReportView::BugReportView(std::shared_ptr<BugReportViewModel> model, QWidget *parent)
+BugReportView::BugReportView(std::shared_ptr<BugReportViewModel> model, UserDefaults &defaults,
+                             QWidget *parent)
     : QDialog(parent)
     , m_model(std::move(model))
     , m_details(new QPlainTextEdit)
     , m_attachLogs(new QCheckBox(QStringLiteral("Attach diagnostic logs")))
-    , m_manualNote(label({}, TextStyle::caption))
-    , m_error(label({}, TextStyle::caption))
+    , m_manualNote(label({}, TextStyle::caption, defaults))
+    , m_error(label({}, TextStyle::caption, defaults))
     , m_cancel(new QPushButton(QStringLiteral("Cancel")))
     , m_create(new QPushButton(QStringLiteral("Create Email…")))
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
     setWindowTitle(QStringLiteral("Report a Bug"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(480);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(label(QStringLiteral("Report a Bug"), TextStyle::headline));
-    auto *prompt =
-        label(QStringLiteral("What happened? What did you expect instead?"), TextStyle::callout);
+    column->addWidget(label(QStringLiteral("Report a Bug"), TextStyle::headline, defaults));
+    auto *prompt = label(QStringLiteral("What happened? What did you expect instead?"),
+                         TextStyle::callout, defaults);
     HelpPageParts::makeSecondary(*prompt);
     column->addWidget(prompt);
 
-    AppFont::apply(*m_details, TextStyle::body);
+    AppFont::apply(*m_details, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
     m_details->setMinimumHeight(120);
     m_details->setTabChangesFocus(true);
     column->addWidget(m_details);
     column->addWidget(m_attachLogs);
 
-    auto *caption = label(captionText(), TextStyle::caption);
+    auto *caption = label(captionText(), TextStyle::caption, defaults);
     caption->setWordWrap(true);
     HelpPageParts::makeSecondary(*caption);
     column->addWidget(caption);
@@ -81,7 +83,8 @@ BugReportView::BugReportView(std::shared_ptr<BugReportViewModel> model, QWidget 
     auto *showLogs = new QPushButton(QStringLiteral("Show Logs in file manager"));
     showLogs->setFlat(true);
     showLogs->setCursor(Qt::PointingHandCursor);
-    AppFont::apply(*showLogs, TextStyle::caption);
+    AppFont::apply(*showLogs, TextStyle::caption, std::nullopt, AppFont::Design::standard,
+                   &defaults);
     QPalette link = showLogs->palette();
     link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
     showLogs->setPalette(link);

@@ -18,7 +18,9 @@ class BugReportView : public QDialog
 {
     Q_OBJECT
 public:
-    explicit BugReportView(std::shared_ptr<BugReportViewModel> model, QWidget *parent = nullptr);
+    // A sheet is a window of its own, so it follows the text size itself.
+    BugReportView(std::shared_ptr<BugReportViewModel> model, UserDefaults &defaults,
+                  QWidget *parent = nullptr);
 
     // The shared logs, settings and the runtime folder of this process.
     static BugReportViewModel::Setup standardSetup(const BotConfigStore &config,

@@ -2,6 +2,7 @@
 
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/Settings/ContactSettingsViewModel.h"
+#include "Views/AppFont.h"
 #include "Views/DocumentationWindowService.h"
 #include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Findable.h"
@@ -36,18 +37,20 @@ ContactSettingsView::Actions::standard(DocumentationWindowService &documentation
                 return new BugReportView(
                     std::make_shared<BugReportViewModel>(
                         BugReportView::standardSetup(config, defaults, logStore)),
-                    &page);
+                    defaults, &page);
             },
     };
 }
 
 ContactSettingsView::ContactSettingsView(AppStore &appState, BotConfigStore &botConfig,
-                                         Actions actions, QWidget *parent)
+                                         UserDefaults &defaults, Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_botConfig(botConfig)
+    , m_defaults(defaults)
     , m_actions(std::move(actions))
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -81,7 +84,7 @@ ContactSettingsView::ContactSettingsView(AppStore &appState, BotConfigStore &bot
     }
 
     auto *support = HelpPageParts::section(*column, QStringLiteral("Support Development"));
-    auto *caption = label(ContactSettingsViewModel::supportCaption, TextStyle::caption);
+    auto *caption = label(ContactSettingsViewModel::supportCaption, TextStyle::caption, m_defaults);
     caption->setWordWrap(true);
     HelpPageParts::makeSecondary(*caption);
     Findable::attach(
@@ -140,8 +143,8 @@ QWidget *ContactSettingsView::contactRow(const QString &icon, const QString &col
     row->addWidget(image);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(title, TextStyle::body, nullptr, QFont::Medium));
-    auto *detailLabel = label(detail, TextStyle::caption);
+    texts->addWidget(label(title, TextStyle::body, m_defaults, QFont::Medium));
+    auto *detailLabel = label(detail, TextStyle::caption, m_defaults);
     detailLabel->setWordWrap(true);
     HelpPageParts::makeSecondary(*detailLabel);
     texts->addWidget(detailLabel);

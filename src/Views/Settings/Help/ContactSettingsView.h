@@ -30,8 +30,8 @@ public:
                                 LogStore &logStore);
     };
 
-    ContactSettingsView(AppStore &appState, BotConfigStore &botConfig, Actions actions,
-                        QWidget *parent = nullptr);
+    ContactSettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
+                        Actions actions, QWidget *parent = nullptr);
 
     // The sheet while it is shown.
     BugReportView *bugReport() const { return m_bugReport; }
@@ -43,6 +43,7 @@ private:
 
     AppStore &m_appState;
     BotConfigStore &m_botConfig;
+    UserDefaults &m_defaults;
     Actions m_actions;
     QPointer<BugReportView> m_bugReport;
 };

@@ -11,13 +11,13 @@
 
 namespace HelpPageParts {
 
-QLabel *label(const QString &text, TextStyle style, QWidget *parent,
+QLabel *label(const QString &text, TextStyle style, UserDefaults &defaults,
               std::optional<QFont::Weight> weight)
 {
-    auto *result = new QLabel(text, parent);
+    auto *result = new QLabel(text);
     result->setTextFormat(Qt::PlainText);
     result->setTextInteractionFlags(Qt::NoTextInteraction);
-    AppFont::apply(*result, style, weight);
+    AppFont::apply(*result, style, weight, AppFont::Design::standard, &defaults);
     return result;
 }
 

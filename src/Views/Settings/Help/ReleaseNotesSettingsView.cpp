@@ -29,9 +29,10 @@ QFrame *divider()
     return line;
 }
 
-QLabel *tag(const QString &text, const QColor &foreground, const QColor &background)
+QLabel *tag(const QString &text, const QColor &foreground, const QColor &background,
+            UserDefaults &defaults)
 {
-    auto *result = label(text, TextStyle::caption2, nullptr, QFont::DemiBold);
+    auto *result = label(text, TextStyle::caption2, defaults, QFont::DemiBold);
     result->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; "
                        "padding: 1px 6px; }")
@@ -42,13 +43,16 @@ QLabel *tag(const QString &text, const QColor &foreground, const QColor &backgro
 } // namespace
 
 ReleaseNotesSettingsView::ReleaseNotesSettingsView(
-    AppStore &appState, std::shared_ptr<ReleaseNotesSettingsViewModel> model, QWidget *parent)
+    AppStore &appState, UserDefaults &defaults,
+    std::shared_ptr<ReleaseNotesSettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
+    , m_defaults(defaults)
     , m_model(std::move(model))
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
     connect(m_model.get(), &ReleaseNotesSettingsViewModel::changed, this,
             &ReleaseNotesSettingsView::rebuild);
     connect(&m_appState, &AppStore::settingsFindCurrentIdChanged, this,
@@ -83,8 +87,8 @@ QWidget *ReleaseNotesSettingsView::loadingView()
     auto *column = new QVBoxLayout(view);
     column->addStretch();
     column->addWidget(new BusyIndicator, 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("Loading release notes…"), TextStyle::body), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("Loading release notes…"), TextStyle::body, m_defaults),
+                      0, Qt::AlignHCenter);
     column->addStretch();
     return view;
 }
@@ -98,9 +102,10 @@ QWidget *ReleaseNotesSettingsView::failureView(const QString &error)
     auto *icon = HelpPageParts::icon(QStringLiteral("exclamationmark.triangle"),
                                      palette().color(QPalette::PlaceholderText), 22);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("Could not load release notes."), TextStyle::headline),
-                      0, Qt::AlignHCenter);
-    auto *detail = label(error, TextStyle::caption);
+    column->addWidget(
+        label(QStringLiteral("Could not load release notes."), TextStyle::headline, m_defaults), 0,
+        Qt::AlignHCenter);
+    auto *detail = label(error, TextStyle::caption, m_defaults);
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignHCenter);
     HelpPageParts::makeSecondary(*detail);
@@ -124,7 +129,8 @@ QWidget *ReleaseNotesSettingsView::notesBox(const QStringList &notes)
         check->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         check->setContentsMargins(0, 2, 0, 0);
         line->addWidget(check, 0, Qt::AlignTop);
-        auto *text = label(ReleaseNotesSettingsViewModel::shownLine(note), TextStyle::callout);
+        auto *text =
+            label(ReleaseNotesSettingsViewModel::shownLine(note), TextStyle::callout, m_defaults);
         text->setObjectName(QStringLiteral("releaseNote"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -142,7 +148,7 @@ QWidget *ReleaseNotesSettingsView::betaHeader()
     auto *icon = HelpPageParts::icon(QStringLiteral("testtube.2"),
                                      palette().color(QPalette::PlaceholderText), 12);
     row->addWidget(icon);
-    auto *text = label(QStringLiteral("Beta updates are on"), TextStyle::caption);
+    auto *text = label(QStringLiteral("Beta updates are on"), TextStyle::caption, m_defaults);
     HelpPageParts::makeSecondary(*text);
     row->addWidget(text);
     row->addStretch();
@@ -167,7 +173,7 @@ QWidget *ReleaseNotesSettingsView::listView()
         column->addWidget(divider());
     }
     if (const auto &partial = m_model->partialFailure()) {
-        auto *note = label(*partial, TextStyle::caption);
+        auto *note = label(*partial, TextStyle::caption, m_defaults);
         note->setContentsMargins(16, 8, 16, 8);
         HelpPageParts::makeSecondary(*note);
         column->addWidget(note);
@@ -214,25 +220,28 @@ QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLa
     titles->setSpacing(3);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(label(QStringLiteral("v") + entry.version, TextStyle::headline));
+    titleRow->addWidget(
+        label(QStringLiteral("v") + entry.version, TextStyle::headline, m_defaults));
     if (entry.isBeta()) {
         QColor capsule = HelpPageParts::tint(QStringLiteral("orange"));
         capsule.setAlphaF(0.2f);
-        titleRow->addWidget(
-            tag(QStringLiteral("Beta"), HelpPageParts::tint(QStringLiteral("orange")), capsule));
+        titleRow->addWidget(tag(QStringLiteral("Beta"),
+                                HelpPageParts::tint(QStringLiteral("orange")), capsule,
+                                m_defaults));
     }
     if (isLatest)
-        titleRow->addWidget(
-            tag(QStringLiteral("Latest"), Qt::white, palette().color(QPalette::Highlight)));
+        titleRow->addWidget(tag(QStringLiteral("Latest"), Qt::white,
+                                palette().color(QPalette::Highlight), m_defaults));
     titleRow->addStretch();
     titles->addLayout(titleRow);
-    auto *date = label(entry.date, TextStyle::caption);
+    auto *date = label(entry.date, TextStyle::caption, m_defaults);
     HelpPageParts::makeSecondary(*date);
     titles->addWidget(date);
     headerRow->addLayout(titles);
     headerRow->addStretch();
     if (!expanded && !notes.isEmpty()) {
-        auto *preview = label(ReleaseNotesSettingsViewModel::preview(notes), TextStyle::caption);
+        auto *preview =
+            label(ReleaseNotesSettingsViewModel::preview(notes), TextStyle::caption, m_defaults);
         preview->setObjectName(QStringLiteral("releasePreview"));
         preview->setMaximumWidth(200);
         preview->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppStore;
+class UserDefaults;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -18,7 +19,7 @@ class ReleaseNotesSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    ReleaseNotesSettingsView(AppStore &appState,
+    ReleaseNotesSettingsView(AppStore &appState, UserDefaults &defaults,
                              std::shared_ptr<ReleaseNotesSettingsViewModel> model,
                              QWidget *parent = nullptr);
 
@@ -34,6 +35,7 @@ private:
     QWidget *betaHeader();
 
     AppStore &m_appState;
+    UserDefaults &m_defaults;
     std::shared_ptr<ReleaseNotesSettingsViewModel> m_model;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;

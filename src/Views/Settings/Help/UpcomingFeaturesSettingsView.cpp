@@ -1,6 +1,7 @@
 #include "Views/Settings/Help/UpcomingFeaturesSettingsView.h"
 
 #include "ViewModels/Settings/UpcomingFeatures.h"
+#include "Views/AppFont.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/Help/HelpPageParts.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 using HelpPageParts::label;
 
-QWidget *featureRow(const UpcomingFeatures::Feature &feature, const QColor &secondary)
+QWidget *featureRow(const UpcomingFeatures::Feature &feature, const QColor &secondary,
+                    UserDefaults &defaults)
 {
     auto *widget = new QWidget;
     widget->setObjectName(feature.findId());
@@ -28,18 +30,18 @@ QWidget *featureRow(const UpcomingFeatures::Feature &feature, const QColor &seco
     texts->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *title = label(feature.title, TextStyle::body, nullptr, QFont::Medium);
+    auto *title = label(feature.title, TextStyle::body, defaults, QFont::Medium);
     if (!feature.isAvailable)
         HelpPageParts::makeSecondary(*title);
     titleRow->addWidget(title);
     if (!feature.isAvailable) {
-        auto *coming = label(UpcomingFeatures::comingTitle, TextStyle::caption2);
+        auto *coming = label(UpcomingFeatures::comingTitle, TextStyle::caption2, defaults);
         HelpPageParts::makeSecondary(*coming);
         titleRow->addWidget(coming);
     }
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    auto *detail = label(feature.detail, TextStyle::caption);
+    auto *detail = label(feature.detail, TextStyle::caption, defaults);
     detail->setWordWrap(true);
     HelpPageParts::makeSecondary(*detail);
     texts->addWidget(detail);
@@ -49,9 +51,11 @@ QWidget *featureRow(const UpcomingFeatures::Feature &feature, const QColor &seco
 
 } // namespace
 
-UpcomingFeaturesSettingsView::UpcomingFeaturesSettingsView(AppStore &appState, QWidget *parent)
+UpcomingFeaturesSettingsView::UpcomingFeaturesSettingsView(AppStore &appState,
+                                                           UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, &defaults);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -70,7 +74,7 @@ UpcomingFeaturesSettingsView::UpcomingFeaturesSettingsView(AppStore &appState, Q
         for (const auto &feature : features) {
             if (feature.section() != section)
                 continue;
-            QWidget *widget = featureRow(feature, secondary);
+            QWidget *widget = featureRow(feature, secondary, defaults);
             Findable::attach(*widget, appState, feature.findId(), feature.findTexts());
             body->addWidget(widget);
         }

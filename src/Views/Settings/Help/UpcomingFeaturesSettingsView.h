@@ -3,11 +3,13 @@
 #include <QWidget>
 
 class AppStore;
+class UserDefaults;
 
 // The Upcoming page: the released booking features and the coming ones. Read-only.
 class UpcomingFeaturesSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit UpcomingFeaturesSettingsView(AppStore &appState, QWidget *parent = nullptr);
+    UpcomingFeaturesSettingsView(AppStore &appState, UserDefaults &defaults,
+                                 QWidget *parent = nullptr);
 };
