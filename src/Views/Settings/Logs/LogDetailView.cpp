@@ -364,7 +364,6 @@ QWidget *LogDetailView::summaryPill(const QString &symbol, const QColor &color,
     QLabel *valueLabel = plainLabel(value, mono, palette().color(QPalette::WindowText));
     valueLabel->setObjectName(QStringLiteral("pillValue"));
     valueLabel->setWordWrap(true);
-    valueLabel->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 3);
     column->addWidget(valueLabel);
     return pill;
 }
