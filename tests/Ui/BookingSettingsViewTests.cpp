@@ -1,3 +1,4 @@
+#include "Ui/PageFit.h"
 #include "Ui/Screenshot.h"
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
@@ -345,5 +346,28 @@ TEST_F(BookingPagesTest, RendersBookNow)
     const auto shown = page<BookNowSettingsView>();
     Screenshot::capture(*shown, QSize(680, 900), QStringLiteral("booknow-page"));
 }
+
+class BookingPageSizeTest : public BookingPagesTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(BookingPageSizeTest, BothPagesFitTheWindowAtTheTextSize)
+{
+    const PageFit::Host host{appState, config, defaults};
+    PageFit::check(
+        host, SettingsTab::bookNow,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new BookNowSettingsView(state, settings, defaults);
+        },
+        GetParam(), QStringLiteral("booknow-window"));
+    PageFit::check(
+        host, SettingsTab::bookMissed,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new BookMissedSettingsView(state, settings, defaults);
+        },
+        GetParam(), QStringLiteral("bookmissed-window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, BookingPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Ui/Animations.h"
+#include "Ui/PageFit.h"
 #include "Ui/Screenshot.h"
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
@@ -440,5 +441,21 @@ TEST_F(CalendarPageTest, RendersThePage)
     const auto pointed = page(missing, sleeper);
     Screenshot::capture(*pointed, QSize(680, 900), QStringLiteral("calendar-accessmissing"));
 }
+
+class CalendarPageSizeTest : public CalendarPageTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(CalendarPageSizeTest, FitsTheWindowAtTheTextSize)
+{
+    PageFit::check(
+        {appState, config, defaults}, SettingsTab::calendar,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new CalendarSettingsView(state, settings, services(access, sleeper));
+        },
+        GetParam(), QStringLiteral("calendar-window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, CalendarPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 #include "Services/Network/FakeHTTPService.h"
+#include "Ui/PageFit.h"
 #include "ViewModels/General/GeneralPageFixture.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
@@ -737,5 +738,21 @@ TEST_F(GeneralViewTest, RendersThePickerPopoverAndTheHomeClubBanner)
     Screenshot::capture(*picker->popover(), picker->popover()->sizeHint(),
                         QStringLiteral("general-clubpicker"));
 }
+
+class GeneralPageSizeTest : public GeneralViewTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(GeneralPageSizeTest, FitsTheWindowAtTheTextSize)
+{
+    PageFit::check(
+        {appState, config, defaults}, SettingsTab::general,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new GeneralSettingsView(state, settings, services());
+        },
+        GetParam(), QStringLiteral("general-window"), PageFit::Width::overflowOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, GeneralPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

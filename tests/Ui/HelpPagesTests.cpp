@@ -10,6 +10,7 @@
 #include "Stores/BotConfigStore.h"
 #include "Stores/DocumentationSelectionStore.h"
 #include "Stores/LogStore.h"
+#include "Ui/PageFit.h"
 #include "ViewModels/DocumentationViewModel.h"
 #include "Views/Documentation/DocumentationView.h"
 #include "Views/Settings/Help/BugReportView.h"
@@ -453,7 +454,9 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
     http.enqueue(FakeHTTPService::answer(503));
     Screenshot::capture(*releaseNotes(), pageSize, QStringLiteral("whatsnew-failure") + suffix);
     http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
-    Screenshot::capture(*releaseNotes(), pageSize, QStringLiteral("whatsnew-list") + suffix);
+    const auto list = releaseNotes();
+    Screenshot::capture(*list, pageSize, QStringLiteral("whatsnew-list") + suffix);
+    PageFit::expectTextFollows(*list, offset);
     defaults.setBoolean(ReleaseNotesSettingsViewModel::betaUpdatesKey, true);
     http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
     Screenshot::capture(*releaseNotes(), pageSize, QStringLiteral("whatsnew-detailed") + suffix);
@@ -471,8 +474,10 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
 
     ContactSettingsView contact(appState, *config, defaults, ContactSettingsView::Actions{});
     Screenshot::capture(contact, pageSize, QStringLiteral("contact-page") + suffix);
+    PageFit::expectTextFollows(contact, offset);
     UpcomingFeaturesSettingsView upcoming(appState, defaults);
     Screenshot::capture(upcoming, pageSize, QStringLiteral("upcoming-page") + suffix);
+    PageFit::expectTextFollows(upcoming, offset);
 
     BugReportView editing(bugReportModel(false, true), defaults);
     editing.details().setPlainText(QStringLiteral("The sync stopped halfway."));
@@ -486,9 +491,42 @@ TEST_P(HelpScreenshotTest, RendersEveryState)
     Screenshot::capture(manual, manual.sizeHint(), QStringLiteral("bugreport-manual") + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, HelpScreenshotTest, testing::Values(0, 8),
-                         [](const ::testing::TestParamInfo<int> &param) {
-                             return "Offset" + std::to_string(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Offsets, HelpScreenshotTest, testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
+
+class HelpPageSizeTest : public HelpPagesTest, public testing::WithParamInterface<int>
+{};
+
+TEST_P(HelpPageSizeTest, EveryHelpPageFitsTheWindowAtTheTextSize)
+{
+    const PageFit::Host host{appState, *config, defaults};
+    http.enqueue(FakeHTTPService::answer(200, sampleFeed()));
+    PageFit::check(
+        host, SettingsTab::whatsNew,
+        [this](AppStore &state, BotConfigStore &) {
+            auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
+                ReleaseNotesSettingsViewModel::Setup{http, defaults,
+                                                     QStringLiteral("https://feed.example/a.xml")});
+            model->start();
+            return new ReleaseNotesSettingsView(state, defaults, std::move(model));
+        },
+        GetParam(), QStringLiteral("whatsnew-window"));
+    PageFit::check(
+        host, SettingsTab::contact,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new ContactSettingsView(state, settings, defaults,
+                                           ContactSettingsView::Actions{});
+        },
+        GetParam(), QStringLiteral("contact-window"));
+    PageFit::check(
+        host, SettingsTab::upcoming,
+        [this](AppStore &state, BotConfigStore &) {
+            return new UpcomingFeaturesSettingsView(state, defaults);
+        },
+        GetParam(), QStringLiteral("upcoming-window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, HelpPageSizeTest, testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Ui/PageFit.h"
 #include "Ui/Screenshot.h"
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 #include "ViewModels/Shell/ShellFixture.h"
@@ -353,5 +354,82 @@ TEST_F(LogsPageTest, RendersTheListDetailSelectModeAndARunningEntry)
     settle();
     Screenshot::capture(*page, {760, 520}, QStringLiteral("logs-running"));
 }
+
+// Shown whole: as wide and as tall as its text needs, and inside the pane that holds it.
+void expectWhole(const QLabel *label, const QWidget &pane)
+{
+    ASSERT_TRUE(label);
+    const std::string name = label->objectName().toStdString();
+    EXPECT_LE(label->minimumSizeHint().width(), label->width()) << name;
+    const int needed =
+        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    EXPECT_GE(label->height(), needed) << name;
+    const QRect shown(label->mapTo(&pane, QPoint(0, 0)), label->size());
+    EXPECT_TRUE(pane.rect().contains(shown)) << name;
+}
+
+class LogsHeaderTest : public LogsPageTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(LogsHeaderTest, TheHeaderShowsTheSummaryClubsAndRevertNoteWhole)
+{
+    const int offset = GetParam();
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), offset);
+    const LogEntry undo = add(LogCategory::sync, QStringLiteral("Reverted: Sync Now — Complete"),
+                              {}, std::nullopt, 10);
+    LogEntry entry = LogEntry::make(
+        clock.now().addSecs(-3600), LogCategory::sync,
+        QStringLiteral("Sync Now — Complete with warnings for the home club and four other "
+                       "clubs, two sessions moved and one reminder list read-only"),
+        syncOutput, true, std::nullopt);
+    entry.homeClubLabel = QStringLiteral("Elmstead Racquet Club");
+    entry.otherClubLabels = QStringList{
+        QStringLiteral("Northgate Paddle Centre"), QStringLiteral("Riverside Courts"),
+        QStringLiteral("Harbour View Pickleball"), QStringLiteral("Old Mill Sports Hall")};
+    entry.revertedByEntryId = undo.id;
+    logStore.add(entry);
+    show();
+    model->setSelectedID(entry.id);
+    settle();
+    Screenshot::capture(*page, {760, 520}, QStringLiteral("logs-header-offset%1").arg(offset));
+
+    const auto *pane = page->findChild<QWidget *>(QStringLiteral("logDetail"));
+    ASSERT_TRUE(pane);
+    const auto *summary = pane->findChild<QLabel *>(QStringLiteral("detailSummary"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), entry.summary);
+    expectWhole(summary, *pane);
+    expectWhole(pane->findChild<QLabel *>(QStringLiteral("otherClubs")), *pane);
+    expectWhole(pane->findChild<QLabel *>(QStringLiteral("revertNote")), *pane);
+    const auto *badge = pane->findChild<QLabel *>(QStringLiteral("categoryCapsule"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->height(), badge->sizeHint().height());
+    PageFit::expectTextFollows(*pane, offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, LogsHeaderTest, ::testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
+
+class LogsPageSizeTest : public LogsPageTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(LogsPageSizeTest, FitsTheWindowAtTheTextSize)
+{
+    add(LogCategory::booking, QStringLiteral("Book Now — Booked"), QStringLiteral("✓ Booked"), {},
+        60 * 26);
+    add(LogCategory::sync, QStringLiteral("Sync Now — Complete (warnings)"), syncOutput,
+        deletions(2), 5);
+    model = std::make_shared<LogsSettingsViewModel>(logStore, calendars, reminders, clock);
+    PageFit::check(
+        {appState, config, defaults}, SettingsTab::logs,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new LogsSettingsView(model, state, settings, clock, defaults);
+        },
+        GetParam(), QStringLiteral("logs-window"),
+        GetParam() > 0 ? PageFit::Width::overflowOpen : PageFit::Width::fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, LogsPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

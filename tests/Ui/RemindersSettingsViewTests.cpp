@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "Ui/PageFit.h"
 #include "ViewModels/Reminders/RemindersPageFixture.h"
 #include "Views/AppActivationService.h"
 #include "Views/AppSettingsWindowService.h"
@@ -455,5 +456,21 @@ TEST_F(RemindersPageTest, Screenshots)
     page->scrollArea()->verticalScrollBar()->setValue(0);
     Screenshot::capture(*page, QSize(680, 500), QStringLiteral("reminders-lookahead90"));
 }
+
+class RemindersPageSizeTest : public RemindersPageTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(RemindersPageSizeTest, FitsTheWindowAtTheTextSize)
+{
+    PageFit::check(
+        {appState, config, defaults}, SettingsTab::reminders,
+        [this](AppStore &state, BotConfigStore &settings) {
+            return new RemindersSettingsView(state, settings, services(access));
+        },
+        GetParam(), QStringLiteral("reminders-window"), PageFit::Width::overflowOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, RemindersPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),
+                         PageFit::offsetName);
 
 } // namespace

@@ -41,6 +41,8 @@ DeleteCalendarEventsConfirmView::DeleteCalendarEventsConfirmView(
     , m_cancel(new QPushButton(QStringLiteral("Cancel")))
     , m_confirm(new QPushButton)
 {
+    // A sheet is a window of its own: its buttons and boxes follow the text size through it.
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedWidth(sheetWidth);
     auto *column = new QVBoxLayout(this);

@@ -31,6 +31,8 @@ ConfirmationSheetView::ConfirmationSheetView(ConfirmationRequest request,
     , m_confirm(new QPushButton(m_request.confirmTitle, this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
+    // A sheet is a window of its own: its buttons and boxes follow the text size through it.
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedWidth(sheetWidth);
     auto *column = new QVBoxLayout(this);

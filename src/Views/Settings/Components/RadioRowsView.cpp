@@ -66,6 +66,12 @@ void RadioRowsView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
         refresh();
+    // A row with a style sheet keeps the font it was first polished with; the text size reaches
+    // it only when handed on.
+    if (event->type() == QEvent::FontChange) {
+        for (QPushButton *row : std::as_const(m_rows))
+            row->setFont(font());
+    }
     QWidget::changeEvent(event);
 }
 

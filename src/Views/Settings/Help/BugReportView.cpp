@@ -57,6 +57,7 @@ BugReportView::BugReportView(std::shared_ptr<BugReportViewModel> model, UserDefa
     , m_cancel(new QPushButton(QStringLiteral("Cancel")))
     , m_create(new QPushButton(QStringLiteral("Create Email…")))
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, m_defaults);
     setWindowTitle(QStringLiteral("Report a Bug"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(480);

@@ -1,5 +1,7 @@
 #include "Views/Settings/Help/ContactSettingsView.h"
 
+#include "Views/AppFont.h"
+
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/Settings/ContactSettingsViewModel.h"
 #include "Views/DocumentationWindowService.h"
@@ -49,6 +51,7 @@ ContactSettingsView::ContactSettingsView(AppStore &appState, BotConfigStore &bot
     , m_defaults(defaults)
     , m_actions(std::move(actions))
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;

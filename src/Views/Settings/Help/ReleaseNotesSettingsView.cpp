@@ -51,6 +51,7 @@ ReleaseNotesSettingsView::ReleaseNotesSettingsView(
     , m_defaults(defaults)
     , m_layout(new QVBoxLayout(this))
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(m_model.get(), &ReleaseNotesSettingsViewModel::changed, this,
             &ReleaseNotesSettingsView::rebuild);

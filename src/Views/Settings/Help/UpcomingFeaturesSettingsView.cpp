@@ -1,5 +1,7 @@
 #include "Views/Settings/Help/UpcomingFeaturesSettingsView.h"
 
+#include "Views/AppFont.h"
+
 #include "ViewModels/Settings/UpcomingFeatures.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/Help/HelpPageParts.h"
@@ -54,6 +56,7 @@ UpcomingFeaturesSettingsView::UpcomingFeaturesSettingsView(AppStore &appState,
                                                            UserDefaults &defaults, QWidget *parent)
     : QWidget(parent)
 {
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;

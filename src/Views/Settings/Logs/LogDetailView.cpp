@@ -10,6 +10,7 @@
 #include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Logs/LogOutputDocument.h"
 #include "Views/Settings/Logs/LogsPalette.h"
+#include "Views/Settings/Reminders/Priorities/FlowLayout.h"
 #include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
@@ -26,6 +27,8 @@ namespace {
 
 // Around the output text, on every side.
 constexpr int outputMargin = 16;
+// The output keeps this many lines in sight when the pane scrolls.
+constexpr int outputMinimumLines = 4;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 {
@@ -35,6 +38,12 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    return label;
+}
+
+QLabel *wrapped(QLabel *label)
+{
+    label->setWordWrap(true);
     return label;
 }
 
@@ -135,13 +144,25 @@ void LogDetailView::refresh()
         return;
     m_shown = std::move(state);
     m_showsEntry = entry.has_value();
-    QWidget *next = entry ? detail(*entry) : placeholder();
+    QWidget *next = entry ? scrolling(detail(*entry)) : placeholder();
     // Refreshes run from the event loop or the page's signals, never from a control inside the
     // old content, so it can go at once.
     delete m_content;
     m_content = next;
     m_layout->addWidget(m_content);
     m_content->show();
+}
+
+QWidget *LogDetailView::scrolling(QWidget *pane)
+{
+    // A short window or a large text size scrolls the pane rather than squeezing its header.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(pane);
+    return scroll;
 }
 
 QWidget *LogDetailView::placeholder() const
@@ -195,8 +216,10 @@ QWidget *LogDetailView::header(const LogEntry &entry) const
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(10);
     const QColor categoryColor = LogsPalette::categoryColor(entry.category);
+    // Icons and the badge sit at the top of the header, however many lines its texts wrap to.
     row->addWidget(symbolLabel(LogsPalette::categorySymbol(entry.category),
-                               TextStyles::pixelSize(TextStyle::title2, offset()), categoryColor));
+                               TextStyles::pixelSize(TextStyle::title2, offset()), categoryColor),
+                   0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *summary = plainLabel(entry.summary, AppFont::font(TextStyle::headline, offset()),
@@ -205,13 +228,17 @@ QWidget *LogDetailView::header(const LogEntry &entry) const
     summary->setWordWrap(true);
     texts->addWidget(summary);
     texts->addWidget(plainLabel(dateText(entry.date), caption, secondary));
+    // The summary is shown unshortened: the club lines and the revert note wrap.
     if (entry.homeClubLabel)
-        texts->addWidget(
-            plainLabel(QStringLiteral("Home Club: ") + *entry.homeClubLabel, caption, secondary));
-    if (entry.otherClubLabels && !entry.otherClubLabels->isEmpty())
-        texts->addWidget(plainLabel(QStringLiteral("Other Clubs: ") +
-                                        entry.otherClubLabels->join(QStringLiteral(", ")),
-                                    caption, secondary));
+        texts->addWidget(wrapped(
+            plainLabel(QStringLiteral("Home Club: ") + *entry.homeClubLabel, caption, secondary)));
+    if (entry.otherClubLabels && !entry.otherClubLabels->isEmpty()) {
+        QLabel *others = wrapped(plainLabel(QStringLiteral("Other Clubs: ") +
+                                                entry.otherClubLabels->join(QStringLiteral(", ")),
+                                            caption, secondary));
+        others->setObjectName(QStringLiteral("otherClubs"));
+        texts->addWidget(others);
+    }
     if (entry.revertedByEntryId) {
         const auto &entries = m_model.logStore().entries();
         const auto by = std::find_if(entries.begin(), entries.end(), [&](const LogEntry &each) {
@@ -220,20 +247,21 @@ QWidget *LogDetailView::header(const LogEntry &entry) const
         if (by != entries.end()) {
             auto *note = new QHBoxLayout;
             note->setSpacing(3);
-            note->addWidget(
-                symbolLabel(QStringLiteral("arrow.uturn.backward.circle"), 10, secondary));
-            QLabel *text =
-                plainLabel(QStringLiteral("Reverted ") + dateText(by->date), caption, secondary);
+            note->addWidget(symbolLabel(QStringLiteral("arrow.uturn.backward.circle"),
+                                        caption.pixelSize(), secondary),
+                            0, Qt::AlignTop);
+            QLabel *text = wrapped(
+                plainLabel(QStringLiteral("Reverted ") + dateText(by->date), caption, secondary));
             text->setObjectName(QStringLiteral("revertNote"));
-            note->addWidget(text);
-            note->addStretch();
+            note->addWidget(text, 1);
             texts->addLayout(note);
         }
     }
     row->addLayout(texts, 1);
     const LogsSettingsViewModel::ResultIcon result = LogsSettingsViewModel::resultIcon(entry);
     row->addWidget(symbolLabel(result.name, TextStyles::pixelSize(TextStyle::body, offset()),
-                               LogsPalette::color(result.role, palette())));
+                               LogsPalette::color(result.role, palette())),
+                   0, Qt::AlignTop);
     QLabel *category = plainLabel(rawValue(entry.category), caption, categoryColor);
     category->setObjectName(QStringLiteral("categoryCapsule"));
     category->setStyleSheet(
@@ -241,7 +269,7 @@ QWidget *LogDetailView::header(const LogEntry &entry) const
                        "8px; color: %2; }")
             .arg(LogsPalette::withAlpha(categoryColor, 0.15).name(QColor::HexArgb),
                  categoryColor.name()));
-    row->addWidget(category);
+    row->addWidget(category, 0, Qt::AlignTop);
     return box;
 }
 
@@ -271,10 +299,10 @@ QWidget *LogDetailView::summaryCard(const SyncSummary &summary) const
     column->addWidget(plainLabel(QStringLiteral("SUMMARY"),
                                  AppFont::font(TextStyle::caption, offset(), QFont::DemiBold),
                                  LogsPalette::secondaryText(palette())));
+    // The pills wrap to a new line where the pane is narrow or the text large.
     auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
+    auto *row = new FlowLayout(10, strip);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
     using LogsPalette::Named;
     if (summary.duprRatings) {
         const QColor color = LogsPalette::color(summary.duprFresh ? Named::green : Named::orange);
@@ -295,15 +323,7 @@ QWidget *LogDetailView::summaryCard(const SyncSummary &summary) const
         row->addWidget(summaryPill(QStringLiteral("bell.fill"), LogsPalette::color(Named::purple),
                                    QStringLiteral("Reminders"),
                                    LogsSettingsViewModel::remindersValue(summary), std::nullopt));
-    row->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(strip);
-    scroll->setFixedHeight(strip->sizeHint().height());
-    column->addWidget(scroll);
+    column->addWidget(strip);
     return card;
 }
 
@@ -328,10 +348,8 @@ QWidget *LogDetailView::summaryPill(const QString &symbol, const QColor &color,
     top->addWidget(
         plainLabel(title, AppFont::font(TextStyle::caption, offset(), QFont::DemiBold), color));
     if (badge) {
-        QFont badgeFont;
-        badgeFont.setPixelSize(9);
-        badgeFont.setWeight(QFont::Medium);
-        QLabel *label = plainLabel(*badge, badgeFont, color);
+        QLabel *label =
+            plainLabel(*badge, AppFont::font(TextStyle::caption2, offset(), QFont::Medium), color);
         label->setObjectName(QStringLiteral("pillBadge"));
         label->setStyleSheet(
             QStringLiteral("#pillBadge { background-color: %1; border-radius: 6px; padding: 1px "
@@ -341,12 +359,11 @@ QWidget *LogDetailView::summaryPill(const QString &symbol, const QColor &color,
     }
     top->addStretch();
     column->addLayout(top);
-    QFont mono = AppFont::font(TextStyle::body, 0, std::nullopt, AppFont::Design::monospaced);
-    mono.setPixelSize(11);
+    const QFont mono =
+        AppFont::font(TextStyle::subheadline, offset(), std::nullopt, AppFont::Design::monospaced);
     QLabel *valueLabel = plainLabel(value, mono, palette().color(QPalette::WindowText));
     valueLabel->setObjectName(QStringLiteral("pillValue"));
     valueLabel->setWordWrap(true);
-    valueLabel->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 3);
     column->addWidget(valueLabel);
     return pill;
 }
@@ -439,6 +456,8 @@ QWidget *LogDetailView::outputArea(const LogEntry &entry) const
                             LogOutputStyle::combinedLogText(trimmed, m_model.findQuery()), mono,
                             palette());
     text->document()->setDocumentMargin(outputMargin);
+    text->setMinimumHeight(outputMinimumLines * QFontMetrics(mono).lineSpacing() +
+                           2 * outputMargin);
     return text;
 }
 

@@ -28,6 +28,7 @@ public:
     static QList<std::pair<QString, QString>> pills(const SyncSummary &summary);
 
 private:
+    static QWidget *scrolling(QWidget *pane);
     QWidget *placeholder() const;
     QWidget *detail(const LogEntry &entry) const;
     QWidget *header(const LogEntry &entry) const;

@@ -8,6 +8,7 @@
 #include "ViewModels/Reminders/PrioritiesTexts.h"
 #include "ViewModels/Reminders/SessionColors.h"
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
+#include "Views/AppFont.h"
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Reminders/CalendarSessionRow.h"
 #include "Views/Settings/Reminders/PopoverParts.h"
@@ -93,6 +94,8 @@ SessionCalendarView::SessionCalendarView(const PriorityItem &item, std::optional
     , m_dayList(new QWidget)
     , m_dayListLayout(new QVBoxLayout(m_dayList))
 {
+    // A sheet is a window of its own: its buttons and boxes follow the text size through it.
+    AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowTitle(m_info.displayName);
     setFixedSize(sheetWidth, sheetHeight);
