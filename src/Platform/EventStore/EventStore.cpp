@@ -146,6 +146,7 @@ public:
         std::unordered_map<QString, Item> items; // by file name
         std::vector<const Item *> orderedItems;  // by start or due moment, then uid
         bool itemsChanged = true;
+        bool itemsChecked = false;
     };
 
     struct Location
@@ -155,9 +156,14 @@ public:
     };
 
     using Files = std::vector<std::pair<QString, VdirFiles::Stamp>>;
-    // Items read ahead of the index by folder path, then by file name.
-    using ReadFolder = std::unordered_map<QString, Item>;
-    using ReadFolders = std::unordered_map<QString, ReadFolder>;
+    // A folder read ahead of the index: its listing and its items by file name.
+    struct ReadFolder
+    {
+        Files files;
+        bool linked = false;
+        std::unordered_map<QString, Item> items;
+    };
+    using ReadFolders = std::unordered_map<QString, ReadFolder>; // by path
     // A reading of every item file on a worker thread; it touches nothing of the index.
     struct ReadingAhead
     {
@@ -257,6 +263,8 @@ public:
     Index &operator=(const Index &) = delete;
 
     static std::shared_ptr<ReadingAhead> startReadingAhead(const QString &root);
+    // Before a reading ahead: a folder nothing happens in until the first look is as it read it.
+    void watchFoldersAhead();
 
     // Throws when another copy of the program keeps the store past the patience.
     void hold();
@@ -472,13 +480,19 @@ bool EventStore::Index::refreshFolderMetadata(Folder &folder)
 
 void EventStore::Index::refreshFolderItems(Folder &folder)
 {
-    if (folderChanges.isQuiet(folder.path))
+    const bool quiet = folderChanges.isQuiet(folder.path);
+    if (quiet && folder.itemsChecked)
         return;
-    folderChanges.beginCheck(folder.path);
+    const auto early = readAhead.find(folder.path);
+    const bool listedAhead = quiet && early != readAhead.end();
+    if (!listedAhead)
+        folderChanges.beginCheck(folder.path);
+    folder.itemsChecked = true;
     ++scan;
     Files fresh;
-    bool linked = false;
-    for (auto &[name, stamp] : VdirFiles::itemFiles(folder.path, linked)) {
+    bool linked = listedAhead && early->second.linked;
+    for (auto &[name, stamp] :
+         listedAhead ? std::move(early->second.files) : VdirFiles::itemFiles(folder.path, linked)) {
         const auto known = folder.items.find(name);
         if (known != folder.items.end() && known->second.stamp == stamp)
             known->second.seenInScan = scan;
@@ -488,7 +502,6 @@ void EventStore::Index::refreshFolderItems(Folder &folder)
     // A link's target can change with nothing happening in the folder.
     if (linked)
         folderChanges.forget(folder.path);
-    const auto early = readAhead.find(folder.path);
     std::vector<Item> parsed =
         readItems(folder.path, fresh, early == readAhead.end() ? nullptr : &early->second);
     for (size_t index = 0; index < fresh.size(); ++index) {
@@ -511,8 +524,9 @@ EventStore::Index::readItems(const QString &folder, const Files &files, ReadFold
     std::vector<Item> items(files.size());
     std::vector<size_t> unread;
     for (size_t index = 0; index < files.size(); ++index) {
-        const auto found = early ? early->find(files[index].first) : ReadFolder::iterator();
-        if (early && found != early->end() && found->second.stamp == files[index].second)
+        const auto found =
+            early ? early->items.find(files[index].first) : decltype(early->items)::iterator();
+        if (early && found != early->items.end() && found->second.stamp == files[index].second)
             items[index] = std::move(found->second);
         else
             unread.push_back(index);
@@ -556,14 +570,23 @@ EventStore::Index::ReadFolders EventStore::Index::readFolders(const QString &roo
         const QString accountPath = root + QLatin1Char('/') + account;
         for (const QString &name : VdirFiles::subfolders(accountPath)) {
             const QString path = accountPath + QLatin1Char('/') + name;
-            const Files files = VdirFiles::itemFiles(path);
-            std::vector<Item> items = readItems(path, files, nullptr);
             ReadFolder &folder = read[path];
-            for (size_t index = 0; index < files.size(); ++index)
-                folder.insert_or_assign(files[index].first, std::move(items[index]));
+            folder.files = VdirFiles::itemFiles(path, folder.linked);
+            std::vector<Item> items = readItems(path, folder.files, nullptr);
+            for (size_t index = 0; index < folder.files.size(); ++index)
+                folder.items.insert_or_assign(folder.files[index].first, std::move(items[index]));
         }
     }
     return read;
+}
+
+void EventStore::Index::watchFoldersAhead()
+{
+    for (const QString &account : VdirFiles::subfolders(root)) {
+        const QString accountPath = root + QLatin1Char('/') + account;
+        for (const QString &name : VdirFiles::subfolders(accountPath))
+            folderChanges.beginCheck(accountPath + QLatin1Char('/') + name);
+    }
 }
 
 std::shared_ptr<EventStore::Index::ReadingAhead>
@@ -1371,8 +1394,10 @@ QCoro::Task<> EventStore::readAhead()
 {
     if (m_index->scanned || (!hasCalendarAccess() && !hasReminderAccess()))
         co_return;
-    if (!m_index->readingAhead)
+    if (!m_index->readingAhead) {
+        m_index->watchFoldersAhead();
         m_index->readingAhead = Index::startReadingAhead(m_index->root);
+    }
     const std::weak_ptr<Index::ReadingAhead> reading = m_index->readingAhead;
     co_await QFuture<void>(m_index->readingAhead->done);
     // Gone with the store, or taken by another caller that waited on the same reading.
