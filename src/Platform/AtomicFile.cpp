@@ -100,10 +100,10 @@ public:
     }
 
     // Closes and reports what the system said then; space can run out only now.
-    int close()
+    int close(bool sync)
     {
         const int descriptor = std::exchange(m_descriptor, -1);
-        if (::fsync(descriptor) != 0) {
+        if (sync && ::fsync(descriptor) != 0) {
             const int error = errno;
             ::close(descriptor);
             return error;
@@ -118,10 +118,11 @@ private:
     QByteArray m_name;
 };
 
-} // namespace
-
-std::optional<QString> AtomicFile::replace(const QString &path, const QByteArray &contents,
-                                           std::optional<QFileDevice::Permissions> permissions)
+// Without `syncFirst` the rename may reach the disk before the content: a kill still leaves the
+// old or the new content whole, only a power cut before the later sync may not.
+std::optional<QString> replaceFile(const QString &path, const QByteArray &contents,
+                                   std::optional<QFileDevice::Permissions> permissions,
+                                   bool syncFirst)
 {
     const QFileInfo info(path);
     if (!PrivateFolder::make(info.absolutePath()))
@@ -144,12 +145,41 @@ std::optional<QString> AtomicFile::replace(const QString &path, const QByteArray
         return systemError(errno);
     if (const int error = sibling.writeAll(contents))
         return systemError(error);
-    if (const int error = sibling.close())
+    if (const int error = sibling.close(syncFirst))
         return systemError(error);
     if (::rename(sibling.name().constData(), target.constData()) != 0)
         return systemError(errno);
     sibling.keep();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> AtomicFile::replace(const QString &path, const QByteArray &contents,
+                                           std::optional<QFileDevice::Permissions> permissions)
+{
+    return replaceFile(path, contents, permissions, true);
+}
+
+std::optional<QString> AtomicFile::replaceBeforeSync(const QString &path,
+                                                     const QByteArray &contents)
+{
+    return replaceFile(path, contents, std::nullopt, false);
+}
+
+bool AtomicFile::syncToDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    const auto synced = [](const QString &name, int flags) {
+        const int descriptor = ::open(QFile::encodeName(name).constData(), flags | O_CLOEXEC);
+        if (descriptor < 0)
+            return false;
+        const bool done = ::fsync(descriptor) == 0;
+        ::close(descriptor);
+        return done;
+    };
+    return synced(info.absoluteFilePath(), O_RDONLY) &&
+           synced(info.absolutePath(), O_RDONLY | O_DIRECTORY);
 }
 
 bool AtomicFile::isLeftover(const QString &fileName)

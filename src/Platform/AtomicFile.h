@@ -28,6 +28,14 @@ public:
         return !replace(path, contents, permissions);
     }
 
+    // As replace, but returns once the new content has replaced the file, before it has reached
+    // the disk: a killed program still leaves the old or the new content whole. syncToDisk later
+    // makes it durable.
+    static std::optional<QString> replaceBeforeSync(const QString &path,
+                                                    const QByteArray &contents);
+    // Waits until the file's content and its entry in its folder are on the disk.
+    static bool syncToDisk(const QString &path);
+
     // Whether a file name is that of a temporary sibling a save left behind when it was killed.
     static bool isLeftover(const QString &fileName);
 };

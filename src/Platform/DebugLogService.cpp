@@ -707,13 +707,15 @@ QString DebugLogService::filePath(const QDateTime &date) const
 // Retention and the cap work from one listing of the folder: a file's name gives the day of its
 // lines and the listing its size. Only a file that the age limits cut into is read, and of it only
 // the lines older than the routine limit; the cap deletes whole files by their sizes and cuts the
-// last one from a seek near its end.
+// last one from a seek near its end. The caller waits for the files to be replaced but not for the
+// new content to reach the disk: that follows as the queue's next task.
 void DebugLogService::cleanUpLocked(const QDateTime &now)
 {
     m_lastCleanup = now;
     const QDateTime routineCut = now.addMSecs(-ageLimitMilliseconds(Level::info));
     const QDateTime problemCut = now.addMSecs(-ageLimitMilliseconds(Level::error));
     QList<LogFile> files = listLogFiles();
+    QStringList rewritten;
 
     // Sizes of the files newer than each one that age cannot shrink: when those alone are above
     // the cap, the cap deletes the older file whatever age would leave of it.
@@ -723,21 +725,35 @@ void DebugLogService::cleanUpLocked(const QDateTime &now)
         const bool untouched = file.span && file.span->first > routineCut;
         untouchedNewer[size_t(i)] = untouchedNewer[size_t(i) + 1] + (untouched ? file.size : 0);
     }
+    QList<LogFile> left;
     for (qsizetype i = 0; i < files.size(); ++i) {
         LogFile &file = files[i];
-        if (file.span && file.span->first > routineCut)
-            continue;
-        const bool pastEveryLimit = file.span && file.span->second < problemCut;
-        if (pastEveryLimit || untouchedNewer[size_t(i) + 1] > sizeCap) {
-            if (QFile::remove(file.path))
-                file.size = 0;
+        if (file.span && file.span->first > routineCut) {
+            left.append(std::move(file));
             continue;
         }
-        if (const auto size = LogRetentionFile::dropAgedEntries(file.path, now, routineCut))
+        const bool pastEveryLimit = file.span && file.span->second < problemCut;
+        if (pastEveryLimit || untouchedNewer[size_t(i) + 1] > sizeCap) {
+            if (!QFile::remove(file.path))
+                left.append(std::move(file));
+            continue;
+        }
+        const auto size = LogRetentionFile::dropAgedEntries(file.path, now, routineCut);
+        if (size == 0)
+            continue;
+        if (size && *size != file.size) {
             file.size = *size;
+            rewritten.append(file.path);
+        }
+        left.append(std::move(file));
     }
-    files.removeIf([](const LogFile &file) { return !QFileInfo::exists(file.path); });
-    trimToSizeCap(std::move(files));
+    if (const auto cut = trimToSizeCap(std::move(left)))
+        rewritten.append(*cut);
+    if (!rewritten.isEmpty())
+        post(std::function<void()>([rewritten] {
+            for (const QString &path : rewritten)
+                AtomicFile::syncToDisk(path);
+        }));
 }
 
 QList<DebugLogService::LogFile> DebugLogService::listLogFiles() const
@@ -758,7 +774,7 @@ QList<DebugLogService::LogFile> DebugLogService::listLogFiles() const
     return files;
 }
 
-void DebugLogService::trimToSizeCap(QList<LogFile> files)
+std::optional<QString> DebugLogService::trimToSizeCap(QList<LogFile> files)
 {
     qint64 total = 0;
     for (const LogFile &file : files)
@@ -767,9 +783,12 @@ void DebugLogService::trimToSizeCap(QList<LogFile> files)
         total -= files.first().size;
         QFile::remove(files.takeFirst().path);
     }
-    if (total > sizeCap && !files.isEmpty())
-        LogRetentionFile::keepNewestEntries(
-            files.first().path, cutFileBudget,
-            QStringLiteral("# Older entries removed to stay under ") +
-                QString::number(sizeCap / 1'048'576) + QStringLiteral(" MB"));
+    if (total <= sizeCap || files.isEmpty())
+        return std::nullopt;
+    const QString &path = files.first().path;
+    const bool cut = LogRetentionFile::keepNewestEntries(
+        path, cutFileBudget,
+        QStringLiteral("# Older entries removed to stay under ") +
+            QString::number(sizeCap / 1'048'576) + QStringLiteral(" MB"));
+    return cut ? std::optional(path) : std::nullopt;
 }

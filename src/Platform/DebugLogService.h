@@ -126,7 +126,8 @@ private:
 
     void cleanUpLocked(const QDateTime &now);
     QList<LogFile> listLogFiles() const;
-    static void trimToSizeCap(QList<LogFile> files);
+    // The file it cut, which is yet to reach the disk.
+    static std::optional<QString> trimToSizeCap(QList<LogFile> files);
 
     const QString m_directory;
     const std::function<QDateTime()> m_now;

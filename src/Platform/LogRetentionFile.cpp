@@ -17,7 +17,6 @@ using Entry = DebugLogEntry;
 using Level = DebugLogEntry::Level;
 
 constexpr qint64 chunkBytes = 65'536;
-constexpr qint64 firstTailSlack = 262'144;
 
 bool isPastItsAge(const Entry &entry, const QDateTime &now)
 {
@@ -174,53 +173,35 @@ std::optional<qint64> dropAgedEntries(const QString &path, const QDateTime &now,
     if (kept.size() == all.size())
         return reader.size();
     const QByteArray rewritten = joined(kept) + reader.read(cut, reader.size());
-    if (!AtomicFile::write(path, rewritten))
+    if (AtomicFile::replaceBeforeSync(path, rewritten))
         return std::nullopt;
     return rewritten.size();
 }
 
-void keepNewestEntries(const QString &path, qint64 budget, const QString &notice)
+bool keepNewestEntries(const QString &path, qint64 budget, const QString &notice)
 {
     LogFileReader reader(path);
     if (!reader.isOpen())
-        return;
-    for (qint64 slack = firstTailSlack;; slack *= 4) {
-        const qint64 start = reader.lineStartFrom(reader.size() - budget - slack);
-        const std::optional<QString> tail = decoded(reader.read(start, reader.size()));
-        if (!tail)
-            return;
-        QStringList headers;
-        // Before the piece read, only the header lines at the top of the file are kept.
-        for (qint64 at = 0; at < start;) {
-            const QByteArray line = reader.lineAt(at);
-            if (!line.startsWith('#'))
-                break;
-            headers.append(QString::fromUtf8(withoutLineFeed(line)));
-            at += line.size();
-        }
-        QStringList dated;
-        for (const Entry &entry : DebugLogEntry::parse(*tail)) {
-            if (entry.date)
-                dated.append(entry.text);
-            else if (entry.text.startsWith(QLatin1Char('#')))
-                headers.append(entry.text);
-        }
-        qint64 used = 0;
-        qsizetype firstKept = dated.size();
-        while (firstKept > 0) {
-            used += dated.at(firstKept - 1).toUtf8().size() + 1;
-            if (used > budget)
-                break;
-            --firstKept;
-        }
-        // Every entry of the piece fits: an older one before it may fit too.
-        if (firstKept == 0 && start > 0)
-            continue;
-        headers.append(notice);
-        headers.append(dated.mid(firstKept));
-        AtomicFile::write(path, joined(headers));
-        return;
+        return false;
+    // Everything from the first entry that starts within the budget's reach of the end is kept
+    // byte for byte, so only the lines around that offset are looked at.
+    const auto firstKept = reader.firstDatedLine(reader.lineStartFrom(reader.size() - budget));
+    const qint64 cut = firstKept ? firstKept->first : reader.size();
+    const QByteArray kept = reader.read(cut, reader.size());
+    if (!kept.isValidUtf8())
+        return false;
+    QByteArray rewritten;
+    rewritten.reserve(kept.size() + 4'096);
+    for (qint64 at = 0; at < cut;) {
+        const QByteArray line = reader.lineAt(at);
+        if (!line.startsWith('#'))
+            break;
+        rewritten += withoutLineFeed(line) + '\n';
+        at += line.size();
     }
+    rewritten += notice.toUtf8() + '\n';
+    rewritten += kept;
+    return !AtomicFile::replaceBeforeSync(path, rewritten);
 }
 
 } // namespace LogRetentionFile

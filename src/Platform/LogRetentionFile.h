@@ -8,6 +8,8 @@
 // The diagnostic log's retention inside one daily file, reading only the part it changes. Lines
 // are in time order within a file, so the lines older than a moment are found by seeking to line
 // boundaries; the rest of the file is kept byte for byte. Every failure leaves the file as it was.
+// A rewrite replaces the file before its content has reached the disk, so that no caller waits on
+// the disk; the caller syncs it with AtomicFile::syncToDisk afterwards.
 namespace LogRetentionFile {
 
 // Drops the entries past their level's age from the part of the file older than `routineCut`
@@ -16,8 +18,9 @@ namespace LogRetentionFile {
 std::optional<qint64> dropAgedEntries(const QString &path, const QDateTime &now,
                                       const QDateTime &routineCut);
 
-// Cuts the file to its header lines, the notice line and its newest dated entries whose lines
-// together take at most `budget` bytes, reading only the end of the file.
-void keepNewestEntries(const QString &path, qint64 budget, const QString &notice);
+// Cuts the file to the header lines at its top, the notice line and its newest entries whose lines
+// together take at most `budget` bytes: everything from the first dated line within `budget` bytes
+// of the end, found by a seek. Whether the file was rewritten.
+bool keepNewestEntries(const QString &path, qint64 budget, const QString &notice);
 
 } // namespace LogRetentionFile

@@ -311,6 +311,32 @@ TEST_F(LogsPageTest, ALongOutputIsLaidOutOnlyWhereItIsSeen)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), entry.output);
 }
 
+// Errors come before warnings, each in its order, in one text that lays out only what is seen.
+TEST_F(LogsPageTest, ManyIssueLinesAreListedInOrderAndLaidOutOnlyWhereSeen)
+{
+    QStringList lines;
+    for (int index = 0; index < 300; ++index)
+        lines << QStringLiteral("⚠️ Reminder list %1 is read-only").arg(index);
+    lines.insert(150, QStringLiteral("❌ Calendar write failed"));
+    const LogEntry entry = add(LogCategory::sync, QStringLiteral("Sync Now — Complete (warnings)"),
+                               lines.join(QLatin1Char('\n')));
+    show();
+    model->setSelectedID(entry.id);
+    settle();
+
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("issueCount"))->text(),
+              QStringLiteral("301 issues"));
+    const auto *issues = page->findChild<QPlainTextEdit *>(QStringLiteral("issueLines"));
+    ASSERT_TRUE(issues);
+    QStringList expected = lines;
+    expected.move(150, 0);
+    EXPECT_EQ(issues->toPlainText(), expected.join(QLatin1Char('\n')));
+    int laidOut = 0;
+    for (QTextBlock block = issues->document()->begin(); block.isValid(); block = block.next())
+        laidOut += block.layout()->lineCount() > 0 ? 1 : 0;
+    EXPECT_LT(laidOut, 100);
+}
+
 TEST_F(LogsPageTest, RendersTheListDetailSelectModeAndARunningEntry)
 {
     add(LogCategory::settings, QStringLiteral("Settings Changed: Title Format"),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -280,7 +281,8 @@ TEST_F(DebugLogRetentionTest, SizeCapCutsTheLastFileToItsNewestEntries)
     const QStringList result = text.split(QLatin1Char('\n'));
     ASSERT_GT(result.size(), 4);
     EXPECT_EQ(result.mid(0, 3), (QStringList{header(), QStringLiteral("# second header"), notice}));
-    EXPECT_FALSE(text.contains(QStringLiteral("stray")));
+    // The kept part is copied as it is, so a stray line inside it stays where it was.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nstray undated line\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("newest\n    with detail\n")));
 
     // Exactly the newest entries that fit the budget, one more would not.
@@ -302,6 +304,36 @@ TEST_F(DebugLogRetentionTest, SizeCapCutsTheLastFileToItsNewestEntries)
     EXPECT_LE(budget, DebugLogService::cutFileBudget);
     const auto &nextOlder = original.at(original.size() - kept.size() - 1);
     EXPECT_GT(budget + nextOlder.text.toUtf8().size() + 1, DebugLogService::cutFileBudget);
+}
+
+TEST_F(DebugLogRetentionTest, SizeCapCutsAtTheStartOfAnEntryNotInsideOne)
+{
+    // Entries of many continuation lines, so the offset the budget asks for falls inside one.
+    QStringList lines{header()};
+    qint64 size = 0;
+    for (int i = 0; size < 6 * 1'048'576; ++i) {
+        lines.append(line(60, Level::info,
+                          QStringLiteral("entry %1").arg(i) +
+                              QStringLiteral("\ndetail %1").arg(i).repeated(37)));
+        size += lines.last().toUtf8().size() + 1;
+    }
+    const QByteArray original = joined(lines).toUtf8();
+    writeBytes(fileName, original);
+
+    log->cleanUp();
+    const QByteArray result = readBytes(path(fileName));
+    const QByteArray top = joined({header(), notice}).toUtf8();
+    ASSERT_TRUE(result.startsWith(top));
+    const QByteArray kept = result.sliced(top.size());
+    EXPECT_TRUE(original.endsWith(kept));
+    EXPECT_LE(kept.size(), DebugLogService::cutFileBudget);
+    const QList<DebugLogService::Entry> entries = DebugLogService::entries(QString::fromUtf8(kept));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_TRUE(std::all_of(entries.cbegin(), entries.cend(),
+                            [](const DebugLogService::Entry &entry) { return entry.date; }));
+    // The entry before the cut would not have fitted.
+    const qsizetype previous = original.lastIndexOf("\n20", original.size() - kept.size() - 2) + 1;
+    EXPECT_GT(original.size() - previous, DebugLogService::cutFileBudget);
 }
 
 TEST_F(DebugLogRetentionTest, CutFileCutAgainGainsAnotherNotice)

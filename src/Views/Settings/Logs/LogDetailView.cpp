@@ -29,6 +29,8 @@ namespace {
 constexpr int outputMargin = 16;
 // The output keeps this many lines in sight when the pane scrolls.
 constexpr int outputMinimumLines = 4;
+// Below the list of errors and warnings.
+constexpr int issueBottomInset = 10;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 {
@@ -484,28 +486,36 @@ QWidget *LogDetailView::errorsSection(const SyncSummary &summary) const
     count->setObjectName(QStringLiteral("issueCount"));
     head->addWidget(count);
     column->addLayout(head);
-    auto *lines = new QWidget;
-    auto *list = new QVBoxLayout(lines);
-    list->setContentsMargins(16, 0, 16, 10);
-    list->setSpacing(4);
-    QFont mono = AppFont::font(TextStyle::body, 0, std::nullopt, AppFont::Design::monospaced);
-    mono.setPixelSize(static_cast<int>(std::max<qint64>(9, 11 + offset())));
-    const auto addLines = [&](const QStringList &texts, const QColor &color) {
+    // One text view for all the lines: it lays out only those in sight, however many there are.
+    QList<LogOutputStyle::StyledRun> runs;
+    const auto addLines = [&runs](const QStringList &texts, LogOutputStyle::LineColor color) {
         for (const QString &line : texts) {
-            QLabel *label = plainLabel(line, mono, color);
-            label->setObjectName(QStringLiteral("issueLine"));
-            label->setWordWrap(true);
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            list->addWidget(label);
+            if (!runs.isEmpty())
+                runs.append({QStringLiteral("\n")});
+            runs.append({line, false, false, false, color});
         }
     };
-    addLines(summary.errorLines, red);
-    addLines(summary.warningLines, LogsPalette::color(LogsPalette::Named::orange));
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(lines);
-    scroll->setMaximumHeight(130);
-    column->addWidget(scroll);
+    addLines(summary.errorLines, LogOutputStyle::LineColor::red);
+    addLines(summary.warningLines, LogOutputStyle::LineColor::orange);
+    QFont mono = AppFont::font(TextStyle::body, 0, std::nullopt, AppFont::Design::monospaced);
+    mono.setPixelSize(static_cast<int>(std::max<qint64>(9, 11 + offset())));
+    auto *lines = new QPlainTextEdit;
+    lines->setObjectName(QStringLiteral("issueLines"));
+    lines->setReadOnly(true);
+    lines->setFrameShape(QFrame::NoFrame);
+    lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette clear = lines->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    lines->setPalette(clear);
+    LogOutputDocument::fill(*lines->document(), runs, mono, palette());
+    lines->document()->setDocumentMargin(0);
+    // As high as the lines are when none wraps, up to the list's limit; the rest scrolls.
+    const qint64 lineCount = summary.errorLines.size() + summary.warningLines.size();
+    lines->setFixedHeight(static_cast<int>(std::min<qint64>(
+        130 - issueBottomInset, QFontMetrics(mono).lineSpacing() * lineCount + 2)));
+    auto *inset = new QVBoxLayout;
+    inset->setContentsMargins(16, 0, 16, issueBottomInset);
+    inset->addWidget(lines);
+    column->addLayout(inset);
     return block;
 }
