@@ -6,6 +6,7 @@
 #include "Services/Booking/BookingCountdown.h"
 #include "Services/Booking/BookingResultText.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/EventStore/ReminderSyncSettings.h"
 #include "Services/Network/URLError.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
@@ -262,15 +263,7 @@ QCoro::Task<> BookingService::syncRemindersAfterBooking(QList<Session> sessions,
         co_return;
     // Only the run's sessions are given, so the sweep stays off: it would take every other
     // reminder of the program for a stale one, with no entry to undo it.
-    ReminderSyncService::SyncOptions options;
-    options.lookAheadDays = config->reminderLookAheadDays();
-    options.offsetMinutes = config->reminderOffsetMinutes();
-    options.bookedReminderAction = config->bookedReminderAction();
-    options.conflictReminderAction = config->conflictReminderAction();
-    options.titleFormat = config->titleFormat();
-    options.gymTimezone = gymTZ;
-    options.homeLocation = config->homeLocation();
-    options.groupByLocation = config->groupCalendarsByLocation();
+    ReminderSyncService::SyncOptions options = ReminderSyncSettings::options(*config, gymTZ);
     options.sweep = false;
     co_await m_reminderSyncService.sync(sessions, options, context);
 }

@@ -6,6 +6,7 @@
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderError.h"
 #include "Services/EventStore/ReminderSyncService.h"
+#include "Services/EventStore/ReminderSyncSettings.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 
@@ -180,15 +181,7 @@ StorePhases::runReminderPhase(QList<Session> sessions, QSet<QString> outOfRating
     if (!config || !appState)
         throw CancellationError();
     appState->setSyncPhaseLabel(QStringLiteral("Adding Reminders…"));
-    ReminderSyncService::SyncOptions options;
-    options.lookAheadDays = config->reminderLookAheadDays();
-    options.offsetMinutes = config->reminderOffsetMinutes();
-    options.bookedReminderAction = config->bookedReminderAction();
-    options.conflictReminderAction = config->conflictReminderAction();
-    options.titleFormat = config->titleFormat();
-    options.gymTimezone = gymTZ;
-    options.homeLocation = config->homeLocation();
-    options.groupByLocation = config->groupCalendarsByLocation();
+    ReminderSyncService::SyncOptions options = ReminderSyncSettings::options(*config, gymTZ);
     options.outOfRatingRangeIds = outOfRatingRangeIds;
     options.dryRun = false;
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Services/EventStore/ReminderSyncService.h"
+
+class BotConfigStore;
+
+// The reminder sync's options as the member's settings give them, for the sync run and for the
+// refresh a booking starts alike.
+namespace ReminderSyncSettings {
+
+ReminderSyncService::SyncOptions options(const BotConfigStore &config, const QString &gymTimezone);
+
+} // namespace ReminderSyncSettings
