@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextOption>
 #include <QToolButton>
 
 namespace {
@@ -31,6 +32,9 @@ constexpr int outputMargin = 16;
 constexpr int outputMinimumLines = 4;
 // Below the list of errors and warnings.
 constexpr int issueBottomInset = 10;
+// Inside the list of errors and warnings; without one, a wrapped line can come out a pixel wider
+// than the view.
+constexpr int issueTextMargin = 2;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 {
@@ -504,17 +508,20 @@ QWidget *LogDetailView::errorsSection(const SyncSummary &summary) const
     lines->setReadOnly(true);
     lines->setFrameShape(QFrame::NoFrame);
     lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A path or address longer than the pane breaks where it must rather than scroll sideways.
+    lines->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QPalette clear = lines->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     lines->setPalette(clear);
     LogOutputDocument::fill(*lines->document(), runs, mono, palette());
-    lines->document()->setDocumentMargin(0);
+    lines->document()->setDocumentMargin(issueTextMargin);
     // As high as the lines are when none wraps, up to the list's limit; the rest scrolls.
     const qint64 lineCount = summary.errorLines.size() + summary.warningLines.size();
-    lines->setFixedHeight(static_cast<int>(std::min<qint64>(
-        130 - issueBottomInset, QFontMetrics(mono).lineSpacing() * lineCount + 2)));
+    lines->setFixedHeight(static_cast<int>(
+        std::min<qint64>(130 - issueBottomInset,
+                         QFontMetrics(mono).lineSpacing() * lineCount + 2 * issueTextMargin + 2)));
     auto *inset = new QVBoxLayout;
-    inset->setContentsMargins(16, 0, 16, issueBottomInset);
+    inset->setContentsMargins(16 - issueTextMargin, 0, 16 - issueTextMargin, issueBottomInset);
     inset->addWidget(lines);
     column->addLayout(inset);
     return block;
