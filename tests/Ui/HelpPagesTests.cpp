@@ -508,7 +508,7 @@ TEST_P(HelpPageSizeTest, EveryHelpPageFitsTheWindowAtTheTextSize)
                 ReleaseNotesSettingsViewModel::Setup{http, defaults,
                                                      QStringLiteral("https://feed.example/a.xml")});
             model->start();
-            return new ReleaseNotesSettingsView(state, defaults, std::move(model));
+            return new ReleaseNotesSettingsView(state, std::move(model), defaults);
         },
         GetParam(), QStringLiteral("whatsnew-window"));
     PageFit::check(
