@@ -467,7 +467,8 @@ TEST_P(RemindersPageSizeTest, FitsTheWindowAtTheTextSize)
         [this](AppStore &state, BotConfigStore &settings) {
             return new RemindersSettingsView(state, settings, services(access));
         },
-        GetParam(), QStringLiteral("reminders-window"), PageFit::Width::overflowOpen);
+        GetParam(), QStringLiteral("reminders-window"),
+        GetParam() > 0 ? PageFit::Width::overflowOpen : PageFit::Width::fits);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSizes, RemindersPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),

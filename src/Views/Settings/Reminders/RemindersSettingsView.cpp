@@ -266,6 +266,8 @@ void RemindersSettingsView::buildBehavior()
     auto *bookedRow =
         new RowActivatingLabeledContent(QStringLiteral("When session is booked:"), booked,
                                         m_services.defaults, std::nullopt, section);
+    // The long questions wrap so the choices keep their place beside them in a narrow window.
+    bookedRow->label()->setWordWrap(true);
     section->body()->addWidget(bookedRow);
     findable(*bookedRow, QStringLiteral("reminders:booked"),
              QStringList{QStringLiteral("Behavior"), QStringLiteral("When session is booked:"),
@@ -287,6 +289,7 @@ void RemindersSettingsView::buildBehavior()
     auto *conflictRow = new RowActivatingLabeledContent(
         QStringLiteral("When reminder conflicts with a booked session:"), conflict,
         m_services.defaults, std::nullopt, section);
+    conflictRow->label()->setWordWrap(true);
     section->body()->addWidget(conflictRow);
     findable(*conflictRow, QStringLiteral("reminders:conflict"),
              QStringList{QStringLiteral("When reminder conflicts with a booked session:"),
