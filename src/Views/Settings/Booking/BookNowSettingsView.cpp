@@ -96,8 +96,9 @@ void BookNowSettingsView::buildThreshold(QVBoxLayout &column)
     m_field->setFixedWidth(52);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setAccessibleName(QStringLiteral("Countdown threshold"));
+    // The end of the sentence wraps, so that a large text size keeps the row inside the page.
     m_rangeLabel = PageForm::label(rangeText, m_defaults);
-    m_rangeLabel->setWordWrap(false);
+    m_rangeLabel->setWordWrap(true);
     row->addWidget(m_waitLabel);
     row->addWidget(m_field);
     row->addWidget(m_rangeLabel, 1);
