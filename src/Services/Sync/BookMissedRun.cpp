@@ -82,6 +82,18 @@ struct BookMissedRun::State
         if (!appState || !config)
             throw CancellationError();
     }
+
+    // A booking that threw is a failed result of the run; a cancellation ends the run instead.
+    void recordOutcome(const Session &session, const std::exception_ptr &failure)
+    {
+        if (failure) {
+            if (Cancellation::isCancellation(failure))
+                std::rethrow_exception(failure);
+            results.append(
+                {session, BookingService::BookingResult::failed(RunErrorText::ownText(failure))});
+        }
+        ensureAlive();
+    }
 };
 
 BookMissedRun::BookMissedRun(Collaborators collaborators)
@@ -349,13 +361,7 @@ QCoro::Task<> BookMissedRun::bookAtOnce(StatePointer run, Session session)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (Cancellation::isCancellation(failure))
-            std::rethrow_exception(failure);
-        run->results.append(
-            {session, BookingService::BookingResult::failed(RunErrorText::ownText(failure))});
-    }
-    run->ensureAlive();
+    run->recordOutcome(session, failure);
 }
 
 QCoro::Task<> BookMissedRun::bookWhenOpen(StatePointer run, Session session)
@@ -372,11 +378,5 @@ QCoro::Task<> BookMissedRun::bookWhenOpen(StatePointer run, Session session)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (Cancellation::isCancellation(failure))
-            std::rethrow_exception(failure);
-        run->results.append(
-            {session, BookingService::BookingResult::failed(RunErrorText::ownText(failure))});
-    }
-    run->ensureAlive();
+    run->recordOutcome(session, failure);
 }
