@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 ServiceWindow::ServiceWindow(const QString &title, QSize size, QSize minimumSize)
+    : m_minimumFloor(minimumSize)
 {
     setWindowTitle(title);
     setMinimumSize(minimumSize);
@@ -31,6 +32,15 @@ void ServiceWindow::bringForward()
     show();
     raise();
     activateWindow();
+}
+
+bool ServiceWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Posted whenever something inside changed what it needs.
+    if (event->type() == QEvent::LayoutRequest)
+        setMinimumSize(m_minimumFloor.expandedTo(layout()->totalMinimumSize()));
+    return handled;
 }
 
 void ServiceWindow::closeEvent(QCloseEvent *event)

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// A titled top-level window that announces its close, for the window services.
+// A titled top-level window that announces its close, for the window services. Its minimum size
+// is the one it was made with, or what its page needs where that is more (a larger text size).
 class ServiceWindow : public QWidget
 {
     Q_OBJECT
@@ -17,5 +18,9 @@ Q_SIGNALS:
     void closing();
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QSize m_minimumFloor;
 };

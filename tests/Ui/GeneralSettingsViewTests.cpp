@@ -749,7 +749,7 @@ TEST_P(GeneralPageSizeTest, FitsTheWindowAtTheTextSize)
         [this](AppStore &state, BotConfigStore &settings) {
             return new GeneralSettingsView(state, settings, services());
         },
-        GetParam(), QStringLiteral("general-window"), PageFit::Width::overflowOpen);
+        GetParam(), QStringLiteral("general-window"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSizes, GeneralPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),

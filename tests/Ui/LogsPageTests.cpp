@@ -451,8 +451,7 @@ TEST_P(LogsPageSizeTest, FitsTheWindowAtTheTextSize)
         [this](AppStore &state, BotConfigStore &settings) {
             return new LogsSettingsView(model, state, settings, clock, defaults);
         },
-        GetParam(), QStringLiteral("logs-window"),
-        GetParam() > 0 ? PageFit::Width::overflowOpen : PageFit::Width::fits);
+        GetParam(), QStringLiteral("logs-window"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSizes, LogsPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),

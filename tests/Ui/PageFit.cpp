@@ -4,6 +4,7 @@
 #include "Stores/AppStore.h"
 #include "Ui/Screenshot.h"
 #include "ViewModels/TextSize.h"
+#include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/TextStyles.h"
 
@@ -15,6 +16,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -73,6 +75,16 @@ std::string overflowing(const QAbstractScrollArea &area)
     return names.join(QStringLiteral("; ")).toStdString();
 }
 
+// Text that wraps every line at the view's width is never cut; its range only counts the few
+// pixels a glyph's overhang reaches into the margin.
+bool wrapsAtItsWidth(const QAbstractScrollArea &area)
+{
+    const auto *text = qobject_cast<const QPlainTextEdit *>(&area);
+    return text && text->lineWrapMode() == QPlainTextEdit::WidgetWidth &&
+           text->wordWrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere &&
+           text->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+}
+
 } // namespace
 
 const std::vector<int> &offsets()
@@ -88,7 +100,7 @@ std::string offsetName(const ::testing::TestParamInfo<int> &param)
 }
 
 void check(const Host &host, SettingsTab tab, const SettingsPageFactory::Maker &maker, int offset,
-           const QString &picture, Width width)
+           const QString &picture)
 {
     // The member changes the text size while the page is open, so the page is built at the
     // default size and follows the change.
@@ -112,11 +124,20 @@ void check(const Host &host, SettingsTab tab, const SettingsPageFactory::Maker &
     }
 
     host.defaults.setInteger(TextSize::offsetKey, offset);
-    QCoreApplication::processEvents();
+    // A changed size passes up from each control to the window one posted layout request a
+    // level, as the running program's event loop carries it.
+    for (int level = 0; level < 12; ++level)
+        QCoreApplication::processEvents();
     Screenshot::capture(view, QSize(680, 500),
                         QStringLiteral("%1-offset%2").arg(picture).arg(offset));
-    if (width == Width::fits)
-        expectNoHorizontalOverflow(view);
+    if (auto *page = view.findChild<PageScrollArea *>(); page && page->widget())
+        Screenshot::captureWhole(*page->widget(),
+                                 QStringLiteral("%1-offset%2-whole").arg(picture).arg(offset));
+    expectNoHorizontalOverflow(view);
+    // Only a larger text size may need a wider window.
+    if (offset <= 0) {
+        EXPECT_EQ(view.width(), 680);
+    }
     for (const auto &[widget, size] : before) {
         if (widget && widget->isVisible() && !shownText(*widget).isEmpty()) {
             EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), std::max(1, size + offset))
@@ -140,7 +161,7 @@ void expectNoHorizontalOverflow(const QWidget &root)
 {
     const auto areas = root.findChildren<QAbstractScrollArea *>();
     for (const QAbstractScrollArea *area : areas) {
-        if (!area->isVisible())
+        if (!area->isVisible() || wrapsAtItsWidth(*area))
             continue;
         // The range is set whether or not the bar is shown: above 0 the content is wider than
         // the view, either scrolled sideways or cut.

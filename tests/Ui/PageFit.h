@@ -31,18 +31,11 @@ struct Host
 };
 
 // Shows the page `maker` builds for `tab` in a settings window at 680 × 500, changes the stored
-// text size to `offset`, writes <picture>-offset<N>.png and checks the page and the sidebar: no
-// sideways overflow, and every text that takes the window's font has grown or shrunk by the
-// offset.
-// Pages whose content is still wider than the window at some text sizes are pictured and checked
-// for their fonts, and their overflow is left open until they wrap.
-enum class Width
-{
-    fits,
-    overflowOpen
-};
+// text size to `offset`, writes <picture>-offset<N>.png (and the whole page as …-whole.png) and
+// checks the page and the sidebar: no sideways overflow, a window that grows only for a larger
+// text size, and every text that takes the window's font has grown or shrunk by the offset.
 void check(const Host &host, SettingsTab tab, const SettingsPageFactory::Maker &maker, int offset,
-           const QString &picture, Width width = Width::fits);
+           const QString &picture);
 
 // Every visible text of `root` (labels, buttons, fields, menus) is drawn at a pixel size of at
 // least the smallest text style plus the offset, so none keeps a size of its own.

@@ -467,8 +467,7 @@ TEST_P(RemindersPageSizeTest, FitsTheWindowAtTheTextSize)
         [this](AppStore &state, BotConfigStore &settings) {
             return new RemindersSettingsView(state, settings, services(access));
         },
-        GetParam(), QStringLiteral("reminders-window"),
-        GetParam() > 0 ? PageFit::Width::overflowOpen : PageFit::Width::fits);
+        GetParam(), QStringLiteral("reminders-window"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSizes, RemindersPageSizeTest, ::testing::ValuesIn(PageFit::offsets()),

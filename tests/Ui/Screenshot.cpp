@@ -19,6 +19,11 @@ void capture(QWidget &widget, QSize size, const QString &name)
     // What a member sees: the window once its pending events (a page just added is shown on the
     // next pass) have run.
     QCoreApplication::processEvents();
+    captureWhole(widget, name);
+}
+
+void captureWhole(QWidget &widget, const QString &name)
+{
     const QPixmap pixmap = widget.grab();
     ASSERT_EQ(pixmap.devicePixelRatio(), 1.0);
     ASSERT_EQ(pixmap.size(), widget.size());

@@ -10,5 +10,7 @@ class QWidget;
 namespace Screenshot {
 
 void capture(QWidget &widget, QSize size, const QString &name);
+// The whole of a shown widget as it is laid out, also what lies outside its scroll view.
+void captureWhole(QWidget &widget, const QString &name);
 
 } // namespace Screenshot

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -173,6 +174,28 @@ TEST_F(TitleSectionsTest, MovedChipsSlideToTheirNewPlaces)
     EXPECT_GT(strip.chip(QStringLiteral("date"))->x(), strip.chip(QStringLiteral("time"))->x());
     EXPECT_EQ(strip.chip(QStringLiteral("date"))->x() + strip.chip(QStringLiteral("date"))->width(),
               timeBefore.x() + strip.chip(QStringLiteral("time"))->width());
+}
+
+TEST_F(TitleSectionsTest, ANarrowStripWrapsItsChipsOntoMoreRows)
+{
+    const int oneRow = strip.heightForWidth(700);
+    strip.resize(260, strip.heightForWidth(260));
+    QCoreApplication::processEvents();
+    EXPECT_GT(strip.height(), oneRow);
+    QSet<int> rows;
+    for (const SectionChipView *chip : strip.chips()) {
+        EXPECT_LE(chip->geometry().right(), strip.width() - 1) << chip->id().toStdString();
+        EXPECT_LE(chip->geometry().bottom(), strip.height() - 1) << chip->id().toStdString();
+        rows.insert(chip->y());
+    }
+    EXPECT_GT(rows.size(), 1);
+    // Strip order still reads left to right, row by row.
+    const QList<SectionChipView *> chips = strip.chips();
+    for (qsizetype index = 1; index < chips.size(); ++index) {
+        const QPoint before = chips.at(index - 1)->pos();
+        const QPoint after = chips.at(index)->pos();
+        EXPECT_TRUE(after.y() > before.y() || (after.y() == before.y() && after.x() > before.x()));
+    }
 }
 
 class TitleSectionMoveTest : public TitleSectionsTest,

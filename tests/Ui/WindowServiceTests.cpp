@@ -181,4 +181,25 @@ TEST_F(WindowServiceTest, TheNoTrayPanelNeverCountsAsATitledWindow)
     EXPECT_FALSE(AppActivationService::countsAsVisibleTitled(popup));
 }
 
+TEST(ServiceWindowTest, TheMinimumIsTheFloorOrWhatThePageNeeds)
+{
+    ServiceWindow window(QStringLiteral("Ondrel"), QSize(680, 500), QSize(500, 360));
+    auto *page = new QWidget;
+    window.setPage(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.minimumSize(), QSize(500, 360));
+
+    // A larger text size makes the page need more room than the window has.
+    page->setMinimumSize(720, 200);
+    QTest::qWait(20);
+    EXPECT_EQ(window.minimumSize(), QSize(720, 360));
+    EXPECT_EQ(window.width(), 720);
+
+    page->setMinimumSize(300, 200);
+    QTest::qWait(20);
+    EXPECT_EQ(window.minimumSize(), QSize(500, 360));
+    EXPECT_EQ(window.width(), 720);
+}
+
 } // namespace

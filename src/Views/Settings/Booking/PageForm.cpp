@@ -3,6 +3,7 @@
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Components/FocusedWheelFilter.h"
+#include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace PageForm {
@@ -19,9 +19,7 @@ QVBoxLayout *scrollingColumn(QWidget &page, QScrollArea *&scrollArea)
 {
     auto *outer = new QVBoxLayout(&page);
     outer->setContentsMargins(0, 0, 0, 0);
-    scrollArea = new QScrollArea(&page);
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea = new PageScrollArea(&page);
     FocusedWheelFilter::install(*scrollArea);
     outer->addWidget(scrollArea);
     auto *content = new QWidget(scrollArea);

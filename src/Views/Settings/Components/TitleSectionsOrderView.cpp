@@ -2,12 +2,12 @@
 
 #include "ViewModels/Settings/TitleSectionOrder.h"
 #include "Views/Motion.h"
+#include "Views/Settings/Components/FlowLayout.h"
 #include "Views/Settings/Components/SectionChipView.h"
 
 #include <QDrag>
 #include <QDropEvent>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QMimeData>
 #include <QPointer>
 
@@ -32,20 +32,14 @@ QList<QString> ids(const QList<TitleSectionConfig> &sections)
 
 TitleSectionsOrderView::TitleSectionsOrderView(const QList<TitleSectionConfig> &sections,
                                                UserDefaults &defaults, QWidget *parent)
-    : QScrollArea(parent)
+    : QWidget(parent)
     , m_defaults(defaults)
     , m_sections(sections)
-    , m_row(new QWidget)
-    , m_layout(new QHBoxLayout(m_row))
+    , m_layout(new FlowLayout(6, this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_layout->setContentsMargins(0, 4, 0, 4);
-    m_layout->setSpacing(6);
-    setWidget(m_row);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     build();
 }
 
@@ -93,7 +87,7 @@ bool TitleSectionsOrderView::eventFilter(QObject *watched, QEvent *event)
 {
     auto *target = qobject_cast<SectionChipView *>(watched);
     if (!target || !m_chips.contains(target))
-        return QScrollArea::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -112,7 +106,7 @@ bool TitleSectionsOrderView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     default:
-        return QScrollArea::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -127,7 +121,7 @@ void TitleSectionsOrderView::build()
     m_chips.clear();
     m_draggingId.reset();
     for (const TitleSectionConfig &config : m_sections) {
-        auto *chip = new SectionChipView(config, m_defaults, m_row);
+        auto *chip = new SectionChipView(config, m_defaults, this);
         chip->installEventFilter(this);
         // Queued, so the chip's own mouse handling has returned before the drag loop runs.
         connect(
@@ -157,9 +151,8 @@ void TitleSectionsOrderView::placeChips()
     for (const TitleSectionConfig &config : m_sections) {
         SectionChipView *placed = chip(TitleSectionOrder::id(config));
         placed->setConfig(config);
-        m_layout->addWidget(placed, 0, Qt::AlignVCenter);
+        m_layout->addWidget(placed);
     }
-    m_layout->addStretch(1);
 }
 
 void TitleSectionsOrderView::startDrag(SectionChipView &source)

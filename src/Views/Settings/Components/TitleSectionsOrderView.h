@@ -3,13 +3,13 @@
 #include "SessionClassifier/TitleSectionConfig.h"
 
 #include <QList>
-#include <QScrollArea>
 #include <QUuid>
+#include <QWidget>
 
 #include <optional>
 
 class QDrag;
-class QHBoxLayout;
+class FlowLayout;
 class QMimeData;
 class SectionChipView;
 class UserDefaults;
@@ -17,8 +17,8 @@ class UserDefaults;
 // The strip of title-section chips: drag a chip onto another to move its section there, tick a
 // chip to show or hide its section. The locked section never moves and nothing moves onto it.
 // Only this strip's own chips are taken as drops, and a drag that ends anywhere leaves no chip
-// dimmed.
-class TitleSectionsOrderView : public QScrollArea
+// dimmed. The chips wrap onto more rows where the page is too narrow for one.
+class TitleSectionsOrderView : public QWidget
 {
     Q_OBJECT
 public:
@@ -60,7 +60,6 @@ private:
     QList<TitleSectionConfig> m_sections;
     std::optional<QString> m_draggingId;
     QUuid m_token = QUuid::createUuid();
-    QWidget *m_row;
-    QHBoxLayout *m_layout;
+    FlowLayout *m_layout;
     QList<SectionChipView *> m_chips;
 };

@@ -7,10 +7,11 @@
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 #include "ViewModels/TextSize.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/FlowLayout.h"
+#include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Logs/LogOutputDocument.h"
 #include "Views/Settings/Logs/LogsPalette.h"
-#include "Views/Settings/Reminders/Priorities/FlowLayout.h"
 #include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
@@ -162,11 +163,8 @@ void LogDetailView::refresh()
 QWidget *LogDetailView::scrolling(QWidget *pane)
 {
     // A short window or a large text size scrolls the pane rather than squeezing its header.
-    auto *scroll = new QScrollArea;
+    auto *scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("detailScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     scroll->setWidget(pane);
     return scroll;
 }
@@ -510,6 +508,7 @@ QWidget *LogDetailView::errorsSection(const SyncSummary &summary) const
     lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A path or address longer than the pane breaks where it must rather than scroll sideways.
     lines->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette clear = lines->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     lines->setPalette(clear);

@@ -192,7 +192,9 @@ void RemindersSettingsView::buildTiming()
     m_offsetMenu = new QComboBox;
     for (const int minutes : ReminderOptionTexts::offsetChoices())
         m_offsetMenu->addItem(ReminderOptionTexts::offsetTitle(minutes), minutes);
-    m_offsetMenu->setFixedWidth(130);
+    // As wide as its longest choice at the member's text size.
+    m_offsetMenu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_offsetMenu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     TabAccessible::installNoReturn(*m_offsetMenu);
     auto *block =
         new RowActivatingLabeledContent(QStringLiteral("Minutes before booking window opens"),

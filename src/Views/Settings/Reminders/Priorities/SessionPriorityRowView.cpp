@@ -2,8 +2,8 @@
 
 #include "ViewModels/Reminders/SessionColors.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/FlowLayout.h"
 #include "Views/Settings/Components/TabAccessible.h"
-#include "Views/Settings/Reminders/Priorities/FlowLayout.h"
 #include "Views/Settings/Reminders/Priorities/SessionBadge.h"
 #include "Views/Settings/Reminders/Priorities/SessionChip.h"
 #include "Views/SymbolIconEngine.h"

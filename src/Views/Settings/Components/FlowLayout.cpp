@@ -1,4 +1,4 @@
-#include "Views/Settings/Reminders/Priorities/FlowLayout.h"
+#include "Views/Settings/Components/FlowLayout.h"
 
 #include <QWidget>
 
@@ -18,11 +18,25 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
+namespace {
+
+// An item at its ideal width, as tall as it needs to be there: a wrapping label inside it may
+// need more lines than its ideal size allows for.
+QSize placedSize(const QLayoutItem &item)
+{
+    QSize size = item.sizeHint();
+    if (item.hasHeightForWidth())
+        size.setHeight(std::max(size.height(), item.heightForWidth(size.width())));
+    return size;
+}
+
+} // namespace
+
 QList<FlowLayout::Row> FlowLayout::arrange(int width) const
 {
     QList<Row> rows{Row{}};
     for (int index = 0; index < m_items.size(); ++index) {
-        const QSize size = m_items.at(index)->sizeHint();
+        const QSize size = placedSize(*m_items.at(index));
         if (!rows.last().indices.isEmpty() &&
             qint64(rows.last().width) + m_spacing + size.width() > width)
             rows.append(Row{});
@@ -38,6 +52,8 @@ QList<FlowLayout::Row> FlowLayout::arrange(int width) const
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+    // Like the box layouts: a changed set of items is laid out again at the next activation.
+    invalidate();
 }
 
 int FlowLayout::count() const
@@ -54,7 +70,9 @@ QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return nullptr;
-    return m_items.takeAt(index);
+    QLayoutItem *taken = m_items.takeAt(index);
+    invalidate();
+    return taken;
 }
 
 int FlowLayout::spacing() const
@@ -107,7 +125,7 @@ void FlowLayout::setGeometry(const QRect &rect)
         int x = rect.left();
         for (const int index : row.indices) {
             QLayoutItem *item = m_items.at(index);
-            const QSize size = item->sizeHint();
+            const QSize size = placedSize(*item);
             item->setGeometry(QRect(QPoint(x, y), size));
             x += size.width() + m_spacing;
         }
