@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -284,7 +285,10 @@ TEST_P(MissingLogin, BannerBordersAndFocusWithTheTextSelected)
     config.setVelocourEmail(c.email);
     config.setVelocourPassword(c.password);
     appState.setSettingsHighlight(Highlight::velocourCredentials);
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     auto view = makePage();
+    const bool beforeTheDelay = sinceShown.elapsed() < GeneralSettingsPageModel::focusDelayMs;
     LoginSectionView &login = *view->loginSection();
     EXPECT_TRUE(login.banner()->isVisible());
     EXPECT_EQ(login.emailField()->highlight()->isOn(), c.emailBordered);
@@ -292,7 +296,10 @@ TEST_P(MissingLogin, BannerBordersAndFocusWithTheTextSelected)
     EXPECT_FALSE(view->clubSection()->banner()->isVisible());
 
     LoginFieldView *expected = c.emailFocused ? login.emailField() : login.passwordField();
-    EXPECT_FALSE(expected->hasFocus());
+    // A loaded machine may take longer than the delay to show the window.
+    if (beforeTheDelay) {
+        EXPECT_FALSE(expected->hasFocus());
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }, 2000));
     QTest::qWait(20);
     EXPECT_EQ(expected->selectedText(), expected->text());
