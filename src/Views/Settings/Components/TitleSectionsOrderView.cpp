@@ -40,6 +40,7 @@ TitleSectionsOrderView::TitleSectionsOrderView(const QList<TitleSectionConfig> &
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setContentsMargins(0, 4, 0, 4);
     build();
 }
 
