@@ -8,18 +8,12 @@
 #include <QDBusConnectionInterface>
 #include <algorithm>
 
-MenuBarIconView::MenuBarIconView(MenuBarIconViewModel &model, Install installHooks, QObject *parent)
+MenuBarIconView::MenuBarIconView(QObject *parent)
     : QObject(parent)
-    , m_model(model)
-    , m_installHooks(std::move(installHooks))
     , m_base(SymbolIcons::pickleball(frameSize))
     , m_idle(TrayIconEngine::idleFrame(m_base, false))
     , m_idleWithDot(TrayIconEngine::idleFrame(m_base, true))
 {
-    for (int phase = 0; phase < MenuBarIconViewModel::spinnerSteps; ++phase) {
-        m_frames.append(TrayIconEngine::spinnerFrame(m_base, phase, false));
-        m_framesWithDot.append(TrayIconEngine::spinnerFrame(m_base, phase, true));
-    }
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
@@ -29,9 +23,24 @@ MenuBarIconView::MenuBarIconView(MenuBarIconViewModel &model, Install installHoo
     // call its ContextMenu method; the menu stays empty, its opening is the right click.
     connect(&m_hostMenu, &QMenu::aboutToShow, this,
             [this] { Q_EMIT m_tray.activated(QSystemTrayIcon::Context); });
+    refresh();
+}
+
+MenuBarIconView::MenuBarIconView(MenuBarIconViewModel &model, Install installHooks, QObject *parent)
+    : MenuBarIconView(parent)
+{
+    follow(model, std::move(installHooks));
+}
+
+void MenuBarIconView::follow(MenuBarIconViewModel &model, Install installHooks)
+{
+    m_model = &model;
+    m_installHooks = std::move(installHooks);
     connect(&model, &MenuBarIconViewModel::changed, this, &MenuBarIconView::refresh);
     connect(&model, &MenuBarIconViewModel::spinnerPhaseChanged, this, &MenuBarIconView::refresh);
     refresh();
+    if (m_tray.isVisible())
+        m_installHooks(m_tray);
 }
 
 void MenuBarIconView::show()
@@ -42,7 +51,8 @@ void MenuBarIconView::show()
     m_tray.show();
     if (!isStatusNotifierItem())
         m_tray.setContextMenu(nullptr);
-    m_installHooks(m_tray);
+    if (m_installHooks)
+        m_installHooks(m_tray);
 }
 
 bool MenuBarIconView::isStatusNotifierItem()
@@ -70,22 +80,24 @@ QIcon MenuBarIconView::trayIcon(std::optional<int> phase, bool updateDot)
 
 const QPixmap &MenuBarIconView::cachedFrame(int phase, bool updateDot) const
 {
-    const QList<QPixmap> &frames = updateDot ? m_framesWithDot : m_frames;
+    // Drawn at the first run rather than before the icon first shows.
+    QList<QPixmap> &frames = updateDot ? m_framesWithDot : m_frames;
+    if (frames.isEmpty()) {
+        for (int step = 0; step < MenuBarIconViewModel::spinnerSteps; ++step)
+            frames.append(TrayIconEngine::spinnerFrame(m_base, step, updateDot));
+    }
     return frames.at(phase % MenuBarIconViewModel::spinnerSteps);
 }
 
 void MenuBarIconView::refresh()
 {
-    const bool dot = m_model.updateAvailable();
-    const QPixmap &next = m_model.isBusy() ? cachedFrame(m_model.spinnerPhase(), dot)
-                                           : (dot ? m_idleWithDot : m_idle);
+    const bool busy = m_model && m_model->isBusy();
+    const bool dot = m_model && m_model->updateAvailable();
+    const int step = busy ? m_model->spinnerPhase() % MenuBarIconViewModel::spinnerSteps : 0;
+    const QPixmap &next = busy ? cachedFrame(step, dot) : (dot ? m_idleWithDot : m_idle);
     if (next.cacheKey() != m_current.cacheKey()) {
         m_current = next;
-        const std::optional<int> phase =
-            m_model.isBusy()
-                ? std::optional(m_model.spinnerPhase() % MenuBarIconViewModel::spinnerSteps)
-                : std::nullopt;
-        m_tray.setIcon(trayIcon(phase, dot));
+        m_tray.setIcon(trayIcon(busy ? std::optional(step) : std::nullopt, dot));
     }
-    m_tray.setToolTip(m_model.toolTip());
+    m_tray.setToolTip(m_model ? m_model->toolTip() : MenuBarIconViewModel::idleToolTip);
 }

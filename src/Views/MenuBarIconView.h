@@ -23,8 +23,13 @@ public:
 
     static constexpr int frameSize = TrayIconEngine::frameSize;
 
+    // The idle picture with the idle tooltip, until it follows a model: the icon can be on show
+    // before the state it reflects exists.
+    explicit MenuBarIconView(QObject *parent = nullptr);
     MenuBarIconView(MenuBarIconViewModel &model, Install installHooks, QObject *parent = nullptr);
 
+    // From now on the picture and tooltip are the model's; an icon already on show gets its hooks.
+    void follow(MenuBarIconViewModel &model, Install installHooks);
     // The right-click and background-sync hooks act once per process, however often this runs.
     void show();
     // Whether the icon went to a StatusNotifierItem host over the session bus rather than into an
@@ -37,7 +42,7 @@ public:
     // The icon drawn afresh from the picture's SVG at whatever size the tray asks for; no phase
     // means idle.
     static QIcon trayIcon(std::optional<int> phase, bool updateDot);
-    // The frames made once and shared by every evaluation.
+    // The frames made once, at the first call, and shared by every evaluation.
     const QPixmap &cachedFrame(int phase, bool updateDot) const;
 
 Q_SIGNALS:
@@ -46,13 +51,13 @@ Q_SIGNALS:
 private:
     void refresh();
 
-    MenuBarIconViewModel &m_model;
+    MenuBarIconViewModel *m_model = nullptr;
     Install m_installHooks;
     QSystemTrayIcon m_tray;
     QMenu m_hostMenu;
     QPixmap m_base;
-    QList<QPixmap> m_frames;
-    QList<QPixmap> m_framesWithDot;
+    mutable QList<QPixmap> m_frames;
+    mutable QList<QPixmap> m_framesWithDot;
     QPixmap m_idle;
     QPixmap m_idleWithDot;
     QPixmap m_current;

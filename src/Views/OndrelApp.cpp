@@ -23,6 +23,7 @@
 #include "Views/AppActivationService.h"
 #include "Views/AppServices.h"
 #include "Views/BookingFlow/ConflictPickerAlertService.h"
+#include "Views/FirstPaint.h"
 #include "Views/MenuBarIconView.h"
 #include "Views/MenuBarRightClickService.h"
 #include "Views/MenuBarView.h"
@@ -107,20 +108,53 @@ int OndrelApp::run()
     if (!m_instance->claim())
         return 0;
     QApplication::setQuitOnLastWindowClosed(false);
-    startUp();
-    buildShell();
+    prepare();
+    // The rest waits until the tray host shows the icon: loading the stores, opening the event
+    // store and building the panel would keep it off the screen meanwhile.
+    m_iconShown = std::make_unique<FirstPaint>(showIcon(), [this] { finishStartUp(); });
     const int status = QApplication::exec();
     // The stores write in the background; their last state reaches the disk before the exit.
     BackgroundFileWriter::shared().waitForAll();
     return status;
 }
 
-void OndrelApp::startUp()
+void OndrelApp::prepare()
 {
     // Owner-only folders, and no temporary siblings left by a save that was killed.
     AppPaths::prepareFolders();
     CrashReporter::install(BugReportService::crashFolder());
     logLaunch();
+}
+
+QList<QWidget *> OndrelApp::showIcon()
+{
+    m_icon = std::make_unique<MenuBarIconView>();
+    connect(m_icon.get(), &MenuBarIconView::triggered, this, &OndrelApp::togglePanel);
+    connect(m_instance.get(), &SingleInstance::showRequested, this, &OndrelApp::showPanel);
+    m_hasTray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!m_hasTray)
+        return {};
+    // An X11 tray embeds a widget of the icon's own; a StatusNotifierItem host adds none.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    m_icon->show();
+    QList<QWidget *> added;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!before.contains(widget))
+            added.append(widget);
+    }
+    return added;
+}
+
+void OndrelApp::finishStartUp()
+{
+    if (m_services)
+        return;
+    startUp();
+    buildShell();
+}
+
+void OndrelApp::startUp()
+{
     m_services = std::make_unique<AppServices>();
     buildServices();
     m_appState = std::make_unique<AppStore>(m_services->defaults, m_services->clock);
@@ -194,19 +228,14 @@ void OndrelApp::buildShell()
     services.documentation.setCommands(m_commands);
 
     m_iconModel = std::make_unique<MenuBarIconViewModel>(*m_appState, *m_updater);
-    m_hasTray = QSystemTrayIcon::isSystemTrayAvailable();
-    const auto installHooks = [this](QSystemTrayIcon &tray) {
+    if (m_hasTray)
+        preparePanelForTray();
+    m_icon->follow(*m_iconModel, [this](QSystemTrayIcon &tray) {
         m_rightClick->install(tray);
         m_background->install();
-    };
-    m_icon = std::make_unique<MenuBarIconView>(*m_iconModel, installHooks);
-    connect(m_icon.get(), &MenuBarIconView::triggered, this, &OndrelApp::togglePanel);
-    connect(m_instance.get(), &SingleInstance::showRequested, this, &OndrelApp::showPanel);
-
-    if (m_hasTray) {
-        useTray();
+    });
+    if (m_hasTray)
         return;
-    }
     // Without a tray the panel is an ordinary window; closing it only hides it.
     AppActivationService::excludeFromTitledWindows(*m_panel);
     m_background->install();
@@ -223,11 +252,16 @@ void OndrelApp::buildShell()
 
 void OndrelApp::useTray()
 {
+    preparePanelForTray();
+    m_icon->show();
+}
+
+void OndrelApp::preparePanelForTray()
+{
     const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     m_panel->setWindowFlags(wayland ? Qt::Tool | Qt::FramelessWindowHint
                                     : Qt::Popup | Qt::FramelessWindowHint);
     m_panel->setClosesWhenInactive(wayland);
-    m_icon->show();
 }
 
 QList<QAction *> OndrelApp::makeCommands(QObject *owner, UserDefaults &defaults,
@@ -274,6 +308,10 @@ QList<QAction *> OndrelApp::makeCommands(QObject *owner, UserDefaults &defaults,
 
 void OndrelApp::togglePanel()
 {
+    // A click that beats the rest of the start-up waits for it rather than being lost.
+    finishStartUp();
+    if (!m_panel)
+        return;
     if (m_panel->isVisible()) {
         m_panel->hide();
         return;
@@ -286,6 +324,9 @@ void OndrelApp::togglePanel()
 
 void OndrelApp::showPanel()
 {
+    finishStartUp();
+    if (!m_panel)
+        return;
     // A conflict question waiting behind another window comes forward; the panel opens above it,
     // so its Stop stays in reach.
     ConflictPickerAlertService::raiseWaiting();

@@ -15,6 +15,7 @@ class BackgroundSyncService;
 class CalendarFolderSyncs;
 class ConflictPickerAlertService;
 class DocumentationWindowService;
+class FirstPaint;
 class MenuBarEngine;
 class MenuBarIconView;
 class MenuBarIconViewModel;
@@ -23,6 +24,7 @@ class MenuBarView;
 class MenuBarViewModel;
 class MessageBoxAlertService;
 class QAction;
+class QWidget;
 class SingleInstance;
 class SyncService;
 class TaskSleepService;
@@ -53,6 +55,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What comes before the icon: the folders, the crash reporter and the launch line.
+    void prepare();
+    // The widgets the icon added, to wait for.
+    QList<QWidget *> showIcon();
+    // Everything the icon does not need, once; a click or a second copy's request that comes
+    // first finishes it at once.
+    void finishStartUp();
     void startUp();
     void logLaunch();
     // The object graph, built once: every service and page gets its collaborators from here.
@@ -61,6 +70,7 @@ private:
     void buildUpdater();
     void buildShell();
     void useTray();
+    void preparePanelForTray();
     void togglePanel();
     void showPanel();
     void placePanel();
@@ -87,6 +97,7 @@ private:
     std::unique_ptr<MenuBarView> m_panel;
     std::unique_ptr<MenuBarIconView> m_icon;
     std::unique_ptr<TrayAvailabilityWatcher> m_trayWatcher;
+    std::unique_ptr<FirstPaint> m_iconShown;
     QList<QAction *> m_commands;
     bool m_hasTray = false;
     QElapsedTimer m_panelClosed;

@@ -87,6 +87,36 @@ TEST_F(MenuBarIconViewTest, ShowingTheIconAgainInstallsNothingTwice)
     EXPECT_EQ(installs, 2);
 }
 
+TEST_F(MenuBarIconViewTest, WithoutAModelTheIconIsIdleUntilItFollowsOne)
+{
+    MenuBarIconView early;
+    // The same picture as an idle icon that follows a model.
+    EXPECT_EQ(early.currentPixmap().toImage(), icon.currentPixmap().toImage());
+    EXPECT_EQ(early.tray().toolTip(), MenuBarIconViewModel::idleToolTip);
+    early.show();
+    const qint64 idle = early.currentPixmap().cacheKey();
+    appState.setIsSyncing(true);
+    int earlyInstalls = 0;
+    early.follow(model, [&earlyInstalls](QSystemTrayIcon &) { ++earlyInstalls; });
+    // Already on show: the hooks come with the model, once.
+    EXPECT_EQ(earlyInstalls, 1);
+    EXPECT_EQ(early.tray().toolTip(), QStringLiteral("Syncing…"));
+    EXPECT_EQ(early.currentPixmap().cacheKey(),
+              early.cachedFrame(model.spinnerPhase(), false).cacheKey());
+    appState.setIsSyncing(false);
+    EXPECT_EQ(early.currentPixmap().cacheKey(), idle);
+}
+
+TEST_F(MenuBarIconViewTest, AnIconFollowingBeforeItShowsGetsItsHooksWhenShown)
+{
+    MenuBarIconView early;
+    int earlyInstalls = 0;
+    early.follow(model, [&earlyInstalls](QSystemTrayIcon &) { ++earlyInstalls; });
+    EXPECT_EQ(earlyInstalls, 0);
+    early.show();
+    EXPECT_EQ(earlyInstalls, 1);
+}
+
 struct PlacementCase
 {
     const char *name;
