@@ -187,11 +187,11 @@ struct CalendarSyncService::ExistingEvents
     // Session ids in the order they were first found, so the sweeps run in a fixed order.
     QStringList order;
 
-    void insert(const QString &sessionId, const StoreEvent &event)
+    void insert(const QString &sessionId, StoreEvent event)
     {
         if (!byId.contains(sessionId))
             order << sessionId;
-        byId.insert(sessionId, event);
+        byId.insert(sessionId, std::move(event));
     }
 };
 
@@ -435,10 +435,11 @@ CalendarSyncService::fetchExistingEvents(const QList<StoreCalendar> &calendars,
     const QDateTime from = IcuDateTime::startOfDay(m_clock.now());
     const QDateTime to = secondsFrom(latest->startDate(), day);
     // Calendar by calendar in store order, so a later calendar's event replaces an earlier one.
-    for (const StoreEvent &event :
-         m_store.events(m_store.predicateForEvents(from, to, calendars))) {
+    QList<StoreEvent> events = m_store.events(m_store.predicateForEvents(from, to, calendars));
+    existing.byId.reserve(events.size());
+    for (StoreEvent &event : events) {
         if (const std::optional<QString> id = extractNoteId(event.notes))
-            existing.insert(*id, event);
+            existing.insert(*id, std::move(event));
     }
     return existing;
 }
@@ -519,6 +520,11 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
     m_recentlyDeletedPastEvents.clear();
     m_recentlyCreatedEventIds.clear();
     m_recentlyUpdatedEventSnapshots.clear();
+    // Sized up front: growing a table of ten thousand sessions step by step costs more than
+    // filling it.
+    run.sessionsById.reserve(sessions.size());
+    run.keep.reserve(sessions.size());
+    run.titles.reserve(sessions.size());
     for (const Session &session : sessions) {
         if (!run.sessionsById.contains(session.id))
             run.sessionsById.insert(session.id, &session);
