@@ -1,6 +1,9 @@
 #include "Stores/SessionHistoryStore.h"
 
 #include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
 
 void SessionHistoryStore::markBooked(const QSet<QString> &sessionIds, UserDefaults &defaults,
                                      const Clock &clock)
@@ -31,8 +34,12 @@ QHash<QString, double> SessionHistoryStore::times(const UserDefaults &defaults, 
 void SessionHistoryStore::setTimes(UserDefaults &defaults, const QString &key,
                                    const QHash<QString, double> &times)
 {
+    // The object keeps its keys sorted: in that order each insert is an append, where hash order
+    // moves half the object every time.
+    QStringList keys = times.keys();
+    std::sort(keys.begin(), keys.end());
     QJsonObject object;
-    for (auto it = times.constBegin(); it != times.constEnd(); ++it)
-        object.insert(it.key(), it.value());
+    for (const QString &id : std::as_const(keys))
+        object.insert(id, times.value(id));
     defaults.setValue(key, object);
 }

@@ -603,6 +603,57 @@ TEST_F(EventStoreTest, AReadingAheadIsTakenOnlyForFilesUnchangedSinceIt)
                                    QStringLiteral("added")}));
 }
 
+// A store that read ahead takes the reading into its index before its first look, and answers as
+// one that read the folder itself: the same items in the same order, the first of two files with
+// one uid, and a file it cannot use listed by its first look and once.
+TEST_F(EventStoreTest, AStoreThatReadAheadAnswersAsOneThatDidNot)
+{
+    const StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball"));
+    const StoreCalendar list =
+        newCalendar(store, QStringLiteral("Pickleball"), EntityType::reminder);
+    constexpr int count = 250; // enough for the reading to be shared out
+    for (int index = 0; index < count; ++index) {
+        newEvent(calendar, QString::number(index), utc(1, 0).addSecs(qint64(count - index) * 600),
+                 false);
+        StoreReminder reminder = store.makeReminder();
+        reminder.calendarId = list.identifier;
+        reminder.title = QString::number(index);
+        reminder.dueDateComponents =
+            DateComponents{2026, 3, 1 + index % 28, 7, 0, 0, QStringLiteral("UTC")};
+        store.save(reminder, false);
+    }
+    store.commit();
+    const StoreEvent first = allEvents(store).value(0);
+    const QString folder = QFileInfo(fileOf(first.identifier)).absolutePath();
+    ASSERT_TRUE(
+        TestFiles::write(folder + QStringLiteral("/0-copy.ics"),
+                         read(fileOf(first.identifier)).replace("SUMMARY:", "SUMMARY:Copy ")));
+    ASSERT_TRUE(TestFiles::write(folder + QStringLiteral("/broken.ics"), "BEGIN:VCALENDAR\r\n"));
+    const auto reminders = [&](EventStore &target) {
+        return target.reminders(target.predicateForReminders(std::nullopt));
+    };
+    LogCapture capture;
+
+    EventStore ahead(root, access);
+    QCoro::waitFor(ahead.readAhead());
+    EXPECT_TRUE(capture.warnings().isEmpty());
+    const QList<StoreEvent> eventsAhead = allEvents(ahead);
+    const QList<StoreReminder> remindersAhead = reminders(ahead);
+    const QStringList warningsAhead = capture.warnings();
+
+    EventStore plain(root, access);
+    EXPECT_EQ(eventsAhead, allEvents(plain));
+    EXPECT_EQ(remindersAhead, reminders(plain));
+    EXPECT_EQ(ahead.calendars(EntityType::event), plain.calendars(EntityType::event));
+    EXPECT_EQ(ahead.calendarItem(first.identifier), plain.calendarItem(first.identifier));
+    EXPECT_EQ(eventsAhead.size(), count);
+    EXPECT_EQ(remindersAhead.size(), count);
+    ASSERT_EQ(warningsAhead.size(), 1) << warningsAhead.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warningsAhead.first().contains(QStringLiteral("broken.ics")));
+    ASSERT_EQ(capture.warnings().size(), 2);
+    EXPECT_TRUE(capture.warnings().last().contains(QStringLiteral("broken.ics")));
+}
+
 TEST_F(EventStoreTest, AStoreCanGoWhileItReadsAhead)
 {
     const StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball"));

@@ -1,5 +1,6 @@
 #include "Platform/EventStore/VdirFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,5 +46,21 @@ INSTANTIATE_TEST_SUITE_P(Files, VdirFilesSync,
                                            SyncCase{"MoreThanThreads", 40, false, true},
                                            SyncCase{"OneGone", 40, true, false}),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// A commit's leftovers are hidden files with the temporary suffix; nothing else in the folder
+// is one, whatever its name looks like.
+TEST(VdirFiles, TemporaryFilesAreHiddenRegularFilesWithTheSuffixOnly)
+{
+    QTemporaryDir folder;
+    for (const char *name : {".a.ics.ondrel-tmp", ".b.ondrel-tmp", "c.ics.ondrel-tmp",
+                             ".d.ics.ondrel-tmp.x", "e.ics", ".ondrel-tmp-f"})
+        ASSERT_TRUE(VdirFiles::write(folder.filePath(QString::fromUtf8(name)), "x", false));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".g.ics.ondrel-tmp")));
+
+    QStringList found = VdirFiles::temporaryFiles(folder.path());
+    found.sort();
+    EXPECT_EQ(found,
+              QStringList({QStringLiteral(".a.ics.ondrel-tmp"), QStringLiteral(".b.ondrel-tmp")}));
+}
 
 } // namespace

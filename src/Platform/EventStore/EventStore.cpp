@@ -1,6 +1,7 @@
 #include "Platform/EventStore/EventStore.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/AsyncSleep.h"
 #include "Platform/EventStore/EventAccounts.h"
 #include "Platform/EventStore/EventStoreError.h"
 #include "Platform/EventStore/EventStoreJournal.h"
@@ -268,7 +269,13 @@ public:
 
     // Throws when another copy of the program keeps the store past the patience.
     void hold();
-    void refresh(const std::optional<QStringList> &calendarIds = std::nullopt);
+    void refresh(const std::optional<QStringList> &calendarIds = std::nullopt)
+    {
+        look(calendarIds);
+        listSkipped();
+    }
+    // A refresh that leaves the files it cannot use for the next refresh to list.
+    void look(const std::optional<QStringList> &calendarIds = std::nullopt);
     void refreshIfNeverScanned()
     {
         if (!scanned)
@@ -295,6 +302,7 @@ public:
 private:
     bool refreshFolderMetadata(Folder &folder);
     void refreshFolderItems(Folder &folder);
+    void takeReadFolder(Folder &folder, ReadFolder &read);
     // Items of `early` whose stamps match are taken from it instead of the files.
     static std::vector<Item> readItems(const QString &folder, const Files &files,
                                        ReadFolder *early);
@@ -327,7 +335,7 @@ void EventStore::Index::hold()
     }
 }
 
-void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
+void EventStore::Index::look(const std::optional<QStringList> &calendarIds)
 {
     // Only while no other copy writes: its journal and temporary files are its own.
     if (!recovered && lock.acquire()) {
@@ -374,7 +382,6 @@ void EventStore::Index::refresh(const std::optional<QStringList> &calendarIds)
               changed || accounts != accountsBefore;
     if (changed)
         reorder();
-    listSkipped();
     readAhead.clear();
 }
 
@@ -478,6 +485,21 @@ bool EventStore::Index::refreshFolderMetadata(Folder &folder)
     return true;
 }
 
+// A folder first seen as the reading ahead found it takes its items whole: the reading holds an
+// item for every file it listed.
+void EventStore::Index::takeReadFolder(Folder &folder, ReadFolder &read)
+{
+    // A link's target can change with nothing happening in the folder.
+    if (read.linked)
+        folderChanges.forget(folder.path);
+    folder.items = std::move(read.items);
+    for (auto &[name, item] : folder.items) {
+        item.seenInScan = scan;
+        noteSkipped(folder, name, item);
+    }
+    folder.itemsChanged = folder.itemsChanged || !folder.items.empty();
+}
+
 void EventStore::Index::refreshFolderItems(Folder &folder)
 {
     const bool quiet = folderChanges.isQuiet(folder.path);
@@ -489,6 +511,10 @@ void EventStore::Index::refreshFolderItems(Folder &folder)
         folderChanges.beginCheck(folder.path);
     folder.itemsChecked = true;
     ++scan;
+    if (listedAhead && folder.items.empty()) {
+        takeReadFolder(folder, early->second);
+        return;
+    }
     Files fresh;
     bool linked = listedAhead && early->second.linked;
     for (auto &[name, stamp] :
@@ -1406,6 +1432,11 @@ QCoro::Task<> EventStore::readAhead()
         co_return;
     m_index->readingAhead.reset();
     // A refresh that came first read the files itself; this reading may be older than its look.
-    if (!m_index->scanned)
-        m_index->readAhead = std::move(*done->folders);
+    if (m_index->scanned)
+        co_return;
+    m_index->readAhead = std::move(*done->folders);
+    // Taking the reading into the index is a turn of the event loop of its own, apart from what
+    // the caller does next.
+    m_index->look();
+    co_await sleepFor(std::chrono::milliseconds(0), CancellationToken::none());
 }

@@ -80,7 +80,8 @@ public:
     void endUpdate() override;
     void listSkippedFilesAgain() override;
     // The first look at the folder reads and parses every item file: this does it on a worker
-    // thread, and the look after it takes what it read where the files have not changed since.
+    // thread, then takes what it read into the index where the files have not changed since, in
+    // a turn of the event loop of its own.
     QCoro::Task<> readAhead() override;
 
 private:

@@ -30,10 +30,16 @@ struct DirectoryCloser
     void operator()(DIR *directory) const { closedir(directory); }
 };
 
+struct AnyName
+{
+    bool operator()(const char *) const { return true; }
+};
+
 // Calls visit(name, status) for every entry of the folder but "." and "..", or
-// visit(name, status, mayBeLink) when it takes that too.
-template<typename Visit>
-void forEachEntry(const QString &folder, Visit visit)
+// visit(name, status, mayBeLink) when it takes that too. Only names `wanted` takes are looked
+// at: a stat per entry is most of the cost in a large folder.
+template<typename Visit, typename Wanted = AnyName>
+void forEachEntry(const QString &folder, Visit visit, Wanted wanted = {})
 {
     const QByteArray native = QFile::encodeName(folder);
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(native.constData()));
@@ -42,7 +48,8 @@ void forEachEntry(const QString &folder, Visit visit)
     const int descriptor = dirfd(directory.get());
     while (const dirent *entry = readdir(directory.get())) {
         const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        if ((name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) ||
+            !wanted(name))
             continue;
         struct stat status;
         if (fstatat(descriptor, name, &status, 0) != 0)
@@ -115,11 +122,14 @@ std::vector<std::pair<QString, VdirFiles::Stamp>> VdirFiles::itemFiles(const QSt
 QStringList VdirFiles::temporaryFiles(const QString &folder)
 {
     QStringList names;
-    forEachEntry(folder, [&](const QString &name, const struct stat &status) {
-        if (name.startsWith(QLatin1Char('.')) && name.endsWith(temporarySuffix) &&
-            S_ISREG(status.st_mode))
-            names.append(name);
-    });
+    const QByteArray suffix = temporarySuffix.toUtf8();
+    forEachEntry(
+        folder,
+        [&](const QString &name, const struct stat &status) {
+            if (S_ISREG(status.st_mode))
+                names.append(name);
+        },
+        [&](const char *name) { return name[0] == '.' && QByteArrayView(name).endsWith(suffix); });
     return names;
 }
 

@@ -75,8 +75,8 @@ std::optional<int> firstPresent(std::initializer_list<std::optional<int>> values
     return std::nullopt;
 }
 
-QString sessionTitle(const Session &session, const QString &timeZone,
-                     const TitleFormatConfig &format, bool forceShowLocation)
+TitleParts titleParts(const Session &session, const QString &timeZone,
+                      const TitleFormatConfig &format, bool forceShowLocation)
 {
     // A program or special priority key is no session type of its own.
     const TitleSession facts{
@@ -93,8 +93,14 @@ QString sessionTitle(const Session &session, const QString &timeZone,
         firstPresent({session.registrationRemainingSpots, session.reservationRemainingSpots,
                       session.spotsRemaining}),
         session.registrationTotalSpots};
+    return {.session = facts, .format = format, .forceShowLocation = forceShowLocation};
+}
+
+QString sessionTitle(const Session &session, const QString &timeZone,
+                     const TitleFormatConfig &format, bool forceShowLocation)
+{
     return SessionTitleFormatter::compactTitle(
-        {.session = facts, .format = format, .forceShowLocation = forceShowLocation});
+        titleParts(session, timeZone, format, forceShowLocation));
 }
 
 // The session's club zone when the club is known, else the home club's.
@@ -181,11 +187,11 @@ struct CalendarSyncService::ExistingEvents
     // Session ids in the order they were first found, so the sweeps run in a fixed order.
     QStringList order;
 
-    void insert(const QString &sessionId, const StoreEvent &event)
+    void insert(const QString &sessionId, StoreEvent event)
     {
         if (!byId.contains(sessionId))
             order << sessionId;
-        byId.insert(sessionId, event);
+        byId.insert(sessionId, std::move(event));
     }
 };
 
@@ -213,6 +219,13 @@ struct CalendarSyncService::SyncRun
     QHash<QString, const Session *> sessionsById;
     // Staged and not yet committed.
     QList<PendingSave> saves;
+    // The booking history, read by the first sweep that asks: nothing else writes it while a sync
+    // runs, and a sweep that finds every event still booked never needs it.
+    std::optional<QHash<QString, double>> seenBooked;
+    std::optional<QHash<QString, double>> cancelled;
+    // The titles this run used, to be remembered for the next.
+    QHash<QString, RememberedTitle> titles;
+    QString localeId = IcuDateTime::currentLocaleId();
 
     void addLine(const QString &line)
     {
@@ -422,10 +435,11 @@ CalendarSyncService::fetchExistingEvents(const QList<StoreCalendar> &calendars,
     const QDateTime from = IcuDateTime::startOfDay(m_clock.now());
     const QDateTime to = secondsFrom(latest->startDate(), day);
     // Calendar by calendar in store order, so a later calendar's event replaces an earlier one.
-    for (const StoreEvent &event :
-         m_store.events(m_store.predicateForEvents(from, to, calendars))) {
+    QList<StoreEvent> events = m_store.events(m_store.predicateForEvents(from, to, calendars));
+    existing.byId.reserve(events.size());
+    for (StoreEvent &event : events) {
         if (const std::optional<QString> id = extractNoteId(event.notes))
-            existing.insert(*id, event);
+            existing.insert(*id, std::move(event));
     }
     return existing;
 }
@@ -501,11 +515,16 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
     requireAccess();
     StageGuard guard(m_store);
     m_store.listSkippedFilesAgain();
-    SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}, {}};
+    SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     run.prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString();
     m_recentlyDeletedPastEvents.clear();
     m_recentlyCreatedEventIds.clear();
     m_recentlyUpdatedEventSnapshots.clear();
+    // Sized up front: growing a table of ten thousand sessions step by step costs more than
+    // filling it.
+    run.sessionsById.reserve(sessions.size());
+    run.keep.reserve(sessions.size());
+    run.titles.reserve(sessions.size());
     for (const Session &session : sessions) {
         if (!run.sessionsById.contains(session.id))
             run.sessionsById.insert(session.id, &session);
@@ -517,8 +536,10 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
     SessionHistoryStore::markBooked(run.keep, m_historyDefaults, m_clock);
 
     QList<StoreEvent> unbooked;
-    for (const QString &id : run.existing.order)
-        unbooked << run.existing.byId.value(id);
+    for (const QString &id : run.existing.order) {
+        if (!run.keep.contains(id))
+            unbooked << run.existing.byId.value(id);
+    }
     sweepUnbooked(run, unbooked, QStringLiteral("(unbooked)"), std::nullopt);
 
     const QDateTime now = m_clock.now();
@@ -588,12 +609,11 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
 
         const QString zone = place->zone;
         const bool forceShowLocation = place->showsLocation;
-        const QString expectedTitle =
-            sessionTitle(session, zone, options.titleFormat, forceShowLocation);
+        const QString expectedTitle = eventTitle(
+            run, session.id, titleParts(session, zone, options.titleFormat, forceShowLocation));
 
-        std::optional<StoreEvent> existing = run.existing.byId.contains(session.id)
-                                                 ? std::optional(run.existing.byId[session.id])
-                                                 : std::nullopt;
+        const auto found = run.existing.byId.constFind(session.id);
+        const StoreEvent *existing = found == run.existing.byId.cend() ? nullptr : &*found;
         StoreCalendar calendarToWrite = calendar;
         std::optional<QString> updateLine;
         std::optional<CalendarEventSnapshot> before;
@@ -612,7 +632,7 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
             before = snapshot(*existing, QString());
         }
 
-        PendingSave pending{.event = existing.value_or(m_store.makeEvent()),
+        PendingSave pending{.event = existing ? *existing : m_store.makeEvent(),
                             .identifier = {},
                             .before = before,
                             .line = existing ? updateLine
@@ -640,6 +660,19 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
     }
     commitSaves(run);
     run.keep.unite(run.options.playedIds);
+    m_titles = std::move(run.titles);
+}
+
+QString CalendarSyncService::eventTitle(SyncRun &run, const QString &sessionId,
+                                        const TitleParts &parts) const
+{
+    const auto known = m_titles.constFind(sessionId);
+    const QString title =
+        known != m_titles.cend() && known->parts == parts && known->localeId == run.localeId
+            ? known->title
+            : SessionTitleFormatter::compactTitle(parts);
+    run.titles.insert(sessionId, {.parts = parts, .localeId = run.localeId, .title = title});
+    return title;
 }
 
 void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
@@ -711,20 +744,26 @@ void CalendarSyncService::sweepUnbooked(SyncRun &run, const QList<StoreEvent> &e
 {
     if (!run.options.reservationsFetched)
         return;
-    // Nothing else writes the history while a sync runs, so one reading serves the whole sweep.
-    const QHash<QString, double> seenBooked =
-        SessionHistoryStore::times(m_historyDefaults, SessionHistoryStore::bookedKey);
-    const QHash<QString, double> cancelled =
-        SessionHistoryStore::times(m_historyDefaults, SessionHistoryStore::canceledKey);
     for (const StoreEvent &event : events) {
         const std::optional<QString> id = extractNoteId(event.notes);
         if (!id || run.keep.contains(*id))
             continue;
         const bool ended = forceEnded.value_or(event.endDate < m_clock.now());
-        if (ended && seenBooked.contains(*id) && !cancelled.contains(*id))
+        if (ended && bookedUntilItEnded(run, *id))
             continue;
         removeForSweep(run, event, suffix);
     }
+}
+
+bool CalendarSyncService::bookedUntilItEnded(SyncRun &run, const QString &sessionId) const
+{
+    if (!run.seenBooked) {
+        run.seenBooked =
+            SessionHistoryStore::times(m_historyDefaults, SessionHistoryStore::bookedKey);
+        run.cancelled =
+            SessionHistoryStore::times(m_historyDefaults, SessionHistoryStore::canceledKey);
+    }
+    return run.seenBooked->contains(sessionId) && !run.cancelled->contains(sessionId);
 }
 
 void CalendarSyncService::removePastEvents(SyncRun &run, const QList<StoreCalendar> &calendars)

@@ -4,6 +4,7 @@
 #include "Platform/EventStore/CalendarAccount.h"
 #include "Platform/RunContext.h"
 #include "SessionClassifier/TitleFormatConfig.h"
+#include "SessionClassifier/TitleParts.h"
 #include "Stores/CalendarEventSnapshot.h"
 
 #include <QCoroTask>
@@ -138,6 +139,14 @@ private:
     struct PendingRemoval;
     struct PendingSave;
     struct ExistingEvents;
+    // A session's event title with what it was built from, so that an unchanged session costs a
+    // comparison and not a new title.
+    struct RememberedTitle
+    {
+        TitleParts parts;
+        QString localeId;
+        QString title;
+    };
 
     void requireAccess() const;
     QList<StoreCalendar> allPickleballCalendars() const;
@@ -165,11 +174,14 @@ private:
     bool saveEvent(StoreEvent &event, const RunContext &context);
 
     void passOverBookedSessions(SyncRun &run);
+    QString eventTitle(SyncRun &run, const QString &sessionId, const TitleParts &parts) const;
     void stageSave(SyncRun &run, PendingSave pending);
     void commitSaves(SyncRun &run);
     void countSave(SyncRun &run, const PendingSave &pending);
     void sweepUnbooked(SyncRun &run, const QList<StoreEvent> &events, const QString &suffix,
                        std::optional<bool> forceEnded);
+    // A session seen booked and never noticed cancelled: its ended event stays.
+    bool bookedUntilItEnded(SyncRun &run, const QString &sessionId) const;
     void removePastEvents(SyncRun &run, const QList<StoreCalendar> &calendars);
     void removeForSweep(SyncRun &run, const StoreEvent &event, const QString &suffix);
     QString logTitle(const SyncRun &run, const StoreEvent &event) const;
@@ -188,4 +200,6 @@ private:
     QList<CalendarEventSnapshot> m_recentlyDeletedPastEvents;
     QStringList m_recentlyCreatedEventIds;
     QList<CalendarEventSnapshot> m_recentlyUpdatedEventSnapshots;
+    // The event titles of the last sync by session id.
+    QHash<QString, RememberedTitle> m_titles;
 };

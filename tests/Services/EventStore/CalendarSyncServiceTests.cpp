@@ -191,6 +191,57 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const ::testing::TestParamInfo<UpdateCase> &test) { return std::string(test.param.name); });
 
+struct ResyncCase
+{
+    const char *name;
+    std::function<void(Session &, CalendarSyncService::SyncOptions &)> change;
+    bool written;
+};
+
+class CalendarSyncResync : public CalendarSyncFixture,
+                           public ::testing::WithParamInterface<ResyncCase>
+{};
+
+// A sync remembers the titles it made; one stands in only for a session and a format unchanged
+// since, so the next sync writes what a service that never synced would.
+TEST_P(CalendarSyncResync, ASecondSyncWritesTheTitleOfWhatChanged)
+{
+    Session booked = session(QStringLiteral("s"), fromNow(2 * day));
+    CalendarSyncService::SyncOptions given = options();
+    service.sync({booked}, given);
+    GetParam().change(booked, given);
+
+    const auto second = service.sync({booked}, given);
+
+    EXPECT_EQ(second.updated, GetParam().written ? 1 : 0);
+    CalendarSyncService unremembering{store, defaults, clock};
+    const auto check = unremembering.sync({booked}, given);
+    EXPECT_EQ(check.updated, 0) << check.details.join(u'\n').toStdString();
+    ASSERT_EQ(allEvents().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalendarSync, CalendarSyncResync,
+    ::testing::Values(ResyncCase{"Unchanged", [](Session &, CalendarSyncService::SyncOptions &) {},
+                                 false},
+                      ResyncCase{"NameChanged",
+                                 [](Session &session, CalendarSyncService::SyncOptions &) {
+                                     session.name = QStringLiteral("Drill 4.0+");
+                                 },
+                                 true},
+                      ResyncCase{"StartMoved",
+                                 [](Session &session, CalendarSyncService::SyncOptions &) {
+                                     session.startTimestamp += 3'600'000;
+                                     session.endTimestamp += 3'600'000;
+                                 },
+                                 true},
+                      ResyncCase{"SeparatorChanged",
+                                 [](Session &, CalendarSyncService::SyncOptions &options) {
+                                     options.titleFormat.separator = TitleSeparator::bullet;
+                                 },
+                                 true}),
+    [](const ::testing::TestParamInfo<ResyncCase> &test) { return std::string(test.param.name); });
+
 TEST_F(CalendarSync, AnEventInAnotherAccountKeepsItsCalendarButGetsTheNewValues)
 {
     const StoreSource server = store.addSource(QStringLiteral("Work"), StoreSource::Kind::other);
