@@ -372,6 +372,8 @@ struct ReminderSyncService::Candidate
     const Session *session = nullptr;
     // The session's position in the run.
     qsizetype entry = 0;
+    // The club whose list holds its reminder.
+    QString club;
     std::optional<QDateTime> opens;
     // Its reminder has a plain alarm at the due moment.
     bool alarmAtDue = false;
@@ -425,8 +427,9 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
 
     const QDateTime windowEnd =
         m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);
-    // The sessions in the window. Their booking openings are read in this short walk, where the
-    // reads of many sessions overlap, and not one by one between the long steps of processing.
+    // The sessions in the window. What the run needs of them besides their titles is read in this
+    // short walk, where the reads of many sessions overlap, and not one by one between the long
+    // steps of processing.
     std::vector<Candidate> relevant;
     run.entryById.reserve(sessions.size());
     run.entries.reserve(size_t(sessions.size()));
@@ -444,8 +447,10 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         const QDateTime start = session.startDate();
         if (start > m_clock.now() && start <= windowEnd &&
             !run.options.outOfRatingRangeIds.contains(session.id)) {
-            relevant.push_back(
-                {.session = &session, .entry = index, .opens = session.bookingOpensDate()});
+            relevant.push_back({.session = &session,
+                                .entry = index,
+                                .club = clubNameForList(run, session),
+                                .opens = session.bookingOpensDate()});
             entry.relevant = true;
         }
     }
@@ -468,7 +473,7 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         // Every list the run needs is found or made before anything is staged, so a list that
         // cannot be made leaves nothing behind.
         for (const Candidate &candidate : relevant) {
-            const QString club = clubNameForList(run, *candidate.session);
+            const QString &club = candidate.club;
             if (run.listsByClub.contains(club))
                 continue;
             // A list the run already read is the store's first of that title.
@@ -482,14 +487,14 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         run.takeRemembered(m_titles);
         run.titles.reserve(relevant.size());
         for (const Candidate &candidate : relevant) {
-            const StoreCalendar list =
-                run.listsByClub.value(clubNameForList(run, *candidate.session));
+            const StoreCalendar list = run.listsByClub.value(candidate.club);
             run.result.currentClub = run.clubOfList(list.title);
             processSession(run, candidate, list);
         }
         if (run.options.sweep)
             sweepStale(run);
         m_titles = std::move(run.titles);
+        m_titleSessionIds = std::move(run.sessionIds);
         if (!run.options.dryRun)
             m_store.commit();
     } catch (...) {
@@ -659,9 +664,10 @@ const QString &ReminderSyncService::reminderTitle(Run &run, qsizetype entry, Tit
     RememberedTitle *remembered = std::exchange(known.remembered, nullptr);
     if (remembered && remembered->parts == parts && remembered->localeId == run.localeId) {
         run.titles.push_back(std::move(*remembered));
+        run.titles.back().sessionId = known.id;
     } else {
         QString built = SessionTitleFormatter::reminderCompactTitle(parts);
-        run.titles.push_back({.sessionId = known.input->id,
+        run.titles.push_back({.sessionId = known.id,
                               .parts = std::move(parts),
                               .localeId = run.localeId,
                               .title = std::move(built)});

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -122,7 +123,8 @@ private:
     // comparison and not a new title.
     struct RememberedTitle
     {
-        QString sessionId;
+        // Into the ids of the sync that built or last took it over.
+        QStringView sessionId;
         TitleParts parts;
         QString localeId;
         QString title;
@@ -176,4 +178,6 @@ private:
     QStringList m_recentlyCompletedSessionIds;
     // The titles of the last sync, in the order it asked for them.
     std::vector<RememberedTitle> m_titles;
+    // The ids they view, end to end.
+    QString m_titleSessionIds;
 };
