@@ -36,12 +36,18 @@ QString ReminderNotes::makeNotes(const QString &sessionTime, const QString &open
 
 std::optional<QString> ReminderNotes::extractId(const QString &from)
 {
+    const std::optional<QStringView> id = idIn(from);
+    return id ? std::optional(id->toString()) : std::nullopt;
+}
+
+std::optional<QStringView> ReminderNotes::idIn(QStringView from)
+{
     const qsizetype marker = from.indexOf(prefix);
     if (marker < 0)
         return std::nullopt;
     const qsizetype start = marker + prefix.size();
     const qsizetype lineEnd = from.indexOf(QLatin1Char('\n'), start);
-    const QString id = from.mid(start, lineEnd < 0 ? -1 : lineEnd - start).trimmed();
+    const QStringView id = from.mid(start, lineEnd < 0 ? -1 : lineEnd - start).trimmed();
     if (id.isEmpty())
         return std::nullopt;
     return id;

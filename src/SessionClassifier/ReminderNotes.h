@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ public:
                              const QString &sessionId,
                              const std::optional<QString> &keepingUserTextFrom);
     static std::optional<QString> extractId(const QString &from);
+    // The same id as a view into `from`, for readers that only look it up.
+    static std::optional<QStringView> idIn(QStringView from);
 
 private:
     static bool isMachineLine(const QString &line);

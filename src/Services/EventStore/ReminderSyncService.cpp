@@ -202,6 +202,11 @@ private:
     std::vector<Latest> m_latest;
 };
 
+bool isTitled(const StoreReminder &reminder, const QString &title)
+{
+    return reminder.title ? *reminder.title == title : title.isEmpty();
+}
+
 // The reminder counts as unchanged when any plain alarm is within the tolerance of the due moment,
 // so a member's alarm listed first does not make every sync rewrite it.
 bool hasAlarmNear(const StoreReminder &reminder, const QDateTime &due)
@@ -221,15 +226,32 @@ struct ReminderSyncService::Run
     QString homeClubName;
     QList<Session> bookedSessions;
     std::optional<BookedSpans> bookedSpans;
-    // Into the sessions the sync was given, which outlive the run.
-    QHash<QString, const Session *> inputById;
-    QSet<QString> relevantIds;
-    // The titles this run used, to be remembered for the next.
-    QHash<QString, RememberedTitle> titles;
+    // What the run knows of one session id.
+    struct Entry
+    {
+        QStringView id;
+        // The last session given with the id.
+        const Session *input = nullptr;
+        // Its program reminder; a later one of the same session replaces an earlier one.
+        const StoreReminder *existing = nullptr;
+        // A session given with the id lies in the window.
+        bool relevant = false;
+        // The title the last sync built for the session, until this run takes it over.
+        RememberedTitle *remembered = nullptr;
+    };
+    // The given sessions' ids end to end, so that looking an id up reads one small block and not
+    // a string of each session.
+    QString sessionIds;
+    // The ids view `sessionIds` and the notes of the reminders held in `fetched`, both of which
+    // outlive their use; entries by position, so nothing of a reminder is copied per lookup.
+    QHash<QStringView, qsizetype> entryById;
+    std::vector<Entry> entries;
+    std::vector<QList<StoreReminder>> fetched;
     QString localeId = IcuDateTime::currentLocaleId();
-    // Ids of the sessions the sweep may reach, in the order the lists and their reminders came.
-    QStringList existingOrder;
-    QHash<QString, StoreReminder> existing;
+    // The titles this run used, to be remembered for the next.
+    std::vector<RememberedTitle> titles;
+    // Entries the sweep may reach, in the order the lists and their reminders came.
+    std::vector<qsizetype> existingOrder;
     QHash<QString, QString> listTitles;
     QHash<QString, StoreCalendar> listsByClub;
     QList<StoreCalendar> programLists;
@@ -243,6 +265,11 @@ struct ReminderSyncService::Run
     QHash<QString, QString> clubsByListTitle;
 
     QString prefix() const { return options.dryRun ? dryRunPrefix : QString(); }
+
+    QDateTime dueFor(const QDateTime &opens) const
+    {
+        return opens.addSecs(-qint64(options.offsetMinutes) * 60);
+    }
 
     QString zoneOf(const Session &session)
     {
@@ -272,31 +299,57 @@ struct ReminderSyncService::Run
         return *known;
     }
 
+    qsizetype entryOf(QStringView id)
+    {
+        const auto known = entryById.constFind(id);
+        if (known != entryById.cend())
+            return *known;
+        const auto index = qsizetype(entries.size());
+        entries.push_back({.id = id});
+        entryById.insert(id, index);
+        return index;
+    }
+
+    // Each session the last sync built a title for is told where that title is; of two with the
+    // same id, the later counts.
+    void takeRemembered(std::vector<RememberedTitle> &remembered)
+    {
+        for (RememberedTitle &title : remembered) {
+            const auto found = entryById.constFind(title.sessionId);
+            if (found != entryById.cend())
+                entries[size_t(*found)].remembered = &title;
+        }
+    }
+
     // Every program reminder of the list is taken in, a later one of a session replacing an
     // earlier one. A session the sweep may reach keeps its place from the first list that held
     // it, within the list by identifier, so that sweeps and tests see the same order every time.
     void takeExisting(QList<StoreReminder> reminders)
     {
-        existing.reserve(existing.size() + reminders.size());
-        QHash<QString, QString> sweptInList; // session id → identifier of its latest reminder
-        for (StoreReminder &reminder : reminders) {
+        const QList<StoreReminder> &held = fetched.emplace_back(std::move(reminders));
+        std::vector<qsizetype> sweptInList;
+        for (const StoreReminder &reminder : held) {
             if (!reminder.notes)
                 continue;
-            std::optional<QString> id = ReminderNotes::extractId(*reminder.notes);
+            const std::optional<QStringView> id = ReminderNotes::idIn(*reminder.notes);
             if (!id)
                 continue;
-            if (!relevantIds.contains(*id) &&
-                (!existing.contains(*id) || sweptInList.contains(*id)))
-                sweptInList.insert(*id, reminder.identifier);
-            existing.emplace(std::move(*id), std::move(reminder));
+            const qsizetype index = entryOf(*id);
+            Entry &entry = entries[size_t(index)];
+            // A later reminder of the session in the same list only sets what it sorts by.
+            if (!entry.relevant && !entry.existing)
+                sweptInList.push_back(index);
+            entry.existing = &reminder;
         }
-        std::vector<std::pair<QString, QString>> ordered; // identifier, session id
-        ordered.reserve(size_t(sweptInList.size()));
-        for (auto entry = sweptInList.cbegin(); entry != sweptInList.cend(); ++entry)
-            ordered.emplace_back(entry.value(), entry.key());
-        std::sort(ordered.begin(), ordered.end());
-        for (const auto &[identifier, id] : ordered)
-            existingOrder.append(id);
+        // By the identifier of each session's latest reminder in this list.
+        std::sort(sweptInList.begin(), sweptInList.end(), [&](qsizetype a, qsizetype b) {
+            const Entry &first = entries[size_t(a)];
+            const Entry &second = entries[size_t(b)];
+            const int byIdentifier =
+                QString::compare(first.existing->identifier, second.existing->identifier);
+            return byIdentifier != 0 ? byIdentifier < 0 : first.id < second.id;
+        });
+        existingOrder.insert(existingOrder.end(), sweptInList.cbegin(), sweptInList.cend());
     }
 
     void addLine(const QString &line)
@@ -312,6 +365,18 @@ struct ReminderSyncService::Run
             return std::nullopt;
         return listTitles.value(*reminder.calendarId);
     }
+};
+
+struct ReminderSyncService::Candidate
+{
+    const Session *session = nullptr;
+    // The session's position in the run.
+    qsizetype entry = 0;
+    // The club whose list holds its reminder.
+    QString club;
+    std::optional<QDateTime> opens;
+    // Its reminder has a plain alarm at the due moment.
+    bool alarmAtDue = false;
 };
 
 ReminderSyncService::ReminderSyncService(ReminderEventService &store, const Clock &clock)
@@ -362,19 +427,31 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
 
     const QDateTime windowEnd =
         m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);
-    QList<const Session *> relevant;
-    run.inputById.reserve(sessions.size());
-    run.relevantIds.reserve(sessions.size());
-    run.titles.reserve(sessions.size());
+    // The sessions in the window. What the run needs of them besides their titles is read in this
+    // short walk, where the reads of many sessions overlap, and not one by one between the long
+    // steps of processing.
+    std::vector<Candidate> relevant;
+    run.entryById.reserve(sessions.size());
+    run.entries.reserve(size_t(sessions.size()));
+    for (const Session &session : std::as_const(sessions))
+        run.sessionIds.append(session.id);
+    qsizetype idStart = 0;
     for (const Session &session : std::as_const(sessions)) {
-        run.inputById.insert(session.id, &session);
+        const qsizetype index =
+            run.entryOf(QStringView(run.sessionIds).mid(idStart, session.id.size()));
+        idStart += session.id.size();
+        Run::Entry &entry = run.entries[size_t(index)];
+        entry.input = &session;
         if (countsAsBooked(session))
             run.bookedSessions.append(session);
         const QDateTime start = session.startDate();
         if (start > m_clock.now() && start <= windowEnd &&
             !run.options.outOfRatingRangeIds.contains(session.id)) {
-            relevant.append(&session);
-            run.relevantIds.insert(session.id);
+            relevant.push_back({.session = &session,
+                                .entry = index,
+                                .club = clubNameForList(run, session),
+                                .opens = session.bookingOpensDate()});
+            entry.relevant = true;
         }
     }
     run.bookedSpans.emplace(run.bookedSessions);
@@ -385,12 +462,18 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
         run.takeExisting(co_await m_store.fetchReminders(predicate));
     }
+    // Likewise whether each reminder rings at its session's due moment.
+    for (Candidate &candidate : relevant) {
+        const StoreReminder *reminder = run.entries[size_t(candidate.entry)].existing;
+        candidate.alarmAtDue =
+            reminder && candidate.opens && hasAlarmNear(*reminder, run.dueFor(*candidate.opens));
+    }
 
     try {
         // Every list the run needs is found or made before anything is staged, so a list that
         // cannot be made leaves nothing behind.
-        for (const Session *session : std::as_const(relevant)) {
-            const QString club = clubNameForList(run, *session);
+        for (const Candidate &candidate : relevant) {
+            const QString &club = candidate.club;
             if (run.listsByClub.contains(club))
                 continue;
             // A list the run already read is the store's first of that title.
@@ -401,20 +484,25 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
             run.listsByClub.insert(club, *list);
             run.listTitles.insert(list->identifier, list->title);
         }
-        for (const Session *session : std::as_const(relevant)) {
-            const StoreCalendar list = run.listsByClub.value(clubNameForList(run, *session));
+        run.takeRemembered(m_titles);
+        run.titles.reserve(relevant.size());
+        for (const Candidate &candidate : relevant) {
+            const StoreCalendar list = run.listsByClub.value(candidate.club);
             run.result.currentClub = run.clubOfList(list.title);
-            processSession(run, *session, list);
+            processSession(run, candidate, list);
         }
         if (run.options.sweep)
             sweepStale(run);
         m_titles = std::move(run.titles);
+        m_titleSessionIds = std::move(run.sessionIds);
         if (!run.options.dryRun)
             m_store.commit();
     } catch (...) {
         // Nothing of this run reached the store, so there is nothing for its entry to undo.
         m_store.reset();
         clearUndoLists();
+        // The run may have taken titles out of the remembered ones.
+        m_titles.clear();
         throw;
     }
     co_return run.result;
@@ -433,11 +521,11 @@ QString ReminderSyncService::clubNameForList(Run &run, const Session &session)
     return run.options.groupByLocation ? run.clubOf(session).first : QString();
 }
 
-void ReminderSyncService::processSession(Run &run, const Session &session,
+void ReminderSyncService::processSession(Run &run, const Candidate &candidate,
                                          const StoreCalendar &list)
 {
-    const auto found = run.existing.constFind(session.id);
-    const StoreReminder *reminder = found == run.existing.cend() ? nullptr : &*found;
+    const Session &session = *candidate.session;
+    const StoreReminder *reminder = run.entries[size_t(candidate.entry)].existing;
     if (countsAsBooked(session)) {
         if (reminder)
             settle(run, session, *reminder, list,
@@ -453,7 +541,7 @@ void ReminderSyncService::processSession(Run &run, const Session &session,
                    QStringLiteral("conflicts with booked session — marked complete"));
         return;
     }
-    processOrdinary(run, session, reminder, list);
+    processOrdinary(run, candidate, list);
 }
 
 void ReminderSyncService::settle(Run &run, const Session &session, StoreReminder reminder,
@@ -499,28 +587,30 @@ void ReminderSyncService::settle(Run &run, const Session &session, StoreReminder
     ++run.result.updated;
 }
 
-void ReminderSyncService::processOrdinary(Run &run, const Session &session,
-                                          const StoreReminder *reminder, const StoreCalendar &list)
+void ReminderSyncService::processOrdinary(Run &run, const Candidate &candidate,
+                                          const StoreCalendar &list)
 {
+    const Session &session = *candidate.session;
+    const StoreReminder *reminder = run.entries[size_t(candidate.entry)].existing;
     const QString zone = run.zoneOf(session);
     const QString sessionClub = run.clubOf(session).second;
     const bool forceLocation = run.homeClubName.isEmpty() || run.homeClubName != sessionClub;
     const QDateTime now = m_clock.now();
-    const std::optional<QDateTime> opens = session.bookingOpensDate();
+    const std::optional<QDateTime> &opens = candidate.opens;
     const bool bookingOpen = !opens || now >= *opens;
-    const QString title = reminderTitle(run, session.id,
-                                        {.session = titleSession(session, zone),
-                                         .format = run.options.titleFormat,
-                                         .forceShowLocation = forceLocation,
-                                         .includeWaitlist = bookingOpen});
+    const QString &title = reminderTitle(run, candidate.entry,
+                                         {.session = titleSession(session, zone),
+                                          .format = run.options.titleFormat,
+                                          .forceShowLocation = forceLocation,
+                                          .includeWaitlist = bookingOpen});
     const bool sameList = reminder && run.listTitle(*reminder) == list.title;
 
     if (bookingOpen) {
         if (!reminder)
             return;
-        const QString oldTitle = reminder->title.value_or(QString());
-        if (oldTitle == title && sameList)
+        if (sameList && isTitled(*reminder, title))
             return;
+        const QString oldTitle = reminder->title.value_or(QString());
         StoreReminder changed = *reminder;
         changed.title = title;
         changed.calendarId = list.identifier;
@@ -541,7 +631,7 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
         return;
     }
 
-    const QDateTime due = opens->addSecs(-qint64(run.options.offsetMinutes) * 60);
+    const QDateTime due = run.dueFor(*opens);
     if (!reminder) {
         const std::optional<StoreReminder> written =
             upsertReminder(run, session, list, nullptr, title, due, zone);
@@ -553,7 +643,7 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
         run.addLine(SyncLogService::createEntry(logLabel(run, session), {}));
         return;
     }
-    if (sameList && reminder->title.value_or(QString()) == title && hasAlarmNear(*reminder, due))
+    if (sameList && isTitled(*reminder, title) && candidate.alarmAtDue)
         return;
     const std::optional<QString> line = formatReminderUpdateDetail(*reminder, title, due, zone);
     const ReminderSnapshot before = snapshot(*reminder, run.listTitle(*reminder));
@@ -567,15 +657,28 @@ void ReminderSyncService::processOrdinary(Run &run, const Session &session,
     }
 }
 
-QString ReminderSyncService::reminderTitle(Run &run, const QString &sessionId,
-                                           const TitleParts &parts) const
+const QString &ReminderSyncService::reminderTitle(Run &run, qsizetype entry, TitleParts parts)
 {
-    const auto known = m_titles.constFind(sessionId);
-    const QString title =
-        known != m_titles.cend() && known->parts == parts && known->localeId == run.localeId
-            ? known->title
-            : SessionTitleFormatter::reminderCompactTitle(parts);
-    run.titles.insert(sessionId, {.parts = parts, .localeId = run.localeId, .title = title});
+    Run::Entry &known = run.entries[size_t(entry)];
+    // Taken once: a second session with the same id builds its own.
+    RememberedTitle *remembered = std::exchange(known.remembered, nullptr);
+    if (remembered && remembered->parts == parts && remembered->localeId == run.localeId) {
+        run.titles.push_back(std::move(*remembered));
+        run.titles.back().sessionId = known.id;
+    } else {
+        QString built = SessionTitleFormatter::reminderCompactTitle(parts);
+        run.titles.push_back({.sessionId = known.id,
+                              .parts = std::move(parts),
+                              .localeId = run.localeId,
+                              .title = std::move(built)});
+    }
+    QString &title = run.titles.back().title;
+    // Holding the reminder's own copy of an equal title, the next sync compares the two by
+    // address instead of reading both.
+    const StoreReminder *reminder = known.existing;
+    if (reminder && reminder->title && !title.isSharedWith(*reminder->title) &&
+        title == *reminder->title)
+        title = *reminder->title;
     return title;
 }
 
@@ -637,12 +740,12 @@ bool ReminderSyncService::conflictsWithBooked(const Run &run, const Session &ses
 
 void ReminderSyncService::sweepStale(Run &run)
 {
-    for (const QString &id : std::as_const(run.existingOrder)) {
-        if (run.relevantIds.contains(id))
-            continue;
-        StoreReminder reminder = run.existing.value(id);
+    for (const qsizetype index : run.existingOrder) {
+        const Run::Entry &entry = run.entries[size_t(index)];
+        const QString id = entry.id.toString();
+        StoreReminder reminder = *entry.existing;
         run.result.currentClub = clubOfListTitle(run.listTitle(reminder));
-        const Session *given = run.inputById.value(id);
+        const Session *given = entry.input;
         const QString label = given ? logLabel(run, *given)
                                     : reminder.title.value_or(QStringLiteral("Unknown reminder"));
         const bool outOfRange = run.options.outOfRatingRangeIds.contains(id);

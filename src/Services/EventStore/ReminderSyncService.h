@@ -15,8 +15,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
+#include <vector>
 
 class Clock;
 class ReminderEventService;
@@ -115,10 +117,14 @@ public:
 
 private:
     struct Run;
+    // A session in the window, as the run processes it.
+    struct Candidate;
     // A session's title with what it was built from, so that an unchanged session costs a
     // comparison and not a new title.
     struct RememberedTitle
     {
+        // Into the ids of the sync that built or last took it over.
+        QStringView sessionId;
         TitleParts parts;
         QString localeId;
         QString title;
@@ -128,11 +134,10 @@ private:
     static QString clubNameForList(Run &run, const Session &session);
     static bool conflictsWithBooked(const Run &run, const Session &session);
     static QString logLabel(Run &run, const Session &session);
-    void processSession(Run &run, const Session &session, const StoreCalendar &list);
+    void processSession(Run &run, const Candidate &candidate, const StoreCalendar &list);
     void settle(Run &run, const Session &session, StoreReminder reminder, const StoreCalendar &list,
                 bool deleteIt, const QString &deletedReason, const QString &completedReason);
-    void processOrdinary(Run &run, const Session &session, const StoreReminder *reminder,
-                         const StoreCalendar &list);
+    void processOrdinary(Run &run, const Candidate &candidate, const StoreCalendar &list);
     void sweepStale(Run &run);
 
     std::optional<StoreReminder> upsertReminder(const Run &run, const Session &session,
@@ -162,7 +167,8 @@ private:
     static std::optional<QString> listTitleOf(const StoreReminder &reminder,
                                               const QList<StoreCalendar> &lists);
     void commitOrReset();
-    QString reminderTitle(Run &run, const QString &sessionId, const TitleParts &parts) const;
+    // Valid until the next call; `entry` is the session's position in the run.
+    const QString &reminderTitle(Run &run, qsizetype entry, TitleParts parts);
 
     ReminderEventService &m_store;
     const Clock &m_clock;
@@ -170,6 +176,8 @@ private:
     QStringList m_recentlyCreatedReminderIds;
     QList<ReminderSnapshot> m_recentlyUpdatedReminderSnapshots;
     QStringList m_recentlyCompletedSessionIds;
-    // The titles of the last sync by session id.
-    QHash<QString, RememberedTitle> m_titles;
+    // The titles of the last sync, in the order it asked for them.
+    std::vector<RememberedTitle> m_titles;
+    // The ids they view, end to end.
+    QString m_titleSessionIds;
 };
