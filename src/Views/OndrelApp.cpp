@@ -246,14 +246,9 @@ void OndrelApp::buildShell()
     connect(m_trayWatcher.get(), &TrayAvailabilityWatcher::appeared, this, [this] {
         m_hasTray = true;
         m_panel->hide();
-        useTray();
+        preparePanelForTray();
+        m_icon->show();
     });
-}
-
-void OndrelApp::useTray()
-{
-    preparePanelForTray();
-    m_icon->show();
 }
 
 void OndrelApp::preparePanelForTray()

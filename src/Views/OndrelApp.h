@@ -69,7 +69,6 @@ private:
     SettingsPages::Collaborators pageCollaborators();
     void buildUpdater();
     void buildShell();
-    void useTray();
     void preparePanelForTray();
     void togglePanel();
     void showPanel();

@@ -667,10 +667,9 @@ QString CalendarSyncService::eventTitle(SyncRun &run, const QString &sessionId,
                                         const TitleParts &parts) const
 {
     const auto known = m_titles.constFind(sessionId);
-    const QString title =
-        known != m_titles.cend() && known->parts == parts && known->localeId == run.localeId
-            ? known->title
-            : SessionTitleFormatter::compactTitle(parts);
+    const QString title = known != m_titles.cend() && known->isBuiltFrom(parts, run.localeId)
+                              ? known->title
+                              : SessionTitleFormatter::compactTitle(parts);
     run.titles.insert(sessionId, {.parts = parts, .localeId = run.localeId, .title = title});
     return title;
 }

@@ -3,6 +3,7 @@
 #include "Models/Session.h"
 #include "Platform/EventStore/CalendarAccount.h"
 #include "Platform/RunContext.h"
+#include "SessionClassifier/RememberedTitle.h"
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "SessionClassifier/TitleParts.h"
 #include "Stores/CalendarEventSnapshot.h"
@@ -139,14 +140,6 @@ private:
     struct PendingRemoval;
     struct PendingSave;
     struct ExistingEvents;
-    // A session's event title with what it was built from, so that an unchanged session costs a
-    // comparison and not a new title.
-    struct RememberedTitle
-    {
-        TitleParts parts;
-        QString localeId;
-        QString title;
-    };
 
     void requireAccess() const;
     QList<StoreCalendar> allPickleballCalendars() const;

@@ -237,7 +237,7 @@ struct ReminderSyncService::Run
         // A session given with the id lies in the window.
         bool relevant = false;
         // The title the last sync built for the session, until this run takes it over.
-        RememberedTitle *remembered = nullptr;
+        SessionTitle *remembered = nullptr;
     };
     // The given sessions' ids end to end, so that looking an id up reads one small block and not
     // a string of each session.
@@ -249,7 +249,7 @@ struct ReminderSyncService::Run
     std::vector<QList<StoreReminder>> fetched;
     QString localeId = IcuDateTime::currentLocaleId();
     // The titles this run used, to be remembered for the next.
-    std::vector<RememberedTitle> titles;
+    std::vector<SessionTitle> titles;
     // Entries the sweep may reach, in the order the lists and their reminders came.
     std::vector<qsizetype> existingOrder;
     QHash<QString, QString> listTitles;
@@ -312,9 +312,9 @@ struct ReminderSyncService::Run
 
     // Each session the last sync built a title for is told where that title is; of two with the
     // same id, the later counts.
-    void takeRemembered(std::vector<RememberedTitle> &remembered)
+    void takeRemembered(std::vector<SessionTitle> &remembered)
     {
-        for (RememberedTitle &title : remembered) {
+        for (SessionTitle &title : remembered) {
             const auto found = entryById.constFind(title.sessionId);
             if (found != entryById.cend())
                 entries[size_t(*found)].remembered = &title;
@@ -661,18 +661,18 @@ const QString &ReminderSyncService::reminderTitle(Run &run, qsizetype entry, Tit
 {
     Run::Entry &known = run.entries[size_t(entry)];
     // Taken once: a second session with the same id builds its own.
-    RememberedTitle *remembered = std::exchange(known.remembered, nullptr);
-    if (remembered && remembered->parts == parts && remembered->localeId == run.localeId) {
+    SessionTitle *remembered = std::exchange(known.remembered, nullptr);
+    if (remembered && remembered->kept.isBuiltFrom(parts, run.localeId)) {
         run.titles.push_back(std::move(*remembered));
         run.titles.back().sessionId = known.id;
     } else {
         QString built = SessionTitleFormatter::reminderCompactTitle(parts);
         run.titles.push_back({.sessionId = known.id,
-                              .parts = std::move(parts),
-                              .localeId = run.localeId,
-                              .title = std::move(built)});
+                              .kept = {.parts = std::move(parts),
+                                       .localeId = run.localeId,
+                                       .title = std::move(built)}});
     }
-    QString &title = run.titles.back().title;
+    QString &title = run.titles.back().kept.title;
     // Holding the reminder's own copy of an equal title, the next sync compares the two by
     // address instead of reading both.
     const StoreReminder *reminder = known.existing;

@@ -4,6 +4,7 @@
 #include "Platform/RunContext.h"
 #include "SessionClassifier/BookedReminderAction.h"
 #include "SessionClassifier/ConflictReminderAction.h"
+#include "SessionClassifier/RememberedTitle.h"
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "SessionClassifier/TitleParts.h"
 #include "Stores/ReminderSnapshot.h"
@@ -119,15 +120,12 @@ private:
     struct Run;
     // A session in the window, as the run processes it.
     struct Candidate;
-    // A session's title with what it was built from, so that an unchanged session costs a
-    // comparison and not a new title.
-    struct RememberedTitle
+    // A remembered title with the session it belongs to.
+    struct SessionTitle
     {
         // Into the ids of the sync that built or last took it over.
         QStringView sessionId;
-        TitleParts parts;
-        QString localeId;
-        QString title;
+        RememberedTitle kept;
     };
 
     void clearUndoLists();
@@ -177,7 +175,7 @@ private:
     QList<ReminderSnapshot> m_recentlyUpdatedReminderSnapshots;
     QStringList m_recentlyCompletedSessionIds;
     // The titles of the last sync, in the order it asked for them.
-    std::vector<RememberedTitle> m_titles;
+    std::vector<SessionTitle> m_titles;
     // The ids they view, end to end.
     QString m_titleSessionIds;
 };
