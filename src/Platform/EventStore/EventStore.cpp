@@ -1427,7 +1427,7 @@ QCoro::Task<> EventStore::readAhead()
     const std::weak_ptr<Index::ReadingAhead> reading = m_index->readingAhead;
     co_await QFuture<void>(m_index->readingAhead->done);
     // Gone with the store, or taken by another caller that waited on the same reading.
-    const std::shared_ptr<Index::ReadingAhead> done = reading.lock();
+    std::shared_ptr<Index::ReadingAhead> done = reading.lock();
     if (!done || m_index->readingAhead != done)
         co_return;
     m_index->readingAhead.reset();
@@ -1435,6 +1435,9 @@ QCoro::Task<> EventStore::readAhead()
     if (m_index->scanned)
         co_return;
     m_index->readAhead = std::move(*done->folders);
+    // Nothing holds the reading across the wait below, so another caller resumed from it finds
+    // it gone and never reaches for an index that may have gone with its store.
+    done.reset();
     // Taking the reading into the index is a turn of the event loop of its own, apart from what
     // the caller does next.
     m_index->look();
