@@ -128,9 +128,11 @@ void writeIfPresent(CompactJsonWriter &writer, QLatin1StringView key, const std:
 
 std::optional<QDateTime> Session::bookingOpensDate() const
 {
-    if (const auto withZone = IcuDateTime::parseIso8601(bookingOpensAt + QLatin1Char('Z')))
+    // A moment without a zone is UTC. Only one of the two forms can parse; the service sends the
+    // zone, so that one is tried first.
+    if (const auto withZone = IcuDateTime::parseIso8601(bookingOpensAt))
         return withZone;
-    return IcuDateTime::parseIso8601(bookingOpensAt);
+    return IcuDateTime::parseIso8601(bookingOpensAt + QLatin1Char('Z'));
 }
 
 bool Session::isBookingOpen(const QDateTime &now) const

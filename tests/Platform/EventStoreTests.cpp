@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class EventStoreTest : public ::testing::Test, protected EventStoreFolder
@@ -485,6 +487,96 @@ TEST_F(EventStoreTest, CommitsTakenInOneByOneLeaveTheIndexAsANewStoreReadsIt)
     const std::optional<StoreCalendarItem> found = store.calendarItem(refiled.identifier);
     ASSERT_TRUE(found);
     EXPECT_EQ(std::get<StoreEvent>(*found).calendarId, club.identifier);
+}
+
+// A store hands out the reminders of an unchanged list without reading them again: every kind
+// of change since the last answer must still show, and an answer given earlier stays as it was.
+TEST_F(EventStoreTest, RemindersAskedForAgainShowEveryChangeSinceTheLastAnswer)
+{
+    const StoreCalendar first = newCalendar(store, QStringLiteral("First"), EntityType::reminder);
+    const StoreCalendar second = newCalendar(store, QStringLiteral("Second"), EntityType::reminder);
+    for (const char *title : {"a", "b", "c"}) {
+        StoreReminder reminder = store.makeReminder();
+        reminder.calendarId = second.identifier;
+        reminder.title = QString::fromLatin1(title);
+        store.save(reminder, false);
+    }
+    store.commit();
+    const auto answer = [](EventStore &target, const std::optional<StoreCalendar> &list) {
+        return target.reminders(target.predicateForReminders(
+            list ? std::optional(QList<StoreCalendar>{*list}) : std::nullopt));
+    };
+    const auto titled = [&](const QString &title) {
+        const QList<StoreReminder> all = answer(store, std::nullopt);
+        return *std::find_if(all.cbegin(), all.cend(), [&](const StoreReminder &reminder) {
+            return reminder.title == title;
+        });
+    };
+    const auto fileOfTitled = [&](const QString &title) {
+        return fileOf(titled(title).identifier);
+    };
+
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"an edit saved",
+         [&] {
+             StoreReminder reminder = titled(QStringLiteral("a"));
+             reminder.completed = true;
+             store.save(reminder, true);
+         }},
+        {"a move to another list",
+         [&] {
+             StoreReminder reminder = titled(QStringLiteral("b"));
+             reminder.calendarId = first.identifier;
+             store.save(reminder, true);
+         }},
+        {"a removal", [&] { store.remove(titled(QStringLiteral("c")), true); }},
+        {"an addition",
+         [&] {
+             StoreReminder reminder = store.makeReminder();
+             reminder.calendarId = second.identifier;
+             reminder.title = QStringLiteral("d");
+             store.save(reminder, true);
+         }},
+        {"an edit by another program",
+         [&] {
+             const QString file = fileOfTitled(QStringLiteral("d"));
+             ASSERT_TRUE(
+                 TestFiles::write(file, read(file).replace("SUMMARY:d", "SUMMARY:d in todoman")));
+         }},
+        {"a copy that shadows it in an earlier list",
+         [&] {
+             const QString file = fileOfTitled(QStringLiteral("a"));
+             const QString copy = QFileInfo(fileOfTitled(QStringLiteral("b"))).absolutePath() +
+                                  QStringLiteral("/copy.ics");
+             ASSERT_TRUE(TestFiles::write(copy, read(file).replace("SUMMARY:a", "SUMMARY:copy")));
+         }},
+        {"a list renamed",
+         [&] {
+             StoreCalendar renamed = second;
+             renamed.title = QStringLiteral("Renamed");
+             store.saveCalendar(renamed, true);
+         }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        const QList<StoreReminder> before = answer(store, second);
+        const QList<StoreReminder> copyOfBefore(before.cbegin(), before.cend());
+        answer(store, first); // so that both lists have an answer kept
+        change.make();
+
+        EventStore fresh(root, access);
+        EXPECT_EQ(answer(store, std::nullopt), answer(fresh, std::nullopt));
+        EXPECT_EQ(answer(store, first), answer(fresh, first));
+        EXPECT_EQ(answer(store, second), answer(fresh, second));
+        EXPECT_EQ(before, copyOfBefore);
+    }
+    EXPECT_EQ(answer(store, first).size(), 2); // "b", and the copy of "a"
+    EXPECT_EQ(answer(store, second).size(), 1);
 }
 
 TEST_F(EventStoreTest, ACalendarFolderGoesOnlyWhenNoItemFileIsLeft)

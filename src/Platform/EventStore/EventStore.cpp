@@ -148,6 +148,10 @@ public:
         std::vector<const Item *> orderedItems;  // by start or due moment, then uid
         bool itemsChanged = true;
         bool itemsChecked = false;
+        // Its reminders as a query hands them out, made again only after the index changed, so
+        // a query of an unchanged folder shares them instead of copying each.
+        QList<StoreReminder> reminders;
+        std::optional<quint64> remindersMadeIn;
     };
 
     struct Location
@@ -246,6 +250,9 @@ public:
     bool scanned = false;
     bool duplicateUids = false; // some file is shadowed by another with the same uid
     quint64 scan = 0;
+    // Counts the re-orderings after a look found changes and the commits taken in: all that
+    // changes what the folders hold, their order, shadowing or identifiers.
+    quint64 generation = 0;
     // Files that cannot be used or never rewritten, by path, with the line that lists them once
     // per sync.
     QHash<QString, QString> skipped;
@@ -288,6 +295,8 @@ public:
     bool isKnownSource(const QString &sourceId) const;
     QList<StoreSource> sources() const;
     QList<StoreCalendar> calendars() const;
+    // The folder's reminders that no other file shadows, in item order, each with its list.
+    const QList<StoreReminder> &remindersOf(Folder &folder);
 
     // The bytes the next write of this item starts from: a staged version, else the file.
     std::optional<QByteArray> baseOf(const QString &identifier) const;
@@ -421,6 +430,7 @@ void EventStore::Index::listSkipped()
 
 void EventStore::Index::reorder()
 {
+    ++generation;
     sortFolders();
     rebuildUids();
     for (Folder *folder : ordered) {
@@ -747,6 +757,22 @@ QList<StoreCalendar> EventStore::Index::calendars() const
     return result;
 }
 
+const QList<StoreReminder> &EventStore::Index::remindersOf(Folder &folder)
+{
+    if (folder.remindersMadeIn == generation)
+        return folder.reminders;
+    folder.reminders.clear();
+    for (const Item *item : folder.orderedItems) {
+        const auto *reminder = std::get_if<StoreReminder>(&*item->value);
+        if (!reminder || item->shadowed)
+            continue;
+        folder.reminders.append(*reminder);
+        folder.reminders.last().calendarId = folder.calendar.identifier;
+    }
+    folder.remindersMadeIn = generation;
+    return folder.reminders;
+}
+
 std::optional<QByteArray> EventStore::Index::baseOf(const QString &identifier) const
 {
     for (auto change = stage.rbegin(); change != stage.rend(); ++change) {
@@ -987,6 +1013,7 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
 // re-check left it, so a commit costs the same in a small calendar folder as in a large one.
 void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes, const Stamps &stamps)
 {
+    ++generation;
     const bool calendarsChanged = std::any_of(changes.begin(), changes.end(), [](const Change &c) {
         return std::holds_alternative<SaveCalendar>(c) || std::holds_alternative<RemoveCalendar>(c);
     });
@@ -1336,17 +1363,19 @@ QList<StoreReminder> EventStore::reminders(const ReminderPredicate &predicate)
         return {};
     m_index->refresh(predicate.calendarIds);
     QList<StoreReminder> result;
-    for (const Index::Folder *folder : m_index->ordered) {
+    for (Index::Folder *folder : m_index->ordered) {
         if (folder->calendar.entityType != EntityType::reminder ||
             (predicate.calendarIds &&
              !predicate.calendarIds->contains(folder->calendar.identifier)))
             continue;
-        for (const Index::Item *item : folder->orderedItems) {
-            const auto *reminder = std::get_if<StoreReminder>(&*item->value);
-            if (!reminder || item->shadowed || !StoreQueries::matchesState(predicate, *reminder))
-                continue;
-            result.append(*reminder);
-            result.last().calendarId = folder->calendar.identifier;
+        const QList<StoreReminder> &held = m_index->remindersOf(*folder);
+        if (predicate.kind == ReminderPredicate::Kind::all && result.isEmpty()) {
+            result = held;
+            continue;
+        }
+        for (const StoreReminder &reminder : held) {
+            if (StoreQueries::matchesState(predicate, reminder))
+                result.append(reminder);
         }
     }
     return result;

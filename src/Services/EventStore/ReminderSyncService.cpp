@@ -433,6 +433,10 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     std::vector<Candidate> relevant;
     run.entryById.reserve(sessions.size());
     run.entries.reserve(size_t(sessions.size()));
+    qsizetype idsLength = 0;
+    for (const Session &session : std::as_const(sessions))
+        idsLength += session.id.size();
+    run.sessionIds.reserve(idsLength);
     for (const Session &session : std::as_const(sessions))
         run.sessionIds.append(session.id);
     qsizetype idStart = 0;
