@@ -29,6 +29,17 @@ const QString notesPattern = QStringLiteral("EEE M/d h:mm a");
 const QString updateLinePattern = QStringLiteral("MMM d, h:mm a");
 constexpr qint64 alarmToleranceSeconds = 60;
 constexpr qint64 secondsPerDay = 86'400;
+// How many items ahead a long walk starts loading what it will read of an item.
+constexpr qsizetype loadAhead = 8;
+
+// The texts and alarms of thousands of sessions and reminders lie scattered over memory: a walk
+// over them starts loading an item's parts some steps before it reaches the item, so that the
+// loads overlap instead of each waiting on memory in turn.
+template<typename Parts>
+void startLoading(const Parts &parts)
+{
+    __builtin_prefetch(parts.constData());
+}
 
 QString clubOfListTitle(const std::optional<QString> &title)
 {
@@ -328,7 +339,10 @@ struct ReminderSyncService::Run
     {
         const QList<StoreReminder> &held = fetched.emplace_back(std::move(reminders));
         std::vector<qsizetype> sweptInList;
-        for (const StoreReminder &reminder : held) {
+        for (qsizetype at = 0; at < held.size(); ++at) {
+            if (at + loadAhead < held.size() && held.at(at + loadAhead).notes)
+                startLoading(*held.at(at + loadAhead).notes);
+            const StoreReminder &reminder = held.at(at);
             if (!reminder.notes)
                 continue;
             const std::optional<QStringView> id = ReminderNotes::idIn(*reminder.notes);
@@ -437,10 +451,16 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     for (const Session &session : std::as_const(sessions))
         idsLength += session.id.size();
     run.sessionIds.reserve(idsLength);
-    for (const Session &session : std::as_const(sessions))
-        run.sessionIds.append(session.id);
+    for (qsizetype at = 0; at < sessions.size(); ++at) {
+        if (at + loadAhead < sessions.size())
+            startLoading(sessions.at(at + loadAhead).id);
+        run.sessionIds.append(sessions.at(at).id);
+    }
     qsizetype idStart = 0;
-    for (const Session &session : std::as_const(sessions)) {
+    for (qsizetype at = 0; at < sessions.size(); ++at) {
+        if (at + loadAhead < sessions.size())
+            startLoading(sessions.at(at + loadAhead).bookingOpensAt);
+        const Session &session = sessions.at(at);
         const qsizetype index =
             run.entryOf(QStringView(run.sessionIds).mid(idStart, session.id.size()));
         idStart += session.id.size();
@@ -467,7 +487,13 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         run.takeExisting(co_await m_store.fetchReminders(predicate));
     }
     // Likewise whether each reminder rings at its session's due moment.
-    for (Candidate &candidate : relevant) {
+    for (size_t at = 0; at < relevant.size(); ++at) {
+        if (at + loadAhead < relevant.size()) {
+            if (const StoreReminder *later =
+                    run.entries[size_t(relevant[at + loadAhead].entry)].existing)
+                startLoading(later->alarms);
+        }
+        Candidate &candidate = relevant[at];
         const StoreReminder *reminder = run.entries[size_t(candidate.entry)].existing;
         candidate.alarmAtDue =
             reminder && candidate.opens && hasAlarmNear(*reminder, run.dueFor(*candidate.opens));
