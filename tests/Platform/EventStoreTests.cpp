@@ -507,10 +507,12 @@ TEST_F(EventStoreTest, RemindersAskedForAgainShowEveryChangeSinceTheLastAnswer)
             list ? std::optional(QList<StoreCalendar>{*list}) : std::nullopt));
     };
     const auto titled = [&](const QString &title) {
-        const QList<StoreReminder> all = answer(store, std::nullopt);
-        return *std::find_if(all.cbegin(), all.cend(), [&](const StoreReminder &reminder) {
-            return reminder.title == title;
-        });
+        for (const StoreReminder &reminder : answer(store, std::nullopt)) {
+            if (reminder.title == title)
+                return reminder;
+        }
+        ADD_FAILURE() << "no reminder is titled " << title.toStdString();
+        return StoreReminder();
     };
     const auto fileOfTitled = [&](const QString &title) {
         return fileOf(titled(title).identifier);
