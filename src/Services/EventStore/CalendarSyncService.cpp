@@ -211,20 +211,20 @@ struct CalendarSyncService::SyncRun
     const QList<Session> &sessions;
     const SyncOptions &options;
     const RunContext &context;
-    QString prefix;
-    SyncResult result;
-    ExistingEvents existing;
-    QSet<QString> keep;
-    QSet<QString> removed;
-    QHash<QString, const Session *> sessionsById;
+    QString prefix{};
+    SyncResult result{};
+    ExistingEvents existing{};
+    QSet<QString> keep{};
+    QSet<QString> removed{};
+    QHash<QString, const Session *> sessionsById{};
     // Staged and not yet committed.
-    QList<PendingSave> saves;
+    QList<PendingSave> saves{};
     // The booking history, read by the first sweep that asks: nothing else writes it while a sync
     // runs, and a sweep that finds every event still booked never needs it.
-    std::optional<QHash<QString, double>> seenBooked;
-    std::optional<QHash<QString, double>> cancelled;
+    std::optional<QHash<QString, double>> seenBooked{};
+    std::optional<QHash<QString, double>> cancelled{};
     // The titles this run used, to be remembered for the next.
-    QHash<QString, RememberedTitle> titles;
+    QHash<QString, RememberedTitle> titles{};
     QString localeId = IcuDateTime::currentLocaleId();
 
     void addLine(const QString &line)
@@ -515,8 +515,10 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
     requireAccess();
     StageGuard guard(m_store);
     m_store.listSkippedFilesAgain();
-    SyncRun run{sessions, options, context, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    run.prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString();
+    SyncRun run{.sessions = sessions,
+                .options = options,
+                .context = context,
+                .prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString()};
     m_recentlyDeletedPastEvents.clear();
     m_recentlyCreatedEventIds.clear();
     m_recentlyUpdatedEventSnapshots.clear();
