@@ -2,19 +2,24 @@
 
 #include "Services/Network/URLError.h"
 
+#include <QHostAddress>
+
 #include <curl/curl.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Plain http only ever reaches this computer, on every hop: a loopback start proves nothing
+// about where its answer sends the request next.
 bool mayFollow(const QUrl &from, const QUrl &to)
 {
     if (to.host().isEmpty())
         return false;
     if (to.scheme() == "https"_L1)
         return true;
-    return to.scheme() == "http"_L1 && from.scheme() != "https"_L1;
+    return to.scheme() == "http"_L1 && from.scheme() != "https"_L1 &&
+           QHostAddress(to.host()).isLoopback();
 }
 
 // 303 turns every method but HEAD into GET; 301 and 302 turn POST into GET, as browsers do.

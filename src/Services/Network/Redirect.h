@@ -5,9 +5,10 @@
 #include <QUrl>
 
 // How a request goes on after an answer that sends it elsewhere. A redirect never leaves https
-// once there, and a request sent on to another origin leaves behind every header that is not
-// about its content: the tokens that identify the member go only where the request was made
-// for, and a request whose body would go on to another origin (a 307 or 308) is not followed.
+// once there, goes over plain http only to this computer, and a request sent on to another origin
+// leaves behind every header that is not about its content: the tokens that identify the member go
+// only where the request was made for, and a request whose body would go on to another origin (a
+// 307 or 308) is not followed.
 namespace Redirect {
 
 // At most this many redirects are followed for one request.

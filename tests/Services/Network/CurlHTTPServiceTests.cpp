@@ -698,6 +698,20 @@ TEST_F(CurlHTTP, RedirectsThatWouldLeaveHttpsOrNeverEndAreRefused)
     EXPECT_EQ(loop.requests().size(), Redirect::maximumHops + 1);
 }
 
+// An update feed on this computer answering with an address elsewhere: the request goes no further.
+TEST_F(CurlHTTP, PlainHttpGoesOnlyToThisComputerOnEveryHop)
+{
+    ScriptedHttpServer feed;
+    ASSERT_TRUE(feed.isListening());
+    feed.reply(redirectTo("302 Found", "http://evil.example/appcast.xml"));
+    const Outcome outcome = sendNow(requestTo(feed.url(QStringLiteral("/appcast.xml"))));
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    const URLError &error = std::get<URLError>(outcome);
+    EXPECT_EQ(error.platformCode(), CURLE_UNSUPPORTED_PROTOCOL) << error.message().toStdString();
+    EXPECT_TRUE(error.message().contains(QStringLiteral("evil.example")));
+    EXPECT_EQ(feed.requests().size(), 1);
+}
+
 TEST(CurlHTTPServiceClassify, ClassifiesFailures)
 {
     using R = QNetworkInformation::Reachability;

@@ -96,6 +96,9 @@ TEST(Redirect, OnlyWebAddressesThatKeepTheRequestSecureAreFollowed)
     const Case cases[] = {
         {"http://127.0.0.1:8080/a", "https://127.0.0.1:8443/b", true},
         {"http://127.0.0.1:8080/a", "http://127.0.0.1:9090/b", true},
+        {"http://127.0.0.1:8080/a", "http://[::1]:9090/b", true},
+        {"http://127.0.0.1:8080/feed", "http://evil.example/feed", false},
+        {"http://127.0.0.1:8080/feed", "http://10.0.0.1/feed", false},
         {"https://relay.example/a", "http://relay.example/b", false},
         {"https://relay.example/a", "ftp://relay.example/b", false},
         {"https://relay.example/a", "file:///etc/passwd", false},
