@@ -61,6 +61,27 @@ public:
     double uniform(double low, double) override { return low; }
 };
 
+// The real HTTP layer, with a deadline short enough for a test on the schedule pages.
+class ShortScheduleDeadline final : public HTTPService
+{
+public:
+    explicit ShortScheduleDeadline(HTTPService &base)
+        : m_base(base)
+    {}
+
+    std::optional<std::chrono::milliseconds> deadline;
+
+    QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
+    {
+        if (deadline && request.url.path().contains(QStringLiteral("/schedules/")))
+            request.deadline = deadline;
+        co_return co_await m_base.data(request, context);
+    }
+
+private:
+    HTTPService &m_base;
+};
+
 QCoro::Task<HTTPResponse> send(HTTPService &http, HTTPRequest request)
 {
     const RunContext context;
@@ -153,7 +174,8 @@ protected:
                           saveSleeper};
     AppStore appState{defaults, clock};
     CurlHTTPService curl;
-    LoggingHTTPService http{curl, debugLog};
+    ShortScheduleDeadline deadlines{curl};
+    LoggingHTTPService http{deadlines, debugLog};
     SessionAttributeStore attributes{home.filePath(QStringLiteral("sessionAttributes.json")),
                                      clock};
     RequestGateService gate{6, 2};
@@ -222,6 +244,26 @@ TEST_F(SyncEndToEnd, AReservationOutageWarnsAndRemovesNothing)
     EXPECT_EQ(entry.summary, QStringLiteral("Sync Now — Complete (warnings)"));
     EXPECT_FALSE(entry.success);
     EXPECT_EQ(itemsHolding("BEGIN:VEVENT"), events);
+}
+
+TEST_F(SyncEndToEnd, AScheduleThatNeverFinishesEndsTheRunAtItsDeadline)
+{
+    ASSERT_EQ(sync().summary, QStringLiteral("Sync Now — Complete"));
+    const int events = itemsHolding("BEGIN:VEVENT");
+    const int todos = itemsHolding("BEGIN:VTODO");
+    deadlines.deadline = std::chrono::milliseconds(800);
+    fault({{QStringLiteral("path"), QStringLiteral("/velocour/ux/web-schedules/v2/schedules/*")},
+           {QStringLiteral("delayMs"), 5000},
+           {QStringLiteral("times"), 50}});
+
+    const LogEntry entry = sync();
+
+    EXPECT_FALSE(entry.success) << entry.output.toStdString();
+    EXPECT_TRUE(entry.output.contains(QStringLiteral("didn't answer in time")))
+        << entry.output.toStdString();
+    EXPECT_FALSE(appState.isSyncing());
+    EXPECT_EQ(itemsHolding("BEGIN:VEVENT"), events);
+    EXPECT_EQ(itemsHolding("BEGIN:VTODO"), todos);
 }
 
 TEST_F(SyncEndToEnd, ARefusedLoginFails)

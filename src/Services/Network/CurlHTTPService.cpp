@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 bool holdsLineBreakOrNul(const QByteArray &text)
@@ -35,9 +38,14 @@ CurlMulti &CurlHTTPService::multi()
 QCoro::Task<HTTPResponse> CurlHTTPService::data(HTTPRequest request, RunContext context)
 {
     requireSafeHeaders(request);
+    // One deadline for the request and every redirect it follows.
+    const auto ends = std::chrono::steady_clock::now() + request.overallDeadline();
     for (int hop = 0;; ++hop) {
         if (context.cancellation.isCancelled())
             throw URLError::cancelled();
+        request.deadline = std::max(std::chrono::milliseconds(0),
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        ends - std::chrono::steady_clock::now()));
         CurlTransfer transfer(request, m_trustedAuthorities, multi());
         QObject::connect(context.cancellation.signal(), &CancellationSignal::cancelled, &transfer,
                          &CurlTransfer::cancel);

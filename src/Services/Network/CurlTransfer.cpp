@@ -7,15 +7,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 #include <utility>
 
 namespace {
 
-int idleMilliseconds(std::chrono::milliseconds timeout)
+int timerMilliseconds(std::chrono::milliseconds timeout)
 {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
         timeout.count(), 0, std::numeric_limits<int>::max()));
+}
+
+// curl measures the speed in whole seconds; never less than one.
+long lowSpeedSeconds(std::chrono::milliseconds timeout)
+{
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+    return static_cast<long>(
+        std::clamp<std::chrono::seconds::rep>(seconds, 1, std::numeric_limits<int>::max()));
 }
 
 // A name that cannot be looked up may mean that the machine is offline; the system tells.
@@ -33,7 +42,11 @@ CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthori
     , m_easy(multi.takeHandle())
 {
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] { abandon(URLError::timedOut()); });
+    connect(&m_idle, &QTimer::timeout, this,
+            [this] { abandon(URLError::idle(m_request.url.host())); });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this,
+            [this] { abandon(URLError::deadlinePassed(m_request.url.host())); });
     setOptions(trustedAuthorities);
 }
 
@@ -68,6 +81,9 @@ void CurlTransfer::setOptions(const QByteArray &trustedAuthorities)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText.data());
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::max<qint64>(m_request.minimumBytesPerSecond, 0)));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds(m_request.timeout));
     // The process ignores SIGPIPE once for all transfers (CurlMulti) instead of curl switching
     // it off and on around every step.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -108,7 +124,8 @@ void CurlTransfer::setHeaders()
 
 void CurlTransfer::start()
 {
-    m_idle.start(idleMilliseconds(m_request.timeout));
+    m_idle.start(timerMilliseconds(m_request.timeout));
+    m_deadline.start(timerMilliseconds(m_request.overallDeadline()));
     if (!m_multi || !m_multi->add(m_easy.get(), [this](CURLcode result) { complete(result); })) {
         settle(URLError(URLError::Code::other, CURLE_FAILED_INIT,
                         QStringLiteral("The request could not be started.")));
@@ -187,6 +204,9 @@ URLError CurlTransfer::failure(CURLcode result) const
 {
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return URLError::tooLarge(m_request.maxResponseBytes);
+    // The only time limit curl keeps itself is the minimum speed.
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        return URLError::tooSlow(m_request.url.host());
     long osError = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_OS_ERRNO, &osError);
     const URLError::Code code =
@@ -202,6 +222,7 @@ void CurlTransfer::settle(std::optional<URLError> error)
 {
     m_finished = true;
     m_idle.stop();
+    m_deadline.stop();
     m_error = std::move(error);
 }
 

@@ -20,7 +20,7 @@
 // One request through libcurl, from its options to its answer or the URLError it ended with.
 // TLS peers are always verified, and a redirect is not followed here: its target is kept for
 // the caller. The request's time-out is the transfer's idle time: it starts over whenever bytes
-// move either way.
+// move either way. Its deadline and minimum speed end a transfer that trickles on without end.
 class CurlTransfer final : public QObject
 {
     Q_OBJECT
@@ -94,6 +94,7 @@ private:
     std::unique_ptr<curl_slist, HeaderListCleanup> m_headers;
     std::array<char, CURL_ERROR_SIZE> m_errorText{};
     QTimer m_idle;
+    QTimer m_deadline;
     QByteArray m_body;
     curl_off_t m_moved = 0;
     bool m_tooLarge = false;

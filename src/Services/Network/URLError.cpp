@@ -19,6 +19,25 @@ URLError URLError::timedOut()
                     QStringLiteral("The request timed out."));
 }
 
+URLError URLError::idle(const QString &host)
+{
+    return URLError(Code::timedOut, CURLE_OPERATION_TIMEDOUT,
+                    host + QStringLiteral(" stopped answering; the request timed out."));
+}
+
+URLError URLError::tooSlow(const QString &host)
+{
+    return URLError(Code::timedOut, CURLE_OPERATION_TIMEDOUT,
+                    host + QStringLiteral(" sent its answer too slowly; the request was stopped."));
+}
+
+URLError URLError::deadlinePassed(const QString &host)
+{
+    return URLError(Code::timedOut, CURLE_OPERATION_TIMEDOUT,
+                    host + QStringLiteral(" did not finish its answer in time; the request was "
+                                          "stopped."));
+}
+
 URLError URLError::tooLarge(qint64 limitBytes)
 {
     return URLError(Code::other, CURLE_FILESIZE_EXCEEDED,
@@ -38,7 +57,7 @@ QString URLError::description() const
     case Code::cancelled:
         return QStringLiteral("cancelled");
     case Code::timedOut:
-        return QStringLiteral("The request timed out.");
+        return m_message;
     case Code::notConnectedToInternet:
         return QStringLiteral("The Internet connection appears to be offline.");
     case Code::other:

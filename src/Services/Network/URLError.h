@@ -21,6 +21,11 @@ public:
 
     static URLError cancelled();
     static URLError timedOut();
+    // Time-outs that name the host: no byte for the idle time, an average below the request's
+    // minimum speed, or the request's whole time spent.
+    static URLError idle(const QString &host);
+    static URLError tooSlow(const QString &host);
+    static URLError deadlinePassed(const QString &host);
     // The answer was larger than the request allowed and was not read whole.
     static URLError tooLarge(qint64 limitBytes);
 

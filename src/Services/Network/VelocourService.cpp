@@ -34,6 +34,9 @@ constexpr int schedulePageSize = 750;
 constexpr int maxSchedulePages = 10;
 // Far more events than a member's clubs list in the weeks a sync reads; dropped whole past it.
 constexpr qsizetype eventUrlsKept = 8192;
+// However steadily its bytes trickle in, a request ends after three of its idle times: three
+// minutes for the sign-in and a booking, which may take a slow club most of their idle time.
+constexpr int idleTimesPerDeadline = 3;
 
 using QueryItems = QList<std::pair<QString, QString>>;
 
@@ -115,6 +118,7 @@ HTTPRequest VelocourService::request(QUrl url, QByteArray method, const Velocour
     result.url = std::move(url);
     result.method = std::move(method);
     result.timeout = 60s;
+    result.deadline = result.timeout * idleTimesPerDeadline;
     result.headers = {
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")},
@@ -157,6 +161,7 @@ QCoro::Task<HTTPResponse> VelocourService::gated(HTTPRequest request, RunContext
 {
     if (request.timeout >= 60s)
         request.timeout = 20s;
+    request.deadline = request.timeout * idleTimesPerDeadline;
     const RequestGateService::Slot slot =
         co_await m_gate.acquire(context.lane, context.cancellation);
     co_return co_await m_session.data(request, context);

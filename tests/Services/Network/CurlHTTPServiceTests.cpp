@@ -287,6 +287,58 @@ TEST_F(CurlHTTP, TheTimeOutIsIdleTimeNotTheWholeTransfer)
     EXPECT_EQ(std::get<HTTPResponse>(slow).body, QByteArrayLiteral("abcde"));
 }
 
+// An answer announcing a million bytes that come a byte at a time: the request ends at its
+// deadline, or at its minimum speed, whichever comes first, and names the host.
+struct TrickleCase
+{
+    const char *name;
+    int millisecondsApart;
+    std::chrono::milliseconds timeout;
+    std::optional<std::chrono::milliseconds> deadline;
+    const char *message;
+};
+
+class CurlHTTPTrickle : public CurlHTTP, public ::testing::WithParamInterface<TrickleCase>
+{};
+
+TEST_P(CurlHTTPTrickle, EndsWithATimeOutNamingTheHost)
+{
+    const TrickleCase &test = GetParam();
+    QList<QByteArray> parts{"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n"};
+    for (int byte = 0; byte < 100; ++byte)
+        parts.append(QByteArrayLiteral("x"));
+    RawHttpServer trickling(parts, test.millisecondsApart);
+    HTTPRequest request = requestTo(trickling.url(QStringLiteral("/schedule")));
+    request.timeout = test.timeout;
+    request.deadline = test.deadline;
+
+    const Outcome outcome = sendNow(request);
+
+    ASSERT_TRUE(std::holds_alternative<URLError>(outcome));
+    const URLError &error = std::get<URLError>(outcome);
+    EXPECT_EQ(error.code(), URLError::Code::timedOut);
+    EXPECT_EQ(error.description(), QStringLiteral("127.0.0.1 ") + QLatin1String(test.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CurlHTTPTrickle,
+    ::testing::Values(TrickleCase{"Deadline", 1000, std::chrono::seconds(30),
+                                  std::chrono::milliseconds(1500),
+                                  "did not finish its answer in time; the request was stopped."},
+                      TrickleCase{"MinimumSpeed", 200, std::chrono::seconds(1), std::nullopt,
+                                  "sent its answer too slowly; the request was stopped."}),
+    [](const ::testing::TestParamInfo<TrickleCase> &param) { return param.param.name; });
+
+TEST(HTTPRequestDeadline, FitsTheLargestAnswerAtASlowConnectionsPace)
+{
+    HTTPRequest request;
+    request.timeout = std::chrono::seconds(60);
+    request.maxResponseBytes = 4 * 1024 * 1024;
+    EXPECT_EQ(request.overallDeadline(), std::chrono::seconds(60 + 64));
+    request.deadline = std::chrono::seconds(5);
+    EXPECT_EQ(request.overallDeadline(), std::chrono::seconds(5));
+}
+
 TEST_F(CurlHTTP, CancellingTheRunAbortsTheTransfer)
 {
     RawHttpServer server(QList<QByteArray>{}, 0);

@@ -38,6 +38,8 @@ TEST_F(VelocourBooking, RegistrationRequestGoesStraightOutWithTheMemberAsANumber
     EXPECT_EQ(request.url.toString(), registration());
     EXPECT_EQ(request.method, QByteArrayLiteral("POST"));
     EXPECT_EQ(request.timeout, 60s);
+    // A slow club may take most of its idle time twice over and still book the seat.
+    EXPECT_EQ(request.deadline, 180s);
     EXPECT_EQ(headerNames(request), (QList<QByteArray>{"Accept", "Content-Type", "Origin",
                                                        "X-TIMESTAMP", "X-VCF-JWE", "X-VCF-SSOID"}));
     EXPECT_EQ(sentBody(request), (QJsonObject{{QStringLiteral("eventId"), QStringLiteral("ev-9")},

@@ -52,6 +52,7 @@ TEST_F(VelocourServiceTest, SignInFollowsTheRecipeAndSavesTheLogin)
     EXPECT_EQ(request.url.toString(), base() + QStringLiteral("/auth/v2/login"));
     EXPECT_EQ(request.method, QByteArrayLiteral("POST"));
     EXPECT_EQ(request.timeout, 60s) << "the sign-in bypasses the gate";
+    EXPECT_EQ(request.deadline, 180s);
     EXPECT_EQ(request.headers,
               (QList<HTTPRequest::Header>{{"Accept", "application/json"},
                                           {"Content-Type", "application/json; charset=UTF-8"},
@@ -121,6 +122,7 @@ TEST_F(VelocourServiceTest, ProfileCarriesTheSessionHeadersAndRunsThroughTheGate
     EXPECT_EQ(request.url.toString(), base() + QStringLiteral("/user-profile/profile"));
     EXPECT_EQ(request.effectiveMethod(), QByteArrayLiteral("GET"));
     EXPECT_EQ(request.timeout, 20s);
+    EXPECT_EQ(request.deadline, 60s) << "a look-up that trickles on ends with the sync";
     EXPECT_EQ(headerNames(request),
               (QList<QByteArray>{"Accept", "Content-Type", "Origin", "X-TIMESTAMP", "X-VCF-JWE",
                                  "X-VCF-SSOID", "Authorization"}));
@@ -270,6 +272,7 @@ TEST_F(VelocourServiceTest, ReservationsAskOnceWithTheirOwnTimeOut)
 
     const HTTPRequest &request = http.requests().first();
     EXPECT_EQ(request.timeout, 45s);
+    EXPECT_EQ(request.deadline, 135s);
     EXPECT_EQ(request.url.toString(QUrl::RemoveQuery),
               base() + QStringLiteral("/ux/web-schedules/v3/reservations"));
     const auto items = queryItems(request);
