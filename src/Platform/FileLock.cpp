@@ -27,6 +27,7 @@ FileLock::~FileLock()
 
 bool FileLock::acquire(std::chrono::milliseconds patience)
 {
+    m_failure.reset();
     if (m_depth > 0) {
         ++m_depth;
         return true;
@@ -34,13 +35,15 @@ bool FileLock::acquire(std::chrono::milliseconds patience)
     const int descriptor =
         ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
-        m_depth = 1;
-        return true;
+        m_failure = errno;
+        return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) ||
-            std::chrono::steady_clock::now() >= deadline) {
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR)
+            m_failure = error;
+        if (m_failure || std::chrono::steady_clock::now() >= deadline) {
             ::close(descriptor);
             return false;
         }

@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cstring>
+
 namespace {
 
 const QByteArray showRequest = QByteArrayLiteral("show\n");
@@ -41,34 +43,60 @@ QString SingleInstance::serverPath() const
     return QDir(m_folder).filePath(QStringLiteral("ondrel.socket"));
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
 {
+    m_refusal.clear();
     QDir().mkpath(m_folder);
-    if (!m_lock.tryLock()) {
-        notifyRunningCopy();
-        return false;
+    if (!m_lock.tryLock(static_cast<int>(patience.count()))) {
+        if (m_lock.error() != QLockFile::LockFailedError)
+            return refuse(QStringLiteral("Ondrel could not take its lock file in %1, so it cannot "
+                                         "tell whether another copy is running.")
+                              .arg(QDir::toNativeSeparators(m_folder)));
+        if (notifyRunningCopy())
+            return Claim::handedOver;
+        return refuse(QStringLiteral("Another copy of Ondrel is running but does not answer."));
     }
+    return claimProfile(patience);
+}
+
+SingleInstance::Claim SingleInstance::claimProfile(std::chrono::milliseconds patience)
+{
     // The copy of another session cannot be reached from here: its socket is in its own folder.
     PrivateFolder::make(m_profileFolder);
-    if (!m_profileLock.acquire()) {
+    if (!m_profileLock.acquire(patience)) {
         m_lock.unlock();
-        return false;
+        if (const std::optional<int> failure = m_profileLock.failure())
+            return refuse(QStringLiteral("Ondrel could not take its lock file %1 (%2), so it "
+                                         "cannot tell whether another copy is running.")
+                              .arg(QDir::toNativeSeparators(m_profileLock.path()),
+                                   QString::fromLocal8Bit(std::strerror(*failure))));
+        return refuse(QStringLiteral("Ondrel is already running for this profile, in another "
+                                     "session or on another computer that shares this home "
+                                     "folder. Quit it there first."));
     }
     // A socket left by a copy that crashed holds no one; the lock proves it.
     QLocalServer::removeServer(serverPath());
     m_server.listen(serverPath());
-    return true;
+    return Claim::first;
 }
 
-void SingleInstance::notifyRunningCopy() const
+SingleInstance::Claim SingleInstance::refuse(QString reason)
+{
+    m_refusal = reason + QStringLiteral(" Two copies would book twice and write the same "
+                                        "calendars; this one stops.");
+    return Claim::refused;
+}
+
+bool SingleInstance::notifyRunningCopy() const
 {
     QLocalSocket socket;
     socket.connectToServer(serverPath());
     if (!socket.waitForConnected(waitMilliseconds))
-        return;
+        return false;
     socket.write(showRequest);
     socket.waitForBytesWritten(waitMilliseconds);
     socket.disconnectFromServer();
+    return true;
 }
 
 void SingleInstance::readRequest()

@@ -38,6 +38,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -105,8 +106,18 @@ SettingsPages::Collaborators OndrelApp::pageCollaborators()
 
 int OndrelApp::run()
 {
-    if (!m_instance->claim())
+    const bool afterUpdate =
+        QCoreApplication::arguments().contains(QLatin1String(SingleInstance::afterUpdateArgument));
+    const SingleInstance::Claim claim = m_instance->claim(
+        afterUpdate ? SingleInstance::afterUpdatePatience : std::chrono::milliseconds(0));
+    if (claim == SingleInstance::Claim::handedOver)
         return 0;
+    if (claim == SingleInstance::Claim::refused) {
+        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("app"),
+                                      m_instance->refusal());
+        QMessageBox::warning(nullptr, QStringLiteral("Ondrel"), m_instance->refusal());
+        return 1;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     prepare();
     // The rest waits until the tray host shows the icon: loading the stores, opening the event

@@ -231,8 +231,9 @@ class Desktop:
                                                log.read()[-2000:].decode(errors="replace"))
         return report
 
-    def ondrel(self):
+    def ondrel(self, **overrides):
         env = dict(self.env)
+        env.update(overrides)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         # Qt's xcb plugin hands libxcb's unterminated buffers to strndup, which the strict string
         # check of the sanitizer reports although strndup stops at the length given.
@@ -360,6 +361,32 @@ def showing_window_with(text):
         if is_showing(window) and text in texts(window):
             return window
     return None
+
+
+def showing_window_saying(part):
+    """A window on screen with a text that holds the given part, a message box's say."""
+    for window in accessible_windows():
+        if is_showing(window) and any(part in text for text in texts(window)):
+            return window
+    return None
+
+
+def calendar_items(desktop):
+    return glob.glob(os.path.join(desktop.env["XDG_DATA_HOME"], "Ondrel", "Calendars", "**",
+                                  "*.ics"), recursive=True)
+
+
+def refused_with(desktop, app, words):
+    """The copy shows why it does not run, writes no calendar item, and leaves once told OK."""
+    wait_for("the message '%s'" % words, lambda: showing_window_saying(words))
+    if app.poll() is not None:
+        raise Failure("the copy left before the member could read why")
+    if calendar_items(desktop):
+        raise Failure("a refused copy wrote calendar items")
+    desktop.xdotool("key", "Return")
+    code = app.wait(TIMEOUT)
+    if code == 0:
+        raise Failure("a refused copy exited with 0 as if it had handed over")
 
 
 def accessible_panel():
@@ -523,6 +550,24 @@ def scenario_second_start(desktop):
     return app
 
 
+def scenario_unopenable_lock(desktop):
+    # A folder where the profile's lock file belongs: no copy can tell whether another runs.
+    os.makedirs(os.path.join(desktop.env["XDG_DATA_HOME"], "Ondrel", ".ondrel-instance.lock"))
+    refused_with(desktop, desktop.ondrel(), "could not take its lock file")
+    refused_with(desktop, desktop.ondrel(), "could not take its lock file")
+    return None
+
+
+def scenario_other_session(desktop):
+    app = scenario_launch(desktop)
+    runtime = tempfile.mkdtemp(prefix="other-session-")
+    os.chmod(runtime, 0o700)
+    refused_with(desktop, desktop.ondrel(XDG_RUNTIME_DIR=runtime), "already running")
+    if app.poll() is not None:
+        raise Failure("the first copy stopped")
+    return app
+
+
 SCENARIOS = {
     "launch": (scenario_launch, True),
     "clicks": (scenario_clicks, True),
@@ -532,6 +577,8 @@ SCENARIOS = {
     "no-tray": (scenario_no_tray, False),
     "tray-later": (scenario_tray_later, False),
     "second-start": (scenario_second_start, True),
+    "unopenable-lock": (scenario_unopenable_lock, True),
+    "other-session": (scenario_other_session, True),
     "panel-on-the-bus": (scenario_panel_on_the_bus, XEMBED),
     "status-notifier": (scenario_status_notifier, STATUS_NOTIFIER),
 }

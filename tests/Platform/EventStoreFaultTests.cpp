@@ -308,6 +308,24 @@ TEST_F(EventStoreFaultTest, AnUpdateOfAnotherCopyIsWaitedForAFewSecondsThenRefus
     EXPECT_EQ(allEvents(other).size(), 2);
 }
 
+// A lock file that cannot be opened (a folder in its place, or one left by another user) could
+// hide another copy: the store writes nothing rather than guess.
+TEST_F(EventStoreFaultTest, ALockThatCannotBeTakenRefusesEveryWrite)
+{
+    const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));
+    const QMap<QString, QByteArray> before = files();
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral(".ondrel-lock")));
+
+    try {
+        newEvent(calendar, QStringLiteral("Nettleholt"));
+        FAIL() << "the commit went through";
+    } catch (const EventStoreError &error) {
+        EXPECT_EQ(error.description(), busyText);
+    }
+    EXPECT_THROW(store.beginUpdate(), EventStoreError);
+    EXPECT_EQ(files(), before);
+}
+
 TEST_F(EventStoreFaultTest, AnUpdateWaitsItsTurnWhileAnotherCopyFinishes)
 {
     const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));

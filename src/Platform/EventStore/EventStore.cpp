@@ -16,6 +16,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QHash>
 #include <QJsonDocument>
@@ -248,6 +249,9 @@ public:
     std::vector<Change> stage;
     bool recovered = false;
     bool scanned = false;
+    // Updates begun without access and without a folder to hold the lock in: they can write
+    // nothing, so no other copy needs keeping out.
+    int unheldUpdates = 0;
     bool duplicateUids = false; // some file is shadowed by another with the same uid
     quint64 scan = 0;
     // Counts the re-orderings after a look found changes and the commits taken in: all that
@@ -1430,13 +1434,21 @@ void EventStore::reset()
 void EventStore::beginUpdate()
 {
     // The lock file needs the folder, which a first sync makes anyway.
-    if (hasCalendarAccess() || hasReminderAccess())
+    if (hasCalendarAccess() || hasReminderAccess()) {
         PrivateFolder::make(m_index->root);
+    } else if (!QFileInfo::exists(m_index->root)) {
+        ++m_index->unheldUpdates;
+        return;
+    }
     m_index->hold();
 }
 
 void EventStore::endUpdate()
 {
+    if (m_index->unheldUpdates > 0) {
+        --m_index->unheldUpdates;
+        return;
+    }
     m_index->lock.release();
 }
 
