@@ -173,7 +173,7 @@ TEST_F(UpdaterFixture, TheMemberInstallsAndRelaunches)
 
     EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
     EXPECT_EQ(currentBuild(), QStringLiteral("11"));
-    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|--after-update")});
     EXPECT_EQ(http.requests().last().maxResponseBytes, UpdateInstaller::maximumArchiveSize);
 }
 
@@ -348,7 +348,7 @@ TEST_P(IdleInstall, WaitsAndRetriesUntilTheAppIsIdle)
     EXPECT_TRUE(log().contains(
         QStringLiteral("[UpdaterViewModel] Updater: 1.11 (11) downloaded; installing when idle")));
     EXPECT_EQ(currentBuild(), QStringLiteral("11"));
-    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|--after-update")});
     EXPECT_EQ(logCount(installingLine), 1);
     const qsizetype waited = logCount(waitingLine);
     QTest::qWait(100);

@@ -280,7 +280,7 @@ TEST_F(UpdaterOverTls, AGoodUpdateIsFetchedCheckedAndInstalled)
 
     EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
     EXPECT_EQ(currentBuild(), QStringLiteral("11"));
-    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|")});
+    EXPECT_EQ(relaunches, QStringList{root + QStringLiteral("/current/bin/ondrel|--after-update")});
 }
 
 TEST_F(UpdaterOverTls, ARedirectToPlainHttpIsRefused)

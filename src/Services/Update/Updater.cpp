@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "Platform/AsyncSleep.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
@@ -425,5 +426,6 @@ void Updater::installNow(qint64 build)
         return;
     }
     m_stagedBuild.reset();
-    m_setup.relaunch(m_setup.installer.launcherPath(), {});
+    m_setup.relaunch(m_setup.installer.launcherPath(),
+                     {QString::fromLatin1(SingleInstance::afterUpdateArgument)});
 }
