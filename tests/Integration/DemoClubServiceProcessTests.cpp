@@ -26,9 +26,13 @@ protected:
     }
 
     // The lines the program prints at start: where it listens and the control token.
-    QByteArray start(const QStringList &arguments)
+    QByteArray start(const QStringList &arguments, const QByteArray &input = {})
     {
         m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE), arguments);
+        if (!input.isEmpty()) {
+            m_process.write(input);
+            m_process.closeWriteChannel();
+        }
         QByteArray output;
         while (output.count('\n') < 2 && m_process.waitForReadyRead(60'000)) {
             output += m_process.readAllStandardOutput();
@@ -78,6 +82,23 @@ TEST_F(DemoClubServiceProcess, PrintsWhereItListensAndTheControlTokenAndTakesThe
         client.signIn(QStringLiteral("demo@example.com"), QStringLiteral("another-pass")).status,
         200);
     EXPECT_TRUE(m_process.readAllStandardOutput().isEmpty());
+}
+
+// The password travels through a pipe, never through the process list.
+TEST_F(DemoClubServiceProcess, TakesThePasswordFromItsInput)
+{
+    const QUrl base = listeningAddress(start(
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--member-password-stdin")},
+        QByteArrayLiteral("piped-pass\n")));
+    ASSERT_TRUE(base.isValid());
+    DemoClubServiceClient client(base);
+    EXPECT_EQ(
+        client.signIn(QStringLiteral("demo@example.com"), QStringLiteral("pickle-demo")).status,
+        401);
+    EXPECT_EQ(
+        client.signIn(QStringLiteral("demo@example.com"), QStringLiteral("piped-pass")).status,
+        200);
+    EXPECT_FALSE(m_process.readAllStandardError().contains("piped-pass"));
 }
 
 TEST_F(DemoClubServiceProcess, RefusesABadPort)

@@ -23,10 +23,14 @@ int main(int argc, char **argv)
     const QCommandLineOption password(QStringLiteral("member-password"),
                                       QStringLiteral("The demo member's password."),
                                       QStringLiteral("TEXT"), defaults.memberPassword);
+    // A pipe keeps the password out of the process list, where any user can read arguments.
+    const QCommandLineOption passwordOnInput(
+        QStringLiteral("member-password-stdin"),
+        QStringLiteral("Read the demo member's password from the first line of standard input."));
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Seed of the generated schedules."),
                                   QStringLiteral("N"), QString::number(defaults.seed));
-    parser.addOptions({port, email, password, seed});
+    parser.addOptions({port, email, password, passwordOnInput, seed});
     parser.process(application);
 
     QTextStream errors(stderr);
@@ -40,13 +44,18 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    DemoClubService service({parser.value(email), parser.value(password), seedNumber});
+    const bool piped = parser.isSet(passwordOnInput);
+    const QString memberPassword = piped ? QTextStream(stdin).readLine() : parser.value(password);
+    DemoClubService service({parser.value(email), memberPassword, seedNumber});
     if (!service.listenOnLoopback(static_cast<quint16>(portNumber))) {
         errors << "demo-club-service: cannot listen on 127.0.0.1:" << QString::number(portNumber)
                << Qt::endl;
         return 1;
     }
-    errors << "demo member: " << parser.value(email) << " / " << parser.value(password) << Qt::endl;
+    errors << "demo member: " << parser.value(email);
+    if (!piped)
+        errors << " / " << memberPassword;
+    errors << Qt::endl;
     QTextStream(stdout) << "listening " << service.baseUrl().toString() << Qt::endl
                         << "control-token " << service.controlToken() << Qt::endl;
     return QCoreApplication::exec();
