@@ -86,7 +86,8 @@ QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, Q
                        {QByteArrayLiteral("X-Demo-Token"), token}};
     if (method != "GET")
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const HTTPResponse response = co_await curl.data(request, RunContext());
+    const RunContext context;
+    const HTTPResponse response = co_await curl.data(request, context);
     co_return QJsonDocument::fromJson(response.body).object();
 }
 

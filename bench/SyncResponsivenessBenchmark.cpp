@@ -101,7 +101,10 @@ QCoro::Task<> syncBoth(Stores *stores, QList<Session> given)
 {
     co_await stores->folder.calendar().readAhead();
     stores->folder.calendar().sync(given, calendarOptions());
-    co_await stores->folder.reminders().sync(given, reminderOptions());
+    const ReminderSyncService::SyncOptions options = reminderOptions();
+    // Every argument named, the context too: a default argument is a temporary as well.
+    const RunContext context;
+    co_await stores->folder.reminders().sync(given, options, context);
 }
 
 // Runs a sync of both inside the event loop; the longest gap between the probe's ticks, in ms.

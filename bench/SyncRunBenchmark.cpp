@@ -319,7 +319,8 @@ BENCHMARK(BM_ElevenClubFetch)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 QCoro::Task<int> gatedTransfer(RequestGateService *gate, HTTPRequest request)
 {
     const RequestGateService::Slot slot = co_await gate->acquire(RequestLane::foreground);
-    const HTTPResponse response = co_await curl.data(std::move(request), RunContext());
+    const RunContext context;
+    const HTTPResponse response = co_await curl.data(std::move(request), context);
     co_return response.statusOrZero();
 }
 

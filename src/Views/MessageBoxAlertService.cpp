@@ -28,5 +28,6 @@ QCoro::Task<> MessageBoxAlertService::showNoInternetAlert()
     box->show();
     box->raise();
     box->activateWindow();
-    co_await qCoro(box.get(), &QDialog::finished);
+    QDialog *shown = box.get();
+    co_await qCoro(shown, &QDialog::finished);
 }

@@ -1482,5 +1482,7 @@ QCoro::Task<> EventStore::readAhead()
     // Taking the reading into the index is a turn of the event loop of its own, apart from what
     // the caller does next.
     m_index->look();
-    co_await sleepFor(std::chrono::milliseconds(0), CancellationToken::none());
+    const std::chrono::milliseconds noTime(0);
+    const CancellationToken never = CancellationToken::none();
+    co_await sleepFor(noTime, never);
 }

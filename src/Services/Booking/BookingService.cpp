@@ -84,12 +84,14 @@ BookingService::fetchReservationsWithRetry(VelocourAuth auth, QPointer<BotConfig
         VelocourAuth::clear(m_keychain, m_defaults);
         if (!config)
             throw CancellationError();
-        auth = co_await m_velocourService.login(config->velocourEmail(), config->velocourPassword(),
-                                                context);
+        const QString email = config->velocourEmail();
+        const QString password = config->velocourPassword();
+        auth = co_await m_velocourService.login(email, password, context);
         break;
     }
     case Retry::afterPause:
-        co_await m_sleeper.sleep(m_clock.now().addSecs(1), context.cancellation);
+        const QDateTime pauseEnds = m_clock.now().addSecs(1);
+        co_await m_sleeper.sleep(pauseEnds, context.cancellation);
         break;
     }
     co_return co_await m_velocourService.fetchAndParseReservations(auth, gymTZ, start, end,
@@ -122,8 +124,9 @@ BookingService::bookSession(Session session, VelocourAuth auth, QPointer<BotConf
     VelocourAuth::clear(m_keychain, m_defaults);
     if (!config)
         throw CancellationError();
-    const VelocourAuth renewed = co_await m_velocourService.login(
-        config->velocourEmail(), config->velocourPassword(), context);
+    const QString email = config->velocourEmail();
+    const QString password = config->velocourPassword();
+    const VelocourAuth renewed = co_await m_velocourService.login(email, password, context);
     co_return co_await registerOnce(session, renewed, config, context);
 }
 
@@ -135,8 +138,8 @@ BookingService::registerOnce(Session session, VelocourAuth auth, QPointer<BotCon
 {
     std::exception_ptr failure;
     try {
-        co_return co_await m_velocourService.registerSession(auth, session, wantsWaitlist(session),
-                                                             context);
+        const bool waitlist = wantsWaitlist(session);
+        co_return co_await m_velocourService.registerSession(auth, session, waitlist, context);
     } catch (const URLError &error) {
         if (error.code() == URLError::Code::cancelled)
             throw;
@@ -146,10 +149,12 @@ BookingService::registerOnce(Session session, VelocourAuth auth, QPointer<BotCon
         std::rethrow_exception(failure);
     std::optional<BookingResult> held;
     try {
-        held = heldReservation(co_await m_velocourService.fetchAndParseReservations(
-                                   auth, config->homeTimezone(), session.startDate().addDays(-1),
-                                   session.endDate().addDays(1), context),
-                               session.id);
+        const QString zone = config->homeTimezone();
+        const QDateTime from = session.startDate().addDays(-1);
+        const QDateTime to = session.endDate().addDays(1);
+        const QList<Session> reservations =
+            co_await m_velocourService.fetchAndParseReservations(auth, zone, from, to, context);
+        held = heldReservation(reservations, session.id);
     } catch (...) {
         // The registration's own error is the one to report.
         if (context.cancellation.isCancelled())
@@ -258,7 +263,8 @@ QCoro::Task<> BookingService::syncRemindersAfterBooking(QList<Session> sessions,
                                                         QString gymTZ, RunContext context)
 {
     // The task runs later; the settings are read when it runs.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const std::chrono::milliseconds noTime(0);
+    co_await QCoro::sleepFor(noTime);
     if (!config)
         co_return;
     // Only the run's sessions are given, so the sweep stays off: it would take every other

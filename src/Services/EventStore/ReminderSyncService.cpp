@@ -435,7 +435,9 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     // and its commit: while a first look at the folder is read off the GUI thread, and for one
     // turn of the event loop after whatever held it before (the calendar sync).
     co_await m_store.readAhead();
-    co_await sleepFor(std::chrono::milliseconds(0), CancellationToken::none());
+    const std::chrono::milliseconds noTime(0);
+    const CancellationToken never = CancellationToken::none();
+    co_await sleepFor(noTime, never);
 
     clearUndoLists();
 
@@ -484,7 +486,8 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     for (const StoreCalendar &list : std::as_const(run.programLists)) {
         run.listTitles.insert(list.identifier, list.title);
         const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
-        run.takeExisting(co_await m_store.fetchReminders(predicate));
+        QList<StoreReminder> existing = co_await m_store.fetchReminders(predicate);
+        run.takeExisting(std::move(existing));
     }
     // Likewise whether each reminder rings at its session's due moment.
     for (size_t at = 0; at < relevant.size(); ++at) {

@@ -298,9 +298,9 @@ QCoro::Task<> BookMissedRun::gatherWorking(StatePointer run)
     QList<Session> reservations;
     bool reservationsFetched = false;
     try {
+        const QDateTime reservationsFrom = m_clock.now().addSecs(-reservationsBackSeconds);
         reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            run->auth, run->config, run->gymTZ, m_clock.now().addSecs(-reservationsBackSeconds),
-            end, run->context);
+            run->auth, run->config, run->gymTZ, reservationsFrom, end, run->context);
         reservationsFetched = true;
     } catch (...) {
         if (Cancellation::isCancellation(std::current_exception()))
@@ -325,13 +325,15 @@ QCoro::Task<> BookMissedRun::bookTicked(StatePointer run)
         if (index > 0) {
             const double pause = m_random.uniform(3.0, 5.0);
             try {
-                co_await m_sleeper.sleep(m_clock.now().addMSecs(static_cast<qint64>(pause * 1000)),
-                                         run->context.cancellation);
+                const QDateTime pauseEnds =
+                    m_clock.now().addMSecs(static_cast<qint64>(pause * 1000));
+                co_await m_sleeper.sleep(pauseEnds, run->context.cancellation);
             } catch (const CancellationError &) {
                 // Book Missed has no Stop; a pause cut short only books sooner.
             }
         }
-        co_await bookAtOnce(run, toBook.at(index));
+        const Session next = toBook.at(index);
+        co_await bookAtOnce(run, next);
     }
 }
 
@@ -373,8 +375,10 @@ QCoro::Task<> BookMissedRun::bookWhenOpen(StatePointer run, Session session)
     }
     std::exception_ptr failure;
     try {
-        run->results.append(co_await m_bookingExecutor.waitAndBook(
-            session, run->auth, run->appState, opens->addSecs(2), run->config, run->context));
+        const QDateTime bookAt = opens->addSecs(2);
+        const BookingService::Result result = co_await m_bookingExecutor.waitAndBook(
+            session, run->auth, run->appState, bookAt, run->config, run->context);
+        run->results.append(result);
     } catch (...) {
         failure = std::current_exception();
     }

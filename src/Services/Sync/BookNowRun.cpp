@@ -150,9 +150,9 @@ QCoro::Task<> BookNowRun::gatherBookable(StatePointer run)
     QList<Session> reservations;
     bool reservationsFetched = false;
     try {
+        const QDateTime reservationsFrom = m_clock.now().addSecs(-reservationsBackSeconds);
         reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            run->auth, run->config, run->gymTZ, m_clock.now().addSecs(-reservationsBackSeconds),
-            end, run->context);
+            run->auth, run->config, run->gymTZ, reservationsFrom, end, run->context);
         reservationsFetched = true;
     } catch (...) {
         // Without reservations the merge keeps the cached booked flags; a Stop still stops.
@@ -232,8 +232,9 @@ QCoro::Task<bool> BookNowRun::conflictStep(StatePointer run)
     };
     const QList<ConflictCandidate> prev = candidates(plan.prevCandidates);
     const QList<ConflictCandidate> next = candidates(plan.nextCandidates);
-    const std::optional<ConflictPickerService::Choice> choice = co_await m_conflictPicker.show(
-        prev, next, run->config->bookNowConflictAllowBackToBack(), run->context.cancellation);
+    const bool allowBackToBack = run->config->bookNowConflictAllowBackToBack();
+    const std::optional<ConflictPickerService::Choice> choice =
+        co_await m_conflictPicker.show(prev, next, allowBackToBack, run->context.cancellation);
     run->ensureAlive();
     // Stop closes the question as a Cancel would; its entry says where the run ended.
     if (!choice) {
@@ -250,9 +251,11 @@ QCoro::Task<bool> BookNowRun::conflictStep(StatePointer run)
         choice->previous ? findById(run->bookable, choice->previous->id()) : std::nullopt;
     const std::optional<Session> pickedNext =
         choice->next ? findById(run->bookable, choice->next->id()) : std::nullopt;
-    co_await bookConflictPicks(
-        run, pickedPrev, pickedNext,
-        ConflictLogText::text(sessionsOf(prev), sessionsOf(next), pickedPrev, pickedNext));
+    const QList<Session> prevSessions = sessionsOf(prev);
+    const QList<Session> nextSessions = sessionsOf(next);
+    const QString conflictText =
+        ConflictLogText::text(prevSessions, nextSessions, pickedPrev, pickedNext);
+    co_await bookConflictPicks(run, pickedPrev, pickedNext, conflictText);
     co_return true;
 }
 
@@ -273,9 +276,10 @@ QCoro::Task<> BookNowRun::bookConflictPicks(StatePointer run, std::optional<Sess
     }
     if (pickedNext) {
         if (const std::optional<QDateTime> opens = pickedNext->bookingOpensDate()) {
-            run->results.append(co_await m_bookingExecutor.waitAndBook(
-                *pickedNext, run->auth, run->appState, opens->addSecs(2), run->config,
-                run->context));
+            const QDateTime bookAt = opens->addSecs(2);
+            const BookingService::Result booked = co_await m_bookingExecutor.waitAndBook(
+                *pickedNext, run->auth, run->appState, bookAt, run->config, run->context);
+            run->results.append(booked);
             run->ensureAlive();
         }
     }
@@ -326,8 +330,10 @@ QCoro::Task<> BookNowRun::selectorStep(StatePointer run)
         run->results.append({*session, result});
         successSummary = LogSummary::bookNowBookedPrevious;
     } else {
-        run->results.append(co_await m_bookingExecutor.waitAndBook(
-            *session, run->auth, run->appState, decision.waitUntil(), run->config, run->context));
+        const QDateTime bookAt = decision.waitUntil();
+        const BookingService::Result booked = co_await m_bookingExecutor.waitAndBook(
+            *session, run->auth, run->appState, bookAt, run->config, run->context);
+        run->results.append(booked);
         successSummary = LogSummary::bookNowBookedNext;
     }
     run->ensureAlive();

@@ -22,8 +22,9 @@ QCoro::Task<VelocourAuth> ClubSignIn::validAuth(QPointer<BotConfigStore> config,
 {
     if (!config)
         throw CancellationError();
-    co_return co_await m_velocourService.validAuth(config->velocourEmail(),
-                                                   config->velocourPassword(), context);
+    const QString email = config->velocourEmail();
+    const QString password = config->velocourPassword();
+    co_return co_await m_velocourService.validAuth(email, password, context);
 }
 
 QCoro::Task<bool> ClubSignIn::resolveHomeClub(VelocourAuth auth, QPointer<BotConfigStore> config,

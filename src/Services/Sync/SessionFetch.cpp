@@ -270,9 +270,10 @@ QCoro::Task<> SessionFetch::fetchReservations(FetchPointer fetch)
 {
     const QDateTime now = fetch->now;
     try {
+        const QDateTime from = now.addSecs(-reservationsBackSeconds);
+        const QDateTime to = now.addSecs(reservationsAheadSeconds);
         fetch->reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            fetch->auth, fetch->config, fetch->result.gymTZ, now.addSecs(-reservationsBackSeconds),
-            now.addSecs(reservationsAheadSeconds), fetch->context);
+            fetch->auth, fetch->config, fetch->result.gymTZ, from, to, fetch->context);
         fetch->result.reservationsFetched = true;
     } catch (...) {
         fetch->context.cancellation.throwIfCancelled();

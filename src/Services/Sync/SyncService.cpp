@@ -309,7 +309,8 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
 {
     const RunContext &context = run->context;
     showProgress(run, QStringLiteral("Refreshing DUPR…"));
-    run->summaryLines.append(co_await runDUPRPhase(run->config, run->appState, context));
+    const QString duprLine = co_await runDUPRPhase(run->config, run->appState, context);
+    run->summaryLines.append(duprLine);
     run->ensureAlive();
     if (!syncCalendar && !syncReminders) {
         finishComplete(run);
@@ -356,18 +357,22 @@ QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedS
     const RunContext &context = run->context;
     if (syncCalendar) {
         showProgress(run, QStringLiteral("Updating Calendar…"));
-        run->takeCalendar(co_await m_storePhases.runCalendarPhase(
-            fetched.sessions, fetched.classifiedReservations, fetched.reservationsFetched,
-            fetched.gymTZ, run->config, run->appState, context));
+        const StorePhases::CalendarPhaseResult calendarResult =
+            co_await m_storePhases.runCalendarPhase(
+                fetched.sessions, fetched.classifiedReservations, fetched.reservationsFetched,
+                fetched.gymTZ, run->config, run->appState, context);
+        run->takeCalendar(calendarResult);
         run->ensureAlive();
         run->setProgress(0.65);
         context.cancellation.throwIfCancelled();
     }
     if (syncReminders) {
         showProgress(run, QStringLiteral("Updating Reminders…"));
-        run->takeReminders(co_await m_storePhases.runReminderPhase(
-            fetched.sessions, fetched.outOfRatingRangeIds, fetched.gymTZ, run->config,
-            run->appState, context));
+        const StorePhases::ReminderPhaseResult reminderResult =
+            co_await m_storePhases.runReminderPhase(fetched.sessions, fetched.outOfRatingRangeIds,
+                                                    fetched.gymTZ, run->config, run->appState,
+                                                    context);
+        run->takeReminders(reminderResult);
         run->ensureAlive();
         run->setProgress(0.85);
     }

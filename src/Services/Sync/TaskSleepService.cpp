@@ -16,6 +16,7 @@ QCoro::Task<> TaskSleepService::sleep(QDateTime until, CancellationToken token)
         const std::chrono::milliseconds remaining{m_clock.now().msecsTo(until)};
         if (remaining <= std::chrono::milliseconds::zero())
             co_return;
-        co_await m_sleeper.sleep(std::min(remaining, longestPiece), token);
+        const std::chrono::milliseconds piece = std::min(remaining, longestPiece);
+        co_await m_sleeper.sleep(piece, token);
     }
 }

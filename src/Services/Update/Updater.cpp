@@ -250,8 +250,8 @@ QCoro::Task<std::optional<UpdateItem>> Updater::findUpdate()
                           QStringLiteral("The update address is not secure."));
     RunContext context;
     context.cancellation = m_cancellation;
-    const HTTPResponse response =
-        co_await m_setup.http.data(getRequest(m_setup.feedUrl, maximumFeedSize), context);
+    const HTTPRequest request = getRequest(m_setup.feedUrl, maximumFeedSize);
+    const HTTPResponse response = co_await m_setup.http.data(request, context);
     if (!self)
         co_return std::nullopt;
     if (response.statusOrZero() != 200 || response.body.size() > maximumFeedSize)
@@ -344,8 +344,8 @@ QCoro::Task<QByteArray> Updater::download(UpdateItem item)
 {
     RunContext context;
     context.cancellation = m_cancellation;
-    const HTTPResponse response = co_await m_setup.http.data(
-        getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize), context);
+    const HTTPRequest request = getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize);
+    const HTTPResponse response = co_await m_setup.http.data(request, context);
     if (response.statusOrZero() != 200)
         throw UpdateError(UpdateError::downloadFailed,
                           QStringLiteral("The update could not be downloaded."));
@@ -391,8 +391,8 @@ QCoro::Task<void> Updater::requireStarts(qint64 build)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const bool finished = co_await endOf(
-        process, std::chrono::duration_cast<std::chrono::milliseconds>(startCheckTimeout));
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(startCheckTimeout);
+    const bool finished = co_await endOf(process, timeout);
     if (!self)
         co_return;
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)

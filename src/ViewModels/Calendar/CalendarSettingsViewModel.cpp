@@ -197,7 +197,9 @@ void CalendarSettingsViewModel::addEntry(const QString &summary, const QString &
 
 QCoro::Task<> CalendarSettingsViewModel::yieldToPage()
 {
-    co_await m_sleeper.sleep(std::chrono::milliseconds(0), CancellationToken());
+    const std::chrono::milliseconds noTime(0);
+    const CancellationToken never;
+    co_await m_sleeper.sleep(noTime, never);
 }
 
 void CalendarSettingsViewModel::setIsClearing(bool value)

@@ -278,7 +278,8 @@ QCoro::Task<> ended()
 template<typename T>
 QCoro::Task<> appendTo(QList<T> *target, QCoro::Task<QList<T>> step)
 {
-    target->append(co_await std::move(step));
+    const QList<T> items = co_await std::move(step);
+    target->append(items);
 }
 
 } // namespace
@@ -575,48 +576,51 @@ LogsSettingsViewModel::replay(LogUndoPayload payload, QPointer<BotConfigStore> b
     const QString restored = QStringLiteral("restored");
     const QString reDeleted = QStringLiteral("re-deleted");
     const QString reverted = QStringLiteral("reverted to prior values");
+    const QString unCompleted = QStringLiteral("un-completed");
+    const auto restoreEvents = [&] {
+        done.restoredEventIds =
+            m_calendarSyncService.restoreCalendarSnapshots(payload.calendarSnapshots);
+        return ended();
+    };
+    const auto restoreReminders = [&] {
+        return appendTo(&done.restoredReminderIds,
+                        m_reminderSyncService.restoreReminderSnapshots(payload.reminderSnapshots));
+    };
+    const auto uncomplete = [&] {
+        return appendTo(&done.restoredReminderIds,
+                        m_reminderSyncService.uncompleteReminders(payload.completedSessionIds));
+    };
+    const auto deleteEvents = [&] {
+        m_calendarSyncService.deleteCalendarEvents(payload.calendarItemIdsToDelete);
+        return ended();
+    };
+    const auto deleteReminders = [&] {
+        return m_reminderSyncService.deleteReminders(payload.reminderItemIdsToDelete);
+    };
+    const auto revertEvents = [&] {
+        done.earlierEvents =
+            m_calendarSyncService.restoreCalendarUpdateSnapshots(payload.calendarUpdateSnapshots);
+        return ended();
+    };
+    const auto revertReminders = [&] {
+        return appendTo(
+            &done.earlierReminders,
+            m_reminderSyncService.restoreReminderUpdateSnapshots(payload.reminderUpdateSnapshots));
+    };
     co_await done.attempt(payload.calendarSnapshots, &LogUndoPayload::calendarSnapshots,
-                          calendarEvent, restored, [&] {
-                              done.restoredEventIds =
-                                  m_calendarSyncService.restoreCalendarSnapshots(
-                                      payload.calendarSnapshots);
-                              return ended();
-                          });
-    co_await done.attempt(
-        payload.reminderSnapshots, &LogUndoPayload::reminderSnapshots, reminder, restored, [&] {
-            return appendTo(
-                &done.restoredReminderIds,
-                m_reminderSyncService.restoreReminderSnapshots(payload.reminderSnapshots));
-        });
-    co_await done.attempt(
-        payload.completedSessionIds, &LogUndoPayload::completedSessionIds, reminder,
-        QStringLiteral("un-completed"), [&] {
-            return appendTo(&done.restoredReminderIds,
-                            m_reminderSyncService.uncompleteReminders(payload.completedSessionIds));
-        });
+                          calendarEvent, restored, restoreEvents);
+    co_await done.attempt(payload.reminderSnapshots, &LogUndoPayload::reminderSnapshots, reminder,
+                          restored, restoreReminders);
+    co_await done.attempt(payload.completedSessionIds, &LogUndoPayload::completedSessionIds,
+                          reminder, unCompleted, uncomplete);
     co_await done.attempt(payload.calendarItemIdsToDelete, &LogUndoPayload::calendarItemIdsToDelete,
-                          calendarEvent, reDeleted, [&] {
-                              m_calendarSyncService.deleteCalendarEvents(
-                                  payload.calendarItemIdsToDelete);
-                              return ended();
-                          });
-    co_await done.attempt(
-        payload.reminderItemIdsToDelete, &LogUndoPayload::reminderItemIdsToDelete, reminder,
-        reDeleted,
-        [&] { return m_reminderSyncService.deleteReminders(payload.reminderItemIdsToDelete); });
+                          calendarEvent, reDeleted, deleteEvents);
+    co_await done.attempt(payload.reminderItemIdsToDelete, &LogUndoPayload::reminderItemIdsToDelete,
+                          reminder, reDeleted, deleteReminders);
     co_await done.attempt(payload.calendarUpdateSnapshots, &LogUndoPayload::calendarUpdateSnapshots,
-                          calendarEvent, reverted, [&] {
-                              done.earlierEvents =
-                                  m_calendarSyncService.restoreCalendarUpdateSnapshots(
-                                      payload.calendarUpdateSnapshots);
-                              return ended();
-                          });
+                          calendarEvent, reverted, revertEvents);
     co_await done.attempt(payload.reminderUpdateSnapshots, &LogUndoPayload::reminderUpdateSnapshots,
-                          reminder, reverted, [&] {
-                              return appendTo(&done.earlierReminders,
-                                              m_reminderSyncService.restoreReminderUpdateSnapshots(
-                                                  payload.reminderUpdateSnapshots));
-                          });
+                          reminder, reverted, revertReminders);
     if (payload.settingsData && botConfig) {
         if (const auto format = decodedTitleFormat(*payload.settingsData)) {
             done.earlierTitleFormat =

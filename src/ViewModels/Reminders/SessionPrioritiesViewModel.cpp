@@ -240,9 +240,11 @@ QCoro::Task<> SessionPrioritiesViewModel::loadSchedule(Club club, BotConfigStore
 
     QPointer<SessionPrioritiesViewModel> self = this;
     const RunContext context = m_context;
-    const Fetched result = co_await fetchPriced(
-        &m_velocourService, config->velocourEmail(), config->velocourPassword(), club.location,
-        zoneId, tailStart.value_or(now), horizon, prices.known, context);
+    const QString email = config->velocourEmail();
+    const QString password = config->velocourPassword();
+    const QDateTime from = tailStart.value_or(now);
+    const Fetched result = co_await fetchPriced(&m_velocourService, email, password, club.location,
+                                                zoneId, from, horizon, prices.known, context);
     const QList<Session> &fetched = result.sessions;
     const std::exception_ptr failure = result.failure;
     // The page went away: nothing to publish, and nobody to tell.
@@ -412,8 +414,10 @@ QCoro::Task<> SessionPrioritiesViewModel::lookUpAvailability(QList<Session> sess
         QObject::connect(source.signal(), &CancellationSignal::cancelled, &link,
                          [token = context.cancellation] { token.cancel(); });
     }
-    const std::optional<Details> details = co_await fetchDetails(
-        &m_velocourService, config->velocourEmail(), config->velocourPassword(), ids, context);
+    const QString email = config->velocourEmail();
+    const QString password = config->velocourPassword();
+    const std::optional<Details> details =
+        co_await fetchDetails(&m_velocourService, email, password, ids, context);
     if (!self)
         throw CancellationError();
     for (const QString &id : ids)

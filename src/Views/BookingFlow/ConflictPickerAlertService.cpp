@@ -45,7 +45,8 @@ ConflictPickerAlertService::show(QList<ConflictCandidate> prevCandidates,
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
     raiseWaiting();
-    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+    QDialog *shown = dialog.get();
+    const int result = co_await qCoro(shown, &QDialog::finished);
     if (result != QDialog::Accepted || cancellation.isCancelled())
         co_return std::nullopt;
     const ConflictPickerViewModel::Answer answer = model.answer();

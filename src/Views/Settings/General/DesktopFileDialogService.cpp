@@ -83,7 +83,8 @@ DesktopFileDialogService::chooseExportFile(QString suggestedName)
         dialog->layout()->addWidget(accessory);
     place(*dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+    QDialog *shown = dialog.get();
+    const int result = co_await qCoro(shown, &QDialog::finished);
     const std::optional<QString> path = chosenPath(*dialog, result);
     if (!path)
         co_return std::nullopt;
@@ -97,7 +98,8 @@ QCoro::Task<std::optional<QString>> DesktopFileDialogService::chooseImportFile()
     dialog->setFileMode(QFileDialog::ExistingFile);
     place(*dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+    QDialog *shown = dialog.get();
+    const int result = co_await qCoro(shown, &QDialog::finished);
     co_return chosenPath(*dialog, result);
 }
 

@@ -247,7 +247,8 @@ QCoro::Task<> SessionCalendarView::lookUp(QPointer<SessionPrioritiesViewModel> p
 {
     try {
         // Begins from the event loop, once the sheet is on screen, never inside its showing.
-        co_await sleepFor(std::chrono::milliseconds(0), sheet);
+        const std::chrono::milliseconds noTime(0);
+        co_await sleepFor(noTime, sheet);
         if (!priorities)
             co_return;
         co_await priorities->loadAvailability(std::move(sessions), config, std::move(now),

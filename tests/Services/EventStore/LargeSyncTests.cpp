@@ -1,0 +1,108 @@
+#include "Platform/EventStore/FileEventStoreAccess.h"
+#include "Platform/IcuDateTime.h"
+#include "Platform/UserDefaults.h"
+#include "Services/EventStore/CalendarFolderSyncs.h"
+#include "support/ManualClock.h"
+#include "support/TemporaryHome.h"
+
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 hourMs = 3'600'000;
+constexpr int sessionsOfEachKind = 2'000;
+
+Session session(int index, qint64 start, bool booked)
+{
+    Session made;
+    made.id = (booked ? QStringLiteral("B%1") : QStringLiteral("R%1")).arg(index);
+    made.clubId = QStringLiteral("1496");
+    made.name = QStringLiteral("Open Play 3.0-3.5");
+    made.sessionType = QStringLiteral("optionalSmall");
+    made.location = QStringLiteral("Nettleholt");
+    made.startTimestamp = start;
+    made.endTimestamp = start + 90 * 60'000;
+    made.booked = booked;
+    if (!booked)
+        made.bookingOpensAt = IcuDateTime::iso8601(
+            QDateTime::fromMSecsSinceEpoch(start - 190 * hourMs, QTimeZone::utc()));
+    return made;
+}
+
+// Booked sessions over the next 60 days, open ones inside the reminders' look-ahead.
+QList<Session> sessions(const QDateTime &now)
+{
+    const qint64 start = now.toMSecsSinceEpoch();
+    QList<Session> made;
+    for (int index = 0; index < sessionsOfEachKind; ++index) {
+        made << session(
+            index, start + 24 * hourMs + qint64(index) * (60 * 24 * hourMs / sessionsOfEachKind),
+            true);
+        made << session(index,
+                        start + 200 * hourMs + qint64(index) * (130 * hourMs / sessionsOfEachKind),
+                        false);
+    }
+    return made;
+}
+
+QCoro::Task<ReminderSyncService::SyncResult> syncBoth(CalendarFolderSyncs *folder,
+                                                      QList<Session> given,
+                                                      CalendarSyncService::SyncResult *calendar)
+{
+    co_await folder->calendar().readAhead();
+    CalendarSyncService::SyncOptions calendarOptions;
+    calendarOptions.gymTimezone = QStringLiteral("America/Denver");
+    calendarOptions.homeLocation = QStringLiteral("Nettleholt");
+    calendarOptions.reservationsFetched = true;
+    *calendar = folder->calendar().sync(given, calendarOptions);
+    ReminderSyncService::SyncOptions reminderOptions;
+    reminderOptions.lookAheadDays = 14;
+    reminderOptions.offsetMinutes = 5;
+    reminderOptions.gymTimezone = QStringLiteral("America/Denver");
+    reminderOptions.homeLocation = QStringLiteral("Nettleholt");
+    const RunContext context;
+    co_return co_await folder->reminders().sync(given, reminderOptions, context);
+}
+
+int itemFiles(const QString &root)
+{
+    int count = 0;
+    for (QDirIterator it(root, {QStringLiteral("*.ics")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// The size at which a first sync once corrupted the heap: thousands of events and reminders
+// written through the coroutines of both syncs, under the sanitizers of the test build.
+TEST(LargeSync, AFirstSyncOfThousandsOfItemsThenAnUnchangedOne)
+{
+    TemporaryHome home;
+    ManualClock clock{QDateTime(QDate(2025, 3, 6), QTime(15, 0), Qt::UTC)};
+    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+    const QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    access.request(EntityType::event);
+    access.request(EntityType::reminder);
+    CalendarFolderSyncs folder{root, access, defaults, clock};
+    const QList<Session> given = sessions(clock.now());
+
+    CalendarSyncService::SyncResult calendar;
+    const ReminderSyncService::SyncResult reminders =
+        QCoro::waitFor(syncBoth(&folder, given, &calendar));
+    EXPECT_EQ(calendar.created, sessionsOfEachKind);
+    EXPECT_EQ(reminders.created, sessionsOfEachKind);
+    EXPECT_EQ(itemFiles(root), 2 * sessionsOfEachKind);
+
+    const ReminderSyncService::SyncResult again =
+        QCoro::waitFor(syncBoth(&folder, given, &calendar));
+    EXPECT_EQ(calendar.created + calendar.updated + calendar.deleted, 0);
+    EXPECT_EQ(again.created + again.updated + again.deleted, 0);
+}
+
+} // namespace
