@@ -4,6 +4,7 @@
 #include "Platform/PrivateFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
@@ -14,13 +15,21 @@ namespace {
 const QByteArray showRequest = QByteArrayLiteral("show\n");
 constexpr int waitMilliseconds = 2000;
 
+// QLockFile reports a lock it cannot read (a folder in its place, a file of another user) as held
+// by someone: no copy could hold it, so there is no one to hand over to.
+bool isReadableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString folder, const QString &profileFolder, QObject *parent)
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_profileFolder(profileFolder)
-    , m_lock(QDir(m_folder).filePath(QStringLiteral("ondrel.lock")))
+    , m_lock(lockPath())
     , m_profileLock(QDir(profileFolder).filePath(QStringLiteral(".ondrel-instance.lock")))
 {
     m_lock.setStaleLockTime(0);
@@ -38,6 +47,11 @@ QString SingleInstance::defaultProfileFolder()
     return AppPaths::dataDirectory();
 }
 
+QString SingleInstance::lockPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("ondrel.lock"));
+}
+
 QString SingleInstance::serverPath() const
 {
     return QDir(m_folder).filePath(QStringLiteral("ondrel.socket"));
@@ -48,7 +62,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
     m_refusal.clear();
     QDir().mkpath(m_folder);
     if (!m_lock.tryLock(static_cast<int>(patience.count()))) {
-        if (m_lock.error() != QLockFile::LockFailedError)
+        if (m_lock.error() != QLockFile::LockFailedError || !isReadableFile(lockPath()))
             return refuse(QStringLiteral("Ondrel could not take its lock file in %1, so it cannot "
                                          "tell whether another copy is running.")
                               .arg(QDir::toNativeSeparators(m_folder)));

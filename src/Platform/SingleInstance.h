@@ -51,6 +51,7 @@ Q_SIGNALS:
     void showRequested();
 
 private:
+    QString lockPath() const;
     Claim refuse(QString reason);
     Claim claimProfile(std::chrono::milliseconds patience);
     bool notifyRunningCopy() const;

@@ -313,8 +313,10 @@ TEST_F(EventStoreFaultTest, AnUpdateOfAnotherCopyIsWaitedForAFewSecondsThenRefus
 TEST_F(EventStoreFaultTest, ALockThatCannotBeTakenRefusesEveryWrite)
 {
     const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));
-    const QMap<QString, QByteArray> before = files();
+    // The commit that made the calendar left its lock file behind, as every commit does.
+    QFile::remove(path(QStringLiteral(".ondrel-lock")));
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral(".ondrel-lock")));
+    const QMap<QString, QByteArray> before = files();
 
     try {
         newEvent(calendar, QStringLiteral("Nettleholt"));
