@@ -55,7 +55,7 @@ struct HandlerState
     void (*beforeWriting)() = nullptr;
 };
 
-// Reachable for the life of the process, so a crash during exit still finds it.
+// Process-wide: a signal handler reaches nothing else, and a crash during exit still finds it.
 HandlerState *installedState = nullptr;
 std::atomic_flag reportStarted = ATOMIC_FLAG_INIT;
 

@@ -45,6 +45,7 @@ QString timestamp(const QDateTime &date)
         std::optional<qint64> second;
         QString text;
     };
+    // Bound: the one last second.
     thread_local LastSecond last;
     const qint64 milliseconds = date.toMSecsSinceEpoch();
     const qint64 second = secondOf(milliseconds);

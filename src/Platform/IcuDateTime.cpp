@@ -62,6 +62,7 @@ using FormatterCache = std::unordered_map<QString, std::unique_ptr<icu::DateForm
 // ICU formatters are not safe to share between threads; each thread keeps its own.
 FormatterCache &formatterCache()
 {
+    // Bound: one formatter per pattern, locale and zone the program formats with.
     thread_local FormatterCache cache;
     return cache;
 }
@@ -157,6 +158,7 @@ icu::DateFormat *skeletonFormatter(const QString &skeleton, const QString &local
 // itself, so each thread keeps one per zone; every caller sets the time it works on.
 icu::Calendar *calendarIn(const QString &zoneId)
 {
+    // Bound: one calendar per zone id.
     thread_local std::unordered_map<QString, std::unique_ptr<icu::Calendar>> calendars;
     auto found = calendars.find(zoneId);
     if (found == calendars.end()) {
@@ -244,6 +246,7 @@ QString IcuDateTime::formatRelative(const QDateTime &instant, const QDateTime &r
         }
     }
     // Making the formatter costs far more than formatting; a list of rows formats many times.
+    // Bound: one formatter per locale.
     thread_local std::map<QString, std::unique_ptr<icu::RelativeDateTimeFormatter>> formatters;
     auto &formatter = formatters[localeId];
     UErrorCode status = U_ZERO_ERROR;
@@ -280,6 +283,7 @@ bool IcuDateTime::isValidZone(const QString &zoneId)
 
 int IcuDateTime::utcOffsetSeconds(const QDateTime &instant, const QString &zoneId)
 {
+    // Bound: one zone per zone id.
     thread_local std::unordered_map<QString, std::unique_ptr<icu::TimeZone>> zones;
     auto found = zones.find(zoneId);
     if (found == zones.end())

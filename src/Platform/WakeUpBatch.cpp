@@ -10,6 +10,7 @@
 
 namespace {
 
+// Process-wide: batches nest on the stack of the thread whose event loop they hold back.
 thread_local WakeUpBatch *innermostBatch = nullptr;
 
 } // namespace
@@ -40,6 +41,7 @@ WakeUpBatch::~WakeUpBatch()
 // as soon as it looks for events, what the batch holds goes to it.
 void WakeUpBatch::handOverToEventLoopsRunInside()
 {
+    // Process-wide: one watch per thread's event dispatcher.
     thread_local QPointer<QAbstractEventDispatcher> watched;
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher || watched == dispatcher)

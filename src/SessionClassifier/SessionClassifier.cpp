@@ -183,6 +183,7 @@ size_t qHash(const KeyedTitle &key, size_t seed = 0)
 std::optional<SessionType> SessionClassifier::classify(const QString &name, double singlesRating,
                                                        double doublesRating)
 {
+    // Bound: one entry per session name and rating pair the clubs' schedules hold.
     thread_local QHash<RatedName, std::optional<SessionType>> types;
     return RememberedAnswers::answer(types, RatedName{name, singlesRating, doublesRating}, [&] {
         return classifyOnce(name, singlesRating, doublesRating);
@@ -243,6 +244,7 @@ std::optional<QString> SessionClassifier::priorityKey(const QString &name,
                                                       const QString &clubName, bool isWoman,
                                                       double singlesRating, double doublesRating)
 {
+    // Bound: one entry per kind of session the clubs' schedules hold, per rating pair.
     thread_local QHash<KeyedTitle, std::optional<QString>> keys;
     return RememberedAnswers::answer(
         keys, KeyedTitle{name, category, clubName, isWoman, singlesRating, doublesRating}, [&] {

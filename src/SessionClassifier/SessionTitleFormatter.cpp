@@ -196,6 +196,7 @@ QString SessionTitleFormatter::compactTitle(const TitleParts &parts)
 // a function of its parts and the locale; one in the system's zone is not kept.
 QString SessionTitleFormatter::reminderCompactTitle(const TitleParts &parts)
 {
+    // Bound: one entry per session the schedules hold, per locale.
     thread_local QHash<TitleKey, QString> titles;
     if (parts.session.timeZone.isEmpty())
         return reminderCompactTitleOnce(parts);
@@ -395,6 +396,7 @@ std::optional<QString> SessionTitleFormatter::extractSubtitle(const QString &fro
 // and the type alone.
 QString SessionTitleFormatter::knownNameRatingSection(const QString &from, SessionType sessionType)
 {
+    // Bound: one entry per session name the schedules hold.
     thread_local QHash<NamedType, QString> sections;
     return RememberedAnswers::answer(sections, NamedType{from, sessionType},
                                      [&] { return nameRatingSection(from, sessionType); });

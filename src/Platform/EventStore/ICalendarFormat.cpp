@@ -39,6 +39,7 @@ QByteArray serialized(icalcomponent *component)
 std::optional<QString> bareZoneId(const QString &tzid)
 {
     static std::mutex guard;
+    // Bound: one entry per TZID the calendar files name.
     static QHash<QString, std::optional<QString>> known;
     const std::lock_guard lock(guard);
     if (const auto found = known.constFind(tzid); found != known.constEnd())
@@ -471,6 +472,7 @@ icalproperty *newEventTime(icalproperty_kind kind, const QDateTime &date, bool a
 // the block costs more than the rest of a reminder, so both are done once per zone and year.
 std::optional<QByteArray> zoneBlock(const QString &zoneId, int year)
 {
+    // Bound: one entry per zone and year of the reminders written.
     thread_local std::map<std::pair<QString, int>, std::optional<QByteArray>> blocks;
     const auto [entry, isNew] = blocks.try_emplace({zoneId, year});
     std::optional<QByteArray> &block = entry->second;
@@ -587,6 +589,7 @@ ICalendarFormat::Reading readAfresh(const QByteArray &bytes)
     // them is most of the work of reading a reminder. A block this thread has already parsed,
     // within a file without a single error, is left out of later parses.
     constexpr qsizetype blocksKept = 64;
+    // Bound: blocksKept.
     thread_local QSet<QByteArray> cleanZones;
     const QList<QByteArrayView> zones = zoneBlocks(bytes);
     QByteArray parsed;
@@ -635,6 +638,7 @@ ICalendarFormat::Reading ICalendarFormat::read(const QByteArray &bytes)
     constexpr qsizetype readingsKept = 2048;
     constexpr qsizetype largestKept = 16 * 1024;
     static std::mutex guard;
+    // Bound: readingsKept files of at most largestKept bytes.
     static QHash<QByteArray, Reading> readings;
     {
         const std::lock_guard lock(guard);

@@ -7,6 +7,7 @@
 QTimeZone TimeZoneCache::zone(const QString &id)
 {
     static std::mutex guard;
+    // Bound: one entry per zone id the program meets.
     static QHash<QString, QTimeZone> zones;
     const std::lock_guard lock(guard);
     if (const auto found = zones.constFind(id); found != zones.constEnd())
