@@ -1,6 +1,7 @@
 #include "EventStoreTestSupport.h"
 
 #include "Platform/EventStore/EventStoreError.h"
+#include "Platform/EventStore/EventStoreJournal.h"
 #include "Platform/EventStore/VdirFiles.h"
 #include "Platform/FileLock.h"
 
@@ -12,6 +13,10 @@
 
 #include <chrono>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(input.param.name);
     });
 
-// An item file far larger than any event is never read, only listed.
-TEST_F(EventStoreFaultTest, ALargeItemFileIsSkippedListedOncePerSyncAndNeverTouched)
+// An item file far larger than any event is never read, only listed, once a launch.
+TEST_F(EventStoreFaultTest, ALargeItemFileIsSkippedListedOnceALaunchAndNeverTouched)
 {
     const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));
     const StoreEvent good = newEvent(calendar, QStringLiteral("Nettleholt"));
@@ -167,14 +172,13 @@ TEST_F(EventStoreFaultTest, ALargeItemFileIsSkippedListedOncePerSyncAndNeverTouc
 
     EventStore reopened(root, access);
     for (int sync = 0; sync < 2; ++sync) {
-        reopened.listSkippedFilesAgain();
         const QList<StoreEvent> events = allEvents(reopened);
         allEvents(reopened);
         ASSERT_EQ(events.size(), 1);
         EXPECT_EQ(events.first().identifier, good.identifier);
     }
     const QStringList warnings = capture.warnings();
-    ASSERT_EQ(warnings.size(), 2) << warnings.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("large.ics in Pickleball was skipped: it "
                                                          "is too large (over 1 MiB).")));
     EXPECT_FALSE(reopened.calendarItem(QStringLiteral("large")));
@@ -194,7 +198,9 @@ TEST_F(EventStoreFaultTest, TheBoundedReadStopsAtItsLimit)
 struct ForeignJournal
 {
     const char *name;
-    // Relative to the root; {folder} is the store's calendar folder.
+    // Relative to the root; {folder} is the store's calendar folder, {foreign} another program's
+    // named the way the store names its own, {linked} a link to a folder outside the root that
+    // holds a copy of one of the store's calendars, {item} an item name the store could give.
     std::vector<const char *> renames; // from, to, from, to…
     std::vector<const char *> deletions;
     std::vector<const char *> removedFolders;
@@ -217,6 +223,19 @@ TEST_P(EventStoreForeignJournalTest, IsSetAsideAndTouchesNothing)
         path(QStringLiteral("work/cal/") + event.identifier + QStringLiteral(".ics")), "synced"));
     ASSERT_TRUE(TestFiles::write(path(QStringLiteral("work/cal/displayname")), "Work"));
     ASSERT_TRUE(TestFiles::write(path(QStringLiteral("local/displayname")), "Mine"));
+    const QString item = QStringLiteral("7D1C4E2A-93B0-4F5E-8A61-2C9D0B7E4F13.ics");
+    const QString foreign = QStringLiteral("work/3f0a9c4e-6b1d-4e8a-9f27-5c3b1d0e8a64");
+    ASSERT_TRUE(TestFiles::write(path(foreign + QLatin1Char('/') + item), "caldav"));
+    ASSERT_TRUE(TestFiles::write(path(foreign + QStringLiteral("/displayname")), "Shared"));
+    ASSERT_TRUE(TestFiles::write(path(foreign + QStringLiteral("/color")), "#00ff00"));
+    const QString outside = home.filePath(QStringLiteral("outside"));
+    const QMap<QString, QByteArray> outsideFiles{
+        {item, "outside"},
+        {QStringLiteral("ondrel.json"), R"({"id":"copy","entityType":"event"})"}};
+    for (auto file = outsideFiles.cbegin(); file != outsideFiles.cend(); ++file)
+        ASSERT_TRUE(TestFiles::write(outside + QLatin1Char('/') + file.key(), file.value()));
+    const QString linked = QStringLiteral("local/b8e2d7f1-0c4a-4d69-a3e5-91f6c2b04d7e");
+    ASSERT_TRUE(QFile::link(outside, path(linked)));
     // A temporary file ready to go where the journal says.
     ASSERT_TRUE(TestFiles::write(path(folder + QStringLiteral("/.khal-made.ics.ondrel-tmp")),
                                  "replacement"));
@@ -226,6 +245,9 @@ TEST_P(EventStoreForeignJournalTest, IsSetAsideAndTouchesNothing)
             list.append(QString::fromLatin1(name));
         list.replaceInStrings(QStringLiteral("{folder}"), folder);
         list.replaceInStrings(QStringLiteral("{uid}"), event.identifier);
+        list.replaceInStrings(QStringLiteral("{foreign}"), foreign);
+        list.replaceInStrings(QStringLiteral("{linked}"), linked);
+        list.replaceInStrings(QStringLiteral("{item}"), item);
         return list;
     };
     const QStringList renames = expand(GetParam().renames);
@@ -254,6 +276,9 @@ TEST_P(EventStoreForeignJournalTest, IsSetAsideAndTouchesNothing)
     EXPECT_EQ(after.take(kept.first()), QJsonDocument(journal).toJson());
     // Its own leftovers go, as after any interrupted commit.
     EXPECT_EQ(after, before);
+    for (auto file = outsideFiles.cbegin(); file != outsideFiles.cend(); ++file)
+        EXPECT_EQ(read(outside + QLatin1Char('/') + file.key()), file.value())
+            << file.key().toStdString();
     const QStringList warnings = capture.warnings().filter(QStringLiteral("journal"));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(QFileInfo(kept.first()).fileName()));
@@ -276,10 +301,197 @@ INSTANTIATE_TEST_SUITE_P(
                        {"{folder}/.khal-made.ics.ondrel-tmp", "local/displayname"},
                        {},
                        {}},
-        ForeignJournal{"removesAForeignCalendar", {}, {}, {"work/cal"}}),
+        ForeignJournal{"removesAForeignCalendar", {}, {}, {"work/cal"}},
+        ForeignJournal{
+            "deletesAnItemOfAForeignCalendarNamedLikeOurs", {}, {"{foreign}/{item}"}, {}},
+        ForeignJournal{
+            "removesAForeignCalendarNamedLikeOurs", {}, {"{foreign}/{item}"}, {"{foreign}"}},
+        ForeignJournal{"deletesAnItemThroughALinkedFolder", {}, {"{linked}/{item}"}, {}}),
     [](const ::testing::TestParamInfo<ForeignJournal> &input) {
         return std::string(input.param.name);
     });
+
+// A commit that makes a calendar writes the store's record of it among its renames.
+TEST_F(EventStoreFaultTest, AJournalMakingACalendarIsFinishedWithTheRecordItCarries)
+{
+    const QString folder = QStringLiteral("local/5a0e3c1b-7d2f-4b8e-9c6a-0f1e2d3c4b5a");
+    const QString title = folder + QStringLiteral("/displayname");
+    const QString record = folder + QStringLiteral("/ondrel.json");
+    EventStoreJournal::Plan plan;
+    plan.renames = {{VdirFiles::temporarySibling(folder, QStringLiteral("displayname")), title},
+                    {VdirFiles::temporarySibling(folder, QStringLiteral("ondrel.json")), record}};
+    ASSERT_TRUE(TestFiles::write(path(plan.renames.at(0).first), "Pickleball\n"));
+    ASSERT_TRUE(TestFiles::write(path(plan.renames.at(1).first),
+                                 R"({"id":"MADE","entityType":"event","order":0})"));
+    ASSERT_TRUE(EventStoreJournal::write(root, plan));
+    LogCapture capture;
+
+    EventStore reopened(root, access);
+    const QList<StoreCalendar> calendars = reopened.calendars(EntityType::event);
+    ASSERT_EQ(calendars.size(), 1);
+    EXPECT_EQ(calendars.first().identifier, QStringLiteral("MADE"));
+    EXPECT_EQ(calendars.first().title, QStringLiteral("Pickleball"));
+    EXPECT_EQ(files().keys(), QStringList({title, record}));
+    EXPECT_TRUE(capture.warnings().isEmpty());
+}
+
+// A removal a kill interrupted after the calendar's record went: its folder holds nothing more.
+TEST_F(EventStoreFaultTest, AJournalRemovingACalendarWhoseRecordWentIsFinished)
+{
+    const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));
+    const StoreEvent event = newEvent(calendar, QStringLiteral("Nettleholt"));
+    const QString folder = onlyFolder();
+    EventStoreJournal::Plan plan;
+    plan.deletions = {folder + QLatin1Char('/') + event.identifier + QStringLiteral(".ics")};
+    plan.removedFolders = {folder};
+    for (const QString &name :
+         QStringList{plan.deletions.first(), folder + QStringLiteral("/displayname"),
+                     folder + QStringLiteral("/ondrel.json")})
+        ASSERT_TRUE(QFile::remove(path(name)));
+    ASSERT_TRUE(EventStoreJournal::write(root, plan));
+    LogCapture capture;
+
+    EventStore reopened(root, access);
+    EXPECT_TRUE(reopened.calendars(EntityType::event).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(folder)));
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(capture.warnings().isEmpty());
+}
+
+enum class Strange
+{
+    pipe,
+    device,
+    huge,
+};
+
+struct StrangeFile
+{
+    const char *name;
+    const char *place; // relative to the root; {folder} is the store's calendar folder
+    Strange kind;
+    int warnings;
+};
+
+class EventStoreStrangeFileTest : public EventStoreFaultTest,
+                                  public ::testing::WithParamInterface<StrangeFile>
+{
+protected:
+    static bool plant(const QString &file, Strange kind)
+    {
+        QFile::remove(file);
+        const QByteArray native = QFile::encodeName(file);
+        switch (kind) {
+        case Strange::pipe:
+            return ::mkfifo(native.constData(), 0600) == 0;
+        case Strange::device:
+            return QFile::link(QStringLiteral("/dev/zero"), file);
+        case Strange::huge:
+            return TestFiles::write(file, QByteArray()) &&
+                   ::truncate(native.constData(), qint64(1) << 30) == 0;
+        }
+        return false;
+    }
+
+    static long peakResidentKilobytes()
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+};
+
+// A pipe is never waited on, a device never read and a large file never taken into memory: the
+// store opens and looks as often as it likes, with one warning for the file.
+TEST_P(EventStoreStrangeFileTest, IsSkippedOnceWithoutWaitingOrReadingIt)
+{
+    const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));
+    const StoreEvent event = newEvent(calendar, QStringLiteral("Nettleholt"));
+    const QString folder = onlyFolder();
+    const QString place = QString::fromLatin1(GetParam().place);
+    ASSERT_TRUE(
+        plant(path(QString(place).replace(QStringLiteral("{folder}"), folder)), GetParam().kind));
+    const long peakBefore = peakResidentKilobytes();
+    LogCapture capture;
+
+    EventStore reopened(root, access);
+    for (int look = 0; look < 2; ++look) {
+        const QList<StoreEvent> events = allEvents(reopened);
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events.first().identifier, event.identifier);
+        const QList<StoreCalendar> calendars = reopened.calendars(EntityType::event);
+        ASSERT_EQ(calendars.size(), 1);
+        EXPECT_EQ(calendars.first().title, place.endsWith(QStringLiteral("/displayname"))
+                                               ? QFileInfo(folder).fileName()
+                                               : calendar.title);
+        EXPECT_TRUE(calendars.first().color.isEmpty());
+    }
+    const QStringList warnings = capture.warnings();
+    EXPECT_EQ(warnings.size(), GetParam().warnings)
+        << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 150 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EventStoreStrangeFileTest,
+    ::testing::Values(StrangeFile{"pipeAsTitle", "{folder}/displayname", Strange::pipe, 1},
+                      StrangeFile{"deviceAsTitle", "{folder}/displayname", Strange::device, 1},
+                      StrangeFile{"hugeTitle", "{folder}/displayname", Strange::huge, 1},
+                      StrangeFile{"pipeAsColor", "{folder}/color", Strange::pipe, 1},
+                      StrangeFile{"deviceAsColor", "{folder}/color", Strange::device, 1},
+                      StrangeFile{"hugeColor", "{folder}/color", Strange::huge, 1},
+                      StrangeFile{"pipeAsRecord", "{folder}/ondrel.json", Strange::pipe, 1},
+                      StrangeFile{"deviceAsRecord", "{folder}/ondrel.json", Strange::device, 1},
+                      StrangeFile{"hugeRecord", "{folder}/ondrel.json", Strange::huge, 1},
+                      StrangeFile{"pipeAsItem", "{folder}/odd.ics", Strange::pipe, 0},
+                      StrangeFile{"deviceAsItem", "{folder}/odd.ics", Strange::device, 0},
+                      StrangeFile{"hugeItem", "{folder}/odd.ics", Strange::huge, 1},
+                      StrangeFile{"hugeItemNamedLikeOurs",
+                                  "{folder}/7D1C4E2A-93B0-4F5E-8A61-2C9D0B7E4F13.ics",
+                                  Strange::huge, 1},
+                      StrangeFile{"pipeAsJournal", ".ondrel-journal.json", Strange::pipe, 1},
+                      StrangeFile{"deviceAsJournal", ".ondrel-journal.json", Strange::device, 1},
+                      StrangeFile{"hugeJournal", ".ondrel-journal.json", Strange::huge, 1}),
+    [](const ::testing::TestParamInfo<StrangeFile> &input) {
+        return std::string(input.param.name);
+    });
+
+// A calendar program added a large attachment to one of the store's own events.
+TEST_F(EventStoreFaultTest, AnOwnItemGrownPastTheLimitIsKnownKeptAndNeverRewritten)
+{
+    const StoreCalendar calendar = newCalendar(QStringLiteral("Pickleball"));
+    const StoreEvent event = newEvent(calendar, QStringLiteral("Nettleholt"));
+    const QString file =
+        path(onlyFolder() + QLatin1Char('/') + event.identifier + QStringLiteral(".ics"));
+    const QByteArray grown = withAttachment(read(file), 1'200'000);
+    ASSERT_TRUE(TestFiles::write(file, grown));
+    // The same bytes under another name are not the store's own item.
+    const QString copy =
+        path(onlyFolder() + QStringLiteral("/7D1C4E2A-93B0-4F5E-8A61-2C9D0B7E4F13.ics"));
+    ASSERT_TRUE(TestFiles::write(copy, grown));
+    LogCapture capture;
+
+    EventStore reopened(root, access);
+    for (int look = 0; look < 2; ++look) {
+        const QList<StoreEvent> events = allEvents(reopened);
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events.first().identifier, event.identifier);
+        EXPECT_EQ(events.first().notes, event.notes);
+        EXPECT_EQ(events.first().startDate, event.startDate);
+        EXPECT_TRUE(events.first().parsedWithErrors);
+    }
+    StoreEvent moved = allEvents(reopened).first();
+    moved.startDate = moved.startDate.addSecs(3600);
+    moved.endDate = moved.endDate.addSecs(3600);
+    EXPECT_THROW(reopened.save(moved, Span::thisEvent), EventStoreError);
+    EXPECT_EQ(read(file), grown);
+    EXPECT_EQ(read(copy), grown);
+    const QStringList warnings = capture.warnings();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        warnings.filter(QStringLiteral("is too large (over 1 MiB); it is kept as it is")).size(),
+        1);
+}
 
 // Another copy of the program, on the same calendar folder, in the middle of an update.
 TEST_F(EventStoreFaultTest, AnUpdateOfAnotherCopyIsWaitedForAFewSecondsThenRefused)

@@ -12,6 +12,20 @@
 
 #include <libical/ical.h>
 
+// The item with an attachment of `size` bytes before the end of its event, folded as calendar
+// programs write it: a file grown past what the store reads whole.
+inline QByteArray withAttachment(const QByteArray &item, qsizetype size)
+{
+    const QByteArray line =
+        "ATTACH;FMTTYPE=image/png;ENCODING=BASE64;VALUE=BINARY:" + QByteArray(size, 'A');
+    QByteArray folded = line.first(74);
+    for (qsizetype start = 74; start < line.size(); start += 74)
+        folded += "\r\n " + line.mid(start, 74);
+    const QByteArray end = "END:VEVENT\r\n";
+    const QByteArray attached = folded + "\r\n" + end;
+    return QByteArray(item).replace(end, attached);
+}
+
 // A calendar folder in a temporary home, with full access unless a test changes it.
 class EventStoreFolder
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct SyncCase
@@ -36,7 +38,7 @@ TEST_P(VdirFilesSync, FlushesEveryFileWrittenWithoutSync)
 
     EXPECT_EQ(VdirFiles::syncFiles(paths), GetParam().synced);
     for (int index = 0; index < GetParam().written; ++index)
-        EXPECT_EQ(VdirFiles::read(paths.at(index)),
+        EXPECT_EQ(VdirFiles::readAtMost(paths.at(index), 100),
                   QByteArray("item ") + QByteArray::number(index));
 }
 
@@ -62,5 +64,86 @@ TEST(VdirFiles, TemporaryFilesAreHiddenRegularFilesWithTheSuffixOnly)
     EXPECT_EQ(found,
               QStringList({QStringLiteral(".a.ics.ondrel-tmp"), QStringLiteral(".b.ondrel-tmp")}));
 }
+
+// What is not a regular file is turned away at once, a link too where links are refused.
+TEST(VdirFiles, BoundedReadsTakeOnlyRegularFiles)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("file"));
+    const QString link = folder.filePath(QStringLiteral("link"));
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    const QString device = folder.filePath(QStringLiteral("device"));
+    ASSERT_TRUE(VdirFiles::write(file, "A:1\r\n", true));
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const VdirFiles::LineBounds bounds{.file = 100, .line = 100, .kept = 100};
+
+    EXPECT_EQ(VdirFiles::readAtMost(file, 100, VdirFiles::Links::refuse), "A:1\r\n");
+    EXPECT_EQ(VdirFiles::readAtMost(link, 100), "A:1\r\n");
+    EXPECT_EQ(VdirFiles::readShortLines(link, bounds), "A:1\r\n");
+    EXPECT_FALSE(VdirFiles::readAtMost(link, 100, VdirFiles::Links::refuse));
+    for (const QString &other : {pipe, device, folder.path()}) {
+        EXPECT_FALSE(VdirFiles::readAtMost(other, 100)) << other.toStdString();
+        EXPECT_FALSE(VdirFiles::readShortLines(other, bounds)) << other.toStdString();
+    }
+}
+
+// A line that ends where the reading's buffer ends, followed by a folded part.
+QByteArray foldedAcrossTheBuffer()
+{
+    return "X:" + QByteArray(65536 - 4, 'a') + "\r\n folded\r\nB:2\r\n";
+}
+
+struct ShortLines
+{
+    const char *name;
+    QByteArray contents;
+    VdirFiles::LineBounds bounds;
+    std::optional<QByteArray> kept;
+};
+
+class VdirFilesShortLines : public ::testing::TestWithParam<ShortLines>
+{
+protected:
+    QTemporaryDir folder;
+};
+
+TEST_P(VdirFilesShortLines, LeaveOutOverlongLinesWithinTheirBounds)
+{
+    const QString file = folder.filePath(QStringLiteral("item.ics"));
+    ASSERT_TRUE(VdirFiles::write(file, GetParam().contents, true));
+    EXPECT_EQ(VdirFiles::readShortLines(file, GetParam().bounds), GetParam().kept);
+}
+
+constexpr VdirFiles::LineBounds roomy{.file = 1 << 20, .line = 12, .kept = 1 << 20};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, VdirFilesShortLines,
+    ::testing::Values(
+        ShortLines{"shortLinesStay", "A:1\r\nB:2\r\n", roomy, "A:1\r\nB:2\r\n"},
+        ShortLines{"theLastLineNeedsNoBreak", "A:1\r\nB:2", roomy, "A:1\r\nB:2"},
+        ShortLines{"aLongLineGoesWithItsFoldedParts",
+                   "A:1\r\nATTACH:xxxxxxxxxx\r\n yyyy\r\n\tzzzz\r\nB:2\r\n", roomy,
+                   "A:1\r\nB:2\r\n"},
+        ShortLines{"foldedPartsCountTogether", "A:1\r\nC:12\r\n 345\r\n 678\r\n", roomy, "A:1\r\n"},
+        ShortLines{"aFoldedLineWithinTheBoundStays", "C:1\r\n 2\r\n", roomy, "C:1\r\n 2\r\n"},
+        ShortLines{"aFoldAtTheBufferEndKeepsTheLine",
+                   foldedAcrossTheBuffer(),
+                   {.file = 1 << 20, .line = 1 << 20, .kept = 1 << 20},
+                   foldedAcrossTheBuffer()},
+        ShortLines{"aFoldAtTheBufferEndGoesWithTheLine",
+                   foldedAcrossTheBuffer(),
+                   {.file = 1 << 20, .line = 1000, .kept = 1 << 20},
+                   "B:2\r\n"},
+        ShortLines{"aLargerFileIsNotRead",
+                   "A:1\r\nB:2\r\n",
+                   {.file = 9, .line = 12, .kept = 100},
+                   std::nullopt},
+        ShortLines{"tooMuchKeptIsNothing",
+                   "A:1\r\nB:2\r\n",
+                   {.file = 100, .line = 12, .kept = 9},
+                   std::nullopt}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -94,8 +94,6 @@ public:
     // One process holds the memory: there is no other copy to keep out.
     void beginUpdate() override {}
     void endUpdate() override {}
-    // It skips no file.
-    void listSkippedFilesAgain() override {}
 
 private:
     struct Refusal

@@ -50,9 +50,6 @@ public:
     // store for more than a few seconds; each beginUpdate that returns is matched by endUpdate.
     virtual void beginUpdate() = 0;
     virtual void endUpdate() = 0;
-    // The next look at the store names each file it skips in the diagnostic log once more: a
-    // sync lists them once, however often it looks.
-    virtual void listSkippedFilesAgain() = 0;
     virtual StoreEvent makeEvent() const = 0;
     virtual QList<CalendarAccount> eventAccounts() = 0;
     virtual std::optional<QString> accountId(const StoreCalendar &calendar) = 0;

@@ -49,6 +49,10 @@ constexpr size_t itemsPerReadingThread = 200;
 // Far above any item this program writes or a calendar program makes for one event: a larger file
 // is never read, so one foreign file cannot stall a look at the folder nor fill the memory.
 constexpr qint64 largestItemFile = 1024 * 1024;
+// An item file of the store's own grown past that limit, most often by an attachment, is still
+// looked into so that its event is known to be there: this far, without its overlong lines.
+constexpr VdirFiles::LineBounds grownItemBounds{
+    .file = 64 * 1024 * 1024, .line = 64 * 1024, .kept = largestItemFile};
 // How long an update waits for another copy of the program to finish its own.
 constexpr std::chrono::milliseconds lockPatience(5000);
 
@@ -82,13 +86,24 @@ bool hasLineBreak(const QString &text)
 // The first line of a small metadata file, without the line end that editors add.
 std::optional<QString> metadataLine(const QString &path)
 {
-    const std::optional<QByteArray> bytes = VdirFiles::read(path);
+    const std::optional<QByteArray> bytes =
+        VdirFiles::readAtMost(path, VdirFiles::largestMetadataFile);
     if (!bytes)
         return std::nullopt;
     QString text = QString::fromUtf8(*bytes);
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text;
+}
+
+// An item file named as the store names the items it makes: "<UID>.ics".
+bool hasGeneratedName(const QString &fileName)
+{
+    if (!fileName.endsWith(QLatin1String(".ics")))
+        return false;
+    const QStringView stem = QStringView(fileName).chopped(4);
+    const QUuid uuid = QUuid::fromString(stem);
+    return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces).toUpper() == stem;
 }
 
 EntityType entityTypeOf(const StoreCalendarItem &item)
@@ -109,6 +124,28 @@ bool parsedWithErrors(const StoreCalendarItem &item)
 void setCalendarId(StoreCalendarItem &item, const QString &calendarId)
 {
     std::visit([&](auto &value) { value.calendarId = calendarId; }, item);
+}
+
+void markNotRewritable(StoreCalendarItem &item)
+{
+    std::visit([](auto &value) { value.parsedWithErrors = true; }, item);
+}
+
+// One of the store's own items grown too large, read without its overlong lines: known to be
+// there, so that it is not made a second time, and never rewritten from what was left out.
+std::optional<StoreCalendarItem> grownItem(const QString &folder, const QString &fileName)
+{
+    if (!hasGeneratedName(fileName))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes =
+        VdirFiles::readShortLines(folder + QLatin1Char('/') + fileName, grownItemBounds);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<StoreCalendarItem> item = ICalendarFormat::read(*bytes).item;
+    if (!item || identifierOf(*item) + QStringLiteral(".ics") != fileName)
+        return std::nullopt;
+    markNotRewritable(*item);
+    return item;
 }
 
 // Items of a calendar come by this moment, then by uid; undated ones last.
@@ -258,9 +295,11 @@ public:
     // changes what the folders hold, their order, shadowing or identifiers.
     quint64 generation = 0;
     // Files that cannot be used or never rewritten, by path, with the line that lists them once
-    // per sync.
+    // a launch.
     QHash<QString, QString> skipped;
     QSet<QString> listed;
+    // Metadata files that could not be read, each warned about once a launch.
+    QSet<QString> unreadable;
     std::shared_ptr<ReadingAhead> readingAhead;
     // What a finished reading ahead found, for the first scan to take where the stamps match.
     ReadFolders readAhead;
@@ -297,7 +336,7 @@ public:
     Folder *folderAt(const QString &path);
     QString accountFolder(const QString &sourceId) const;
     bool isKnownSource(const QString &sourceId) const;
-    QList<StoreSource> sources() const;
+    QList<StoreSource> sources();
     QList<StoreCalendar> calendars() const;
     // The folder's reminders that no other file shadows, in item order, each with its list.
     const QList<StoreReminder> &remindersOf(Folder &folder);
@@ -321,6 +360,8 @@ private:
                                        ReadFolder *early);
     static ReadFolders readFolders(const QString &root);
     void noteSkipped(const Folder &folder, const QString &fileName, const Item &item);
+    // A metadata file that is there but was not read is taken as missing, with one warning.
+    void noteUnread(const QString &path, const std::optional<VdirFiles::Stamp> &stamp, bool read);
     void listSkipped();
     void reorder();
     void orderItems(Folder &folder);
@@ -402,6 +443,12 @@ void EventStore::Index::noteSkipped(const Folder &folder, const QString &fileNam
 {
     const QString path = folder.path + QLatin1Char('/') + fileName;
     listed.remove(path);
+    if (item.value && item.tooLarge) {
+        skipped.insert(path, QStringLiteral("%1 in %2 is too large (over 1 MiB); it is kept as it "
+                                            "is and will not be rewritten.")
+                                 .arg(fileName, folder.calendar.title));
+        return;
+    }
     if (item.value && parsedWithErrors(*item.value)) {
         skipped.insert(path, QStringLiteral("%1 in %2 holds parts that could not be read; it will "
                                             "not be rewritten.")
@@ -418,6 +465,17 @@ void EventStore::Index::noteSkipped(const Folder &folder, const QString &fileNam
     skipped.insert(
         path,
         QStringLiteral("%1 in %2 was skipped: %3.").arg(fileName, folder.calendar.title, problem));
+}
+
+void EventStore::Index::noteUnread(const QString &path,
+                                   const std::optional<VdirFiles::Stamp> &stamp, bool read)
+{
+    if (!stamp || read || unreadable.contains(path))
+        return;
+    unreadable.insert(path);
+    logWarning(QStringLiteral("%1 was skipped: it is not a regular file of at most %2 bytes.")
+                   .arg(relative(path))
+                   .arg(VdirFiles::largestMetadataFile));
 }
 
 void EventStore::Index::listSkipped()
@@ -475,6 +533,7 @@ bool EventStore::Index::refreshFolderMetadata(Folder &folder)
     std::copy(stamps, stamps + 3, folder.metadataStamps);
 
     const std::optional<QString> displayname = metadataLine(paths[0]);
+    noteUnread(paths[0], stamps[0], displayname.has_value());
     folder.calendar.title = folder.name;
     if (displayname && hasLineBreak(*displayname))
         logWarning(QStringLiteral("The title of calendar folder %1 holds a line break; the "
@@ -482,13 +541,19 @@ bool EventStore::Index::refreshFolderMetadata(Folder &folder)
                        .arg(folder.name));
     else if (displayname && !displayname->isEmpty())
         folder.calendar.title = *displayname;
-    const QString color = metadataLine(paths[1]).value_or(QString()).trimmed();
+    const std::optional<QString> colorLine = metadataLine(paths[1]);
+    noteUnread(paths[1], stamps[1], colorLine.has_value());
+    const QString color = colorLine.value_or(QString()).trimmed();
     folder.calendar.color = hasLineBreak(color) ? QString() : color;
     folder.calendar.sourceId = folder.account;
 
-    const QJsonObject json =
-        QJsonDocument::fromJson(VdirFiles::read(paths[2]).value_or(QByteArray())).object();
-    folder.ownMetadata = stamps[2].has_value();
+    // The store's own record is never a link: one that cannot be read makes the folder another
+    // program's.
+    const std::optional<QByteArray> record =
+        VdirFiles::readAtMost(paths[2], VdirFiles::largestMetadataFile, VdirFiles::Links::refuse);
+    noteUnread(paths[2], stamps[2], record.has_value());
+    const QJsonObject json = QJsonDocument::fromJson(record.value_or(QByteArray())).object();
+    folder.ownMetadata = record.has_value();
     folder.calendar.identifier = json.value(idKey).toString();
     if (folder.calendar.identifier.isEmpty())
         folder.calendar.identifier = QStringLiteral("vdir:") + relative(folder.path);
@@ -577,8 +642,10 @@ EventStore::Index::readItems(const QString &folder, const Files &files, ReadFold
             Item &item = items[index];
             item.stamp = files[index].second;
             item.tooLarge = item.stamp.size > largestItemFile;
-            if (item.tooLarge)
+            if (item.tooLarge) {
+                item.value = grownItem(folder, files[index].first);
                 continue;
+            }
             item.bytes = VdirFiles::readAtMost(folder + QLatin1Char('/') + files[index].first,
                                                largestItemFile)
                              .value_or(QByteArray());
@@ -734,14 +801,15 @@ bool EventStore::Index::isKnownSource(const QString &sourceId) const
     return sourceId == EventStore::localSourceIdentifier || accounts.contains(sourceId);
 }
 
-QList<StoreSource> EventStore::Index::sources() const
+QList<StoreSource> EventStore::Index::sources()
 {
     QList<StoreSource> result{StoreSource{.identifier = EventStore::localSourceIdentifier,
                                           .title = EventStore::localSourceTitle,
                                           .kind = StoreSource::Kind::local}};
     for (const QString &account : accounts) {
-        const std::optional<QString> displayname =
-            metadataLine(accountFolder(account) + QLatin1Char('/') + displaynameFile);
+        const QString path = accountFolder(account) + QLatin1Char('/') + displaynameFile;
+        const std::optional<QString> displayname = metadataLine(path);
+        noteUnread(path, VdirFiles::stamp(path), displayname.has_value());
         StoreSource source{
             .identifier = account, .title = account, .kind = StoreSource::Kind::other};
         if (displayname && !displayname->isEmpty() && !hasLineBreak(*displayname))
@@ -1450,11 +1518,6 @@ void EventStore::endUpdate()
         return;
     }
     m_index->lock.release();
-}
-
-void EventStore::listSkippedFilesAgain()
-{
-    m_index->listed.clear();
 }
 
 QCoro::Task<> EventStore::readAhead()

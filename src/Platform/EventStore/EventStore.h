@@ -78,7 +78,6 @@ public:
     // A lock file beside the journal keeps other copies of the program out.
     void beginUpdate() override;
     void endUpdate() override;
-    void listSkippedFilesAgain() override;
     // The first look at the folder reads and parses every item file: this does it on a worker
     // thread, then takes what it read into the index where the files have not changed since, in
     // a turn of the event loop of its own.

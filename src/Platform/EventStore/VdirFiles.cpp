@@ -62,6 +62,31 @@ void forEachEntry(const QString &folder, Visit visit, Wanted wanted = {})
     }
 }
 
+// A regular file open for reading, or -1. Opened without waiting, so that a pipe or a device put
+// in a file's place is turned away instead of blocking the caller.
+struct OpenFile
+{
+    int descriptor = -1;
+
+    OpenFile(const QString &path, VdirFiles::Links links, struct stat &status)
+    {
+        const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK |
+                          (links == VdirFiles::Links::refuse ? O_NOFOLLOW : 0);
+        descriptor = ::open(QFile::encodeName(path).constData(), flags);
+        if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+            ::close(descriptor);
+            descriptor = -1;
+        }
+    }
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+};
+
 bool syncFile(const QString &path)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -133,43 +158,66 @@ QStringList VdirFiles::temporaryFiles(const QString &folder)
     return names;
 }
 
-std::optional<QByteArray> VdirFiles::read(const QString &path)
+std::optional<QByteArray> VdirFiles::readAtMost(const QString &path, qint64 limit, Links links)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[16384];
-    ssize_t step = 0;
-    while ((step = ::read(descriptor, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, step);
-    ::close(descriptor);
-    if (step < 0)
-        return std::nullopt;
-    return bytes;
-}
-
-std::optional<QByteArray> VdirFiles::readAtMost(const QString &path, qint64 limit)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
     struct stat status;
-    if (::fstat(descriptor, &status) != 0 || status.st_size > limit) {
-        ::close(descriptor);
+    const OpenFile file(path, links, status);
+    if (file.descriptor < 0 || status.st_size > limit)
         return std::nullopt;
-    }
     QByteArray bytes;
     bytes.reserve(qsizetype(status.st_size));
     char buffer[16384];
     ssize_t step = 0;
     // A file that grew since its size was looked at stops being read just past the limit.
-    while (bytes.size() <= limit && (step = ::read(descriptor, buffer, sizeof buffer)) > 0)
+    while (bytes.size() <= limit && (step = ::read(file.descriptor, buffer, sizeof buffer)) > 0)
         bytes.append(buffer, step);
-    ::close(descriptor);
     if (step < 0 || bytes.size() > limit)
         return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> VdirFiles::readShortLines(const QString &path, const LineBounds &bounds)
+{
+    struct stat status;
+    const OpenFile file(path, Links::follow, status);
+    if (file.descriptor < 0 || status.st_size > bounds.file)
+        return std::nullopt;
+    QByteArray kept;
+    QByteArray line;
+    bool dropping = false;
+    bool atLineStart = true;
+    qint64 total = 0;
+    const auto endLine = [&] {
+        if (!dropping)
+            kept.append(line);
+        line.clear();
+        dropping = false;
+        return kept.size() <= bounds.kept;
+    };
+    char buffer[65536];
+    ssize_t step = 0;
+    while (total <= bounds.file && (step = ::read(file.descriptor, buffer, sizeof buffer)) > 0) {
+        total += step;
+        const QByteArrayView chunk(buffer, step);
+        for (qsizetype position = 0; position < chunk.size();) {
+            // A line that starts with a blank folds into the one before it.
+            if (atLineStart && chunk[position] != ' ' && chunk[position] != '\t' && !endLine())
+                return std::nullopt;
+            const qsizetype end = chunk.indexOf('\n', position);
+            const qsizetype stop = end < 0 ? chunk.size() : end + 1;
+            if (!dropping)
+                line.append(chunk.sliced(position, stop - position));
+            if (line.size() > bounds.line) {
+                dropping = true;
+                line.clear();
+            }
+            atLineStart = end >= 0;
+            position = stop;
+        }
+    }
+    if (step < 0 || total > bounds.file || !endLine())
+        return std::nullopt;
+    return kept;
 }
 
 bool VdirFiles::writeSynced(const QString &path, const QByteArray &bytes)

@@ -489,7 +489,7 @@ CalendarEventSnapshot CalendarSyncService::snapshot(const StoreEvent &event,
 
 bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context)
 {
-    // The store lists it once a sync as a file it will not rewrite.
+    // The store lists it once a launch as a file it will not rewrite.
     if (event.parsedWithErrors)
         return false;
     try {
@@ -514,7 +514,6 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
 {
     requireAccess();
     StageGuard guard(m_store);
-    m_store.listSkippedFilesAgain();
     SyncRun run{.sessions = sessions,
                 .options = options,
                 .context = context,
@@ -678,7 +677,7 @@ QString CalendarSyncService::eventTitle(SyncRun &run, const QString &sessionId,
 
 void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
 {
-    // The store lists it once a sync as a file it will not rewrite.
+    // The store lists it once a launch as a file it will not rewrite.
     if (pending.event.parsedWithErrors)
         return;
     StoreEvent staged = pending.event;

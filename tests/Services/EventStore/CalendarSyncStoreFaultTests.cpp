@@ -1,5 +1,6 @@
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/EventStoreError.h"
+#include "Platform/EventStoreTestSupport.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Stores/LogCapture.h"
@@ -153,7 +154,7 @@ TEST_F(CalendarSyncStoreFault, AnEventAnEarlierVersionWroteWithAnEmptyLocationHe
         << capture.warnings().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(CalendarSyncStoreFault, AnEventWithAnotherProgramsUnreadablePartGivesOneWarningASync)
+TEST_F(CalendarSyncStoreFault, AnEventWithAnotherProgramsUnreadablePartGivesOneWarningALaunch)
 {
     const QString folder = calendarFolder();
     const QString file = folder + QStringLiteral("/near.ics");
@@ -173,8 +174,8 @@ TEST_F(CalendarSyncStoreFault, AnEventWithAnotherProgramsUnreadablePartGivesOneW
         CalendarSyncService restarted(reopened, defaults, clock);
         restarted.sync(sessions, options());
         service.sync(sessions, options());
-        // Two syncs, one line each.
-        EXPECT_EQ(capture.warnings().size(), 2)
+        // One line from the program started now, and one from the other in its first sync only.
+        EXPECT_EQ(capture.warnings().size(), round == 0 ? 2 : 1)
             << capture.warnings().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(TestFiles::read(file), contents);
@@ -226,12 +227,14 @@ TEST_F(CalendarSyncStoreFault, LargeForeignFilesAreSkippedUntouchedWithoutReadin
         LogCapture capture;
         service.sync(sessions, options());
         service.reconcileEventCalendars(true);
-        // Each file is listed once a sync, however often the sync looks at the folder.
+        // Each file is listed once a launch, however often the syncs look at the folder.
         const QStringList warnings = capture.warnings();
         for (const char *name : {"eight.ics", "line.ics", "sparse.ics"})
-            EXPECT_EQ(warnings.filter(QString::fromLatin1(name) + QStringLiteral(" in ")).size(), 1)
+            EXPECT_EQ(warnings.filter(QString::fromLatin1(name) + QStringLiteral(" in ")).size(),
+                      round == 0 ? 1 : 0)
                 << warnings.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("too large")));
+        EXPECT_EQ(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("too large")),
+                  round == 0);
     }
     EXPECT_EQ(itemFiles().size(), 5);
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 150 * 1024);
@@ -243,6 +246,34 @@ TEST_F(CalendarSyncStoreFault, LargeForeignFilesAreSkippedUntouchedWithoutReadin
     EXPECT_EQ(sparseAfter.st_size, sparseBefore.st_size);
     EXPECT_EQ(sparseAfter.st_mtim.tv_nsec, sparseBefore.st_mtim.tv_nsec);
     EXPECT_EQ(sparseAfter.st_mtim.tv_sec, sparseBefore.st_mtim.tv_sec);
+}
+
+// A calendar program added a large attachment to the event of a booked session.
+TEST_F(CalendarSyncStoreFault, AnOwnEventGrownPastTheLimitStaysTheOnlyOneAndUntouched)
+{
+    QList<Session> sessions = {session(QStringLiteral("first"), QStringLiteral("Nettleholt"), 8),
+                               session(QStringLiteral("s1"), QStringLiteral("Nettleholt"), 19)};
+    ASSERT_EQ(service.sync(sessions, options()).created, 2);
+    const QString file = fileOf(QStringLiteral("s1"));
+    const QByteArray grown = withAttachment(TestFiles::read(file), 1'200'000);
+    ASSERT_TRUE(TestFiles::write(file, grown));
+    const QStringList before = itemFiles();
+    LogCapture capture;
+
+    const CalendarSyncService::SyncResult unchanged = service.sync(sessions, options());
+    // The club moves the session: its event cannot follow, but it is not made again either.
+    sessions.last().startTimestamp = utc(12, 20).toMSecsSinceEpoch();
+    sessions.last().endTimestamp = utc(12, 21).toMSecsSinceEpoch();
+    const CalendarSyncService::SyncResult moved = service.sync(sessions, options());
+
+    EXPECT_EQ(unchanged.created, 0);
+    EXPECT_EQ(moved.created, 0);
+    EXPECT_EQ(itemFiles(), before);
+    EXPECT_EQ(TestFiles::read(file), grown);
+    const QStringList warnings = capture.warnings();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.first().contains(QFileInfo(file).fileName() + QStringLiteral(" in ")));
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("too large")));
 }
 
 // Two copies of the program on one profile, each with a runtime folder of its own, as on a home

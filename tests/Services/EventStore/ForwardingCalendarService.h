@@ -52,7 +52,6 @@ public:
     void reset() override { m_inner.reset(); }
     void beginUpdate() override { m_inner.beginUpdate(); }
     void endUpdate() override { m_inner.endUpdate(); }
-    void listSkippedFilesAgain() override { m_inner.listSkippedFilesAgain(); }
     StoreEvent makeEvent() const override { return m_inner.makeEvent(); }
     QList<CalendarAccount> eventAccounts() override { return m_inner.eventAccounts(); }
     std::optional<QString> accountId(const StoreCalendar &calendar) override
