@@ -11,10 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 DocumentationView::DocumentationView(DocumentationSelectionStore &selection, UserDefaults &defaults,
                                      QWidget *parent)
@@ -38,8 +41,9 @@ DocumentationView::DocumentationView(DocumentationSelectionStore &selection, Use
     m_search->setClearButtonEnabled(true);
     sidebarColumn->addWidget(m_search);
     m_list->setIconSize(QSize(16, 16));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sidebarColumn->addWidget(m_list);
-    sidebar->setMinimumWidth(190);
+    m_sidebar = sidebar;
     m_splitter->addWidget(sidebar);
 
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -49,7 +53,6 @@ DocumentationView::DocumentationView(DocumentationSelectionStore &selection, Use
     m_detail->addWidget(m_placeholder);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({220, 600});
     m_splitter->setChildrenCollapsible(false);
 
     connect(m_search, &QLineEdit::textChanged, m_model.get(), &DocumentationViewModel::setQuery);
@@ -80,7 +83,23 @@ void DocumentationView::refresh()
     m_search->setFont(font);
     m_placeholder->setFont(font);
     refreshList();
+    fitSidebar();
     refreshPage();
+}
+
+// Every topic's title is whole at every text size: the sidebar is as wide as the longest one.
+void DocumentationView::fitSidebar()
+{
+    int widest = 0;
+    for (int row = 0; row < m_list->count(); ++row)
+        widest = std::max(widest, m_list->sizeHintForIndex(m_list->model()->index(row, 0)).width());
+    const QMargins margins = m_sidebar->layout()->contentsMargins();
+    const int needed = widest + 2 * m_list->frameWidth() +
+                       m_list->verticalScrollBar()->sizeHint().width() + margins.left() +
+                       margins.right() + listSlack;
+    m_sidebar->setMinimumWidth(std::max(narrowestSidebar, needed));
+    if (m_splitter->sizes().constFirst() < m_sidebar->minimumWidth())
+        m_splitter->setSizes({m_sidebar->minimumWidth(), 600});
 }
 
 void DocumentationView::refreshList()
