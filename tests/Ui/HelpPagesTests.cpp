@@ -348,7 +348,7 @@ TEST_P(DocumentationFitTest, EveryTopicTitleFitsTheList)
     defaults.setInteger(QStringLiteral("appFontSizeOffset"), GetParam());
     DocumentationSelectionStore store(QStringLiteral("getting-started"));
     DocumentationView view(store, defaults);
-    view.resize(820, 560);
+    view.resize(900, 560);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "Views/SymbolIconEngine.h"
 #include "Views/TextStyles.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,17 +88,31 @@ void DocumentationView::refresh()
     refreshPage();
 }
 
-// Every topic's title is whole at every text size: the sidebar is as wide as the longest one.
+// The sidebar is as wide as the longest topic title needs, up to a width that leaves the page its
+// room at the window's default size; beyond it a title ends in "…" and shows whole as its tip.
 void DocumentationView::fitSidebar()
 {
-    int widest = 0;
-    for (int row = 0; row < m_list->count(); ++row)
-        widest = std::max(widest, m_list->sizeHintForIndex(m_list->model()->index(row, 0)).width());
     const QMargins margins = m_sidebar->layout()->contentsMargins();
-    const int needed = widest + 2 * m_list->frameWidth() +
-                       m_list->verticalScrollBar()->sizeHint().width() + margins.left() +
-                       margins.right() + listSlack;
-    m_sidebar->setMinimumWidth(std::max(narrowestSidebar, needed));
+    const int overhead = 2 * m_list->frameWidth() +
+                         m_list->verticalScrollBar()->sizeHint().width() + margins.left() +
+                         margins.right() + listSlack;
+    const int rowRoom = widestSidebar - overhead;
+    const QFontMetrics metrics(m_list->font());
+    int widest = 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const QString title = item->data(fullTitleRole).toString();
+        item->setText(title);
+        item->setToolTip(QString());
+        const int hint = m_list->sizeHintForIndex(m_list->model()->index(row, 0)).width();
+        if (hint > rowRoom) {
+            const int textRoom = metrics.horizontalAdvance(title) - (hint - rowRoom);
+            item->setText(metrics.elidedText(title, Qt::ElideRight, textRoom));
+            item->setToolTip(title);
+        }
+        widest = std::max(widest, std::min(hint, rowRoom));
+    }
+    m_sidebar->setMinimumWidth(std::max(narrowestSidebar, widest + overhead));
     if (m_splitter->sizes().constFirst() < m_sidebar->minimumWidth())
         m_splitter->setSizes({m_sidebar->minimumWidth(), 600});
 }
@@ -111,6 +126,7 @@ void DocumentationView::refreshList()
             auto *item =
                 new QListWidgetItem(SymbolIconEngine::icon(topic.icon), topic.title, m_list);
             item->setData(Qt::UserRole, topic.id);
+            item->setData(fullTitleRole, topic.title);
         }
     }
     QSet<QString> visible;

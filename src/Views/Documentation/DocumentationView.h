@@ -33,6 +33,8 @@ public:
 
 private:
     static constexpr int narrowestSidebar = 190;
+    static constexpr int widestSidebar = 320;
+    static constexpr int fullTitleRole = Qt::UserRole + 1;
     // The room a row takes beyond its own size hint: the view's item margins.
     static constexpr int listSlack = 8;
 
