@@ -361,7 +361,9 @@ TEST_P(DocumentationFitTest, EveryTopicTitleFitsTheList)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSizes, DocumentationFitTest, testing::Values(0, 8),
-                         [](const auto &info) { return "Plus" + std::to_string(info.param); });
+                         [](const auto &testInfo) {
+                             return "Plus" + std::to_string(testInfo.param);
+                         });
 
 struct MarkCase
 {
