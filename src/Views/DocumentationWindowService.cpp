@@ -45,7 +45,7 @@ void DocumentationWindowService::open(const std::optional<QString> &topicId)
         show(*m_window);
         return;
     }
-    auto *window = new ServiceWindow(title, QSize(820, 560), QSize(600, 380));
+    auto *window = new ServiceWindow(title, QSize(900, 560), QSize(600, 380));
     window->setPage(m_makePage(m_selection));
     window->addActions(m_commands);
     const QPointer<ServiceWindow> guarded(window);

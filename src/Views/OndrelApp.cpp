@@ -347,6 +347,10 @@ bool OndrelApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panel.get() && event->type() == QEvent::MouseButtonPress)
         ConflictPickerAlertService::raiseWaiting();
+    // The panel grows in place when it turns into the Book Missed picker.
+    if (watched == m_panel.get() && event->type() == QEvent::Resize && m_hasTray &&
+        m_panel->isVisible())
+        keepPanelInside();
     return QObject::eventFilter(watched, event);
 }
 
@@ -362,6 +366,17 @@ void OndrelApp::placePanel()
         return;
     m_panel->move(
         PanelPlacement::topLeft(icon, cursor, m_panel->sizeHint(), screen->availableGeometry()));
+}
+
+void OndrelApp::keepPanelInside()
+{
+    const QRect panel = m_panel->geometry();
+    const QScreen *screen = QGuiApplication::screenAt(panel.center());
+    if (!screen)
+        screen = m_panel->screen();
+    const QPoint kept = PanelPlacement::keptInside(panel, screen->availableGeometry());
+    if (kept != panel.topLeft())
+        m_panel->move(kept);
 }
 
 void OndrelApp::quit()

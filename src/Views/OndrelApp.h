@@ -73,6 +73,7 @@ private:
     void togglePanel();
     void showPanel();
     void placePanel();
+    void keepPanelInside();
     void quit();
 
     std::unique_ptr<SingleInstance> m_instance;

@@ -11,8 +11,15 @@ QPoint topLeft(const QRect &iconGeometry, const QPoint &cursor, const QSize &pan
     const bool lowerHalf = anchor.center().y() > screen.center().y();
     int x = anchor.center().x() - panel.width() / 2;
     int y = lowerHalf ? anchor.top() - panel.height() : anchor.bottom() + 1;
-    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - panel.width()));
-    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - panel.height()));
+    return keptInside(QRect(QPoint(x, y), panel), screen);
+}
+
+QPoint keptInside(const QRect &panel, const QRect &screen)
+{
+    const int x = std::clamp(panel.left(), screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - panel.width()));
+    const int y = std::clamp(panel.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - panel.height()));
     return {x, y};
 }
 

@@ -10,5 +10,8 @@ namespace PanelPlacement {
 
 QPoint topLeft(const QRect &iconGeometry, const QPoint &cursor, const QSize &panel,
                const QRect &screen);
+// Where a panel already open goes when its size changes: where it is, moved only as far as it
+// takes to lie inside the screen again.
+QPoint keptInside(const QRect &panel, const QRect &screen);
 
 } // namespace PanelPlacement

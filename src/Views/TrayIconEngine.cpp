@@ -40,7 +40,11 @@ void TrayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mod
                            QIcon::State state)
 {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    // A tray slot need not be square: the picture keeps its shape, centred in it.
+    const int side = std::min(rect.width(), rect.height());
+    QRect square(0, 0, side, side);
+    square.moveCenter(rect.center());
+    painter->drawPixmap(square, scaledPixmap(square.size(), mode, state, scale));
 }
 
 QPixmap TrayIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)

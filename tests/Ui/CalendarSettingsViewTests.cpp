@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -223,6 +224,16 @@ TEST_F(CalendarFreshFolderTest, AllowAccessGrantsPollsAndFillsThePicker)
     EXPECT_EQ(pickerTexts(*shown->accountPicker()),
               (QStringList{QStringLiteral("On This Computer"), QStringLiteral("Work")}));
     EXPECT_EQ(shown->accountPicker()->currentText(), QStringLiteral("On This Computer"));
+    // The picker first shown with "—" grows to its longest account.
+    QCoreApplication::processEvents();
+    QComboBox &picker = *shown->accountPicker();
+    QStyleOptionComboBox option;
+    option.initFrom(&picker);
+    const QRect text = picker.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, &picker);
+    EXPECT_GE(text.width(),
+              picker.fontMetrics().horizontalAdvance(QStringLiteral("On This Computer")))
+        << picker.width() << " px wide";
 }
 
 TEST_F(CalendarFreshFolderTest, AnUnusableFolderIsDeniedAndOpensItsNearestFolder)

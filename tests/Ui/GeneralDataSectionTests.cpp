@@ -164,10 +164,19 @@ TEST_F(DataSection, TheExportDialogCarriesTheLoginBoxAndItsWarning)
     EXPECT_EQ(box->text(), DesktopFileDialogService::includeLoginTitle);
     EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(box->isVisible());
-    bool warned = false;
-    for (const QLabel *label : dialog->findChildren<QLabel *>())
-        warned = warned || label->text() == DesktopFileDialogService::includeLoginWarning;
-    EXPECT_TRUE(warned);
+    const QLabel *warning = nullptr;
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->text() == DesktopFileDialogService::includeLoginWarning)
+            warning = label;
+    }
+    ASSERT_NE(warning, nullptr);
+    // Whole, with no line cut at its top or bottom, in the dialog as it opens.
+    QCoreApplication::processEvents();
+    const QRect room = warning->contentsRect();
+    const QRect needed = warning->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10'000),
+                                                             Qt::TextWordWrap, warning->text());
+    EXPECT_GE(room.height(), needed.height()) << room.width() << " px wide";
+    EXPECT_LE(needed.width(), room.width());
     dialog->reject();
     finishDialogs();
 }

@@ -303,6 +303,15 @@ TEST_P(MissingLogin, BannerBordersAndFocusWithTheTextSelected)
     ASSERT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }, 2000));
     QTest::qWait(20);
     EXPECT_EQ(expected->selectedText(), expected->text());
+    // The focused field is where the member can see it, once the page has scrolled to it.
+    const QWidget *viewport = view->findChild<QScrollArea *>()->viewport();
+    const auto inView = [&] {
+        const QRect field(expected->mapTo(viewport, QPoint()), expected->size());
+        return viewport->rect().contains(field);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView, 2000))
+        << "field at " << expected->mapTo(viewport, QPoint()).y() << " in a viewport of "
+        << viewport->height();
 }
 
 INSTANTIATE_TEST_SUITE_P(

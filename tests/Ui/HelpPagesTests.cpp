@@ -33,6 +33,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -210,6 +212,107 @@ TEST_F(HelpPagesTest, OpeningAReleaseSpringsItsNotesOpenAndTheOldOnesShut)
     EXPECT_FALSE(closing->isVisible());
 }
 
+// A feed of many releases whose first notes are longer than a collapsed row can show.
+QByteArray longFeed()
+{
+    QByteArray feed = QByteArrayLiteral("<rss><channel>");
+    for (int minor = 12; minor > 0; --minor)
+        feed += feedItem(QStringLiteral("1.%1").arg(minor), {},
+                         QStringLiteral("Sessions at every club are read again after a failed "
+                                        "sync, and the calendar keeps its place %1")
+                             .arg(minor));
+    return feed + QByteArrayLiteral("</channel></rss>");
+}
+
+class WhatsNewPlaceTest : public HelpPagesTest
+{
+protected:
+    std::unique_ptr<ReleaseNotesSettingsView> shownLong()
+    {
+        http.enqueue(FakeHTTPService::answer(200, longFeed()));
+        auto view = releaseNotes();
+        view->resize(560, 360);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QCoreApplication::processEvents();
+        return view;
+    }
+    static QPushButton *header(const ReleaseNotesSettingsView &view, int index)
+    {
+        return view.findChildren<QPushButton *>(QStringLiteral("releaseHeader")).value(index);
+    }
+};
+
+TEST_F(WhatsNewPlaceTest, CollapsedSummariesEndInAnEllipsisWhereTheyAreCut)
+{
+    const auto view = shownLong();
+    int collapsed = 0;
+    for (const QLabel *preview : view->findChildren<QLabel *>(QStringLiteral("releasePreview"))) {
+        if (!preview->isVisible())
+            continue;
+        ++collapsed;
+        const QString shown = preview->text();
+        EXPECT_LE(preview->fontMetrics().horizontalAdvance(shown), preview->contentsRect().width())
+            << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Sessions"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    }
+    EXPECT_EQ(collapsed, 11);
+}
+
+// Opening a release far down keeps it where the member clicked, on screen.
+TEST_F(WhatsNewPlaceTest, AReleaseOpensWhereItIs)
+{
+    const auto view = shownLong();
+    auto *scroll = view->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QPushButton *last = header(*view, 11);
+    const int before = last->mapTo(scroll->viewport(), QPoint()).y();
+    ASSERT_GE(before, 0);
+
+    QTest::mouseClick(last, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    finishAnimations(*view);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(view->findChild<QScrollArea *>(), scroll);
+    ASSERT_EQ(header(*view, 11), last);
+    const QRect shown(last->mapTo(scroll->viewport(), QPoint()), last->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << "header at " << shown.y() << ", was at " << before;
+}
+
+TEST_F(WhatsNewPlaceTest, FindOpensAReleaseWithItsSpring)
+{
+    const auto view = shownLong();
+    const AppcastEntry third = view->model().visibleEntries().at(2);
+    appState.setSettingsFindCurrentId(third.findId());
+    ASSERT_EQ(view->model().expandedId(), third.id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int springs = 0;
+    for (const QWidget *box : view->findChildren<QWidget *>(QStringLiteral("releaseNotes"))) {
+        const auto *spring = box->findChild<QPropertyAnimation *>();
+        springs += spring && spring->state() == QAbstractAnimation::Running ? 1 : 0;
+    }
+    EXPECT_EQ(springs, 2) << "the found release opens and the open one closes, both moving";
+}
+
+TEST_F(WhatsNewPlaceTest, HeadersAreWholeAtTheLargestTextSize)
+{
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 8);
+    const auto view = shownLong();
+    for (int index = 0; index < 12; ++index) {
+        const QPushButton *row = header(*view, index);
+        const QSize needed = row->layout()->minimumSize();
+        EXPECT_GE(row->width(), needed.width()) << row->accessibleName().toStdString();
+        EXPECT_GE(row->height(), needed.height()) << row->accessibleName().toStdString();
+    }
+}
+
 TEST_F(HelpPagesTest, LeavingWhatsNewMidFetchTouchesNoWidget)
 {
     class Slow final : public HTTPService
@@ -235,6 +338,32 @@ TEST_F(HelpPagesTest, LeavingWhatsNewMidFetchTouchesNoWidget)
     view.reset();
     EXPECT_TRUE(QTest::qWaitFor([&slow] { return slow.cancelled == 1; }, 2'000));
 }
+
+class DocumentationFitTest : public HelpPagesTest, public testing::WithParamInterface<int>
+{};
+
+// At the window's default size no topic title needs the list to scroll sideways.
+TEST_P(DocumentationFitTest, EveryTopicTitleFitsTheList)
+{
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), GetParam());
+    DocumentationSelectionStore store(QStringLiteral("getting-started"));
+    DocumentationView view(store, defaults);
+    view.resize(900, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const QListWidget &list = view.topicList();
+    for (int row = 0; row < list.count(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        EXPECT_LE(list.sizeHintForIndex(index).width(), list.viewport()->width())
+            << list.item(row)->text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, DocumentationFitTest, testing::Values(0, 8),
+                         [](const auto &testInfo) {
+                             return "Plus" + std::to_string(testInfo.param);
+                         });
 
 struct MarkCase
 {

@@ -6,7 +6,9 @@
 #include "Views/SymbolIcons.h"
 #include "Views/TrayIconEngine.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
 
 namespace {
@@ -49,6 +51,31 @@ TEST_F(MenuBarIconViewTest, TheBadgeClearsTheCornerAndTheDotSitsInsideTheIcon)
     const QPoint corner(12 * unit, 17 * unit / 2);
     EXPECT_NE(plain.pixelColor(corner).alpha(), 0);
     EXPECT_EQ(spinning.pixelColor(corner).alpha(), 0);
+}
+
+// A tray host that gives the icon a slot taller than wide (trayer: 22 by 30) gets a round ball,
+// not an oval.
+TEST_F(MenuBarIconViewTest, TheIconKeepsItsShapeInASlotThatIsNotSquare)
+{
+    for (const QSize slot : {QSize(22, 30), QSize(30, 22)}) {
+        QImage image(slot, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QIcon(new TrayIconEngine(std::nullopt, false)).paint(&painter, image.rect());
+        }
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_LE(std::abs(drawn.width() - drawn.height()), 2)
+            << slot.width() << "x" << slot.height() << ": drawn " << drawn.width() << "x"
+            << drawn.height();
+    }
 }
 
 TEST_F(MenuBarIconViewTest, TheIconFollowsTheBusyStateAndTheTooltip)
@@ -143,6 +170,35 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"KeptOnScreenAtTheRightEdge", QRect(990, 0, 10, 24), {}, QPoint(720, 24)},
         PlacementCase{"TheCursorWithoutGeometry", QRect(), QPoint(100, 10), QPoint(0, 11)}),
     [](const ::testing::TestParamInfo<PlacementCase> &param) {
+        return std::string(param.param.name);
+    });
+
+struct GrownPanelCase
+{
+    const char *name;
+    QRect panel;
+    QPoint expected;
+};
+
+class GrownPanelTest : public ::testing::TestWithParam<GrownPanelCase>
+{};
+
+// A panel open at the right edge of a 1920 px screen under a 24 px bar that grows into the
+// picker moves back inside, and no further than it must.
+TEST_P(GrownPanelTest, MovesBackInsideTheAvailableGeometry)
+{
+    const QRect available(0, 24, 1920, 1056);
+    EXPECT_EQ(PanelPlacement::keptInside(GetParam().panel, available), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grown, GrownPanelTest,
+    ::testing::Values(
+        GrownPanelCase{"WiderPastTheRightEdge", QRect(1640, 24, 320, 500), QPoint(1600, 24)},
+        GrownPanelCase{"TallerPastTheBottom", QRect(800, 900, 280, 400), QPoint(800, 680)},
+        GrownPanelCase{"StillInsideStays", QRect(800, 24, 300, 500), QPoint(800, 24)},
+        GrownPanelCase{"UnderTheBarMovesDown", QRect(800, 0, 300, 500), QPoint(800, 24)}),
+    [](const ::testing::TestParamInfo<GrownPanelCase> &param) {
         return std::string(param.param.name);
     });
 

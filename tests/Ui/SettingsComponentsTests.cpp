@@ -1,6 +1,7 @@
 #include "Ui/Screenshot.h"
 #include "ViewModels/Shell/ShellFixture.h"
 #include "Views/Palette.h"
+#include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -103,6 +106,42 @@ TEST_F(SettingsComponentsTest, CallersTextIsPlainAndTheSheetKeepsItsWidth)
     EXPECT_EQ(shown->width(), ConfirmationSheetView::sheetWidth);
     WarningBannerView banner(QStringLiteral("<i>Login</i> missing"), defaults);
     EXPECT_EQ(banner.label()->textFormat(), Qt::PlainText);
+}
+
+// Wherever the page is scrolled, and at its very end, no control shows under the floating Cancel;
+// a clean page gives the room back.
+TEST_F(SettingsComponentsTest, NoControlShowsUnderTheFloatingCancel)
+{
+    QWidget page;
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *column = PageForm::scrollingColumn(page, scroll);
+    QList<QCheckBox *> boxes;
+    for (int index = 0; index < 30; ++index) {
+        boxes.append(new QCheckBox(QStringLiteral("Reminders use same format %1").arg(index)));
+        column->addWidget(boxes.last());
+    }
+    auto *overlay = new DirtyCancelOverlay(*scroll, [] {});
+    page.resize(420, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    overlay->setDirty(true);
+    QCoreApplication::processEvents();
+    const QWidget *viewport = scroll->viewport();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const int value : {0, bar->maximum() / 3, bar->maximum() / 2 + 7, bar->maximum()}) {
+        bar->setValue(value);
+        const QRect visible(viewport->mapTo(scroll, QPoint()), viewport->size());
+        for (const QCheckBox *box : std::as_const(boxes)) {
+            const QRect shown = QRect(box->mapTo(scroll, QPoint()), box->size()) & visible;
+            EXPECT_FALSE(shown.intersects(overlay->geometry()))
+                << box->text().toStdString() << " at scroll " << value;
+        }
+    }
+    const int reservedHeight = viewport->height();
+    overlay->setDirty(false);
+    QCoreApplication::processEvents();
+    EXPECT_GT(scroll->viewport()->height(), reservedHeight);
 }
 
 TEST_F(SettingsComponentsTest, TextFollowsTheOffset)

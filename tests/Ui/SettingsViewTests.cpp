@@ -239,22 +239,18 @@ TEST_F(SettingsViewTest, TwoWindowsFollowTheTextSizeTogether)
     EXPECT_EQ(second.findBar()->count()->font().pixelSize(), 18);
 }
 
-// The sidebar keeps its width at the largest text size: a title too long for it ends in "…"
-// instead of being cut off mid-letter, and one that fits stays whole.
-TEST_F(SettingsViewTest, SidebarTitlesThatNoLongerFitEndInAnEllipsis)
+// The sidebar widens with the text size: at the largest every title is whole, so "Book Now" and
+// "Book Missed" can be told apart, and at the default it keeps its own width.
+TEST_F(SettingsViewTest, SidebarTitlesStayWholeAtEveryTextSize)
 {
     SettingsView &shown = show();
-    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 8);
-    QCoreApplication::processEvents();
-    const SettingsSidebarItem *bookMissed = shown.sidebarItems().at(4);
-    ASSERT_EQ(bookMissed->text(), QStringLiteral("Book Missed"));
-    EXPECT_EQ(bookMissed->width(), SettingsView::sidebarWidth - 16);
-    EXPECT_TRUE(bookMissed->shownTitle().endsWith(QChar(0x2026)))
-        << bookMissed->shownTitle().toStdString();
-    EXPECT_EQ(shown.sidebarItems().at(5)->shownTitle(), QStringLiteral("Logs"));
-
-    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 0);
-    EXPECT_EQ(bookMissed->shownTitle(), QStringLiteral("Book Missed"));
+    for (const int offset : {8, 0}) {
+        defaults.setInteger(QStringLiteral("appFontSizeOffset"), offset);
+        QCoreApplication::processEvents();
+        for (const SettingsSidebarItem *item : shown.sidebarItems())
+            EXPECT_EQ(item->shownTitle(), item->text()) << "at +" << offset;
+    }
+    EXPECT_EQ(shown.sidebarItems().first()->parentWidget()->width(), SettingsView::sidebarWidth);
 }
 
 } // namespace

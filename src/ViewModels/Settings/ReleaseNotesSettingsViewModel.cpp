@@ -124,8 +124,9 @@ void ReleaseNotesSettingsViewModel::setDetailedNotes(bool on)
 
 void ReleaseNotesSettingsViewModel::toggle(const QUuid &id)
 {
+    const std::optional<QUuid> previous = m_expandedId;
     m_expandedId = m_expandedId == id ? std::nullopt : std::optional(id);
-    Q_EMIT changed();
+    Q_EMIT expansionChanged(previous);
 }
 
 void ReleaseNotesSettingsViewModel::findCurrentIdChanged(const std::optional<QString> &id)
@@ -138,8 +139,9 @@ void ReleaseNotesSettingsViewModel::findCurrentIdChanged(const std::optional<QSt
     });
     if (found == shown.end() || m_expandedId == found->id)
         return;
+    const std::optional<QUuid> previous = m_expandedId;
     m_expandedId = found->id;
-    Q_EMIT changed();
+    Q_EMIT expansionChanged(previous);
 }
 
 QStringList ReleaseNotesSettingsViewModel::notes(const AppcastEntry &entry) const

@@ -75,6 +75,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Only which release is open changed: the list stays as it is, where it is.
+    void expansionChanged(const std::optional<QUuid> &previous);
 
 private:
     static QCoro::Task<> fetch(QPointer<ReleaseNotesSettingsViewModel> self, HTTPService &http,

@@ -8,13 +8,17 @@
 #include "Views/SymbolIconEngine.h"
 #include "Views/TextStyles.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 DocumentationView::DocumentationView(DocumentationSelectionStore &selection, UserDefaults &defaults,
                                      QWidget *parent)
@@ -38,8 +42,9 @@ DocumentationView::DocumentationView(DocumentationSelectionStore &selection, Use
     m_search->setClearButtonEnabled(true);
     sidebarColumn->addWidget(m_search);
     m_list->setIconSize(QSize(16, 16));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sidebarColumn->addWidget(m_list);
-    sidebar->setMinimumWidth(190);
+    m_sidebar = sidebar;
     m_splitter->addWidget(sidebar);
 
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -49,7 +54,6 @@ DocumentationView::DocumentationView(DocumentationSelectionStore &selection, Use
     m_detail->addWidget(m_placeholder);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({220, 600});
     m_splitter->setChildrenCollapsible(false);
 
     connect(m_search, &QLineEdit::textChanged, m_model.get(), &DocumentationViewModel::setQuery);
@@ -80,7 +84,37 @@ void DocumentationView::refresh()
     m_search->setFont(font);
     m_placeholder->setFont(font);
     refreshList();
+    fitSidebar();
     refreshPage();
+}
+
+// The sidebar is as wide as the longest topic title needs, up to a width that leaves the page its
+// room at the window's default size; beyond it a title ends in "…" and shows whole as its tip.
+void DocumentationView::fitSidebar()
+{
+    const QMargins margins = m_sidebar->layout()->contentsMargins();
+    const int overhead = 2 * m_list->frameWidth() +
+                         m_list->verticalScrollBar()->sizeHint().width() + margins.left() +
+                         margins.right() + listSlack;
+    const int rowRoom = widestSidebar - overhead;
+    const QFontMetrics metrics(m_list->font());
+    int widest = 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const QString title = item->data(fullTitleRole).toString();
+        item->setText(title);
+        item->setToolTip(QString());
+        const int hint = m_list->sizeHintForIndex(m_list->model()->index(row, 0)).width();
+        if (hint > rowRoom) {
+            const int textRoom = metrics.horizontalAdvance(title) - (hint - rowRoom);
+            item->setText(metrics.elidedText(title, Qt::ElideRight, textRoom));
+            item->setToolTip(title);
+        }
+        widest = std::max(widest, std::min(hint, rowRoom));
+    }
+    m_sidebar->setMinimumWidth(std::max(narrowestSidebar, widest + overhead));
+    if (m_splitter->sizes().constFirst() < m_sidebar->minimumWidth())
+        m_splitter->setSizes({m_sidebar->minimumWidth(), 600});
 }
 
 void DocumentationView::refreshList()
@@ -92,6 +126,7 @@ void DocumentationView::refreshList()
             auto *item =
                 new QListWidgetItem(SymbolIconEngine::icon(topic.icon), topic.title, m_list);
             item->setData(Qt::UserRole, topic.id);
+            item->setData(fullTitleRole, topic.title);
         }
     }
     QSet<QString> visible;

@@ -32,14 +32,22 @@ public:
     DocumentationViewModel &model() const { return *m_model; }
 
 private:
+    static constexpr int narrowestSidebar = 190;
+    static constexpr int widestSidebar = 320;
+    static constexpr int fullTitleRole = Qt::UserRole + 1;
+    // The room a row takes beyond its own size hint: the view's item margins.
+    static constexpr int listSlack = 8;
+
     void refresh();
     void refreshList();
+    void fitSidebar();
     void refreshPage();
     qint64 textSizeOffset() const;
 
     UserDefaults &m_defaults;
     std::unique_ptr<DocumentationViewModel> m_model;
     QSplitter *m_splitter;
+    QWidget *m_sidebar = nullptr;
     QLineEdit *m_search;
     QListWidget *m_list;
     QStackedWidget *m_detail;

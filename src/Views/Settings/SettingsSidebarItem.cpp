@@ -71,7 +71,7 @@ QSize SettingsSidebarItem::sizeHint() const
 
 QString SettingsSidebarItem::shownTitle() const
 {
-    // The sidebar keeps its width at every text size; a title that no longer fits ends in "…".
+    // The sidebar widens to fit its titles; one that still does not fit ends in "…".
     const int available = width() - 2 * horizontalInset - iconWidth - spacing;
     return fontMetrics().elidedText(text(), Qt::ElideRight, available);
 }

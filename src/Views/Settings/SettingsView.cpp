@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QFrame *divider(QFrame::Shape shape, QWidget *parent)
@@ -92,6 +94,7 @@ SettingsView::factory(UserDefaults &defaults, QList<QAction *> appCommands)
 QWidget *SettingsView::makeSidebar()
 {
     auto *sidebar = new QWidget(this);
+    m_sidebar = sidebar;
     sidebar->setFixedWidth(sidebarWidth);
     sidebar->setBackgroundRole(QPalette::Window);
     sidebar->setAutoFillBackground(true);
@@ -185,6 +188,18 @@ void SettingsView::refreshFont()
     QFont root = font();
     root.setPixelSize(m_model->rootPixelSize());
     setFont(root);
+    fitSidebar();
+}
+
+// The sidebar widens with the text size so that every title stays whole and tells its page
+// apart from the others.
+void SettingsView::fitSidebar()
+{
+    int widest = 0;
+    for (const SettingsSidebarItem *item : std::as_const(m_items))
+        widest = std::max(widest, item->sizeHint().width());
+    const QMargins margins = m_sidebar->layout()->contentsMargins();
+    m_sidebar->setFixedWidth(std::max(sidebarWidth, widest + margins.left() + margins.right()));
 }
 
 void SettingsView::focusFind(bool focused)

@@ -54,9 +54,11 @@ private:
     void refreshHistory();
     void refreshFindBar();
     void refreshFont();
+    void fitSidebar();
     void focusFind(bool focused);
 
     std::unique_ptr<SettingsViewModel> m_model;
+    QWidget *m_sidebar = nullptr;
     QList<SettingsSidebarItem *> m_items;
     QToolButton *m_back = nullptr;
     QToolButton *m_forward = nullptr;

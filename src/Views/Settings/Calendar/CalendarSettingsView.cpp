@@ -223,6 +223,8 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     label->addWidget(title);
     label->addWidget(PageForm::label(pickerCaption, m_services.defaults, TextStyle::caption, true));
     m_picker = new QComboBox;
+    // Filled after it first shows, when access is granted: it grows to its longest account.
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_picker->setAccessibleName(QStringLiteral("Calendar account"));
     title->setBuddy(m_picker);
     accountColumn->addWidget(new RowActivatingLabeledContent(labelSide, m_picker));

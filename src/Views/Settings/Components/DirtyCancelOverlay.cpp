@@ -1,5 +1,7 @@
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
 
+#include "Views/Settings/Components/PageScrollArea.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,8 +14,19 @@ constexpr int translucentAlpha = 215;
 
 }
 
+namespace {
+
+// A sibling of the covered widget where it has a parent: a scroll area lists only its viewport and
+// bars to assistive technology, so a child of its own would be invisible to it.
+QWidget &host(QWidget &covered)
+{
+    return covered.parentWidget() ? *covered.parentWidget() : covered;
+}
+
+} // namespace
+
 DirtyCancelOverlay::DirtyCancelOverlay(QWidget &covered, std::function<void()> action)
-    : QWidget(&covered)
+    : QWidget(&host(covered))
     , m_covered(covered)
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
@@ -24,6 +37,8 @@ DirtyCancelOverlay::DirtyCancelOverlay(QWidget &covered, std::function<void()> a
     row->setContentsMargins(margin, margin, margin, margin);
     row->addWidget(m_cancel);
     covered.installEventFilter(this);
+    if (parentWidget() != &covered)
+        parentWidget()->installEventFilter(this);
     setVisible(false);
 }
 
@@ -35,6 +50,7 @@ void DirtyCancelOverlay::setDirty(bool dirty)
         raise();
     }
     setVisible(dirty);
+    reserveRoom();
 }
 
 void DirtyCancelOverlay::setReduceTransparency(bool on)
@@ -46,10 +62,11 @@ void DirtyCancelOverlay::setReduceTransparency(bool on)
 bool DirtyCancelOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_covered &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+         event->type() == QEvent::LayoutRequest))
         place();
     // Widgets the page adds later would otherwise be stacked above the panel.
-    if (watched == &m_covered && event->type() == QEvent::ChildAdded && m_dirty)
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && m_dirty)
         raise();
     return QWidget::eventFilter(watched, event);
 }
@@ -70,6 +87,15 @@ void DirtyCancelOverlay::place()
 {
     const QSize size = sizeHint();
     resize(size);
-    move(m_covered.width() - trailingInset - size.width(),
-         m_covered.height() - bottomInset - size.height());
+    const QRect area = parentWidget() == &m_covered ? m_covered.rect() : m_covered.geometry();
+    move(area.left() + area.width() - trailingInset - size.width(),
+         area.top() + area.height() - bottomInset - size.height());
+    reserveRoom();
+}
+
+// A page scrolls above the panel rather than under it, so the panel never hides a control.
+void DirtyCancelOverlay::reserveRoom()
+{
+    if (auto *page = qobject_cast<PageScrollArea *>(&m_covered))
+        page->setBottomReserve(m_dirty ? sizeHint().height() + bottomInset : 0);
 }

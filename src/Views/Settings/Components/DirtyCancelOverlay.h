@@ -7,8 +7,9 @@
 class QPushButton;
 
 // The floating "Cancel" of a page with unsaved edits, in the bottom trailing corner of the widget
-// it covers (usually the page's scroll area, so it stays in view). Shown exactly while dirty;
-// Escape does not trigger it and it asks nothing.
+// it covers (usually the page's scroll area, so it stays in view; a page's scroll area then keeps
+// the panel's strip clear). It floats over the covered widget as its sibling where it has a parent.
+// Shown exactly while dirty; Escape does not trigger it and it asks nothing.
 class DirtyCancelOverlay : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ protected:
 
 private:
     void place();
+    void reserveRoom();
 
     QWidget &m_covered;
     QPushButton *m_cancel;

@@ -27,6 +27,12 @@ QSize PageScrollArea::minimumSizeHint() const
     return hint;
 }
 
+void PageScrollArea::setBottomReserve(int height)
+{
+    if (viewportMargins().bottom() != height)
+        setViewportMargins(0, 0, 0, height);
+}
+
 bool PageScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
     // The content's layout changed (a text size, a shown section): what the page needs may have

@@ -11,6 +11,9 @@ public:
     explicit PageScrollArea(QWidget *parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    // Keeps a strip of this height at the bottom clear of the page, for a control floating there:
+    // no part of the page scrolls under it.
+    void setBottomReserve(int height);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

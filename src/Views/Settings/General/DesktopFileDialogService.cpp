@@ -57,8 +57,8 @@ QWidget *DesktopFileDialogService::exportAccessory(QCheckBox *&includeLogin)
     includeLogin = new QCheckBox(includeLoginTitle, accessory);
     auto *warning = new QLabel(includeLoginWarning, accessory);
     warning->setTextFormat(Qt::PlainText);
-    warning->setWordWrap(true);
-    warning->setMaximumWidth(360);
+    // One line: the dialog's grid gives a wrapping label the height of a single line and cuts
+    // both lines of it.
     warning->setForegroundRole(QPalette::PlaceholderText);
     warning->setFont(TextStyles::font(TextStyle::footnote));
     column->addWidget(includeLogin, 0, Qt::AlignLeading);

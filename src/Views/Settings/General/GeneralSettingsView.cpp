@@ -14,6 +14,7 @@
 #include "ViewModels/General/GeneralDataViewModel.h"
 #include "ViewModels/General/GeneralSettingsViewModel.h"
 #include "ViewModels/General/UpdatesSettingsModel.h"
+#include "Views/Motion.h"
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
@@ -132,9 +133,21 @@ void GeneralSettingsView::focusField(GeneralSettingsPageModel::Field field)
         break;
     }
     target->setFocus(Qt::OtherFocusReason);
+    revealSection(field == GeneralSettingsPageModel::Field::duprDoubles
+                      ? static_cast<QWidget &>(*m_dupr)
+                      : static_cast<QWidget &>(*m_login));
     // After the focus change has taken effect: whatever text editor then has the keyboard.
     QTimer::singleShot(0, this, [] {
         if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
             editor->selectAll();
     });
+}
+
+// The page asks for a field as soon as it shows, while its sections may still be taking their
+// sizes: the section's place is read once the page's layout has been brought up to date.
+void GeneralSettingsView::revealSection(QWidget &section)
+{
+    if (QLayout *layout = m_scroll->widget()->layout())
+        layout->activate();
+    Motion::scrollToTop(*m_scroll, section);
 }

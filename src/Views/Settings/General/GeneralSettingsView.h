@@ -82,6 +82,7 @@ private:
     Section *addSection(Section *section);
     std::shared_ptr<GeneralDataViewModel> makeDataModel();
     void focusField(GeneralSettingsPageModel::Field field);
+    void revealSection(QWidget &section);
 
     BotConfigStore &m_botConfig;
     Services m_services;

@@ -4,6 +4,8 @@
 #include "Views/AppFont.h"
 #include "Views/Motion.h"
 #include "Views/Settings/Components/BusyIndicator.h"
+#include "Views/Settings/Components/ElidingLabel.h"
+#include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/Components/TabAccessible.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/Help/HelpPageParts.h"
@@ -15,6 +17,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +58,8 @@ ReleaseNotesSettingsView::ReleaseNotesSettingsView(
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(m_model.get(), &ReleaseNotesSettingsViewModel::changed, this,
             &ReleaseNotesSettingsView::rebuild);
+    connect(m_model.get(), &ReleaseNotesSettingsViewModel::expansionChanged, this,
+            &ReleaseNotesSettingsView::expansionChanged);
     connect(&m_appState, &AppStore::settingsFindCurrentIdChanged, this,
             [this] { m_model->findCurrentIdChanged(m_appState.settingsFindCurrentId()); });
     rebuild();
@@ -68,16 +73,13 @@ void ReleaseNotesSettingsView::rebuild()
         m_layout->removeWidget(m_content);
         m_content->deleteLater();
     }
-    if (m_model->isLoading()) {
+    m_rows.clear();
+    if (m_model->isLoading())
         m_content = loadingView();
-        m_builtExpandedId.reset();
-    } else if (m_model->fetchError()) {
+    else if (m_model->fetchError())
         m_content = failureView(*m_model->fetchError());
-        m_builtExpandedId.reset();
-    } else {
+    else
         m_content = listView();
-        m_builtExpandedId = m_model->expandedId();
-    }
     m_layout->addWidget(m_content);
 }
 
@@ -178,17 +180,17 @@ QWidget *ReleaseNotesSettingsView::listView()
         HelpPageParts::makeSecondary(*note);
         column->addWidget(note);
     }
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // The list never scrolls sideways: a release's header needs its whole titles, and the window
+    // widens for them.
+    auto *scroll = new PageScrollArea;
+    m_scroll = scroll;
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     const auto entries = m_model->visibleEntries();
     for (qsizetype index = 0; index < entries.size(); ++index) {
-        const bool wasExpanded = m_builtExpandedId && *m_builtExpandedId == entries.at(index).id;
-        rows->addWidget(entryRow(entries.at(index), index == 0, wasExpanded));
+        rows->addWidget(entryRow(entries.at(index), index == 0));
         auto *line = divider();
         line->setContentsMargins(16, 0, 16, 0);
         rows->addWidget(line);
@@ -199,20 +201,20 @@ QWidget *ReleaseNotesSettingsView::listView()
     return view;
 }
 
-QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLatest,
-                                            bool wasExpanded)
+QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLatest)
 {
     const bool expanded = m_model->expandedId() == entry.id;
-    const QStringList notes = m_model->notes(entry);
+    Row parts{entry.id, m_model->notes(entry)};
     auto *row = new QWidget;
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    parts.column = new QVBoxLayout(row);
+    parts.column->setContentsMargins(0, 0, 0, 0);
+    parts.column->setSpacing(0);
 
     auto *header = new QPushButton;
     header->setFlat(true);
     header->setObjectName(QStringLiteral("releaseHeader"));
     header->setAccessibleName(QStringLiteral("v") + entry.version);
+    parts.header = header;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(8);
@@ -239,43 +241,102 @@ QWidget *ReleaseNotesSettingsView::entryRow(const AppcastEntry &entry, bool isLa
     titles->addWidget(date);
     headerRow->addLayout(titles);
     headerRow->addStretch();
-    if (!expanded && !notes.isEmpty()) {
-        auto *preview =
-            label(ReleaseNotesSettingsViewModel::preview(notes), TextStyle::caption, m_defaults);
+    if (!parts.notes.isEmpty()) {
+        // The summary takes what the titles leave, and ends in "…" where it is cut.
+        auto *preview = new ElidingLabel(ReleaseNotesSettingsViewModel::preview(parts.notes));
+        AppFont::apply(*preview, TextStyle::caption, std::nullopt, AppFont::Design::standard,
+                       m_defaults);
         preview->setObjectName(QStringLiteral("releasePreview"));
-        preview->setMaximumWidth(200);
-        preview->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        preview->setMaximumWidth(previewWidth);
         HelpPageParts::makeSecondary(*preview);
-        headerRow->addWidget(preview);
+        headerRow->addWidget(preview, 1);
+        parts.preview = preview;
     }
-    headerRow->addWidget(HelpPageParts::icon(expanded ? QStringLiteral("chevron.up")
-                                                      : QStringLiteral("chevron.down"),
-                                             palette().color(QPalette::PlaceholderText), 10));
+    const QColor chevronColor = palette().color(QPalette::PlaceholderText);
+    parts.chevronDown = HelpPageParts::icon(QStringLiteral("chevron.down"), chevronColor, 10);
+    parts.chevronUp = HelpPageParts::icon(QStringLiteral("chevron.up"), chevronColor, 10);
+    headerRow->addWidget(parts.chevronDown);
+    headerRow->addWidget(parts.chevronUp);
     // A button's own size hint knows nothing of the row laid out inside it.
     header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     header->setMinimumHeight(headerRow->sizeHint().height());
+    header->setMinimumWidth(headerRow->minimumSize().width());
     const QUuid id = entry.id;
     const auto toggle = [model = m_model.get(), id] { model->toggle(id); };
     connect(header, &QPushButton::clicked, m_model.get(), toggle);
     TabAccessible::install(*header, toggle);
     Findable::attach(*header, m_appState, entry.findId(), m_model->findTexts(entry));
-    column->addWidget(header);
-
-    // The notes spring open on a release the member opens, and closed on the one that closes.
-    const bool changed = m_builtExpandedId && expanded != wasExpanded;
-    if (expanded || (changed && wasExpanded)) {
-        QWidget *box = notesBox(notes);
-        column->addWidget(box);
-        if (changed) {
-            const int height = box->sizeHint().height();
-            box->setMaximumHeight(expanded ? 0 : height);
-            QPropertyAnimation *spring = Motion::animate(
-                *box, "maximumHeight", expanded ? height : 0, Motion::springMs, Motion::spring());
-            connect(spring, &QAbstractAnimation::finished, box, [box, expanded] {
-                box->setMaximumHeight(QWIDGETSIZE_MAX);
-                box->setVisible(expanded);
-            });
-        }
-    }
+    parts.column->addWidget(header);
+    m_rows.push_back(parts);
+    showExpansion(m_rows.back(), expanded, false);
     return row;
+}
+
+void ReleaseNotesSettingsView::expansionChanged(const std::optional<QUuid> &previous)
+{
+    const std::optional<QUuid> &now = m_model->expandedId();
+    const QWidget *opened = nullptr;
+    for (Row &row : m_rows) {
+        if (row.id == now)
+            opened = row.header;
+    }
+    // The release the member opens stays where it was on screen while the one above it closes.
+    const int offset = opened && m_scroll ? opened->mapTo(m_scroll->viewport(), QPoint()).y() : 0;
+    for (const QMetaObject::Connection &keeper : m_placeKeepers)
+        disconnect(keeper);
+    m_placeKeepers.clear();
+    for (Row &row : m_rows) {
+        if (row.id != previous && row.id != now)
+            continue;
+        QPropertyAnimation *spring = showExpansion(row, row.id == now, true);
+        if (spring && opened)
+            m_placeKeepers.push_back(connect(spring, &QVariantAnimation::valueChanged, this,
+                                             [this, header = QPointer<const QWidget>(opened),
+                                              offset] { keepInPlace(header, offset); }));
+    }
+}
+
+QPropertyAnimation *ReleaseNotesSettingsView::showExpansion(Row &row, bool expanded, bool spring)
+{
+    if (row.preview)
+        row.preview->setVisible(!expanded);
+    row.chevronDown->setVisible(!expanded);
+    row.chevronUp->setVisible(expanded);
+    if (!row.box && !expanded)
+        return nullptr;
+    if (!row.box) {
+        row.box = notesBox(row.notes);
+        row.column->addWidget(row.box);
+    }
+    QWidget *box = row.box;
+    if (!spring) {
+        box->setMaximumHeight(QWIDGETSIZE_MAX);
+        box->setVisible(expanded);
+        return nullptr;
+    }
+    // The notes spring open on a release that opens, and closed on the one that closes.
+    const int height = box->sizeHint().height();
+    if (expanded && !box->isVisible())
+        box->setMaximumHeight(0);
+    else if (!expanded)
+        box->setMaximumHeight(box->height());
+    box->setVisible(true);
+    QPropertyAnimation *animation = Motion::animate(*box, "maximumHeight", expanded ? height : 0,
+                                                    Motion::springMs, Motion::spring());
+    connect(animation, &QAbstractAnimation::finished, box,
+            [box, model = m_model.get(), id = row.id] {
+                box->setMaximumHeight(QWIDGETSIZE_MAX);
+                box->setVisible(model->expandedId() == id);
+            });
+    return animation;
+}
+
+void ReleaseNotesSettingsView::keepInPlace(const QPointer<const QWidget> &header, int offset)
+{
+    if (!header || !m_scroll || !m_scroll->widget())
+        return;
+    m_scroll->widget()->layout()->activate();
+    const int top = header->mapTo(m_scroll->widget(), QPoint()).y();
+    m_scroll->verticalScrollBar()->setValue(top - offset);
 }

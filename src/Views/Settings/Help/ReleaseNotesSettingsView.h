@@ -7,8 +7,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppStore;
+class QLabel;
+class QPropertyAnimation;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -27,11 +30,30 @@ public:
     ReleaseNotesSettingsViewModel &model() const { return *m_model; }
 
 private:
+    // The parts of one release's row that change when it opens or closes.
+    struct Row
+    {
+        QUuid id;
+        QStringList notes;
+        QVBoxLayout *column = nullptr;
+        QWidget *header = nullptr;
+        QWidget *preview = nullptr;
+        QLabel *chevronDown = nullptr;
+        QLabel *chevronUp = nullptr;
+        // Made when the release first opens.
+        QWidget *box = nullptr;
+    };
+
+    static constexpr int previewWidth = 200;
+
     void rebuild();
+    void expansionChanged(const std::optional<QUuid> &previous);
+    QPropertyAnimation *showExpansion(Row &row, bool expanded, bool spring);
+    void keepInPlace(const QPointer<const QWidget> &header, int offset);
     QWidget *loadingView();
     QWidget *failureView(const QString &error);
     QWidget *listView();
-    QWidget *entryRow(const AppcastEntry &entry, bool isLatest, bool wasExpanded);
+    QWidget *entryRow(const AppcastEntry &entry, bool isLatest);
     QWidget *notesBox(const QStringList &notes);
     QWidget *betaHeader();
 
@@ -40,7 +62,9 @@ private:
     UserDefaults &m_defaults;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
-    // The release open in the list last built, when the content was a list; a change to it
-    // springs open the new release and closes the old one.
-    std::optional<std::optional<QUuid>> m_builtExpandedId;
+    QPointer<QScrollArea> m_scroll;
+    // The rows of the list shown, owned by its widgets.
+    std::vector<Row> m_rows;
+    // What keeps the release being opened in its place while the springs move.
+    std::vector<QMetaObject::Connection> m_placeKeepers;
 };

@@ -1,0 +1,655 @@
+#!/usr/bin/python3
+"""The windows where the member sees them: the real ondrel on a screen of a real size, with a
+window manager and a tray host, read through the accessibility bus.
+
+    ondrel_screen.py SCENARIO-WIDTHxHEIGHT-TEXTSIZE ONDREL DEMO_CLUB_SERVICE
+
+Run inside its own dbus-run-session and scripts/with-keyring, like ondrel_e2e.py. With
+ONDREL_SCREENSHOT_DIR set, each step leaves a picture of the whole screen there.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+from PIL import ImageFont
+
+from ondrel_e2e import (TIMEOUT, DemoService, Desktop, Failure, accessible_windows, is_showing,
+                        wait_for)
+
+COMBO_ARROW_ROOM = 16
+BODY_PIXELS = 13
+
+
+class Screen(Desktop):
+    """A desktop of the given size under openbox, with trayer docked at its top edge."""
+
+    def __init__(self, binary, width, height):
+        super().__init__(binary, True)
+        self.size = (width, height)
+        self.shots = os.environ.get("ONDREL_SCREENSHOT_DIR")
+        self.scenario = ""
+
+    def start_display(self, number):
+        self.env["DISPLAY"] = ":%d" % number
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0",
+                                 "%dx%dx24" % self.size, "-dpi", "96", "-nolisten", "tcp"],
+                                stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        try:
+            wait_for("the display", lambda: xvfb.poll() is not None or self.display_answers(),
+                     timeout=10.0)
+        except Failure:
+            pass
+        if xvfb.poll() is None and self.display_answers():
+            self.spawn(["openbox", "--sm-disable"])
+            wait_for("the window manager", self.manager_answers, timeout=10.0)
+            return True
+        self.processes.remove(xvfb)
+        if xvfb.poll() is None:
+            xvfb.kill()
+        xvfb.wait()
+        return False
+
+    def start_tray_host(self):
+        # A 30 px bar, as many desktops have: trayer then gives each icon a slot 22 px wide and
+        # 30 px tall.
+        command = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                   "--height", "30", "--SetDockType", "true", "--SetPartialStrut", "true"]
+        for _ in range(3):
+            tray = self.spawn(command)
+            shape = wait_for("the tray host",
+                             lambda: tray.poll() is not None or self.tray_host_shape())
+            if tray.poll() is None:
+                return shape
+        raise Failure("the tray host kept failing to start")
+
+    def manager_answers(self):
+        try:
+            return "_NET_WORKAREA" in self.root_property("_NET_WORKAREA")
+        except subprocess.CalledProcessError:
+            return False
+
+    def root_property(self, name):
+        return subprocess.run(["xprop", "-root", name], env=self.env, check=True,
+                              capture_output=True, text=True).stdout
+
+    def available(self):
+        """The screen's available geometry: the work area the window manager leaves free."""
+        text = self.root_property("_NET_WORKAREA")
+        values = [int(value) for value in text.split("=", 1)[1].replace(",", " ").split()]
+        return tuple(values[:4])
+
+    def activate(self, accessible):
+        """Gives the keyboard to the program's window that the accessible lies in."""
+        x, y, width, height = extents(accessible)
+        for window in self.xdotool("search", "--onlyvisible", "--classname", "^ondrel$").split():
+            left, top, window_width, window_height = self.shape(window)
+            if left <= x + width // 2 < left + window_width and \
+                    top <= y + height // 2 < top + window_height:
+                self.xdotool("windowactivate", "--sync", window)
+                time.sleep(0.3)
+                return
+        raise Failure("no window of the program holds %r" % ((x, y, width, height),))
+
+    def picture(self, step):
+        """The whole screen as the member sees it, kept when pictures are asked for."""
+        if not self.shots:
+            return None
+        os.makedirs(self.shots, exist_ok=True)
+        path = os.path.join(self.shots, "screen-%s-%s.png" % (self.scenario, step))
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       capture_output=True)
+        return path
+
+
+# Reading the accessibility bus.
+
+def extents(accessible):
+    import pyatspi
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
+
+
+def inside(inner, outer, slack=0):
+    x, y, width, height = inner
+    left, top, outer_width, outer_height = outer
+    return (x >= left - slack and y >= top - slack and
+            x + width <= left + outer_width + slack and y + height <= top + outer_height + slack)
+
+
+def intersection(one, other):
+    left = max(one[0], other[0])
+    top = max(one[1], other[1])
+    right = min(one[0] + one[2], other[0] + other[2])
+    bottom = min(one[1] + one[3], other[1] + other[3])
+    if right <= left or bottom <= top:
+        return None
+    return (left, top, right - left, bottom - top)
+
+
+def role(accessible):
+    try:
+        return accessible.getRoleName()
+    except Exception:  # noqa: BLE001 - a node can leave the bus while it is read
+        return ""
+
+
+def has_state(accessible, state):
+    try:
+        return accessible.getState().contains(state)
+    except Exception:  # noqa: BLE001
+        return False
+
+
+class Node:
+    """An accessible with the part of the screen its scroll areas let it show."""
+
+    def __init__(self, accessible, visible, parent):
+        self.accessible = accessible
+        self.visible = visible
+        self.parent = parent
+        self.role = role(accessible)
+        self.name = accessible.name or ""
+        self.box = extents(accessible)
+
+    def shown(self):
+        return intersection(self.box, self.visible)
+
+
+def walk(window, depth=40):
+    """Every showing node under the window, each with the part of the screen it can show in: a
+    widget shows only inside its parent, so a page's content only through its scroll area."""
+    import pyatspi
+    found = []
+    # What the bus kept of an earlier reading can lack widgets shown since.
+    try:
+        window.clearCache()
+    except Exception:  # noqa: BLE001 - an older binding without the call reads afresh anyway
+        pass
+
+    def visit(accessible, visible, level, parent):
+        node = Node(accessible, visible, parent)
+        found.append(node)
+        if level >= depth:
+            return
+        inner = intersection(visible, node.box) or (0, 0, 0, 0)
+        for child in accessible:
+            if child is not None and has_state(child, pyatspi.STATE_SHOWING):
+                visit(child, inner, level + 1, node)
+
+    visit(window, extents(window), 0, None)
+    return found
+
+
+def settings_window():
+    for window in accessible_windows():
+        if is_showing(window) and "What's New" in flat_names(window, 8):
+            return window
+    return None
+
+
+def flat_names(accessible, depth):
+    found = [accessible.name] if accessible.name else []
+    if depth > 0:
+        for child in accessible:
+            if child is not None:
+                found += flat_names(child, depth - 1)
+    return found
+
+
+def focused(nodes):
+    import pyatspi
+    hits = [node for node in nodes if has_state(node.accessible, pyatspi.STATE_FOCUSED)]
+    return hits[-1] if hits else None
+
+
+class Member:
+    """The member at a screen of a given size and text size."""
+
+    def __init__(self, screen, text_size):
+        self.screen = screen
+        self.text_size = text_size
+        self.font = ImageFont.truetype("DejaVuSans.ttf", BODY_PIXELS + text_size)
+        self.problems = []
+
+    def text_width(self, text):
+        return self.font.getlength(text)
+
+    def fault(self, text):
+        self.problems.append(text)
+
+    def check_window(self, window, what, floating_cancel=False, sideways=True):
+        """The rules every window keeps wherever it opens; with `floating_cancel`, also that no
+        control shows under the page's floating Cancel; without `sideways`, the window may
+        scroll sideways."""
+        available = self.screen.available()
+        box = extents(window)
+        if not inside(box, available):
+            self.fault("%s %r lies outside the available geometry %r" % (what, box, available))
+        nodes = walk(window)
+        self.check_focus(nodes, what)
+        self.check_combos(nodes, what)
+        if floating_cancel:
+            self.check_cancel_bar(nodes, what)
+        if sideways:
+            self.check_no_sideways_scrolling(nodes, what)
+        return nodes
+
+    def check_focus(self, nodes, what):
+        node = focused(nodes)
+        if node is None or node.role in ("frame", "window", "dialog"):
+            return
+        if not inside(node.box, node.visible):
+            self.fault("%s: the focused %s %r at %r is outside the visible %r" %
+                       (what, node.role, node.name, node.box, node.visible))
+
+    def check_combos(self, nodes, what):
+        for node in nodes:
+            if node.role != "combo box" or not node.name:
+                continue
+            needed = self.text_width(node.name) + COMBO_ARROW_ROOM
+            if node.box[2] < needed:
+                self.fault("%s: the combo box %r is %d px wide, its text needs %d" %
+                           (what, node.name, node.box[2], needed))
+
+    def check_cancel_bar(self, nodes, what):
+        bars = [node for node in nodes
+                if node.role == "push button" and node.name == "Cancel" and node.shown()]
+        for bar in bars:
+            x, y, width, height = bar.box
+            # The panel around the floating button.
+            room = (x - 12, y - 12, width + 24, height + 24)
+            for node in nodes:
+                if node is bar or node.role not in CONTROL_ROLES:
+                    continue
+                shown = node.shown()
+                if shown and intersection(shown, room):
+                    self.fault("%s: the %s %r at %r lies under the floating Cancel at %r" %
+                               (what, node.role, node.name, shown, room))
+
+    def check_no_sideways_scrolling(self, nodes, what):
+        for node in nodes:
+            if node.role == "scroll bar" and node.shown() and node.box[2] > node.box[3]:
+                self.fault("%s: a horizontal scroll bar shows at %r" % (what, node.box))
+
+    def finish(self):
+        if self.problems:
+            raise Failure("\n  ".join(["what the member sees is wrong:"] + self.problems))
+
+
+CONTROL_ROLES = ("push button", "check box", "toggle button", "combo box", "text", "radio button",
+                 "spin button", "slider", "password text", "entry", "page tab", "list item")
+
+
+# The steps of a scenario.
+
+def launch(screen):
+    app = screen.ondrel()
+    wait_for("the launch line", lambda: "Launched " in screen.log_text())
+    return app
+
+
+def find_node(nodes, node_role, name):
+    return next((node for node in nodes if node.role == node_role and node.name == name), None)
+
+
+def press(accessible):
+    accessible.queryAction().doAction(0)
+
+
+def wait_settled(what, read, settle=0.6, timeout=TIMEOUT):
+    """Reads until two readings `settle` seconds apart agree, and returns the last."""
+    previous = [None]
+
+    def stable():
+        value = read()
+        same = value is not None and value == previous[0]
+        previous[0] = value
+        return value if same else None
+
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = stable()
+        if value is not None:
+            return value
+        time.sleep(settle)
+    raise Failure("timed out waiting for " + what + " to settle")
+
+
+def press_named(window, node_role, name, prefix=False):
+    """Presses the control through its action, reading it afresh while the bus still names
+    an object that has gone; with `prefix`, the first whose name starts with `name`."""
+    from gi.repository import GLib
+
+    def pressed():
+        node = next((node for node in walk(window) if node.role == node_role and (
+            node.name.startswith(name) if prefix else node.name == name)), None)
+        if node is None:
+            return None
+        try:
+            press(node.accessible)
+        except GLib.Error:
+            return None
+        return node
+
+    return wait_for("%s %r to press" % (node_role, name), pressed)
+
+
+def open_page(window, title):
+    press_named(window, "push button", title)
+    time.sleep(0.8)
+
+
+SIDEBAR = ("General", "Reminders", "Calendar", "Book Now", "Book Missed", "Logs", "What's New",
+           "Contact", "Upcoming")
+# The room a sidebar row takes besides its title: the symbol, the gap and the two insets.
+SIDEBAR_ROOM = 16 + 8 + 2 * 10
+
+
+def check_tray_icon(screen, member):
+    """The icon keeps the picture's round shape in the tray host's slot, whatever its shape."""
+    x, y = screen.tray_icon_centre()
+    slot = next(shape for shape in screen.windows(False)
+                if shape[0] <= x < shape[0] + shape[2] and shape[1] <= y < shape[1] + shape[3]
+                and shape[2] <= 64)
+    time.sleep(0.5)
+    path = screen.picture("tray") or os.path.join(screen.env["HOME"], "tray.png")
+    if not screen.shots:
+        subprocess.run(["import", "-window", "root", path], env=screen.env, check=True)
+    from PIL import Image
+    with Image.open(path) as picture:
+        left, top, width, height = slot
+        icon = picture.convert("RGB").crop((left, top, left + width, top + height))
+    background = icon.getpixel((0, 0))
+    drawn = [(px, py) for px in range(icon.width) for py in range(icon.height)
+             if max(abs(a - b) for a, b in zip(icon.getpixel((px, py)), background)) > 40]
+    if not drawn:
+        member.fault("the tray icon draws nothing in its slot %r" % (slot,))
+        return
+    drawn_width = max(px for px, _ in drawn) - min(px for px, _ in drawn) + 1
+    drawn_height = max(py for _, py in drawn) - min(py for _, py in drawn) + 1
+    if abs(drawn_width - drawn_height) > 2:
+        member.fault("the tray icon is drawn %dx%d in its %dx%d slot: not round" %
+                     (drawn_width, drawn_height, width, height))
+
+
+def check_sidebar(window, member):
+    """Each sidebar title is whole at the text size, so no two read alike."""
+    nodes = walk(window)
+    for title in SIDEBAR:
+        node = find_node(nodes, "push button", title)
+        if node is None:
+            member.fault("the sidebar has no %r" % title)
+            continue
+        needed = member.text_width(title) + SIDEBAR_ROOM
+        if node.box[2] < needed:
+            member.fault("the sidebar's %r is %d px wide, its title needs %d" %
+                         (title, node.box[2], needed))
+
+
+def check_login_in_view(screen, window, member):
+    """The page opened for the login shows the e-mail field, and it has the focus."""
+    def email_focus():
+        node = focused(walk(window))
+        if node is None or node.role not in ("text", "entry"):
+            return None
+        return node.box + node.visible
+
+    box = wait_settled("the e-mail field's focus", email_focus)
+    if not inside(box[:4], box[4:]):
+        member.fault("the focused e-mail field at %r lies outside the visible part %r of "
+                     "General" % (box[:4], box[4:]))
+    screen.picture("login")
+
+
+def check_cancel_bar(screen, window, member):
+    """An edit shows the floating Cancel; wherever the page is scrolled no control is under it."""
+    screen.activate(window)
+    screen.xdotool("type", "--delay", "20", "m")
+    try:
+        wait_for("the floating Cancel", lambda: find_node(walk(window), "push button", "Cancel"),
+                 timeout=8.0)
+    except Failure:
+        screen.picture("cancel")
+        member.fault("General with an edit: no Cancel on the accessibility bus")
+        return
+    for step, keys in enumerate(("Tab Tab Tab", "Tab Tab Tab Tab", "ctrl+End")):
+        screen.xdotool("key", "--delay", "40", *keys.split())
+        time.sleep(0.6)
+        member.check_window(window, "General with an edit (%d)" % step, floating_cancel=True)
+    screen.picture("cancel")
+    press_named(window, "push button", "Cancel")
+
+
+def check_export_dialog(screen, window, member):
+    """The export dialog opens inside the screen with its login warning whole."""
+    press_named(window, "push button", "Export…")
+    warning_text = "Logins are saved as plain text in the file. Keep it private."
+
+    def dialog():
+        for candidate in accessible_windows():
+            if is_showing(candidate) and warning_text in flat_names(candidate, 12):
+                return candidate
+        return None
+
+    shown = wait_for("the export dialog", dialog)
+    time.sleep(0.8)
+    screen.picture("export")
+    nodes = member.check_window(shown, "the export dialog")
+    warning = next((node for node in nodes if node.name == warning_text), None)
+    if warning is not None:
+        font = ImageFont.truetype("DejaVuSans.ttf", 10)
+        ascent, descent = font.getmetrics()
+        lines = max(1, -(-int(font.getlength(warning_text)) // max(1, warning.box[2])))
+        # The font's own line height runs a pixel or two under this measure's.
+        if warning.box[3] < lines * (ascent + descent) - 2:
+            member.fault("the export warning is %d px tall for %d line(s) of %d px" %
+                         (warning.box[3], lines, ascent + descent))
+    screen.xdotool("key", "Escape")
+    wait_for("the export dialog to close", lambda: dialog() is None)
+
+
+def check_account_picker(screen, window, member):
+    """After Allow Access on a fresh profile the account picker, first shown with "—", fits
+    its longest account."""
+    open_page(window, "Calendar")
+    press_named(window, "push button", "Allow Access")
+
+    def filled():
+        combos = [node for node in walk(window) if node.role == "combo box"]
+        return combos if combos and all(node.name and node.name != "—" for node in combos) \
+            else None
+
+    combos = wait_for("the filled account picker", filled)
+    time.sleep(0.5)
+    screen.picture("calendar")
+    for combo in combos:
+        longest = max((member.text_width(text) for text in combo_items(combo)), default=0)
+        if combo.box[2] < longest + COMBO_ARROW_ROOM:
+            member.fault("the picker %r is %d px wide, its longest item needs %d" %
+                         (combo.name, combo.box[2], longest + COMBO_ARROW_ROOM))
+    member.check_window(window, "Calendar after Allow Access")
+
+
+def combo_items(node):
+    items = []
+
+    def visit(accessible, depth):
+        for child in accessible:
+            if child is None:
+                continue
+            if role(child) in ("list item", "menu item") and child.name:
+                items.append(child.name)
+            if depth < 3:
+                visit(child, depth + 1)
+    visit(node.accessible, 0)
+    return items
+
+
+def check_whats_new(screen, window, member):
+    """Collapsed summaries end in "…" where they are cut, headers are whole, and a release
+    opened far down stays in view."""
+    open_page(window, "What's New")
+    wait_for("the releases", lambda: any(
+        node.role == "push button" and node.name.startswith("v") for node in walk(window)))
+    time.sleep(0.5)
+    screen.picture("whatsnew")
+    nodes = member.check_window(window, "What's New")
+    headers = [node for node in nodes if node.role == "push button" and
+               node.name.startswith("v") and node.shown()]
+    for header in headers:
+        for label in labels_under(header, nodes):
+            if not inside(label.box, header.box, slack=1):
+                member.fault("the release header %r cuts its text %r: %r outside %r" %
+                             (header.name, label.name, label.box, header.box))
+    caption = ImageFont.truetype("DejaVuSans.ttf", 10 + member.text_size)
+    for node in nodes:
+        if node.role == "label" and node.shown() and node.box[2] <= 210 and \
+                caption.getlength(node.name) > node.box[2] + 1:
+            member.fault("What's New cuts %r to %d px with no \u2026" % (node.name, node.box[2]))
+    if len(headers) < 2:
+        return
+    left, top, width, height = headers[0].box
+    screen.activate(window)
+    screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+    for _ in range(30):
+        screen.xdotool("click", "5")
+    time.sleep(0.8)
+    shown = [node for node in walk(window) if node.role == "push button" and
+             node.name.startswith("v") and node.shown() and
+             inside(node.box, node.visible)]
+    target = shown[-1]
+    press(target.accessible)
+    time.sleep(1.2)
+    screen.picture("whatsnew-opened")
+    after = find_node(walk(window), "push button", target.name)
+    if after is None or not after.shown():
+        member.fault("opening %r far down moved it out of view" % target.name)
+
+
+def labels_under(parent, nodes):
+    def descends(node):
+        while node is not None:
+            if node.parent is parent:
+                return True
+            node = node.parent
+        return False
+    return [node for node in nodes if node.role == "label" and descends(node)]
+
+
+def check_documentation(screen, window, member):
+    """The documentation window opens inside the screen, its topics whole without a sideways
+    scroll bar."""
+    screen.activate(window)
+    screen.xdotool("key", "ctrl+shift+0")
+
+    def window():
+        for candidate in accessible_windows():
+            if is_showing(candidate) and candidate.name == "Ondrel Documentation":
+                return candidate
+        return None
+
+    shown = wait_for("the documentation window", window)
+    time.sleep(1.0)
+    screen.picture("documentation")
+    # The topic list; the page beside it at the largest text size is not yet held to the rule.
+    nodes = member.check_window(shown, "the documentation window", sideways=False)
+    for topics in (node for node in nodes if node.role == "list"):
+        member.check_no_sideways_scrolling(
+            [node for node in nodes if inside(node.box, topics.box)], "the topic list")
+
+
+def scenario_first_start(screen, member):
+    """A new member's first look: no login yet, no calendar access."""
+    app = launch(screen)
+    check_tray_icon(screen, member)
+    screen.click_icon(3)
+    window = wait_for("the settings window", settings_window)
+    check_login_in_view(screen, window, member)
+    member.check_window(window, "General on the first start")
+    check_sidebar(window, member)
+    check_cancel_bar(screen, window, member)
+    check_export_dialog(screen, window, member)
+    check_account_picker(screen, window, member)
+    check_whats_new(screen, window, member)
+    check_documentation(screen, window, member)
+    return app
+
+
+def panel_window():
+    for window in accessible_windows():
+        if is_showing(window) and "Quit Ondrel" in flat_names(window, 8):
+            return window
+    return None
+
+
+def scenario_panel(screen, member):
+    """The tray panel opens under the icon inside the screen's available geometry."""
+    app = launch(screen)
+    screen.click_icon(1)
+    panel = wait_for("the panel", panel_window)
+    shape = wait_settled("the panel's place", screen.panel)
+    screen.picture("panel")
+    available = screen.available()
+    if not inside(shape, available):
+        member.fault("the panel %r lies outside the available geometry %r" % (shape, available))
+    member.check_window(panel, "the panel")
+    return app
+
+
+SCENARIOS = {
+    "first-start": scenario_first_start,
+    "panel": scenario_panel,
+}
+
+
+def main():
+    """ondrel_screen.py NAME-WIDTHxHEIGHT-TEXTSIZE ONDREL DEMO_CLUB_SERVICE"""
+    scenario, binary, service = sys.argv[1:4]
+    name, size, text_size = scenario.rsplit("-", 2)
+    run = SCENARIOS[name]
+    width, height = (int(value) for value in size.split("x"))
+    screen = Screen(binary, width, height)
+    screen.scenario = scenario
+    member = Member(screen, int(text_size))
+    screen.write_defaults({"appFontSizeOffset": int(text_size)})
+    demo = DemoService(service)
+    screen.use_demo(demo)
+    app = None
+    failed = True
+    try:
+        screen.start()
+        app = run(screen, member)
+        member.finish()
+        failed = app is not None and app.poll() is not None
+        return 1 if failed else 0
+    except Failure as failure:
+        screen.picture("failed")
+        print("FAILED:", failure, file=sys.stderr)
+        if member.problems:
+            print("  and before it:\n  " + "\n  ".join(member.problems), file=sys.stderr)
+        print(screen.helper_report(), file=sys.stderr)
+        print(screen.log_text()[-3000:], file=sys.stderr)
+        return 1
+    finally:
+        for process, output in screen.apps:
+            if process.poll() is None:
+                process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            output.seek(0)
+            text = output.read()
+            if failed and text:
+                sys.stderr.write(text.decode(errors="replace")[-3000:])
+        screen.stop()
+        demo.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
