@@ -58,7 +58,7 @@ QByteArray feedOf(const QByteArray &items)
 TEST(UpdateFeedParser, FeedTextsHaveBounds)
 {
     QByteArray items = oneItem("Ondrel", "1." + QByteArray(400'000, '9'), 99) +
-                       oneItem("Ondrel", "1.4\x01", 98) +
+                       oneItem("Ondrel", "1.4/../x", 98) +
                        oneItem(QByteArray(1'000'000, 't'), "1.3 beta 1", 12);
     for (int index = 0; index < 12'000; ++index)
         items += oneItem("Ondrel", "1.2", 11);

@@ -143,6 +143,13 @@ TEST_P(RefusedUpdate, InstallsNothing)
 const Entry program{QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
                     Entry::Kind::file, 0755};
 
+// `depth` folders of `length` characters each, then a file.
+QString deepPath(qsizetype length, qsizetype depth)
+{
+    return QString(QString(length, QLatin1Char('d')) + QLatin1Char('/')).repeated(depth) +
+           QStringLiteral("file");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Archives, RefusedUpdate,
     ::testing::Values(
@@ -203,19 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Written, it would make the unpacking step into folders with chdir.
         RefusedCase{.name = "PathLongerThanTheSystemAllows",
                     .reason = "too long",
-                    .entries = {program,
-                                {(QString(200, QLatin1Char('d')) + QLatin1Char('/')).repeated(21) +
-                                     QStringLiteral("file"),
-                                 "x"}}}),
+                    .entries = {program, {deepPath(200, 21), "x"}}}),
     [](const ::testing::TestParamInfo<RefusedCase> &param) { return param.param.name; });
 
 TEST_F(InstallLayout, ALongPathLeavesTheWorkingFolderWhereItWas)
 {
     const QString before = QDir::currentPath();
-    const QList<Entry> entries{
-        program,
-        {(QString(250, QLatin1Char('d')) + QLatin1Char('/')).repeated(20) + QStringLiteral("f"),
-         "x"}};
+    const QList<Entry> entries{program, {deepPath(250, 20), "x"}};
     const QByteArray archive = UpdateRelease::archive(entries);
 
     EXPECT_THROW(installer().stage(archive, release(archive, 11), 10), UpdateError);
@@ -329,7 +330,7 @@ protected:
     bool watch()
     {
         return UpdateStartWatch::watch(installer(), 10, 11, std::chrono::milliseconds(300),
-                                       [this](const QString &program) { started.append(program); });
+                                       [this](const QString &path) { started.append(path); });
     }
 
     QStringList started;

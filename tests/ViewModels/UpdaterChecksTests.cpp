@@ -531,7 +531,7 @@ TEST_F(UpdaterFixture, FeedTextsHaveBounds)
     for (int index = 0; index < 12'000; ++index)
         items += "<item><title>Ondrel</title><vc:shortVersion>1.5</vc:shortVersion>"
                  "<vc:build>5</vc:build><enclosure url=\"https://updates.test/5\"/></item>";
-    const QByteArray body = feed({{11}}).replace("<channel>", "<channel>" + items);
+    const QByteArray body = feed({{11}}).replace("<channel>", QByteArray("<channel>" + items));
     http.setHandler([body](const HTTPRequest &) { return FakeHTTPService::answer(200, body); });
     start();
 
