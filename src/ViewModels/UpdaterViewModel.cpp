@@ -3,6 +3,7 @@
 #include "Platform/DebugLogService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Update/UpdateFeedParser.h"
 #include "SessionClassifier/LogSummary.h"
 #include "Stores/AppStore.h"
 #include "Stores/LogStore.h"
@@ -53,6 +54,17 @@ public:
         if (error.refusesRelease())
             queueUpdateAvailable(false);
         m_owner->didAbort(error);
+    }
+
+    void didSkipItems(qsizetype count, const QString &firstVersion) override
+    {
+        if (m_owner)
+            m_owner->m_debugLog.log(DebugLogService::Level::warning, logCategory,
+                                    updaterName + QStringLiteral(": skipped ") +
+                                        QString::number(count) +
+                                        QStringLiteral(" feed items whose version is not one, "
+                                                       "the first \"") +
+                                        firstVersion + QLatin1Char('"'));
     }
 
 private:
@@ -224,7 +236,9 @@ void UpdaterViewModel::didAbort(const UpdateError &error)
         debugLine(updaterName + QStringLiteral(": no update available"));
         return;
     }
-    const QString message = updaterName + QStringLiteral(" update aborted: ") + error.description();
+    // The description may quote outside text: an archive's entry names, a server's message.
+    const QString message = updaterName + QStringLiteral(" update aborted: ") +
+                            UpdateFeedParser::bounded(error.description(), maximumQuotedLength);
     qCritical().noquote() << message;
     m_debugLog.log(DebugLogService::Level::error, logCategory, message);
 }

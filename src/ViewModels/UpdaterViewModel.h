@@ -42,6 +42,8 @@ public:
     static inline const QString logCategory = QStringLiteral("UpdaterViewModel");
     static inline const QString updaterName = QStringLiteral("Updater");
     static constexpr qint64 checkIntervalSeconds = 3'600;
+    // What a log line quotes of a text from outside.
+    static constexpr qsizetype maximumQuotedLength = 300;
 
     // What the shell supplies: whether a visible titled window is open (the panel never counts),
     // and the return to menu-bar-only mode once no window is left.

@@ -162,6 +162,7 @@ void OndrelApp::finishStartUp()
         return;
     startUp();
     buildShell();
+    m_updaterViewModel->updater().confirmStarted();
 }
 
 void OndrelApp::startUp()

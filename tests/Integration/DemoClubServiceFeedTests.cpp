@@ -12,7 +12,7 @@ TEST_F(DemoClubServiceFeed, ServesReleasesWithNotesTheNewestBeingThisBuild)
 {
     const DemoClubServiceClient::Reply reply = client->send({.path = DemoUpdateFeed::path});
     ASSERT_EQ(reply.status, 200);
-    const QList<UpdateItem> items = UpdateFeedParser::parse(reply.body);
+    const QList<UpdateItem> items = UpdateFeedParser::parse(reply.body).items;
     ASSERT_EQ(items.size(), 3);
     const auto newest =
         std::max_element(items.begin(), items.end(), [](const UpdateItem &a, const UpdateItem &b) {

@@ -25,7 +25,7 @@ TEST(UpdateFeedParser, ReadsOurElementsAndSkipsIncompleteItems)
   <enclosure url="https://updates.ondrel.example/c.tar.xz"/></item>
 </channel></rss>)";
 
-    const QList<UpdateItem> items = UpdateFeedParser::parse(feed);
+    const QList<UpdateItem> items = UpdateFeedParser::parse(feed).items;
 
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].displayVersion(), QStringLiteral("1.3 (11)"));
@@ -37,6 +37,41 @@ TEST(UpdateFeedParser, ReadsOurElementsAndSkipsIncompleteItems)
     EXPECT_EQ(items[0].description, QStringLiteral("Fixes."));
     EXPECT_EQ(items[1].channel, QStringLiteral("beta"));
     EXPECT_EQ(items[1].archiveLength, std::nullopt);
+}
+
+QByteArray oneItem(const QByteArray &title, const QByteArray &version, int build)
+{
+    return "<item><title>" + title + "</title><vc:shortVersion>" + version +
+           "</vc:shortVersion><vc:build>" + QByteArray::number(build) +
+           "</vc:build><enclosure url=\"https://updates.ondrel.example/a.tar.xz\"/></item>";
+}
+
+QByteArray feedOf(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+           "xmlns:vc=\"https://ondrel.example/update-feed\"><channel>" +
+           items + "</channel></rss>";
+}
+
+// Outside text has a bound before anything uses it: a version that is not one leaves its item
+// out, a long title is cut, and a feed of thousands of items is read whole.
+TEST(UpdateFeedParser, FeedTextsHaveBounds)
+{
+    QByteArray items = oneItem("Ondrel", "1." + QByteArray(400'000, '9'), 99) +
+                       oneItem("Ondrel", "1.4/../x", 98) +
+                       oneItem(QByteArray(1'000'000, 't'), "1.3 beta 1", 12);
+    for (int index = 0; index < 12'000; ++index)
+        items += oneItem("Ondrel", "1.2", 11);
+
+    const UpdateFeedParser::Result feed = UpdateFeedParser::parse(feedOf(items));
+
+    EXPECT_EQ(feed.skippedItems, 2);
+    EXPECT_EQ(feed.firstSkippedVersion.size(), UpdateFeedParser::quotedLength);
+    EXPECT_TRUE(feed.firstSkippedVersion.endsWith(QStringLiteral("…")));
+    ASSERT_EQ(feed.items.size(), 12'001);
+    EXPECT_EQ(feed.items[0].shortVersion, QStringLiteral("1.3 beta 1"));
+    EXPECT_EQ(feed.items[0].title.size(), UpdateFeedParser::maximumTextLength);
+    EXPECT_TRUE(feed.items[0].title.endsWith(QStringLiteral("…")));
 }
 
 TEST(UpdateFeedParser, ABrokenDocumentIsAnError)
@@ -97,8 +132,9 @@ TEST(UpdateFeedParser, AnEntityBombIsRefused)
 
 TEST(UpdateFeedParser, AnUnopenedExternalSubsetLeavesTheFeedReadable)
 {
-    const QList<UpdateItem> items = UpdateFeedParser::parse(
-        feedWithBuild("<!DOCTYPE rss SYSTEM \"file:///etc/passwd\">", "11"));
+    const QList<UpdateItem> items =
+        UpdateFeedParser::parse(feedWithBuild("<!DOCTYPE rss SYSTEM \"file:///etc/passwd\">", "11"))
+            .items;
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].build, 11);
 }

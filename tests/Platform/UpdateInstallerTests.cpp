@@ -1,6 +1,8 @@
 #include "Services/Update/UpdateArchive.h"
 #include "Services/Update/UpdateError.h"
 #include "Services/Update/UpdateInstaller.h"
+#include "Services/Update/UpdateStartWatch.h"
+#include "support/FileSizeLimit.h"
 #include "support/UpdateRelease.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +143,13 @@ TEST_P(RefusedUpdate, InstallsNothing)
 const Entry program{QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
                     Entry::Kind::file, 0755};
 
+// `depth` folders of `length` characters each, then a file.
+QString deepPath(qsizetype length, qsizetype depth)
+{
+    return QString(QString(length, QLatin1Char('d')) + QLatin1Char('/')).repeated(depth) +
+           QStringLiteral("file");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Archives, RefusedUpdate,
     ::testing::Values(
@@ -196,8 +206,154 @@ INSTANTIATE_TEST_SUITE_P(
                     .reason = "no program",
                     .entries = {{QStringLiteral("README"), "x"}}},
         RefusedCase{
-            .name = "RootWritableByOthers", .reason = "belong", .entries = {}, .rootMode = 0777}),
+            .name = "RootWritableByOthers", .reason = "belong", .entries = {}, .rootMode = 0777},
+        // Written, it would make the unpacking step into folders with chdir.
+        RefusedCase{.name = "PathLongerThanTheSystemAllows",
+                    .reason = "too long",
+                    .entries = {program, {deepPath(200, 21), "x"}}}),
     [](const ::testing::TestParamInfo<RefusedCase> &param) { return param.param.name; });
+
+TEST_F(InstallLayout, ALongPathLeavesTheWorkingFolderWhereItWas)
+{
+    const QString before = QDir::currentPath();
+    const QList<Entry> entries{program, {deepPath(250, 20), "x"}};
+    const QByteArray archive = UpdateRelease::archive(entries);
+
+    EXPECT_THROW(installer().stage(archive, release(archive, 11), 10), UpdateError);
+
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status
+    {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// Whatever modes the archive names, its folders and programs are 0755 and its other files 0644:
+// a folder locked even against its owner would make the unpacking fail half way and stay for ever.
+TEST_F(InstallLayout, UnpackedModesAreThePrograms)
+{
+    const QByteArray archive =
+        UpdateRelease::archive({{QStringLiteral("locked"), {}, Entry::Kind::folder, 0000},
+                                {QStringLiteral("locked/inside"), "x", Entry::Kind::file, 0666},
+                                {QStringLiteral("lib/private"), "x", Entry::Kind::file, 0600},
+                                {QStringLiteral("bin"), {}, Entry::Kind::folder, 0777},
+                                {QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
+                                 Entry::Kind::file, 04777}});
+
+    installer().stage(archive, release(archive, 11), 10);
+
+    const QString build = root + QStringLiteral("/11/");
+    EXPECT_EQ(modeOf(build + QStringLiteral("locked")), 0755U);
+    EXPECT_EQ(modeOf(build + QStringLiteral("locked/inside")), 0644U);
+    EXPECT_EQ(modeOf(build + QStringLiteral("lib/private")), 0644U);
+    EXPECT_EQ(modeOf(build + QStringLiteral("bin")), 0755U);
+    EXPECT_EQ(modeOf(build + QStringLiteral("bin/ondrel")), 0755U);
+}
+
+// Runs `work` as a user whom permissions bind: a child that gives up root when the tests run as
+// root. Answers whether it ended with status 0.
+bool runUnprivileged(const QString &tree, const std::function<void()> &work)
+{
+    if (::geteuid() != 0) {
+        work();
+        return true;
+    }
+    const QByteArray command = "chown -R 65534:65534 '" + QFile::encodeName(tree) + "'";
+    if (std::system(command.constData()) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What a killed install or an older unpacking left, with folders locked against their owner, goes
+// at the next start.
+TEST_F(InstallLayout, StartRemovesLeftoversWithLockedFolders)
+{
+    for (const char *name : {".staging-a1B2c3/lib/locked/deeper", "9/bin", "12/share/locked"})
+        ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(name)));
+    for (const char *name : {".staging-a1B2c3/lib/locked/deeper", ".staging-a1B2c3/lib/locked",
+                             "12/share/locked", "12/share"})
+        ASSERT_EQ(
+            ::chmod(
+                QFile::encodeName(root + QLatin1Char('/') + QString::fromLatin1(name)).constData(),
+                0),
+            0);
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+
+    EXPECT_TRUE(runUnprivileged(root, [this] {
+        installer().removeLeftovers(root + QStringLiteral("/current/bin/ondrel"));
+    }));
+
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,9,current"));
+}
+
+TEST_F(InstallLayout, AFullDiskFailsTheAttemptWithoutJudgingTheRelease)
+{
+    const QByteArray archive = UpdateRelease::archive(
+        {{QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11), Entry::Kind::file, 0755},
+         {QStringLiteral("share/data"), QByteArray(256 * 1024, 'x')}});
+    const FileSizeLimit fullDisk(64 * 1024);
+
+    try {
+        installer().stage(archive, release(archive, 11), 10);
+        ADD_FAILURE() << "the update was staged";
+    } catch (const UpdateError &error) {
+        EXPECT_FALSE(error.refusesRelease()) << error.description().toStdString();
+    }
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
+}
+
+class StartWatch : public InstallLayout
+{
+protected:
+    void SetUp() override
+    {
+        InstallLayout::SetUp();
+        const QByteArray archive = UpdateRelease::programArchive(11);
+        installer().stage(archive, release(archive, 11), 10);
+        installer().activate(11);
+    }
+
+    bool watch()
+    {
+        return UpdateStartWatch::watch(installer(), 10, 11, std::chrono::milliseconds(300),
+                                       [this](const QString &path) { started.append(path); });
+    }
+
+    QStringList started;
+};
+
+TEST_F(StartWatch, ANewBuildThatNeverConfirmsGivesWayToTheOldOne)
+{
+    EXPECT_FALSE(watch());
+
+    EXPECT_EQ(run(installer().launcherPath()), "10");
+    EXPECT_EQ(started, QStringList{root + QStringLiteral("/10/bin/ondrel")});
+}
+
+TEST_F(StartWatch, AConfirmedStartIsFinal)
+{
+    installer().confirmStart(11);
+
+    EXPECT_TRUE(watch());
+
+    EXPECT_EQ(run(installer().launcherPath()), "11");
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(rootEntries(), QStringLiteral("10,11,current"));
+}
 
 TEST_F(InstallLayout, AFolderOwnedBySomeoneElseIsRefused)
 {

@@ -1,6 +1,10 @@
+#include "Services/Network/URLError.h"
+#include "Services/Update/UpdateStartWatch.h"
 #include "ViewModels/UpdaterFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <string_view>
 
@@ -258,25 +262,37 @@ TEST_P(RefusedRelease, IsFetchedOnceAndGetsNoDot)
 
 INSTANTIATE_TEST_SUITE_P(
     Releases, RefusedRelease,
-    ::testing::Values(RefusalCase{"WrongKey",
-                                  [](UpdaterFixture &test) {
-                                      const QByteArray archive = UpdateRelease::programArchive(11);
-                                      test.serve({{11}}, archive,
-                                                 UpdateRelease::signRelease(
-                                                     archive, QStringLiteral("1.11"), 11,
-                                                     UpdateRelease::makeKeyPair().secretKey));
-                                  },
-                                  ""},
-                      RefusalCase{
-                          "ProgramThatCannotStart",
-                          [](UpdaterFixture &test) {
-                              test.serve({{11}},
-                                         UpdateRelease::archive(
-                                             {{QStringLiteral("bin/ondrel"), "#!/nonexistent/sh\n",
-                                               UpdateRelease::Entry::Kind::file, 0755}}));
-                          },
-                          "The new version of Ondrel could not start on this computer, so this "
-                          "version stays installed."}),
+    ::testing::Values(
+        RefusalCase{"UnsafeArchive",
+                    [](UpdaterFixture &test) {
+                        test.serve({{11}},
+                                   UpdateRelease::archive({{QStringLiteral("bin/ondrel"),
+                                                            UpdateRelease::programScript(11),
+                                                            UpdateRelease::Entry::Kind::file, 0755},
+                                                           {QStringLiteral("../evil"), "x"}}));
+                    },
+                    ""},
+        RefusalCase{"TooLargeToFetch",
+                    [](UpdaterFixture &test) {
+                        const QByteArray body = UpdaterFixture::feed(
+                            {{11}}, test.signedAs11(UpdateRelease::programArchive(11)));
+                        test.http.setHandler(
+                            [body](const HTTPRequest &request) -> FakeHTTPService::Answer {
+                                if (request.url.path().endsWith(QStringLiteral(".xml")))
+                                    return FakeHTTPService::answer(200, body);
+                                return URLError::tooLarge(request.maxResponseBytes);
+                            });
+                    },
+                    ""},
+        RefusalCase{"ProgramThatCannotStart",
+                    [](UpdaterFixture &test) {
+                        test.serve({{11}},
+                                   UpdateRelease::archive(
+                                       {{QStringLiteral("bin/ondrel"), "#!/nonexistent/sh\n",
+                                         UpdateRelease::Entry::Kind::file, 0755}}));
+                    },
+                    "The new version of Ondrel could not start on this computer, so this "
+                    "version stays installed."}),
     [](const ::testing::TestParamInfo<RefusalCase> &param) { return param.param.name; });
 
 TEST_F(UpdaterFixture, AFixedReleaseIsFetchedAgain)
@@ -295,6 +311,238 @@ TEST_F(UpdaterFixture, AFixedReleaseIsFetchedAgain)
 
     EXPECT_EQ(archiveRequests(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return currentBuild() == QStringLiteral("11"); }, 5'000));
+}
+
+struct PassingFailureCase
+{
+    const char *name;
+    // Serves the feed and an archive that fails once.
+    std::function<void(UpdaterFixture &)> serve;
+    bool diskFull = false;
+};
+
+class PassingFailure : public UpdaterFixture,
+                       public ::testing::WithParamInterface<PassingFailureCase>
+{};
+
+// Bytes that are not the release, or a disk that cannot take it, say nothing about the release:
+// the next scheduled check fetches it again, and the genuine archive installs.
+TEST_P(PassingFailure, IsTriedAgainAtTheNextCheck)
+{
+    GetParam().serve(*this);
+    {
+        const std::optional<FileSizeLimit> fullDisk =
+            GetParam().diskFull ? std::make_optional<FileSizeLimit>(64 * 1024) : std::nullopt;
+        start();
+    }
+    EXPECT_EQ(archiveRequests(), 1);
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_TRUE(prompt.shown.isEmpty());
+
+    serve({{11}});
+    clock.advance(3'600'000);
+    model->checkInBackgroundIfDue();
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return currentBuild() == QStringLiteral("11"); }, 5'000));
+    EXPECT_EQ(archiveRequests(), 2);
+}
+
+QByteArray genuineArchive()
+{
+    return UpdateRelease::programArchive(11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, PassingFailure,
+    ::testing::Values(
+        PassingFailureCase{"OtherBytes",
+                           [](UpdaterFixture &test) {
+                               test.serve({{11}}, UpdateRelease::programArchive(12),
+                                          test.signedAs11(genuineArchive()));
+                           }},
+        PassingFailureCase{"ShortDownload",
+                           [](UpdaterFixture &test) {
+                               test.serve({{11}}, genuineArchive().chopped(100),
+                                          test.signedAs11(genuineArchive()));
+                           }},
+        PassingFailureCase{"OverlongDownload",
+                           [](UpdaterFixture &test) {
+                               test.serve({{11}}, genuineArchive() + QByteArray(100, 'x'),
+                                          test.signedAs11(genuineArchive()));
+                           }},
+        PassingFailureCase{"BrokenTransfer",
+                           [](UpdaterFixture &test) {
+                               const QByteArray body =
+                                   UpdaterFixture::feed({{11}}, test.signedAs11(genuineArchive()));
+                               test.http.setHandler(
+                                   [body](const HTTPRequest &request) -> FakeHTTPService::Answer {
+                                       if (request.url.path().endsWith(QStringLiteral(".xml")))
+                                           return FakeHTTPService::answer(200, body);
+                                       return URLError::timedOut();
+                                   });
+                           }},
+        PassingFailureCase{
+            "DiskFullWhileUnpacking",
+            [](UpdaterFixture &test) {
+                test.serve({{11}},
+                           UpdateRelease::archive(
+                               {{QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
+                                 UpdateRelease::Entry::Kind::file, 0755},
+                                {QStringLiteral("share/data"), QByteArray(256 * 1024, 'x')}}));
+            },
+            true}),
+    [](const ::testing::TestParamInfo<PassingFailureCase> &param) { return param.param.name; });
+
+// Attempts that keep failing wait longer each time, and the member hears of them once.
+TEST_F(UpdaterFixture, AnAttemptThatKeepsFailingBacksOffAndIsToldOnce)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    serve({{11}}, UpdateRelease::programArchive(12), signedAs11(archive));
+    start();
+    const auto checkAfterHours = [this](int hours) {
+        clock.advance(hours * 3'600'000LL);
+        model->checkInBackgroundIfDue();
+        settle();
+        return archiveRequests();
+    };
+
+    EXPECT_EQ(archiveRequests(), 1);
+    EXPECT_EQ(checkAfterHours(1), 2);
+    EXPECT_EQ(checkAfterHours(1), 2);
+    EXPECT_EQ(checkAfterHours(1), 3);
+    EXPECT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(checkAfterHours(3), 3);
+    EXPECT_EQ(checkAfterHours(1), 4);
+
+    EXPECT_EQ(prompt.shown.size(), 1);
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+}
+
+TEST_F(UpdaterFixture, AnArchivePastTheCapIsReportedAsTooLarge)
+{
+    const QByteArray body = feed({{11}}, signedAs11(UpdateRelease::programArchive(11)));
+    http.setHandler([body](const HTTPRequest &request) -> FakeHTTPService::Answer {
+        if (request.url.path().endsWith(QStringLiteral(".xml")))
+            return FakeHTTPService::answer(200, body);
+        return URLError::tooLarge(request.maxResponseBytes);
+    });
+    start();
+
+    EXPECT_EQ(logCount(QStringLiteral("Updater update aborted: The update is too large.")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("feed is not available")), 0);
+}
+
+// A build that passes its self-check but cannot start: the relaunched copy never confirms, the
+// watcher puts the old build back and starts it, and the old build refuses the release and says
+// so once.
+class SwitchWatch : public UpdaterFixture
+{
+public:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        defaults.setBoolean(Updater::automaticInstallKey, false);
+        prompt.answer = Choice::installAndRelaunch;
+    }
+
+    void installAsTheMember()
+    {
+        start();
+        model->updater().checkForUpdates();
+        settle();
+    }
+
+    // The watcher as the old build runs it, with a short bound.
+    bool watch()
+    {
+        return UpdateStartWatch::watch(
+            UpdateInstaller(root, keys.publicKey), 10, 11, std::chrono::milliseconds(300),
+            [this](const QString &program) { restarts.append(program); });
+    }
+
+    // The program starts anew as `build`.
+    void restartAs(qint64 build)
+    {
+        model.reset();
+        prompt.shown.clear();
+        runningBuild = build;
+        start();
+    }
+
+    QStringList restarts;
+};
+
+TEST_F(SwitchWatch, ABuildThatCannotStartGivesWayToTheOldOne)
+{
+    serve({{11}},
+          UpdateRelease::archive({{QStringLiteral("bin/ondrel"),
+                                   "#!/bin/sh\n[ \"$1\" = --self-check ] && exit 0\nexit 1\n",
+                                   UpdateRelease::Entry::Kind::file, 0755}}));
+    installAsTheMember();
+    ASSERT_EQ(currentBuild(), QStringLiteral("11"));
+    EXPECT_EQ(watchers, QStringList{root + QStringLiteral("/10/bin/ondrel|--watch-start 11")});
+    EXPECT_EQ(QProcess::execute(root + QStringLiteral("/current/bin/ondrel"), {}), 1);
+
+    EXPECT_FALSE(watch());
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+    EXPECT_EQ(restarts, QStringList{root + QStringLiteral("/10/bin/ondrel")});
+
+    restartAs(10);
+    EXPECT_EQ(prompt.shown, QStringList{QStringLiteral(
+                                "The update to 1.11 could not start; Ondrel stays on 1.10.")});
+    EXPECT_EQ(archiveRequests(), 1);
+
+    restartAs(10);
+    clock.advance(3'600'000);
+    model->checkInBackgroundIfDue();
+    settle();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(archiveRequests(), 1);
+    EXPECT_FALSE(model->updateAvailable());
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+}
+
+TEST_F(SwitchWatch, ABuildThatStartsConfirmsAndStays)
+{
+    serve({{11}});
+    installAsTheMember();
+    ASSERT_EQ(currentBuild(), QStringLiteral("11"));
+
+    restartAs(11);
+    model->updater().confirmStarted();
+
+    EXPECT_TRUE(watch());
+    EXPECT_TRUE(restarts.isEmpty());
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    EXPECT_FALSE(defaults.contains(Updater::pendingSwitchKey));
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+// Feed texts without bounds: a version of 400,000 characters, a title of a megabyte and thousands
+// of items neither reach the prompt nor the log whole.
+TEST_F(UpdaterFixture, FeedTextsHaveBounds)
+{
+    defaults.setBoolean(Updater::automaticInstallKey, false);
+    const QByteArray version = "1." + QByteArray(400'000, '9');
+    QByteArray items = "<item><title>" + QByteArray(1'000'000, 't') + "</title><vc:shortVersion>" +
+                       version +
+                       "</vc:shortVersion><vc:build>99</vc:build>"
+                       "<enclosure url=\"https://updates.test/99\"/></item>";
+    for (int index = 0; index < 12'000; ++index)
+        items += "<item><title>Ondrel</title><vc:shortVersion>1.5</vc:shortVersion>"
+                 "<vc:build>5</vc:build><enclosure url=\"https://updates.test/5\"/></item>";
+    const QByteArray body = feed({{11}}).replace("<channel>", QByteArray("<channel>" + items));
+    http.setHandler([body](const HTTPRequest &) { return FakeHTTPService::answer(200, body); });
+    start();
+
+    model->updater().checkForUpdates();
+    settle();
+
+    EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Ondrel 1.11 is available.")});
+    const QStringList warnings =
+        log().split(QLatin1Char('\n')).filter(QStringLiteral("feed items whose version"));
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_LT(warnings.first().size(), 400);
 }
 
 TEST(UpdaterRelaunch, StartsTheProgramAndLeavesThroughTheProgramsOwnQuitPath)

@@ -70,7 +70,8 @@ public:
             .defaults = defaults,
             .clock = clock,
             .feedUrl = QUrl(feedUrl),
-            .currentBuild = 10,
+            .currentBuild = runningBuild,
+            .currentVersion = QStringLiteral("1.") + QString::number(runningBuild),
             .installer = UpdateInstaller(root, keys.publicKey),
             .runningExecutable = runningExecutable,
             .prompt = prompt,
@@ -78,6 +79,10 @@ public:
                 [this](const QString &program, const QStringList &arguments) {
                     relaunches.append(program + QLatin1Char('|') +
                                       arguments.join(QLatin1Char(' ')));
+                },
+            .startWatcher =
+                [this](const QString &program, const QStringList &arguments) {
+                    watchers.append(program + QLatin1Char('|') + arguments.join(QLatin1Char(' ')));
                 },
             .busyRetry = std::chrono::milliseconds(20),
         };
@@ -193,5 +198,7 @@ public:
     bool titledWindowOpen = false;
     int returnsToMenuBar = 0;
     QStringList relaunches;
+    QStringList watchers;
+    qint64 runningBuild = 10;
     std::unique_ptr<UpdaterViewModel> model;
 };

@@ -236,10 +236,12 @@ public:
                            .clock = parts.clock,
                            .feedUrl = parts.feedUrl,
                            .currentBuild = parts.currentBuild,
+                           .currentVersion = parts.currentVersion,
                            .installer = parts.installer,
                            .runningExecutable = parts.runningExecutable,
                            .prompt = parts.prompt,
-                           .relaunch = parts.relaunch},
+                           .relaunch = parts.relaunch,
+                           .startWatcher = parts.startWatcher},
             shell(), notifications, debugLog);
     }
 

@@ -88,6 +88,9 @@ QByteArray UpdateRelease::archive(const QList<Entry> &entries)
         case Entry::Kind::hardlink:
             archive_entry_set_hardlink(entry.get(), item.contents.constData());
             break;
+        case Entry::Kind::folder:
+            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+            break;
         }
         archive_write_header(writer.get(), entry.get());
         if (item.kind == Entry::Kind::file)

@@ -13,7 +13,8 @@ struct Entry
     {
         file,
         symlink,
-        hardlink
+        hardlink,
+        folder
     };
 
     QString path;

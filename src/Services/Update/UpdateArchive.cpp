@@ -1,6 +1,7 @@
 #include "Services/Update/UpdateArchive.h"
 
 #include "Services/Update/UpdateError.h"
+#include "Services/Update/UpdateFeedParser.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,9 +13,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <climits>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
+
+constexpr qsizetype quotedLength = 200;
 
 struct ReadDeleter
 {
@@ -27,8 +33,28 @@ struct WriteDeleter
 
 [[noreturn]] void refuse(const QString &why)
 {
+    // The reason may quote the archive's own names.
     throw UpdateError(UpdateError::badArchive,
-                      QStringLiteral("The update archive is damaged or unsafe: ") + why);
+                      QStringLiteral("The update archive is damaged or unsafe: ") +
+                          UpdateFeedParser::bounded(why, quotedLength));
+}
+
+// A full disk or a failing one says nothing about the archive: the next attempt may go through.
+[[noreturn]] void failWriting()
+{
+    throw UpdateError(UpdateError::installFailed,
+                      QStringLiteral("The update could not be written to the disk."));
+}
+
+// The writer's own refusals (a path through a link, a ".." step) carry no system error; any
+// other failure comes from the disk.
+void requireWritten(archive *writer, int status)
+{
+    if (status == ARCHIVE_OK)
+        return;
+    if (archive_errno(writer) > 0)
+        failWriting();
+    refuse(QString::fromUtf8(archive_error_string(writer)));
 }
 
 bool staysInside(const QString &relativePath)
@@ -57,13 +83,23 @@ bool linkStaysInside(const QString &entryPath, const QString &target)
     return true;
 }
 
+// A longer path makes the writer step into folders one by one with chdir, which moves the
+// working folder of every thread.
+QByteArray placedPath(const QString &path)
+{
+    QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= PATH_MAX)
+        refuse(QStringLiteral("an entry's path is too long."));
+    return encoded;
+}
+
 // Entries are written by absolute path under the folder's symlink-free name, after the checks
 // above refused absolute paths and ".." steps; no working folder changes, as that would move
 // every thread's.
 void placeUnder(const QString &inside, archive_entry *entry)
 {
-    const QByteArray path = QFile::encodeName(inside + QLatin1Char('/') +
-                                              QString::fromUtf8(archive_entry_pathname(entry)));
+    const QByteArray path =
+        placedPath(inside + QLatin1Char('/') + QString::fromUtf8(archive_entry_pathname(entry)));
     archive_entry_copy_pathname(entry, path.constData());
     if (const char *hardlink = archive_entry_hardlink(entry)) {
         // Through no link: the file it names is the one the archive put there.
@@ -71,8 +107,17 @@ void placeUnder(const QString &inside, archive_entry *entry)
             QDir::cleanPath(inside + QLatin1Char('/') + QString::fromUtf8(hardlink));
         if (QFileInfo(target).canonicalFilePath() != target)
             refuse(QStringLiteral("a link points outside its folder."));
-        archive_entry_copy_hardlink(entry, QFile::encodeName(target).constData());
+        archive_entry_copy_hardlink(entry, placedPath(target).constData());
     }
+}
+
+// The modes are the program's, not the archive's: folders and programs 0755, other files 0644,
+// so nothing unpacked is locked against its owner or open to anyone else's writing.
+void setMode(archive_entry *entry)
+{
+    const bool searchable =
+        archive_entry_filetype(entry) == AE_IFDIR || (archive_entry_perm(entry) & S_IXUSR) != 0;
+    archive_entry_set_perm(entry, searchable ? 0755 : 0644);
 }
 
 void checkEntry(archive_entry *entry)
@@ -118,8 +163,8 @@ void copyData(archive *reader, archive *writer, qint64 declaredSize)
             refuse(QString::fromUtf8(archive_error_string(reader)));
         if (offset < 0 || offset + static_cast<qint64>(size) > declaredSize)
             refuseSize();
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
-            refuse(QString::fromUtf8(archive_error_string(writer)));
+        requireWritten(writer,
+                       static_cast<int>(archive_write_data_block(writer, block, size, offset)));
     }
 }
 
@@ -206,16 +251,12 @@ void UpdateArchive::extract(const QByteArray &archiveBytes, const QString &folde
             refuse(QString::fromUtf8(archive_error_string(reader.get())));
         checkEntry(entry);
         placeUnder(inside, entry);
-        // Set-id bits never come from a download.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            refuse(QString::fromUtf8(archive_error_string(writer.get())));
+        setMode(entry);
+        requireWritten(writer.get(), archive_write_header(writer.get(), entry));
         if (archive_entry_size(entry) > 0)
             copyData(reader.get(), writer.get(), archive_entry_size(entry));
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            refuse(QString::fromUtf8(archive_error_string(writer.get())));
+        requireWritten(writer.get(), archive_write_finish_entry(writer.get()));
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        refuse(QString::fromUtf8(archive_error_string(writer.get())));
+    requireWritten(writer.get(), archive_write_close(writer.get()));
     requireLinksInside(folder);
 }

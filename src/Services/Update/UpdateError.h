@@ -24,6 +24,7 @@ public:
         badSignature = 3003,
         badArchive = 3004,
         doesNotStart = 3005,
+        notNewer = 3006,
         installFailed = 4001,
         notInstallable = 4002
     };
@@ -40,12 +41,13 @@ public:
     const QString &errorDomain() const { return m_domain; }
     int code() const { return m_code; }
     QString description() const override { return m_description; }
-    // The release itself is at fault (not the network or this computer): fetching it again
-    // would end the same way.
+    // A verdict about the release itself, reached over bytes its signature vouches for (or too
+    // many to fetch): fetching it again would end the same way. A bad signature, a broken
+    // download or a failing disk is not one: those bytes may not be the release at all.
     bool refusesRelease() const
     {
-        return m_domain == domain && (m_code == archiveTooLarge || m_code == badSignature ||
-                                      m_code == badArchive || m_code == doesNotStart);
+        return m_domain == domain && (m_code == archiveTooLarge || m_code == badArchive ||
+                                      m_code == doesNotStart || m_code == notNewer);
     }
 
 private:

@@ -1,12 +1,34 @@
 #include "Services/Update/UpdateFeedParser.h"
 
+#include "Services/Network/Characters.h"
 #include "Services/Update/FeedXmlReader.h"
 #include "Services/Update/UpdateError.h"
 #include "Services/Update/UpdateFeedKeys.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
+
+// What one field keeps of its raw text: enough for any bounded text in UTF-8, with room to see
+// that it was longer.
+constexpr qsizetype maximumFieldBytes = UpdateFeedParser::maximumTextLength * 4 + 4;
+
+bool isVersion(const QString &text)
+{
+    return !text.isEmpty() && text.size() <= UpdateFeedParser::maximumVersionLength &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar character) {
+               return (character >= QLatin1Char('0') && character <= QLatin1Char('9')) ||
+                      (character >= QLatin1Char('a') && character <= QLatin1Char('z')) ||
+                      (character >= QLatin1Char('A') && character <= QLatin1Char('Z')) ||
+                      QStringLiteral(" .-+_").contains(character);
+           });
+}
+
+QString boundedText(const QString &text)
+{
+    return UpdateFeedParser::bounded(text, UpdateFeedParser::maximumTextLength);
+}
 
 bool is(QByteArrayView name, QLatin1StringView key)
 {
@@ -23,7 +45,7 @@ bool isComplete(const UpdateItem &item)
 class ItemReader final : public FeedXmlReader
 {
 public:
-    QList<UpdateItem> takeItems() { return std::move(m_items); }
+    UpdateFeedParser::Result takeResult() { return std::move(m_result); }
 
 private:
     void startElement(QByteArrayView name, const Attributes &attributes) override
@@ -49,8 +71,7 @@ private:
         if (m_itemDepth && m_depth == *m_itemDepth + 1) {
             readField(QString::fromUtf8(m_text).trimmed());
         } else if (m_itemDepth && m_depth == *m_itemDepth) {
-            if (isComplete(m_item))
-                m_items.append(std::move(m_item));
+            addItem();
             m_itemDepth.reset();
         }
         --m_depth;
@@ -58,8 +79,8 @@ private:
 
     void characters(QByteArrayView text) override
     {
-        if (m_itemDepth && m_depth > *m_itemDepth)
-            m_text += text;
+        if (m_itemDepth && m_depth > *m_itemDepth && m_text.size() < maximumFieldBytes)
+            m_text += text.first(std::min(text.size(), maximumFieldBytes - m_text.size()));
     }
 
     void cdata(QByteArrayView data) override { characters(data); }
@@ -79,24 +100,38 @@ private:
     void readField(const QString &text)
     {
         if (is(m_field, UpdateFeedKeys::title))
-            m_item.title = text;
+            m_item.title = boundedText(text);
         else if (is(m_field, UpdateFeedKeys::shortVersion))
             m_item.shortVersion = text;
         else if (is(m_field, UpdateFeedKeys::build))
             m_item.build = text.toLongLong();
         else if (is(m_field, UpdateFeedKeys::channel) && !text.isEmpty())
-            m_item.channel = text;
+            m_item.channel =
+                UpdateFeedParser::bounded(text, UpdateFeedParser::maximumVersionLength);
         else if (is(m_field, UpdateFeedKeys::signature))
             m_item.signature = QByteArray::fromBase64(text.toLatin1());
         else if (is(m_field, UpdateFeedKeys::pubDate))
-            m_item.pubDate = text;
+            m_item.pubDate = boundedText(text);
         else if (is(m_field, UpdateFeedKeys::description))
-            m_item.description = text;
+            m_item.description = boundedText(text);
         else if (is(m_field, UpdateFeedKeys::detailedNotes))
-            m_item.detailedNotes = text;
+            m_item.detailedNotes = boundedText(text);
     }
 
-    QList<UpdateItem> m_items;
+    void addItem()
+    {
+        if (!isComplete(m_item))
+            return;
+        if (!isVersion(m_item.shortVersion)) {
+            if (m_result.skippedItems++ == 0)
+                m_result.firstSkippedVersion =
+                    UpdateFeedParser::bounded(m_item.shortVersion, UpdateFeedParser::quotedLength);
+            return;
+        }
+        m_result.items.append(std::move(m_item));
+    }
+
+    UpdateFeedParser::Result m_result;
     int m_depth = 0;
     std::optional<int> m_itemDepth;
     UpdateItem m_item;
@@ -106,11 +141,18 @@ private:
 
 } // namespace
 
-QList<UpdateItem> UpdateFeedParser::parse(const QByteArray &document)
+UpdateFeedParser::Result UpdateFeedParser::parse(const QByteArray &document)
 {
     ItemReader reader;
     if (!reader.read(document))
         throw UpdateError(UpdateError::feedInvalid,
                           QStringLiteral("The update feed could not be read."));
-    return reader.takeItems();
+    return reader.takeResult();
+}
+
+QString UpdateFeedParser::bounded(const QString &text, qsizetype length)
+{
+    if (text.size() <= length || Characters::count(text) <= length)
+        return text;
+    return Characters::prefix(text, length - 1) + QStringLiteral("…");
 }

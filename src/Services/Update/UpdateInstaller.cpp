@@ -1,5 +1,6 @@
 #include "Services/Update/UpdateInstaller.h"
 
+#include "Services/Update/TreeRemoval.h"
 #include "Services/Update/UpdateArchive.h"
 #include "Services/Update/UpdateError.h"
 #include "Services/Update/UpdateSignature.h"
@@ -56,15 +57,6 @@ std::optional<qint64> buildHolding(const QString &path, const QString &root)
     if (!path.startsWith(root + QLatin1Char('/')))
         return std::nullopt;
     return buildNumber(path.mid(root.size() + 1).section(QLatin1Char('/'), 0, 0));
-}
-
-// A link is removed itself, never what it names.
-void removeEntry(const QString &path)
-{
-    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isDir())
-        QFile::remove(path);
-    else
-        QDir(path).removeRecursively();
 }
 
 bool isInside(const QString &path, const QString &folder)
@@ -134,26 +126,32 @@ void UpdateInstaller::stage(const QByteArray &archive, const UpdateItem &item,
              QStringLiteral("The update's signature is not valid for version ") +
                  item.displayVersion() + QLatin1Char('.'));
     if (build <= runningBuild)
-        fail(UpdateError::badSignature,
+        fail(UpdateError::notNewer,
              QStringLiteral("The update is not newer than the running version."));
     requireOwnedRoot();
     const QString existing = QFileInfo(buildFolder(build)).canonicalFilePath();
     if (!existing.isEmpty() && existing == QFileInfo(currentLink()).canonicalFilePath())
         fail(UpdateError::installFailed, QStringLiteral("This version is installed already."));
 
+    // Removed here rather than by the temporary folder itself, which cannot enter a folder
+    // that lost its owner's permissions.
     QTemporaryDir staging(m_root + QStringLiteral("/.staging-XXXXXX"));
+    staging.setAutoRemove(false);
     if (!staging.isValid())
         fail(UpdateError::installFailed, QStringLiteral("The update could not be unpacked."));
-    UpdateArchive::extract(archive, staging.path());
-    if (!QFileInfo(staging.filePath(QStringLiteral("bin/ondrel"))).isExecutable())
-        fail(UpdateError::badArchive, QStringLiteral("The update archive holds no program."));
-
-    // A folder left by an earlier, never activated staging of the same build is replaced.
-    QDir(buildFolder(build)).removeRecursively();
-    if (std::rename(QFile::encodeName(staging.path()).constData(),
-                    QFile::encodeName(buildFolder(build)).constData()) != 0)
-        fail(UpdateError::installFailed, QStringLiteral("The update could not be unpacked."));
-    staging.setAutoRemove(false);
+    try {
+        UpdateArchive::extract(archive, staging.path());
+        if (!QFileInfo(staging.filePath(QStringLiteral("bin/ondrel"))).isExecutable())
+            fail(UpdateError::badArchive, QStringLiteral("The update archive holds no program."));
+        // A folder left by an earlier, never activated staging of the same build is replaced.
+        TreeRemoval::remove(buildFolder(build));
+        if (std::rename(QFile::encodeName(staging.path()).constData(),
+                        QFile::encodeName(buildFolder(build)).constData()) != 0)
+            fail(UpdateError::installFailed, QStringLiteral("The update could not be unpacked."));
+    } catch (...) {
+        TreeRemoval::remove(staging.path());
+        throw;
+    }
 }
 
 void UpdateInstaller::activate(qint64 build) const
@@ -175,7 +173,32 @@ void UpdateInstaller::discard(qint64 build) const
 {
     const QString folder = buildFolder(build);
     if (QFileInfo(folder).canonicalFilePath() != QFileInfo(currentLink()).canonicalFilePath())
-        QDir(folder).removeRecursively();
+        TreeRemoval::remove(folder);
+}
+
+std::optional<qint64> UpdateInstaller::currentBuild() const
+{
+    return buildHolding(QFileInfo(currentLink()).canonicalFilePath(),
+                        QFileInfo(m_root).canonicalFilePath());
+}
+
+QString UpdateInstaller::startConfirmation(qint64 build) const
+{
+    return m_root + QStringLiteral("/.started-") + QString::number(build);
+}
+
+void UpdateInstaller::confirmStart(qint64 build) const
+{
+    if (currentBuild() != build)
+        return;
+    QFile confirmation(startConfirmation(build));
+    if (confirmation.open(QIODevice::WriteOnly))
+        confirmation.close();
+}
+
+void UpdateInstaller::clearStartConfirmation(qint64 build) const
+{
+    QFile::remove(startConfirmation(build));
 }
 
 void UpdateInstaller::removeLeftovers(const QString &runningExecutable) const
@@ -194,8 +217,9 @@ void UpdateInstaller::removeLeftovers(const QString &runningExecutable) const
     std::set<qint64> builds;
     for (const QString &name : names) {
         if (name.startsWith(QStringLiteral(".staging-")) ||
-            name.startsWith(QStringLiteral(".current-")))
-            removeEntry(m_root + QLatin1Char('/') + name);
+            name.startsWith(QStringLiteral(".current-")) ||
+            name.startsWith(QStringLiteral(".started-")))
+            TreeRemoval::remove(m_root + QLatin1Char('/') + name);
         else if (const std::optional<qint64> build = buildNumber(name))
             builds.insert(*build);
     }
@@ -204,6 +228,6 @@ void UpdateInstaller::removeLeftovers(const QString &runningExecutable) const
         previous == builds.begin() ? std::nullopt : std::optional<qint64>(*std::prev(previous));
     for (const qint64 build : builds) {
         if (build != *running && build != *current && build != kept)
-            removeEntry(buildFolder(build));
+            TreeRemoval::remove(buildFolder(build));
     }
 }

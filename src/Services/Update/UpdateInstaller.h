@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The install layout: every build unpacked into its own folder <root>/<build>/, and the symlink
 // <root>/current naming the one that runs. Installing unpacks into a sibling folder first; only
 // the rename of a fresh symlink over `current` switches versions, so the running copy stays whole
@@ -15,6 +17,9 @@ public:
     static constexpr qint64 maximumArchiveSize = 200LL * 1024 * 1024;
     // `ondrel --self-check` only loads the program and its libraries and exits 0.
     static constexpr char startCheckArgument[] = "--self-check";
+    // `ondrel --watch-start <build>`, run by the build being replaced from its own folder: waits
+    // for the new build to confirm its start and puts the old one back otherwise.
+    static constexpr char watchArgument[] = "--watch-start";
 
     // ~/.local/opt/Ondrel
     static QString defaultRoot();
@@ -41,6 +46,13 @@ public:
     void discard(qint64 build) const;
     // <root>/<build>/bin/ondrel
     QString programPath(qint64 build) const;
+    // The build `current` names, if it names one in the root.
+    std::optional<qint64> currentBuild() const;
+    // <root>/.started-<build>: written by a build that reached its event loop while `current`
+    // named it.
+    QString startConfirmation(qint64 build) const;
+    void confirmStart(qint64 build) const;
+    void clearStartConfirmation(qint64 build) const;
     // Removes what a killed install left (staging folders, fresh links) and every build but the
     // running one, the one `current` names and the newest one before the running one.
     void removeLeftovers(const QString &runningExecutable) const;

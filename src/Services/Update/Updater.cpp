@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <QProcess>
@@ -48,6 +49,41 @@ QJsonObject releaseIdentity(const UpdateItem &item)
     return {{QStringLiteral("build"), QString::number(item.build)},
             {QStringLiteral("url"), item.archiveUrl.toString()},
             {QStringLiteral("signature"), QString::fromLatin1(item.signature.toBase64())}};
+}
+
+bool isListed(const UpdateItem &item, const QJsonArray &refused)
+{
+    const QJsonObject identity = releaseIdentity(item);
+    return std::any_of(refused.cbegin(), refused.cend(), [&identity](const QJsonValue &entry) {
+        const QJsonObject release = entry.toObject();
+        for (auto field = identity.constBegin(); field != identity.constEnd(); ++field) {
+            if (release.value(field.key()) != field.value())
+                return false;
+        }
+        return true;
+    });
+}
+
+// A feed of thousands of items takes the better part of a second to read.
+QCoro::Task<UpdateFeedParser::Result> parseOffThread(QByteArray document)
+{
+    auto result = std::make_shared<UpdateFeedParser::Result>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([document, result, failure, promise] {
+        try {
+            *result = UpdateFeedParser::parse(document);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await done;
+    if (*failure)
+        std::rethrow_exception(*failure);
+    co_return std::move(*result);
 }
 
 // Resolves true when the program ends, false when it cannot be started or overstays the timeout.
@@ -88,11 +124,16 @@ Updater::Setup Updater::standard(HTTPService &http, UserDefaults &defaults, cons
         .clock = clock,
         .feedUrl = QUrl(Endpoints::updateFeed()),
         .currentBuild = QByteArray(kOndrelBuildNumber).toLongLong(),
+        .currentVersion = QString::fromUtf8(kOndrelShortVersion),
         .installer =
             UpdateInstaller(UpdateInstaller::defaultRoot(), UpdateSignature::builtInPublicKey()),
         .runningExecutable = QCoreApplication::applicationFilePath(),
         .prompt = prompt,
         .relaunch = detachedRelaunch(std::move(quitProgram)),
+        .startWatcher =
+            [](const QString &program, const QStringList &arguments) {
+                QProcess::startDetached(program, arguments);
+            },
     };
 }
 
@@ -116,6 +157,7 @@ Updater::Updater(Setup setup, UpdaterDelegate &delegate, UserDriverDelegate &dri
         connect(application, &QCoreApplication::aboutToQuit, this, &Updater::installOnQuit);
     if (m_setup.installer.canInstall(m_setup.runningExecutable))
         m_setup.installer.removeLeftovers(m_setup.runningExecutable);
+    reviewLastSwitch();
 }
 
 Updater::~Updater()
@@ -153,14 +195,53 @@ void Updater::checkForUpdates()
 
 void Updater::installOnQuit()
 {
-    if (!m_stagedBuild)
+    if (!m_stagedItem)
         return;
     try {
-        m_setup.installer.activate(*m_stagedBuild);
-        m_stagedBuild.reset();
+        m_setup.installer.activate(m_stagedItem->build);
+        m_stagedItem.reset();
     } catch (const UpdateError &error) {
         m_delegate.didAbort(error);
     }
+}
+
+void Updater::confirmStarted()
+{
+    m_setup.installer.confirmStart(m_setup.currentBuild);
+    if (m_setup.defaults.value(pendingSwitchKey)
+            .toObject()
+            .value(QStringLiteral("to"))
+            .toInteger() == m_setup.currentBuild)
+        m_setup.defaults.remove(pendingSwitchKey);
+}
+
+// Running the build a switch left means the switch did not hold: the watcher put this build back
+// because the new one never confirmed its start.
+void Updater::reviewLastSwitch()
+{
+    const QJsonObject pending = m_setup.defaults.value(pendingSwitchKey).toObject();
+    if (pending.isEmpty() ||
+        pending.value(QStringLiteral("to")).toInteger() == m_setup.currentBuild)
+        return;
+    m_setup.defaults.remove(pendingSwitchKey);
+    if (pending.value(QStringLiteral("from")).toInteger() != m_setup.currentBuild ||
+        m_setup.installer.currentBuild() != m_setup.currentBuild)
+        return;
+    const QString text =
+        QStringLiteral("The update to ") +
+        UpdateFeedParser::bounded(pending.value(QStringLiteral("toVersion")).toString(),
+                                  UpdateFeedParser::maximumVersionLength) +
+        QStringLiteral(" could not start; Ondrel stays on ") +
+        UpdateFeedParser::bounded(pending.value(QStringLiteral("fromVersion")).toString(),
+                                  UpdateFeedParser::maximumVersionLength) +
+        QLatin1Char('.');
+    QJsonObject release = pending.value(QStringLiteral("release")).toObject();
+    release.insert(QStringLiteral("reason"), text);
+    appendRefused(release);
+    QTimer::singleShot(0, this, [this, text] {
+        m_delegate.didAbort(UpdateError(UpdateError::doesNotStart, text));
+        m_setup.prompt.showError(text);
+    });
 }
 
 void Updater::setSessionRunning(bool running)
@@ -175,6 +256,7 @@ void Updater::startSession(bool userInitiated)
 {
     if (m_sessionRunning)
         return;
+    m_failureToTell = false;
     setSessionRunning(true);
     QCoro::connect(runSession(userInitiated), this, [this] {
         setSessionRunning(false);
@@ -201,9 +283,9 @@ QCoro::Task<void> Updater::runSession(bool userInitiated)
             co_return;
         m_delegate.didAbort(error);
         // A build that cannot start is told even after a background check; it is remembered as
-        // refused, so it is told once.
+        // refused, so it is told once. So is an attempt that keeps failing, at its third time.
         if ((userInitiated && error.code() != UpdateError::noUpdate) ||
-            error.code() == UpdateError::doesNotStart)
+            error.code() == UpdateError::doesNotStart || std::exchange(m_failureToTell, false))
             m_setup.prompt.showError(error.description());
     }
     if (self && userInitiated)
@@ -227,15 +309,16 @@ QCoro::Task<void> Updater::checkAndAnswer(bool userInitiated)
         if (m_setup.prompt.offerUpdate(found->shortVersion) == UpdatePrompt::Choice::later)
             co_return;
         requireInstallable();
-        co_await downloadAndStage(*found, false);
+        co_await downloadAndStage(*found, true);
         if (self)
-            installNow(found->build);
+            installNow(*found);
         co_return;
     }
-    if (!automaticallyDownloadsUpdates() || m_stagedBuild == found->build)
+    if (!automaticallyDownloadsUpdates() || (m_stagedItem && m_stagedItem->build == found->build) ||
+        isWaitingToRetry(*found))
         co_return;
     requireInstallable();
-    co_await downloadAndStage(*found, true);
+    co_await downloadAndStage(*found, false);
     if (self)
         offerStagedUpdate(*found);
 }
@@ -257,18 +340,25 @@ QCoro::Task<std::optional<UpdateItem>> Updater::findUpdate()
     if (response.statusOrZero() != 200 || response.body.size() > maximumFeedSize)
         throw UpdateError(UpdateError::feedUnavailable,
                           QStringLiteral("The update feed is not available right now."));
-    co_return newest(UpdateFeedParser::parse(response.body));
+    const UpdateFeedParser::Result feed = co_await parseOffThread(response.body);
+    if (!self)
+        co_return std::nullopt;
+    if (feed.skippedItems > 0)
+        m_delegate.didSkipItems(feed.skippedItems, feed.firstSkippedVersion);
+    co_return newest(feed.items);
 }
 
 std::optional<UpdateItem> Updater::newest(const QList<UpdateItem> &items) const
 {
     const QSet<QString> channels = m_delegate.allowedChannels();
+    const QJsonArray refused = m_setup.defaults.value(refusedReleasesKey).toArray();
     std::optional<UpdateItem> best;
     for (const UpdateItem &item : items) {
-        if ((item.channel && !channels.contains(*item.channel)) || isRefused(item))
+        if ((item.channel && !channels.contains(*item.channel)) ||
+            item.build <= m_setup.currentBuild || (best && item.build <= best->build) ||
+            isListed(item, refused))
             continue;
-        if (item.build > m_setup.currentBuild && (!best || item.build > best->build))
-            best = item;
+        best = item;
     }
     return best;
 }
@@ -283,24 +373,22 @@ void Updater::requireInstallable() const
 
 bool Updater::isRefused(const UpdateItem &item) const
 {
-    const QJsonObject identity = releaseIdentity(item);
-    const QJsonArray refused = m_setup.defaults.value(refusedReleasesKey).toArray();
-    return std::any_of(refused.cbegin(), refused.cend(), [&identity](const QJsonValue &entry) {
-        const QJsonObject release = entry.toObject();
-        for (auto field = identity.constBegin(); field != identity.constEnd(); ++field) {
-            if (release.value(field.key()) != field.value())
-                return false;
-        }
-        return true;
-    });
+    return isListed(item, m_setup.defaults.value(refusedReleasesKey).toArray());
 }
 
-void Updater::rememberRefused(const UpdateItem &item, const QByteArray &archiveDigest)
+void Updater::rememberRefused(const UpdateItem &item, const QByteArray &archiveDigest,
+                              const QString &reason)
 {
     if (isRefused(item))
         return;
     QJsonObject release = releaseIdentity(item);
     release.insert(QStringLiteral("sha256"), QString::fromLatin1(archiveDigest.toHex()));
+    release.insert(QStringLiteral("reason"), reason);
+    appendRefused(release);
+}
+
+void Updater::appendRefused(const QJsonObject &release)
+{
     QJsonArray refused = m_setup.defaults.value(refusedReleasesKey).toArray();
     refused.append(release);
     while (refused.size() > maximumRefusedReleases)
@@ -308,7 +396,38 @@ void Updater::rememberRefused(const UpdateItem &item, const QByteArray &archiveD
     m_setup.defaults.setValue(refusedReleasesKey, refused);
 }
 
-QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool waitWhileBusy)
+bool Updater::isWaitingToRetry(const UpdateItem &item) const
+{
+    const QJsonObject failed = m_setup.defaults.value(failedAttemptsKey).toObject();
+    if (failed.value(QStringLiteral("build")).toInteger() != item.build ||
+        failed.value(QStringLiteral("signature")).toString() !=
+            QString::fromLatin1(item.signature.toBase64()))
+        return false;
+    const int count = failed.value(QStringLiteral("count")).toInt();
+    const std::chrono::hours delay = std::min<std::chrono::hours>(
+        firstRetryDelay * (1 << std::clamp(count - 1, 0, 8)), longestRetryDelay);
+    const qint64 next = failed.value(QStringLiteral("last")).toInteger() +
+                        std::chrono::duration_cast<std::chrono::milliseconds>(delay).count();
+    return m_setup.clock.now().toMSecsSinceEpoch() < next;
+}
+
+int Updater::recordFailedAttempt(const UpdateItem &item)
+{
+    const QJsonObject failed = m_setup.defaults.value(failedAttemptsKey).toObject();
+    const QString signature = QString::fromLatin1(item.signature.toBase64());
+    const bool same = failed.value(QStringLiteral("build")).toInteger() == item.build &&
+                      failed.value(QStringLiteral("signature")).toString() == signature;
+    const int count = same ? failed.value(QStringLiteral("count")).toInt() + 1 : 1;
+    m_setup.defaults.setValue(
+        failedAttemptsKey,
+        QJsonObject{{QStringLiteral("build"), item.build},
+                    {QStringLiteral("signature"), signature},
+                    {QStringLiteral("count"), count},
+                    {QStringLiteral("last"), m_setup.clock.now().toMSecsSinceEpoch()}});
+    return count;
+}
+
+QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool userInitiated)
 {
     QPointer<Updater> self(this);
     requireHttps(item.archiveUrl);
@@ -321,7 +440,7 @@ QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool waitWhileBusy)
         if (!self)
             co_return;
         digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
-        if (waitWhileBusy) {
+        if (!userInitiated) {
             co_await waitUntilIdle();
             if (!self)
                 co_return;
@@ -334,19 +453,38 @@ QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool waitWhileBusy)
             co_return;
     } catch (const UpdateError &error) {
         if (self && error.refusesRelease())
-            rememberRefused(item, digest);
+            rememberRefused(item, digest, error.description());
+        else if (self && error.errorDomain() == UpdateError::domain &&
+                 recordFailedAttempt(item) == failuresBeforeTelling && !userInitiated)
+            m_failureToTell = true;
         throw;
     }
-    m_stagedBuild = item.build;
+    m_setup.defaults.remove(failedAttemptsKey);
+    m_stagedItem = item;
+    m_stagedDigest = digest;
 }
 
+// A transfer that breaks off, or that brings other than the announced length, is a failed
+// attempt; one that runs past the size cap is a release too large to take.
 QCoro::Task<QByteArray> Updater::download(UpdateItem item)
 {
     RunContext context;
     context.cancellation = m_cancellation;
     const HTTPRequest request = getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize);
-    const HTTPResponse response = co_await m_setup.http.data(request, context);
-    if (response.statusOrZero() != 200)
+    HTTPResponse response;
+    try {
+        response = co_await m_setup.http.data(request, context);
+    } catch (const URLError &error) {
+        if (error.code() == URLError::Code::cancelled)
+            throw;
+        if (error.isTooLarge())
+            throw UpdateError(UpdateError::archiveTooLarge,
+                              QStringLiteral("The update is too large."));
+        throw UpdateError(UpdateError::downloadFailed,
+                          QStringLiteral("The update could not be downloaded."));
+    }
+    if (response.statusOrZero() != 200 ||
+        (item.archiveLength && response.body.size() != *item.archiveLength))
         throw UpdateError(UpdateError::downloadFailed,
                           QStringLiteral("The update could not be downloaded."));
     co_return response.body;
@@ -410,22 +548,37 @@ QCoro::Task<void> Updater::requireStarts(qint64 build)
 void Updater::offerStagedUpdate(const UpdateItem &item)
 {
     QPointer<Updater> self(this);
-    const qint64 build = item.build;
-    m_delegate.willInstallUpdateOnQuit(item, [self, build] {
+    m_delegate.willInstallUpdateOnQuit(item, [self, item] {
         if (self)
-            self->installNow(build);
+            self->installNow(item);
     });
 }
 
-void Updater::installNow(qint64 build)
+// The switch holds only once the new copy confirms its start: a watcher, this build run from its
+// own folder, puts it back otherwise.
+void Updater::installNow(const UpdateItem &item)
 {
+    const QString watcher = QFileInfo(m_setup.runningExecutable).canonicalFilePath();
+    const QByteArray digest = m_stagedItem == item ? m_stagedDigest : QByteArray();
     try {
-        m_setup.installer.activate(build);
+        m_setup.installer.activate(item.build);
     } catch (const UpdateError &error) {
         m_delegate.didAbort(error);
         return;
     }
-    m_stagedBuild.reset();
+    m_stagedItem.reset();
+    QJsonObject release = releaseIdentity(item);
+    release.insert(QStringLiteral("sha256"), QString::fromLatin1(digest.toHex()));
+    m_setup.defaults.setValue(pendingSwitchKey,
+                              QJsonObject{{QStringLiteral("from"), m_setup.currentBuild},
+                                          {QStringLiteral("to"), item.build},
+                                          {QStringLiteral("fromVersion"), m_setup.currentVersion},
+                                          {QStringLiteral("toVersion"), item.shortVersion},
+                                          {QStringLiteral("release"), release}});
+    m_setup.installer.clearStartConfirmation(item.build);
+    if (m_setup.startWatcher && !watcher.isEmpty())
+        m_setup.startWatcher(watcher, {QString::fromLatin1(UpdateInstaller::watchArgument),
+                                       QString::number(item.build)});
     m_setup.relaunch(m_setup.installer.launcherPath(),
                      {QString::fromLatin1(SingleInstance::afterUpdateArgument)});
 }

@@ -26,6 +26,8 @@ public:
     virtual bool willInstallUpdateOnQuit(const UpdateItem &item,
                                          std::function<void()> installNow) = 0;
     virtual void didAbort(const UpdateError &error) = 0;
+    // The feed listed `count` items whose version is not one; the first of them, already cut.
+    virtual void didSkipItems(qsizetype count, const QString &firstVersion) = 0;
 };
 
 // Told when the answers to a check the member started are done.
