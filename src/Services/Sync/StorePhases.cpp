@@ -1,5 +1,6 @@
 #include "Services/Sync/StorePhases.h"
 
+#include "Platform/AsyncSleep.h"
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
 #include "Services/EventStore/CalendarError.h"
@@ -97,7 +98,10 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
         throw PhaseFailure(failure, calendarChanges(service));
     }
 
+    // Healing and refiling are operations of their own: the window gets a turn before each.
+    co_await yieldAfterCalendarStep(config, appState);
     const int healed = healPlayed(played, gymTZ, *config, context);
+    co_await yieldAfterCalendarStep(config, appState);
     const int relocated = refile(*config, context);
 
     CalendarPhaseResult result;
@@ -116,6 +120,16 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
             {QString(), QStringLiteral("+ Relocated ") + QString::number(relocated) +
                             QStringLiteral(" older event(s) into their correct location folder")});
     co_return result;
+}
+
+QCoro::Task<> StorePhases::yieldAfterCalendarStep(QPointer<BotConfigStore> config,
+                                                  QPointer<AppStore> appState)
+{
+    co_await sleepFor(std::chrono::milliseconds(0), CancellationToken::none());
+    // What the sync already wrote stays in the entry's undo lists.
+    if (!config || !appState)
+        throw PhaseFailure(std::make_exception_ptr(CancellationError()),
+                           calendarChanges(m_calendarSyncService));
 }
 
 int StorePhases::healPlayed(const QList<Session> &played, const QString &gymTZ,

@@ -89,6 +89,9 @@ public:
 private:
     // Re-adds the events of played sessions; refiling events into their location's calendar
     // follows. Neither fails the phase.
+    // One turn of the event loop; throws when the settings or the window's state went meanwhile.
+    QCoro::Task<> yieldAfterCalendarStep(QPointer<BotConfigStore> config,
+                                         QPointer<AppStore> appState);
     int healPlayed(const QList<Session> &played, const QString &gymTZ, const BotConfigStore &config,
                    const RunContext &context);
     int refile(const BotConfigStore &config, const RunContext &context);
