@@ -1,5 +1,7 @@
 // The priorities section's costs: a club's 90 days of cached sessions (about 1,500) turned into a
-// published catalog, and a session type's dates sheet grouped by day with its grid and dots.
+// published catalog, and a session type's dates sheet grouped by day with its grid and dots. The
+// grouping memoizes titles per thread, so the first grouping in a process, as when the member
+// first opens the section, is measured apart, in a process of its own started for each repeat.
 #include "Models/Club.h"
 #include "Platform/DebugLogService.h"
 #include "Platform/KeychainService.h"
@@ -21,9 +23,16 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +171,7 @@ void BM_GroupingBySize(benchmark::State &state)
 }
 BENCHMARK(BM_GroupingBySize)
     ->Arg(540)
+    ->Arg(1'000)
     ->Arg(1'530)
     ->Arg(13'770)
     ->Unit(benchmark::kMillisecond)
@@ -191,11 +201,64 @@ void BM_DatesSheetOfTwoHundredSessions(benchmark::State &state)
 }
 BENCHMARK(BM_DatesSheetOfTwoHundredSessions)->Unit(benchmark::kMillisecond);
 
+constexpr auto firstGroupingOption = "--first-grouping";
+
+// In a process started for it: groups `count` sessions once and prints how long it took, in ms.
+int groupOnceAndReport(int count)
+{
+    const Club club = Club::known().first();
+    const QDateTime now = systemClock.now();
+    const QList<Session> sessions = daysOfSessions(club, now, count);
+    QElapsedTimer timer;
+    timer.start();
+    const SessionCatalog catalog(club.id, club.name, club.timezone, sessions, false, 3.5, 3.5, now);
+    const double elapsedMs = double(timer.nsecsElapsed()) / 1e6;
+    benchmark::DoNotOptimize(catalog.sessionsByKey.size());
+    std::printf("%.3f\n", elapsedMs);
+    return 0;
+}
+
+// The first grouping in a fresh process, each repeat a new process of this program.
+void BM_FirstGroupingInAFreshProcess(benchmark::State &state)
+{
+    const QString count = QString::number(state.range(0));
+    double worst = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(firstGroupingOption), count});
+        if (!child.waitForFinished(60'000) || child.exitCode() != 0) {
+            state.SkipWithError("the grouping process failed");
+            return;
+        }
+        bool ok = false;
+        const double elapsedMs = child.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (!ok) {
+            state.SkipWithError("the grouping process printed no time");
+            return;
+        }
+        worst = std::max(worst, elapsedMs);
+        state.SetIterationTime(elapsedMs / 1e3);
+    }
+    state.counters["worstMs"] = worst;
+}
+BENCHMARK(BM_FirstGroupingInAFreshProcess)
+    ->Arg(1'000)
+    ->Arg(1'530)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], firstGroupingOption) == 0) {
+        QCoreApplication application(argc, argv);
+        SharedLogHome::log();
+        return groupOnceAndReport(std::atoi(argv[2]));
+    }
     QApplication application(argc, argv);
     SharedLogHome::log();
     benchmark::Initialize(&argc, argv);
