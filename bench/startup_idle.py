@@ -7,7 +7,10 @@
 
 Each start runs on a fresh Xvfb display with the trayer tray host and an empty profile whose
 every address (club relay, rating look-up, update feed) is a demo club service's on 127.0.0.1;
-the time runs from the process start until the icon's window sits embedded in the tray host.
+the time runs from the process start until the icon's window sits embedded in the tray host and
+has painted the icon: enough of its pixels differ from the tray host's background. The displays
+are numbered from a range of their own, each checked free (no lock file, no socket) before it is
+taken.
 The starts take turns: the program with an empty diagnostic log, the program with a 28 MB log of
 the last days (copied in before the clock starts), and a Qt program that does nothing but show a
 tray icon, the yardstick for what any Qt tray program pays. The last start of the program is then
@@ -34,17 +37,66 @@ MESSAGE = ("GET velocour /ux/web-schedules/v2/events/1496-20240501-03/registrati
            "for j***@example.com (200, 123 ms)")
 
 
-def icon_embedded(desktop):
+DISPLAYS = range(7300, 7700)
+# The share of the icon's pixels that must differ from the tray host's background.
+PAINTED_SHARE = 0.1
+
+
+def display_is_free(number):
+    return not os.path.exists("/tmp/.X%d-lock" % number) and \
+        not os.path.exists("/tmp/.X11-unix/X%d" % number)
+
+
+def start_on_free_display(desktop):
+    """Desktop.start, on the first display of the range that no server holds."""
+    chosen = {}
+
+    def start_display(_number):
+        for number in DISPLAYS:
+            if number not in chosen and display_is_free(number):
+                chosen[number] = True
+                return original(number)
+        raise RuntimeError("no free display number in %d-%d" % (DISPLAYS[0], DISPLAYS[-1]))
+
+    original = desktop.start_display
+    desktop.start_display = start_display
+    desktop.start()
+
+
+def pixels(desktop, x, y, width, height):
+    """The screen's pixels in the rectangle, three bytes each."""
+    return subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                           "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8", "rgb:-"],
+                          env=desktop.env, check=True, capture_output=True).stdout
+
+
+def embedded_icon(desktop):
     host = desktop.tray_host_shape()
     if host is None:
-        return False
+        return None
     left, top, width, height = host
     for x, y, w, h in desktop.windows(False):
         centre = (x + w // 2, y + h // 2)
         if 1 < w <= 64 and 1 < h <= 64 and left <= centre[0] < left + width and \
                 top <= centre[1] < top + height:
-            return True
-    return False
+            return host, (x, y, w, h)
+    return None
+
+
+def icon_painted(desktop):
+    found = embedded_icon(desktop)
+    if found is None:
+        return False
+    (host_left, host_top, _, _), (x, y, w, h) = found
+    try:
+        background = pixels(desktop, host_left, host_top, 1, 1)
+        icon = pixels(desktop, x, y, w, h)
+    except subprocess.CalledProcessError:
+        return False
+    if len(background) != 3 or len(icon) != 3 * w * h:
+        return False
+    differing = sum(1 for at in range(0, len(icon), 3) if icon[at:at + 3] != background)
+    return differing >= PAINTED_SHARE * w * h
 
 
 def cpu_seconds(pid):
@@ -92,10 +144,10 @@ def one_start(command, demo, large_log=None):
     if large_log:
         shutil.copytree(large_log, os.path.join(desktop.env["XDG_STATE_HOME"], "Ondrel", "logs"))
         subprocess.run(["sync"], check=False)
-    desktop.start()
+    start_on_free_display(desktop)
     started = time.monotonic()
     app = desktop.ondrel()
-    while not icon_embedded(desktop):
+    while not icon_painted(desktop):
         if app.poll() is not None or time.monotonic() - started > 60:
             raise RuntimeError("the icon never showed: " + command)
         time.sleep(0.005)
