@@ -1,13 +1,23 @@
 // How long the GUI thread's event loop goes unanswered while a sync writes the calendar and the
-// reminders: N booked sessions become calendar events and N open ones become reminders, then a
-// sync in which nothing changed runs inside the event loop while a 1 ms timer notes the longest gap
-// between its ticks. The store is new for each measured sync, as after a start of the program,
-// or kept from the sync before, as for every later one.
+// reminders, through the sync's own two store phases (healing and refiling included) while a 1 ms
+// timer notes the longest gap between its ticks. N booked sessions become calendar events (some
+// already played, most beyond the reminders' window) and N open ones in the window become
+// reminders. Three kinds of sync: one in which nothing changed, one in which a tenth of the
+// sessions moved since the sync before, and the first sync after a start, over a store made anew
+// on the same folder.
+#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
+#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
+#include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarFolderSyncs.h"
+#include "Services/Sync/StorePhases.h"
+#include "Stores/AppStore.h"
+#include "Stores/BotConfigStore.h"
+#include "Stores/LogStore.h"
 #include "support/InMemoryEventStoreAccess.h"
+#include "support/InMemorySecretStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -26,11 +36,21 @@ namespace {
 
 // The system's clock, one for the whole benchmark program.
 SystemClock systemClock;
+SystemSleeper systemSleeper;
 
 constexpr qint64 hourMs = 3'600'000;
+constexpr qint64 dayMs = 24 * hourMs;
+const QString gymZone = QStringLiteral("America/Denver");
 
 const QStringList clubs{QStringLiteral("Nettleholt"), QStringLiteral("Pallisridge"),
                         QStringLiteral("Rundelvale"), QStringLiteral("Jorvalmere")};
+
+enum class Kind
+{
+    steady,
+    changed,
+    firstAfterStart
+};
 
 Session session(int index, qint64 start, bool booked)
 {
@@ -45,123 +65,158 @@ Session session(int index, qint64 start, bool booked)
     made.booked = booked;
     if (!booked)
         made.bookingOpensAt = IcuDateTime::iso8601(
-            QDateTime::fromMSecsSinceEpoch(start - 190 * hourMs, QTimeZone::utc()));
+            QDateTime::fromMSecsSinceEpoch(start - 20 * hourMs, QTimeZone::utc()));
     return made;
 }
 
-// N booked sessions over the next 60 days and N open ones in the reminders' look-ahead window,
-// from a fixed start so that every sync sees the same sessions.
-QList<Session> sessions(int count, const QDateTime &now)
+// N booked sessions: one in twenty played in the last week, the rest from day 20 to day 80, after
+// the reminders' window, so that they hold no open session back. N open ones from day 1 to day 13,
+// whose booking opens later, each of which gets a reminder. In `moved` a tenth of each start half
+// an hour later.
+QList<Session> sessions(int count, qint64 start, bool moved)
 {
-    const qint64 start = now.toMSecsSinceEpoch();
     QList<Session> made;
     for (int index = 0; index < count; ++index) {
-        made << session(index, start + 24 * hourMs + qint64(index) * (60 * 24 * hourMs / count),
-                        true);
-        made << session(index, start + 200 * hourMs + qint64(index) * (130 * hourMs / count),
-                        false);
+        const qint64 shift = moved && index % 10 == 0 ? hourMs / 2 : 0;
+        const qint64 booked = index % 20 == 0
+                                  ? start - 7 * dayMs + qint64(index) * (6 * dayMs / count)
+                                  : start + 20 * dayMs + qint64(index) * (60 * dayMs / count);
+        made << session(index, booked + shift, true);
+        made << session(index, start + dayMs + qint64(index) * (12 * dayMs / count) + shift, false);
     }
     return made;
 }
 
-CalendarSyncService::SyncOptions calendarOptions()
+QList<Session> bookedOf(const QList<Session> &given)
 {
-    CalendarSyncService::SyncOptions options;
-    options.gymTimezone = QStringLiteral("America/Denver");
-    options.homeLocation = QStringLiteral("Nettleholt");
-    options.groupByLocation = true;
-    options.reservationsFetched = true;
-    return options;
+    QList<Session> booked;
+    for (const Session &each : given) {
+        if (each.booked)
+            booked << each;
+    }
+    return booked;
 }
 
-ReminderSyncService::SyncOptions reminderOptions()
+// What a sync needs besides the calendar folder: the member's settings and the window's state.
+struct Settings
 {
-    ReminderSyncService::SyncOptions options;
-    options.lookAheadDays = 14;
-    options.offsetMinutes = 5;
-    options.gymTimezone = QStringLiteral("America/Denver");
-    options.homeLocation = QStringLiteral("Nettleholt");
-    options.groupByLocation = true;
-    return options;
-}
+    explicit Settings(const QTemporaryDir &home)
+        : defaults(home.filePath(QStringLiteral("defaults.json")))
+        , debugLog(home.filePath(QStringLiteral("logs")))
+        , logStore(defaults, debugLog, systemClock)
+        , config(home.filePath(QStringLiteral("config.json")), defaults, keychain, logStore,
+                 systemClock, systemSleeper)
+        , appState(defaults, systemClock)
+    {
+        config.setHomeLocation(clubs.first());
+        config.setGroupCalendarsByLocation(true);
+        config.setReminderLookAheadDays(14);
+    }
+
+    UserDefaults defaults;
+    InMemorySecretStore secrets;
+    KeychainService keychain{secrets};
+    DebugLogService debugLog;
+    LogStore logStore;
+    BotConfigStore config;
+    AppStore appState;
+};
 
 // The two syncs over one calendar folder and its one store, as in the program.
 struct Stores
 {
-    explicit Stores(const QString &root, UserDefaults &defaults)
+    Stores(const QString &root, UserDefaults &defaults)
         : folder(root, access, defaults, systemClock)
     {}
 
     InMemoryEventStoreAccess access;
     CalendarFolderSyncs folder;
+    StorePhases phases{{folder.calendar(), folder.reminders(), systemClock}};
 };
 
 // The calendar phase and then the reminder phase of a sync.
-QCoro::Task<> syncBoth(Stores *stores, QList<Session> given)
+QCoro::Task<> syncBoth(Stores *stores, Settings *settings, QList<Session> given)
 {
-    co_await stores->folder.calendar().readAhead();
-    stores->folder.calendar().sync(given, calendarOptions());
-    const ReminderSyncService::SyncOptions options = reminderOptions();
-    // Every argument named, the context too: a default argument is a temporary as well.
+    const QList<Session> booked = bookedOf(given);
+    const QPointer<BotConfigStore> config = &settings->config;
+    const QPointer<AppStore> appState = &settings->appState;
     const RunContext context;
-    co_await stores->folder.reminders().sync(given, options, context);
+    co_await stores->phases.runCalendarPhase(given, booked, true, gymZone, config, appState,
+                                             context);
+    const QSet<QString> outOfRange;
+    co_await stores->phases.runReminderPhase(given, outOfRange, gymZone, config, appState, context);
 }
 
-// Runs a sync of both inside the event loop; the longest gap between the probe's ticks, in ms.
-double longestBlock(Stores &stores, const QList<Session> &given)
+struct Block
+{
+    double longestMs = 0;
+    double syncMs = 0;
+};
+
+// Runs a sync of both inside the event loop: the longest gap between the probe's ticks.
+Block longestBlock(Stores &stores, Settings &settings, const QList<Session> &given)
 {
     QEventLoop loop;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
     QElapsedTimer sinceTick;
+    QElapsedTimer sinceStart;
     qint64 longest = 0;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         longest = std::max(longest, sinceTick.nsecsElapsed());
         sinceTick.start();
     });
     QTimer::singleShot(5, &loop, [&] {
-        QCoro::connect(syncBoth(&stores, given), &loop, [&loop] { loop.quit(); });
+        sinceStart.start();
+        QCoro::connect(syncBoth(&stores, &settings, given), &loop, [&loop] { loop.quit(); });
     });
     sinceTick.start();
     probe.start();
     loop.exec();
     probe.stop();
-    return double(std::max(longest, sinceTick.nsecsElapsed())) / 1e6;
+    return {double(std::max(longest, sinceTick.nsecsElapsed())) / 1e6,
+            double(sinceStart.nsecsElapsed()) / 1e6};
 }
 
-void BM_LongestBlockInASteadySync(benchmark::State &state)
+void BM_LongestBlockInASync(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    const bool freshStores = state.range(1) != 0;
-    QTemporaryDir folder;
-    const QString root = folder.filePath(QStringLiteral("Calendars"));
-    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    const QList<Session> given = sessions(count, systemClock.now());
-    auto stores = std::make_unique<Stores>(root, defaults);
-    QCoro::waitFor(syncBoth(stores.get(), given));
+    const auto kind = Kind(state.range(1));
+    QTemporaryDir home;
+    const QString root = home.filePath(QStringLiteral("Calendars"));
+    Settings settings(home);
+    const qint64 start = systemClock.now().toMSecsSinceEpoch();
+    const QList<Session> given[2] = {sessions(count, start, false), sessions(count, start, true)};
+    auto stores = std::make_unique<Stores>(root, settings.defaults);
+    QCoro::waitFor(syncBoth(stores.get(), &settings, given[0]));
     double worst = 0;
     double total = 0;
+    double syncTotal = 0;
+    int turn = 0;
     for (auto _ : state) {
-        if (freshStores) {
+        if (kind == Kind::firstAfterStart) {
             state.PauseTiming();
-            stores = std::make_unique<Stores>(root, defaults);
+            stores.reset();
+            stores = std::make_unique<Stores>(root, settings.defaults);
             state.ResumeTiming();
         }
-        const double block = longestBlock(*stores, given);
-        worst = std::max(worst, block);
-        total += block;
-        state.SetIterationTime(block / 1e3);
+        if (kind == Kind::changed)
+            turn = 1 - turn;
+        const Block block = longestBlock(*stores, settings, given[turn]);
+        worst = std::max(worst, block.longestMs);
+        total += block.longestMs;
+        syncTotal += block.syncMs;
+        state.SetIterationTime(block.longestMs / 1e3);
     }
     state.counters["longestBlockMs"] = worst;
     state.counters["meanBlockMs"] = total / double(state.iterations());
+    state.counters["meanSyncMs"] = syncTotal / double(state.iterations());
 }
-BENCHMARK(BM_LongestBlockInASteadySync)
-    ->ArgNames({"items", "freshStores"})
-    ->Args({1'000, 0})
-    ->Args({1'000, 1})
-    ->Args({10'000, 0})
-    ->Args({10'000, 1})
+BENCHMARK(BM_LongestBlockInASync)
+    ->ArgNames({"items", "kind"})
+    ->ArgsProduct({{1'000, 10'000},
+                   {int(Kind::steady), int(Kind::changed), int(Kind::firstAfterStart)}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
