@@ -44,6 +44,7 @@ BookingService::BookingService(VelocourService &velocourService, SessionStore &s
     , m_defaults(defaults)
     , m_clock(clock)
     , m_debugLog(debugLog)
+    , m_moments(clock)
     , m_background([&debugLog](const QString &what, const QString &error) {
         debugLog.log(DebugLogService::Level::warning, QStringLiteral("booking"),
                      what + QStringLiteral(" ended with an error: ") + error);
@@ -193,8 +194,13 @@ QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session,
             }
         });
     countdown->start();
+    BookingMoments::Hold due = m_moments.hold(waitUntil);
     co_await m_sleeper.sleep(waitUntil, context.cancellation);
     const BookingResult result = co_await bookSession(session, auth, config, context);
+    due.release();
+    // What the booking writes, here and in the run's entry after it, waits for the bookings due
+    // next.
+    co_await m_moments.clear(BookingMoments::writeMargin);
     if (BookingResultText::countsAsBooked(result))
         co_await markBooked(session.id);
     co_return Result{session, result};
@@ -202,6 +208,7 @@ QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session,
 
 QCoro::Task<> BookingService::markBooked(QString sessionId, bool completeReminder)
 {
+    co_await m_moments.clear(BookingMoments::writeMargin);
     m_sessionCache.markBooked(sessionId);
     if (completeReminder)
         co_await m_reminderSyncService.markCompleted(sessionId);
@@ -257,8 +264,9 @@ QCoro::Task<> BookingService::syncRemindersAfterBooking(QList<Session> sessions,
                                                         QPointer<BotConfigStore> config,
                                                         QString gymTZ, RunContext context)
 {
-    // The task runs later; the settings are read when it runs.
+    // The task runs later, once no booking is near; the settings are read when it runs.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await m_moments.clear(BookingMoments::deferrableMargin);
     if (!config)
         co_return;
     // Only the run's sessions are given, so the sweep stays off: it would take every other

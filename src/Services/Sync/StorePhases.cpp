@@ -2,6 +2,7 @@
 
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
+#include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarError.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderError.h"
@@ -59,6 +60,7 @@ QString calendarSummary(const CalendarSyncService::SyncResult &sync, int healed,
 StorePhases::StorePhases(Collaborators collaborators)
     : m_calendarSyncService(collaborators.calendarSyncService)
     , m_reminderSyncService(collaborators.reminderSyncService)
+    , m_bookingMoments(collaborators.bookingMoments)
     , m_clock(collaborators.clock)
 {}
 
@@ -71,6 +73,7 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
     appState->setSyncPhaseLabel(QStringLiteral("Syncing Calendar…"));
     CalendarSyncService &service = m_calendarSyncService;
     co_await service.readAhead();
+    co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
     if (!config || !appState)
         throw CancellationError();
     service.setPreferredAccountId(config->calendarAccountId());
@@ -97,6 +100,9 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
         throw PhaseFailure(failure, calendarChanges(service));
     }
 
+    co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
+    if (!config)
+        throw CancellationError();
     const int healed = healPlayed(played, gymTZ, *config, context);
     const int relocated = refile(*config, context);
 
@@ -178,6 +184,7 @@ StorePhases::runReminderPhase(QList<Session> sessions, QSet<QString> outOfRating
                               QString gymTZ, QPointer<BotConfigStore> config,
                               QPointer<AppStore> appState, RunContext context)
 {
+    co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
     if (!config || !appState)
         throw CancellationError();
     appState->setSyncPhaseLabel(QStringLiteral("Adding Reminders…"));
