@@ -23,6 +23,10 @@
 
 namespace {
 
+// Well inside the time curl keeps an idle connection, and long enough for a slow handshake to end
+// before the moment.
+constexpr qint64 warmLeadMs = 3000;
+
 bool wantsWaitlist(const Session &session)
 {
     return session.cta == QLatin1String("Waitlist") && !session.booked;
@@ -195,7 +199,7 @@ QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session,
         });
     countdown->start();
     BookingMoments::Hold due = m_moments.hold(waitUntil);
-    co_await m_sleeper.sleep(waitUntil, context.cancellation);
+    co_await sleepWarming(waitUntil, auth, context);
     const BookingResult result = co_await bookSession(session, auth, config, context);
     due.release();
     // What the booking writes, here and in the run's entry after it, waits for the bookings due
@@ -204,6 +208,27 @@ QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session,
     if (BookingResultText::countsAsBooked(result))
         co_await markBooked(session.id);
     co_return Result{session, result};
+}
+
+QCoro::Task<> BookingService::sleepWarming(QDateTime moment, VelocourAuth auth, RunContext context)
+{
+    // A booking that starts within the lead follows the run's own requests, which left the
+    // connection open.
+    const QDateTime warmAt = moment.addMSecs(-warmLeadMs);
+    if (m_clock.now() < warmAt) {
+        co_await m_sleeper.sleep(warmAt, context.cancellation);
+        // Not awaited: a slow answer must not hold the booking past its moment.
+        m_background.start(warmConnection(auth, context),
+                           QStringLiteral("Opening the connection before a booking"));
+    }
+    co_await m_sleeper.sleep(moment, context.cancellation);
+}
+
+QCoro::Task<> BookingService::warmConnection(VelocourAuth auth, RunContext context)
+{
+    // The run may stop; the request is short and leaves the connection open either way.
+    const RunContext warming{context.runId, RequestLane::foreground, CancellationToken()};
+    co_await m_velocourService.openConnection(auth, warming);
 }
 
 QCoro::Task<> BookingService::markBooked(QString sessionId, bool completeReminder)

@@ -83,9 +83,10 @@ public:
     // booked or waitlisted.
     QCoro::Task<BookingResult> bookSession(Session session, VelocourAuth auth,
                                            QPointer<BotConfigStore> config, RunContext context);
-    // Shows the countdown from the next second on, waits until `waitUntil`, books and marks a
-    // booking locally once no other booking is due within a second. Throws CancellationError when
-    // the run is stopped during the wait.
+    // Shows the countdown from the next second on, waits until `waitUntil` (opening the
+    // connection to the club a few seconds before), books and marks a booking locally once no
+    // other booking is due within a second. Throws CancellationError when the run is stopped
+    // during the wait.
     QCoro::Task<Result> waitAndBook(Session session, VelocourAuth auth, QPointer<AppStore> appState,
                                     QDateTime waitUntil, QPointer<BotConfigStore> config,
                                     RunContext context);
@@ -100,6 +101,10 @@ public:
     int backgroundTasks() const { return m_background.running(); }
 
 private:
+    // Sleeps until a few seconds before `moment` and opens the connection to the club then, so
+    // that the registration finds it open.
+    QCoro::Task<> sleepWarming(QDateTime moment, VelocourAuth auth, RunContext context);
+    QCoro::Task<> warmConnection(VelocourAuth auth, RunContext context);
     QCoro::Task<> syncRemindersAfterBooking(QList<Session> sessions,
                                             QPointer<BotConfigStore> config, QString gymTZ,
                                             RunContext context);

@@ -210,6 +210,31 @@ TEST_F(CountdownTest, CountsDownToTheOpeningAndBooksTwoSecondsAfterIt)
     EXPECT_GE(sentAt, opening.addSecs(2));
 }
 
+TEST_F(CountdownTest, OpensTheConnectionAFewSecondsBeforeTheMomentAndBooksOnIt)
+{
+    const QDateTime moment = clock.now().addSecs(60);
+    std::optional<QDateTime> warmedAt;
+    std::optional<QDateTime> sentAt;
+    club.onRequest = [&](const HTTPRequest &request) {
+        if (request.url.path().endsWith(QStringLiteral("/user-profile/profile")))
+            warmedAt = clock.now();
+        if (request.url.path().endsWith(QStringLiteral("/ux/event")))
+            sentAt = clock.now();
+    };
+    QCoro::Task<BookingService::Result> run = waiting.waitAndBook(
+        club.schedule.first(), signIn(), &appState, moment, &config, RunContext{});
+
+    clock.set(moment.addSecs(-3));
+    gate.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warmedAt.has_value(); }, 1500));
+    EXPECT_FALSE(sentAt);
+    clock.set(moment);
+    gate.release();
+    EXPECT_EQ(settle(std::move(run)).value->second.kind, Kind::booked);
+    EXPECT_EQ(warmedAt, moment.addSecs(-3));
+    EXPECT_EQ(sentAt, moment);
+}
+
 TEST_F(CountdownTest, StopEndsTheWaitWithNothingBookedAndNoCountdownAfterwards)
 {
     const CancellationToken stop;
