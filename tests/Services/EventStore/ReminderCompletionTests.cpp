@@ -144,8 +144,9 @@ TEST_P(ReminderChangedElsewhere, IsCompletedAsItNowIs)
 
     complete(QStringLiteral("s1"));
 
-    if (!GetParam().completed)
+    if (!GetParam().completed) {
         EXPECT_FALSE(isCompleted(QStringLiteral("s1")));
+    }
     if (const std::optional<const char *> session = GetParam().completed) {
         const std::optional<StoreReminder> reminder = reminderOf(QString::fromLatin1(*session));
         ASSERT_TRUE(reminder);
