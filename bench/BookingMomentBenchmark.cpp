@@ -1,30 +1,34 @@
 // How late each booking reaches the club service after the moment it waits for: 150 bookings of
 // sessions whose booking opens within a quarter of a minute of each other, against the demo club
-// service in its own process, over the real HTTP client, session cache and activity log on the
-// disk; idle, and while another thread keeps the disk busy writing and flushing 4 MB files.
+// service in its own process, over the real HTTP client, session cache, activity log and calendar
+// folder on the disk, with the booked sessions' reminders among 750 others as files in one list;
+// idle, and while another process keeps the disk busy writing and flushing 4 MB files.
 // The lateness is the service's own arrival time less the moment; a plain thread sleeping to the
-// same moments shows what the machine itself allows.
+// same moments in the same run shows what the machine itself allows.
 
 #include "DemoProcess.h"
 #include "Models/Session.h"
 #include "Models/VelocourAuth.h"
 #include "Platform/DebugLogService.h"
+#include "Platform/EventStore/EventStore.h"
+#include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Booking/BookingService.h"
+#include "Services/EventStore/EventKitNaming.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/RequestGateService.h"
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/TaskSleepService.h"
+#include "SessionClassifier/ReminderNotes.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionStore.h"
-#include "support/InMemoryEventStore.h"
 #include "support/InMemorySecretStore.h"
 #include "support/SharedLogHome.h"
 
@@ -42,12 +46,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,8 +73,11 @@ int bookingCount()
 // Apart enough that the requests leave in different turns of the event loop, close enough that
 // the writes one booking causes overlap the next moments.
 constexpr qint64 spacingMs = 100;
-constexpr qint64 leadMs = 4000;
-// Sessions of the member's cache besides the booked ones, so that each save is of a usual size.
+// The first lead tried; a set-up that takes longer on a loaded machine doubles it.
+constexpr qint64 firstLeadMs = 5000;
+constexpr int leadTries = 4;
+// Sessions of the member's cache besides the booked ones, so that each save is of a usual size;
+// each has a reminder in the same list as the booked ones.
 constexpr int cachedSessions = 750;
 // A booking later than this is listed on stderr with where its time went.
 constexpr double lateReportedMs = 10;
@@ -91,40 +97,30 @@ QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, Q
     co_return QJsonDocument::fromJson(response.body).object();
 }
 
-// Writes and flushes 4 MB files, two in turn, until destroyed.
+// Another process writing and flushing 4 MB files in turn until destroyed, on the same disk.
 class DiskLoad
 {
 public:
     explicit DiskLoad(const QString &folder)
     {
-        m_thread = std::thread([this, folder] {
-            const std::vector<char> block(4 * 1024 * 1024, 'x');
-            for (int turn = 0; !m_stop.load(); ++turn) {
-                const QByteArray path =
-                    QDir(folder).filePath(QStringLiteral("load-%1").arg(turn % 2)).toLocal8Bit();
-                const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                if (file < 0)
-                    return;
-                const bool written =
-                    ::write(file, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-                ::fsync(file);
-                ::close(file);
-                if (!written)
-                    return;
-            }
-        });
+        const QString file = QDir(folder).filePath(QStringLiteral("load"));
+        m_process.start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=4M count=1 "
+                                        "conv=fsync 2>/dev/null; done")
+                             .arg(file)});
+        m_process.waitForStarted();
     }
     ~DiskLoad()
     {
-        m_stop = true;
-        m_thread.join();
+        m_process.kill();
+        m_process.waitForFinished();
     }
     DiskLoad(const DiskLoad &) = delete;
     DiskLoad &operator=(const DiskLoad &) = delete;
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    QProcess m_process;
 };
 
 using WallTime = std::chrono::system_clock::time_point;
@@ -235,6 +231,79 @@ Session cachedSession(int index, qint64 start)
     return session;
 }
 
+// The program's reminder list of the home club, made when missing.
+StoreCalendar reminderList(EventStore &store)
+{
+    const QString title = EventKitNaming::title(QStringLiteral("Nettleholt"));
+    for (const StoreCalendar &list : store.calendars(EntityType::reminder)) {
+        if (list.title == title)
+            return list;
+    }
+    StoreCalendar list = store.makeReminderList();
+    list.title = title;
+    store.saveCalendar(list, true);
+    return list;
+}
+
+// A "Book: …" reminder of each session in the list, as the reminder sync writes them, in one
+// commit.
+void writeReminders(EventStore &store, const QList<Session> &sessions)
+{
+    const StoreCalendar list = reminderList(store);
+    for (const Session &session : sessions) {
+        StoreReminder reminder = store.makeReminder();
+        reminder.calendarId = list.identifier;
+        reminder.title = QStringLiteral("Book: 3.0-3.5 Open Play");
+        reminder.notes = ReminderNotes::makeNotes(QStringLiteral("Tue 3/4 7:00 PM"),
+                                                  QStringLiteral("Sat 2/22 9:00 PM"), session.id);
+        const QDateTime due = session.startDate().addSecs(-190 * 3600 - 300);
+        reminder.dueDateComponents =
+            DateComponents{due.date().year(),    due.date().month(),  due.date().day(),
+                           due.time().hour(),    due.time().minute(), 0,
+                           QStringLiteral("UTC")};
+        reminder.alarms = {StoreAlarm::absolute(due)};
+        store.save(reminder, false);
+    }
+    store.commit();
+}
+
+struct Round
+{
+    QList<QDateTime> moments;
+    QList<Session> booked;
+    qint64 leadMs = 0;
+};
+
+// Sessions whose booking opens 2 s before each moment, in the club and in the member's cache,
+// each with its reminder. Nothing when the set-up took so long that less than a second of the
+// lead is left.
+std::optional<Round> prepareRound(DemoProcess &demo, SessionStore &sessions, EventStore &store,
+                                  int bookingCount, qint64 leadMs)
+{
+    Round round;
+    round.leadMs = leadMs;
+    const QDateTime first = systemClock.now().addMSecs(leadMs);
+    for (int i = 0; i < bookingCount; ++i) {
+        const QDateTime moment = first.addMSecs(i * spacingMs);
+        const QJsonObject created = QCoro::waitFor(
+            control(demo.base, demo.token, QStringLiteral("/_demo/sessions"), "POST",
+                    {{QStringLiteral("opensAt"), moment.addSecs(-2).toString(Qt::ISODateWithMs)},
+                     {QStringLiteral("capacity"), 16}}));
+        Session session = cachedSession(i, first.addDays(1).toMSecsSinceEpoch());
+        session.id = created.value(QStringLiteral("id")).toString();
+        round.booked.append(session);
+        round.moments.append(moment);
+    }
+    QList<Session> cache = round.booked;
+    for (int i = 0; i < cachedSessions; ++i)
+        cache.append(cachedSession(i, first.addDays(2).toMSecsSinceEpoch()));
+    sessions.merge(cache, {}, true, QStringLiteral("Nettleholt"));
+    writeReminders(store, round.booked);
+    if (systemClock.now().msecsTo(first) < 1000)
+        return std::nullopt;
+    return round;
+}
+
 // Waits for the moment, books, marks the session booked and writes the run's activity entry,
 // as Book Now does.
 QCoro::Task<> bookAtMoment(BookingService *booking, Session session, VelocourAuth auth,
@@ -272,7 +341,10 @@ void BM_BookingMoment(benchmark::State &state)
     RequestGateService gate(6, 2);
     SendRecordingHTTPService http(curl);
     VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
-    InMemoryEventStore store;
+    const QString calendars = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access(defaults, calendars);
+    access.request(EntityType::reminder);
+    EventStore store(calendars, access);
     ReminderSyncService reminders(store, clock);
     SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
     TaskSleepService taskSleeper(clock, systemSleeper);
@@ -281,6 +353,10 @@ void BM_BookingMoment(benchmark::State &state)
                            clock, debugLog);
     const VelocourAuth auth = QCoro::waitFor(velocour.login(
         QStringLiteral("demo@example.com"), QStringLiteral("pickle-demo"), RunContext()));
+    QList<Session> others;
+    for (int i = 0; i < cachedSessions; ++i)
+        others.append(cachedSession(i, clock.now().addDays(2).toMSecsSinceEpoch()));
+    writeReminders(store, others);
 
     std::vector<double> lateness;
     std::vector<double> plainLateness;
@@ -290,34 +366,22 @@ void BM_BookingMoment(benchmark::State &state)
     double worstWake = 0;
     double worstSend = 0;
     int early = 0;
+    qint64 leadMs = 0;
     for (auto _ : state) {
-        // The booking of each session opens 2 s before the moment its request is due.
-        const QDateTime first = clock.now().addMSecs(leadMs);
-        QList<QDateTime> moments;
-        QList<Session> booked;
-        for (int i = 0; i < bookingCount; ++i) {
-            const QDateTime moment = first.addMSecs(i * spacingMs);
-            const QJsonObject created = QCoro::waitFor(control(
-                demo.base, demo.token, QStringLiteral("/_demo/sessions"), "POST",
-                {{QStringLiteral("opensAt"), moment.addSecs(-2).toString(Qt::ISODateWithMs)},
-                 {QStringLiteral("capacity"), 16}}));
-            Session session = cachedSession(i, first.addDays(1).toMSecsSinceEpoch());
-            session.id = created.value(QStringLiteral("id")).toString();
-            booked.append(session);
-            moments.append(moment);
-        }
-        QList<Session> cache = booked;
-        for (int i = 0; i < cachedSessions; ++i)
-            cache.append(cachedSession(i, first.addDays(2).toMSecsSinceEpoch()));
-        sessions.merge(cache, {}, true, QStringLiteral("Nettleholt"));
-        if (clock.now().msecsTo(first) < 1000) {
-            state.SkipWithError("setting up took longer than the lead");
-            return;
-        }
-
         std::unique_ptr<DiskLoad> load;
         if (diskBusy)
             load = std::make_unique<DiskLoad>(home.path());
+        std::optional<Round> round;
+        for (int attempt = 0; attempt < leadTries && !round; ++attempt)
+            round = prepareRound(demo, sessions, store, bookingCount, firstLeadMs << attempt);
+        if (!round) {
+            state.SkipWithError("setting up took longer than every lead tried");
+            return;
+        }
+        leadMs = std::max(leadMs, round->leadMs);
+        const QList<QDateTime> &moments = round->moments;
+        const QList<Session> &booked = round->booked;
+
         std::vector<double> plain;
         std::thread sleeperThread([&plain, &moments] { plain = plainThreadLateness(moments); });
         std::vector<QCoro::Task<>> waits;
@@ -370,17 +434,29 @@ void BM_BookingMoment(benchmark::State &state)
             lateness.push_back(late);
             early += late < 0 ? 1 : 0;
         }
+        // Every booking's writes are done before the next round.
+        while (booking.backgroundTasks() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
+    const double worst = *std::max_element(lateness.begin(), lateness.end());
+    const double plainWorst = *std::max_element(plainLateness.begin(), plainLateness.end());
     state.counters["bookings"] = double(lateness.size());
     state.counters["early"] = double(early);
+    state.counters["leadMs"] = double(leadMs);
     state.counters["medianMs"] = percentile(lateness, 0.5);
     state.counters["p99Ms"] = percentile(lateness, 0.99);
-    state.counters["maxMs"] = *std::max_element(lateness.begin(), lateness.end());
+    state.counters["maxMs"] = worst;
+    state.counters["plainMedianMs"] = percentile(plainLateness, 0.5);
+    state.counters["plainP99Ms"] = percentile(plainLateness, 0.99);
+    state.counters["plainMaxMs"] = plainWorst;
+    state.counters["maxOverPlainMs"] = worst - plainWorst;
     state.counters["wakeMaxMs"] = *std::max_element(wakeLateness.begin(), wakeLateness.end());
     state.counters["sendMaxMs"] = *std::max_element(sendLateness.begin(), sendLateness.end());
     state.counters["worstWakeMs"] = worstWake;
     state.counters["worstSendMs"] = worstSend;
-    state.counters["plainMaxMs"] = *std::max_element(plainLateness.begin(), plainLateness.end());
+    // The reminders of the booked sessions, completed on the disk.
+    const ReminderPredicate completed = store.predicateForCompletedReminders({}, {}, {});
+    state.counters["completed"] = double(store.reminders(completed).size());
 }
 BENCHMARK(BM_BookingMoment)
     ->ArgName("diskBusy")

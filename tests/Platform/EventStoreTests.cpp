@@ -143,6 +143,41 @@ TEST_F(EventStoreTest, RemindersKeepTheirZoneAlarmAndCompletion)
     EXPECT_FALSE(reopenedText.contains(QStringLiteral("\nCOMPLETED:")));
 }
 
+TEST_F(EventStoreTest, OneReminderAskedForByIdentifierShowsEveryChangeToItsFile)
+{
+    const StoreCalendar list =
+        newCalendar(store, QStringLiteral("Pickleball"), EntityType::reminder);
+    StoreReminder reminder = store.makeReminder();
+    reminder.calendarId = list.identifier;
+    reminder.title = QStringLiteral("Book: Open Play");
+    store.save(reminder, true);
+    const StoreEvent event = newEvent(newCalendar(store, QStringLiteral("Games")),
+                                      QStringLiteral("Open Play"), utc(7, 9));
+    const auto fetched = [&](const QString &identifier) {
+        return QCoro::waitFor(store.fetchReminder(identifier));
+    };
+
+    const std::optional<StoreReminder> found = fetched(reminder.identifier);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->title, QStringLiteral("Book: Open Play"));
+    EXPECT_EQ(found->calendarId, list.identifier);
+    EXPECT_FALSE(fetched(event.identifier));
+    EXPECT_FALSE(fetched(QStringLiteral("unknown")));
+
+    const QString file = fileOf(reminder.identifier);
+    ASSERT_TRUE(TestFiles::write(
+        file, read(file).replace("SUMMARY:Book: Open Play", "SUMMARY:Edited in todoman")));
+    EXPECT_EQ(fetched(reminder.identifier)->title, QStringLiteral("Edited in todoman"));
+
+    const QString copy = QFileInfo(file).absolutePath() + QStringLiteral("/copy.ics");
+    ASSERT_TRUE(TestFiles::write(
+        copy, read(file).replace(reminder.identifier.toUtf8(), QByteArrayLiteral("COPY-UID"))));
+    EXPECT_EQ(fetched(QStringLiteral("COPY-UID"))->title, QStringLiteral("Edited in todoman"));
+
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(fetched(reminder.identifier));
+}
+
 TEST_F(EventStoreTest, AnEditKeepsWhatOtherProgramsAddedToTheItem)
 {
     const StoreCalendar calendar = newCalendar(store, QStringLiteral("Pickleball"));

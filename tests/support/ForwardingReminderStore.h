@@ -43,6 +43,10 @@ public:
     {
         return m_inner.fetchReminders(std::move(predicate));
     }
+    QCoro::Task<std::optional<StoreReminder>> fetchReminder(QString identifier) override
+    {
+        return m_inner.fetchReminder(std::move(identifier));
+    }
     void save(StoreReminder &reminder, bool commit) override { m_inner.save(reminder, commit); }
     void remove(const StoreReminder &reminder, bool commit) override
     {

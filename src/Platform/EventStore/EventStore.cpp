@@ -345,6 +345,8 @@ public:
     std::optional<QByteArray> baseOf(const QString &identifier) const;
     bool isStagedForRemoval(const QString &identifier) const;
     const Item *itemWithId(const QString &identifier) const;
+    // The item's file is as the index read it.
+    bool isCurrent(const QString &identifier) const;
 
     template<typename Value>
     void stageItem(Value &value, EntityType type);
@@ -871,6 +873,15 @@ const EventStore::Index::Item *EventStore::Index::itemWithId(const QString &iden
     if (found == uids.constEnd())
         return nullptr;
     return &found->folder->items.at(found->fileName);
+}
+
+bool EventStore::Index::isCurrent(const QString &identifier) const
+{
+    const auto found = uids.constFind(identifier);
+    if (found == uids.constEnd())
+        return false;
+    const QString path = found->folder->path + QLatin1Char('/') + found->fileName;
+    return VdirFiles::stamp(path) == found->folder->items.at(found->fileName).stamp;
 }
 
 template<typename Value>
@@ -1450,6 +1461,31 @@ QList<StoreReminder> EventStore::reminders(const ReminderPredicate &predicate)
                 result.append(reminder);
         }
     }
+    return result;
+}
+
+QCoro::Task<std::optional<StoreReminder>> EventStore::fetchReminder(QString identifier)
+{
+    co_return reminder(identifier);
+}
+
+std::optional<StoreReminder> EventStore::reminder(const QString &identifier)
+{
+    if (!hasReminderAccess())
+        return std::nullopt;
+    m_index->refreshIfNeverScanned();
+    if (!m_index->isCurrent(identifier))
+        m_index->refresh();
+    const auto found = m_index->uids.constFind(identifier);
+    if (found == m_index->uids.constEnd())
+        return std::nullopt;
+    const Index::Folder &folder = *found->folder;
+    const std::optional<StoreCalendarItem> &item = folder.items.at(found->fileName).value;
+    const auto *reminder = item ? std::get_if<StoreReminder>(&*item) : nullptr;
+    if (!reminder || folder.calendar.entityType != EntityType::reminder)
+        return std::nullopt;
+    StoreReminder result = *reminder;
+    result.calendarId = folder.calendar.identifier;
     return result;
 }
 

@@ -66,6 +66,10 @@ public:
         const std::optional<QList<StoreCalendar>> &calendars) const override;
     QCoro::Task<QList<StoreReminder>> fetchReminders(ReminderPredicate predicate) override;
     QList<StoreReminder> reminders(const ReminderPredicate &predicate);
+    // Re-checks only the reminder's own file; a change to it, or an identifier the index does
+    // not hold, takes a whole re-check.
+    QCoro::Task<std::optional<StoreReminder>> fetchReminder(QString identifier) override;
+    std::optional<StoreReminder> reminder(const QString &identifier);
     StoreReminder makeReminder() const override;
     StoreCalendar makeReminderList() override;
     void save(StoreReminder &reminder, bool commit) override;

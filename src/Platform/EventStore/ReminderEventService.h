@@ -40,6 +40,18 @@ public:
                                    const std::optional<QList<StoreCalendar>> &calendars) const = 0;
     // Never fails; gives an empty list without access.
     virtual QCoro::Task<QList<StoreReminder>> fetchReminders(ReminderPredicate predicate) = 0;
+    // One reminder by its identifier, with its list, as a fetch gives it; none without access. A
+    // store that can find one without the others overrides this.
+    virtual QCoro::Task<std::optional<StoreReminder>> fetchReminder(QString identifier)
+    {
+        const ReminderPredicate every = predicateForReminders(std::nullopt);
+        const QList<StoreReminder> reminders = co_await fetchReminders(every);
+        for (const StoreReminder &reminder : reminders) {
+            if (reminder.identifier == identifier)
+                co_return reminder;
+        }
+        co_return std::nullopt;
+    }
     // Fills in the identifier of a new reminder.
     virtual void save(StoreReminder &reminder, bool commit) = 0;
     virtual void remove(const StoreReminder &reminder, bool commit) = 0;

@@ -23,6 +23,10 @@
 
 namespace {
 
+// Well inside the time curl keeps an idle connection, and long enough for a slow handshake to end
+// before the moment.
+constexpr qint64 warmLeadMs = 3000;
+
 bool wantsWaitlist(const Session &session)
 {
     return session.cta == QLatin1String("Waitlist") && !session.booked;
@@ -44,6 +48,7 @@ BookingService::BookingService(VelocourService &velocourService, SessionStore &s
     , m_defaults(defaults)
     , m_clock(clock)
     , m_debugLog(debugLog)
+    , m_moments(clock)
     , m_background([&debugLog](const QString &what, const QString &error) {
         debugLog.log(DebugLogService::Level::warning, QStringLiteral("booking"),
                      what + QStringLiteral(" ended with an error: ") + error);
@@ -198,15 +203,42 @@ QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session,
             }
         });
     countdown->start();
-    co_await m_sleeper.sleep(waitUntil, context.cancellation);
+    BookingMoments::Hold due = m_moments.hold(waitUntil);
+    co_await sleepWarming(waitUntil, auth, context);
     const BookingResult result = co_await bookSession(session, auth, config, context);
+    due.release();
+    // What the booking writes, here and in the run's entry after it, waits for the bookings due
+    // next.
+    co_await m_moments.clear(BookingMoments::writeMargin);
     if (BookingResultText::countsAsBooked(result))
         co_await markBooked(session.id);
     co_return Result{session, result};
 }
 
+QCoro::Task<> BookingService::sleepWarming(QDateTime moment, VelocourAuth auth, RunContext context)
+{
+    // A booking that starts within the lead follows the run's own requests, which left the
+    // connection open.
+    const QDateTime warmAt = moment.addMSecs(-warmLeadMs);
+    if (m_clock.now() < warmAt) {
+        co_await m_sleeper.sleep(warmAt, context.cancellation);
+        // Not awaited: a slow answer must not hold the booking past its moment.
+        m_background.start(warmConnection(auth, context),
+                           QStringLiteral("Opening the connection before a booking"));
+    }
+    co_await m_sleeper.sleep(moment, context.cancellation);
+}
+
+QCoro::Task<> BookingService::warmConnection(VelocourAuth auth, RunContext context)
+{
+    // The run may stop; the request is short and leaves the connection open either way.
+    const RunContext warming{context.runId, RequestLane::foreground, CancellationToken()};
+    co_await m_velocourService.openConnection(auth, warming);
+}
+
 QCoro::Task<> BookingService::markBooked(QString sessionId, bool completeReminder)
 {
+    co_await m_moments.clear(BookingMoments::writeMargin);
     m_sessionCache.markBooked(sessionId);
     if (completeReminder)
         co_await m_reminderSyncService.markCompleted(sessionId);
@@ -262,9 +294,10 @@ QCoro::Task<> BookingService::syncRemindersAfterBooking(QList<Session> sessions,
                                                         QPointer<BotConfigStore> config,
                                                         QString gymTZ, RunContext context)
 {
-    // The task runs later; the settings are read when it runs.
+    // The task runs later, once no booking is near; the settings are read when it runs.
     const std::chrono::milliseconds noTime(0);
     co_await QCoro::sleepFor(noTime);
+    co_await m_moments.clear(BookingMoments::deferrableMargin);
     if (!config)
         co_return;
     // Only the run's sessions are given, so the sweep stays off: it would take every other

@@ -4,6 +4,7 @@
 #include "Models/VelocourAuth.h"
 #include "Platform/OwnedTasks.h"
 #include "Platform/RunContext.h"
+#include "Services/Booking/BookingMoments.h"
 #include "Services/Network/VelocourService.h"
 
 #include <QSet>
@@ -67,6 +68,8 @@ public:
     ReminderSyncService &reminderSyncService() const { return m_reminderSyncService; }
     LogStore &logStore() const { return m_logStore; }
     SleepService &sleeper() const { return m_sleeper; }
+    // The moments the waiting bookings are due at; work that can wait stays clear of them.
+    BookingMoments &moments() { return m_moments; }
 
     // Retries once: after a new sign-in when the login was refused (401), or after a pause of one
     // second when the server failed (500 and above). Every other error reaches the caller.
@@ -80,12 +83,15 @@ public:
     // booked or waitlisted.
     QCoro::Task<BookingResult> bookSession(Session session, VelocourAuth auth,
                                            QPointer<BotConfigStore> config, RunContext context);
-    // Shows the countdown from the next second on, waits until `waitUntil`, books and marks a
-    // booking locally. Throws CancellationError when the run is stopped during the wait.
+    // Shows the countdown from the next second on, waits until `waitUntil` (opening the
+    // connection to the club a few seconds before), books and marks a booking locally once no
+    // other booking is due within a second. Throws CancellationError when the run is stopped
+    // during the wait.
     QCoro::Task<Result> waitAndBook(Session session, VelocourAuth auth, QPointer<AppStore> appState,
                                     QDateTime waitUntil, QPointer<BotConfigStore> config,
                                     RunContext context);
-    // Marks the session booked in the cache, then completes its reminder when asked.
+    // Marks the session booked in the cache, then completes its reminder when asked; both wait
+    // until no booking is due within a second.
     QCoro::Task<> markBooked(QString sessionId, bool completeReminder = true);
     static QString countdownLabel(double remaining);
     // Writes the run's Booking entry; after a booking, syncs the reminders of the run's sessions
@@ -95,6 +101,10 @@ public:
     int backgroundTasks() const { return m_background.running(); }
 
 private:
+    // Sleeps until a few seconds before `moment` and opens the connection to the club then, so
+    // that the registration finds it open.
+    QCoro::Task<> sleepWarming(QDateTime moment, VelocourAuth auth, RunContext context);
+    QCoro::Task<> warmConnection(VelocourAuth auth, RunContext context);
     QCoro::Task<> syncRemindersAfterBooking(QList<Session> sessions,
                                             QPointer<BotConfigStore> config, QString gymTZ,
                                             RunContext context);
@@ -121,5 +131,6 @@ private:
     UserDefaults &m_defaults;
     const Clock &m_clock;
     DebugLogService &m_debugLog;
+    BookingMoments m_moments;
     OwnedTasks m_background;
 };

@@ -1022,22 +1022,50 @@ QCoro::Task<> ReminderSyncService::markCompleted(QString sessionId)
 {
     if (!m_store.hasReminderAccess())
         co_return;
+    std::optional<StoreReminder> reminder = co_await knownReminder(sessionId);
+    if (!reminder)
+        reminder = co_await learnReminders(sessionId);
+    if (!reminder)
+        co_return;
+    reminder->completed = true;
+    reminder->completionDate = m_clock.now();
+    try {
+        m_store.save(*reminder, true);
+    } catch (const EventStoreError &error) {
+        m_store.reset();
+        logWarning(QStringLiteral("Reminder of session %1 not marked complete: %2")
+                       .arg(sessionId, error.description()));
+    }
+}
+
+// Only while it is still the session's reminder in the same list.
+QCoro::Task<std::optional<StoreReminder>> ReminderSyncService::knownReminder(QString sessionId)
+{
+    const auto known = m_knownReminders.constFind(sessionId);
+    if (known == m_knownReminders.cend())
+        co_return std::nullopt;
+    const KnownReminder where = *known;
+    std::optional<StoreReminder> reminder = co_await m_store.fetchReminder(where.identifier);
+    const bool same = reminder && reminder->calendarId == where.listId && reminder->notes &&
+                      ReminderNotes::extractId(*reminder->notes) == sessionId;
+    co_return same ? reminder : std::nullopt;
+}
+
+QCoro::Task<std::optional<StoreReminder>> ReminderSyncService::learnReminders(QString sessionId)
+{
+    m_knownReminders.clear();
+    std::optional<StoreReminder> wanted;
     for (const StoreCalendar &list : allPickleballLists()) {
         const QHash<QString, StoreReminder> existing = co_await fetchExistingReminders(list);
-        if (!existing.contains(sessionId))
-            continue;
-        StoreReminder reminder = existing.value(sessionId);
-        reminder.completed = true;
-        reminder.completionDate = m_clock.now();
-        try {
-            m_store.save(reminder, true);
-        } catch (const EventStoreError &error) {
-            m_store.reset();
-            logWarning(QStringLiteral("Reminder of session %1 not marked complete: %2")
-                           .arg(sessionId, error.description()));
+        for (auto reminder = existing.cbegin(); reminder != existing.cend(); ++reminder) {
+            if (m_knownReminders.contains(reminder.key()))
+                continue;
+            m_knownReminders.insert(reminder.key(), {reminder->identifier, list.identifier});
+            if (reminder.key() == sessionId)
+                wanted = *reminder;
         }
-        co_return;
     }
+    co_return wanted;
 }
 
 QCoro::Task<int> ReminderSyncService::clearAllPickleballReminders(bool includeCompleted)

@@ -95,6 +95,8 @@ public:
                                                          const QList<StoreCalendar> &reminderLists);
 
     QCoro::Task<QSet<QString>> completedSessionIds();
+    // Reads the session's reminder alone when an earlier call learnt where it is and it is still
+    // there, else every list once more.
     QCoro::Task<> markCompleted(QString sessionId);
 
     const QList<ReminderSnapshot> &recentlyDeletedReminders() const;
@@ -128,6 +130,17 @@ private:
         RememberedTitle kept;
     };
 
+    // Where markCompleted found a session's reminder.
+    struct KnownReminder
+    {
+        QString identifier;
+        QString listId;
+    };
+
+    QCoro::Task<std::optional<StoreReminder>> knownReminder(QString sessionId);
+    // Learns where every session's reminder is, as markCompleted looks for one: the first list
+    // that holds it, in that list the last one. Returns the given session's.
+    QCoro::Task<std::optional<StoreReminder>> learnReminders(QString sessionId);
     void clearUndoLists();
     static QString clubNameForList(Run &run, const Session &session);
     static bool conflictsWithBooked(const Run &run, const Session &session);
@@ -178,4 +191,6 @@ private:
     std::vector<SessionTitle> m_titles;
     // The ids they view, end to end.
     QString m_titleSessionIds;
+    // By session id.
+    QHash<QString, KnownReminder> m_knownReminders;
 };

@@ -218,6 +218,14 @@ QCoro::Task<VelocourAuth> VelocourService::validAuth(QString email, QString pass
     co_return co_await login(std::move(email), std::move(password), std::move(context));
 }
 
+QCoro::Task<> VelocourService::openConnection(VelocourAuth auth, RunContext context)
+{
+    const HTTPRequest profileRequest =
+        request(m_base + QStringLiteral("/user-profile/profile"), QByteArrayLiteral("GET"), &auth,
+                Credentials::sessionAndBearer);
+    co_await m_session.data(profileRequest, context);
+}
+
 QCoro::Task<VelocourService::Profile> VelocourService::fetchProfile(VelocourAuth auth,
                                                                     RunContext context)
 {

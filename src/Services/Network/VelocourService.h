@@ -99,6 +99,9 @@ public:
     // The saved login while it is complete and fresh, else a new sign-in.
     QCoro::Task<VelocourAuth> validAuth(QString email, QString password, RunContext context);
     QCoro::Task<Profile> fetchProfile(VelocourAuth auth, RunContext context);
+    // A short request the relay answers, sent as the registration goes (outside the gate), whose
+    // answer is dropped: it leaves a connection open for the next request.
+    QCoro::Task<> openConnection(VelocourAuth auth, RunContext context);
     // Every page of both interests, de-duplicated (first copy wins), generic titles enriched.
     QCoro::Task<QList<Session>> fetchSchedule(VelocourAuth auth, QString location, QString timeZone,
                                               QDateTime start, QDateTime end, RunContext context);

@@ -3,6 +3,7 @@
 #include "Platform/AsyncSleep.h"
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
+#include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarError.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderError.h"
@@ -60,6 +61,7 @@ QString calendarSummary(const CalendarSyncService::SyncResult &sync, int healed,
 StorePhases::StorePhases(Collaborators collaborators)
     : m_calendarSyncService(collaborators.calendarSyncService)
     , m_reminderSyncService(collaborators.reminderSyncService)
+    , m_bookingMoments(collaborators.bookingMoments)
     , m_clock(collaborators.clock)
 {}
 
@@ -72,6 +74,7 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
     appState->setSyncPhaseLabel(QStringLiteral("Syncing Calendar…"));
     CalendarSyncService &service = m_calendarSyncService;
     co_await service.readAhead();
+    co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
     if (!config || !appState)
         throw CancellationError();
     service.setPreferredAccountId(config->calendarAccountId());
@@ -98,7 +101,9 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
         throw PhaseFailure(failure, calendarChanges(service));
     }
 
-    // Healing and refiling are operations of their own: the window gets a turn before each.
+    // Healing and refiling are operations of their own: the window gets a turn before each, and
+    // a booking's request that is due soon leaves first.
+    co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
     co_await yieldAfterCalendarStep(config, appState);
     const int healed = healPlayed(played, gymTZ, *config, context);
     co_await yieldAfterCalendarStep(config, appState);
@@ -125,7 +130,9 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
 QCoro::Task<> StorePhases::yieldAfterCalendarStep(QPointer<BotConfigStore> config,
                                                   QPointer<AppStore> appState)
 {
-    co_await sleepFor(std::chrono::milliseconds(0), CancellationToken::none());
+    const std::chrono::milliseconds noTime(0);
+    const CancellationToken uncancelled = CancellationToken::none();
+    co_await sleepFor(noTime, uncancelled);
     // What the sync already wrote stays in the entry's undo lists.
     if (!config || !appState)
         throw PhaseFailure(std::make_exception_ptr(CancellationError()),
@@ -192,6 +199,7 @@ StorePhases::runReminderPhase(QList<Session> sessions, QSet<QString> outOfRating
                               QString gymTZ, QPointer<BotConfigStore> config,
                               QPointer<AppStore> appState, RunContext context)
 {
+    co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
     if (!config || !appState)
         throw CancellationError();
     appState->setSyncPhaseLabel(QStringLiteral("Adding Reminders…"));

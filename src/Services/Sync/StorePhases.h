@@ -19,6 +19,7 @@
 #include <optional>
 
 class AppStore;
+class BookingMoments;
 class BotConfigStore;
 class CalendarSyncService;
 class Clock;
@@ -26,7 +27,8 @@ class ReminderSyncService;
 
 // The two store phases of a sync: the fetched sessions written as calendar events and as
 // reminders, each with its entry line, its detail lines and what it changed, for the entry's undo.
-// Main thread only.
+// Each part waits while a booking is near, so that the thread is free at its moment. Main thread
+// only.
 class StorePhases
 {
 public:
@@ -34,6 +36,7 @@ public:
     {
         CalendarSyncService &calendarSyncService;
         ReminderSyncService &reminderSyncService;
+        BookingMoments &bookingMoments;
         const Clock &clock;
     };
 
@@ -99,5 +102,6 @@ private:
 
     CalendarSyncService &m_calendarSyncService;
     ReminderSyncService &m_reminderSyncService;
+    BookingMoments &m_bookingMoments;
     const Clock &m_clock;
 };

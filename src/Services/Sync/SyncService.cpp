@@ -51,7 +51,8 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
     , m_signIn({collaborators.velocourService, m_logStore, m_settingsWindow, m_clock})
     , m_sessionFetch({collaborators.velocourService, m_bookingExecutor, collaborators.sessionCache,
                       collaborators.scheduleCache, m_clock})
-    , m_storePhases({collaborators.calendarSyncService, collaborators.reminderSyncService, m_clock})
+    , m_storePhases({collaborators.calendarSyncService, collaborators.reminderSyncService,
+                     m_bookingExecutor.moments(), m_clock})
     , m_bookNow({m_signIn, collaborators.velocourService, m_bookingExecutor,
                  collaborators.sessionCache, collaborators.reminderSyncService,
                  collaborators.conflictPicker, m_logStore, m_settingsWindow, m_clock})

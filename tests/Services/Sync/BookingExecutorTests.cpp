@@ -210,6 +210,31 @@ TEST_F(CountdownTest, CountsDownToTheOpeningAndBooksTwoSecondsAfterIt)
     EXPECT_GE(sentAt, opening.addSecs(2));
 }
 
+TEST_F(CountdownTest, OpensTheConnectionAFewSecondsBeforeTheMomentAndBooksOnIt)
+{
+    const QDateTime moment = clock.now().addSecs(60);
+    std::optional<QDateTime> warmedAt;
+    std::optional<QDateTime> sentAt;
+    club.onRequest = [&](const HTTPRequest &request) {
+        if (request.url.path().endsWith(QStringLiteral("/user-profile/profile")))
+            warmedAt = clock.now();
+        if (request.url.path().endsWith(QStringLiteral("/ux/event")))
+            sentAt = clock.now();
+    };
+    QCoro::Task<BookingService::Result> run = waiting.waitAndBook(
+        club.schedule.first(), signIn(), &appState, moment, &config, RunContext{});
+
+    clock.set(moment.addSecs(-3));
+    gate.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warmedAt.has_value(); }, 1500));
+    EXPECT_FALSE(sentAt);
+    clock.set(moment);
+    gate.release();
+    EXPECT_EQ(settle(std::move(run)).value->second.kind, Kind::booked);
+    EXPECT_EQ(warmedAt, moment.addSecs(-3));
+    EXPECT_EQ(sentAt, moment);
+}
+
 TEST_F(CountdownTest, StopEndsTheWaitWithNothingBookedAndNoCountdownAfterwards)
 {
     const CancellationToken stop;
@@ -278,6 +303,43 @@ TEST_F(BookingExecutorTest, TheEntrySyncsRemindersOnlyAfterABookingAndKeepsOther
     const auto left =
         *settle(reminders.fetchExistingReminders(reminders.allPickleballLists().first())).value;
     EXPECT_TRUE(left.contains(QStringLiteral("other"))) << "the sweep stays off";
+}
+
+TEST_F(BookingExecutorTest, WhatABookingWritesWaitsUntilTheNextBookingsRequestHasLeft)
+{
+    seedCacheAndReminders();
+    const VelocourAuth auth = signIn();
+    BookingMoments::Hold next = executor().moments().hold(clock.now().addMSecs(500));
+    QCoro::Task<BookingService::Result> run = executor().waitAndBook(
+        club.schedule.first(), auth, &appState, clock.now(), &config, RunContext{});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !club.booked.isEmpty(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_FALSE(settle(reminders.completedSessionIds()).value->contains(QStringLiteral("open")));
+    EXPECT_FALSE(sessions.all().first().booked);
+
+    next.release();
+    ASSERT_FALSE(settle(std::move(run)).error);
+    EXPECT_TRUE(settle(reminders.completedSessionIds()).value->contains(QStringLiteral("open")));
+    EXPECT_TRUE(sessions.all().first().booked);
+}
+
+TEST_F(BookingExecutorTest, ASyncKeepsItsStorePhasesBackWhileABookingIsNear)
+{
+    BookingMoments::Hold due = executor().moments().hold(clock.now().addMSecs(1500));
+    appState.syncTask = token;
+    appState.setIsSyncing(true);
+    QCoro::Task<> run =
+        engine.performSync(&appState, &config, true, true, SyncTrigger::syncNow,
+                           RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !club.requestsTo(QStringLiteral("/v3/reservations")).isEmpty(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_TRUE(appState.isSyncing());
+    EXPECT_EQ(store.commitCount(), 0);
+
+    due.release();
+    QCoro::waitFor(std::move(run));
+    EXPECT_FALSE(appState.isSyncing());
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#include "Services/Booking/BookingMoments.h"
+
+#include "Platform/Clock.h"
+
+#include <QCoroSignal>
+
+#include <algorithm>
+#include <optional>
+
+BookingMoments::Hold::Hold(BookingMoments &moments, quint64 id)
+    : m_moments(&moments)
+    , m_id(id)
+{}
+
+BookingMoments::Hold::Hold(Hold &&other) noexcept
+    : m_moments(std::exchange(other.m_moments, nullptr))
+    , m_id(std::exchange(other.m_id, 0))
+{}
+
+BookingMoments::Hold &BookingMoments::Hold::operator=(Hold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_moments = std::exchange(other.m_moments, nullptr);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void BookingMoments::Hold::release()
+{
+    if (m_moments)
+        m_moments->release(m_id);
+    m_moments = nullptr;
+}
+
+BookingMoments::BookingMoments(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
+
+BookingMoments::Hold BookingMoments::hold(const QDateTime &moment)
+{
+    m_moments.emplace(++m_lastId, moment);
+    return Hold(*this, m_lastId);
+}
+
+void BookingMoments::release(quint64 id)
+{
+    if (m_moments.erase(id) == 0)
+        return;
+    // Queued, so that the booking that let go goes on before the work that waited.
+    QMetaObject::invokeMethod(this, &BookingMoments::released, Qt::QueuedConnection);
+}
+
+bool BookingMoments::isNear(std::chrono::milliseconds margin) const
+{
+    return blockingFor(margin).has_value();
+}
+
+std::optional<std::chrono::milliseconds>
+BookingMoments::blockingFor(std::chrono::milliseconds margin) const
+{
+    const QDateTime now = m_clock.now();
+    std::optional<std::chrono::milliseconds> longest;
+    for (const auto &[id, moment] : m_moments) {
+        const qint64 ahead = now.msecsTo(moment);
+        const qint64 counted = ahead + leaveAllowance.count();
+        if (ahead >= margin.count() || counted <= 0)
+            continue;
+        longest = std::max(longest.value_or(std::chrono::milliseconds::zero()),
+                           std::chrono::milliseconds(counted));
+    }
+    return longest;
+}
+
+QCoro::Task<> BookingMoments::clear(std::chrono::milliseconds margin)
+{
+    while (const std::optional<std::chrono::milliseconds> wait = blockingFor(margin)) {
+        // A release may end the wait early; the timeout ends it when the last near moment
+        // stops counting by itself.
+        co_await qCoro(this, &BookingMoments::released, *wait);
+    }
+}
