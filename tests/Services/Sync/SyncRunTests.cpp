@@ -4,6 +4,7 @@
 #include "Services/Network/VCError.h"
 #include "SessionClassifier/LogSummary.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 namespace {
@@ -315,6 +316,108 @@ TEST_F(SyncRunTest, ACalendarStepWithoutAccessKeepsNoUndoData)
 
     EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"));
     EXPECT_FALSE(latest().undoPayload.has_value());
+}
+
+struct ClubChangeCase
+{
+    const char *label;
+    QString name;
+};
+
+// The club moves a session the member holds by an hour, renames it and sends it to another
+// court, in its schedule and its reservations alike.
+class HeldSessionChange : public SyncRunTest, public ::testing::WithParamInterface<ClubChangeCase>
+{
+protected:
+    void SetUp() override
+    {
+        SyncRunTest::SetUp();
+        club.schedule[1].name = GetParam().name;
+        club.schedule[1].location = QStringLiteral("Court 2, ") + homeClub.location;
+        club.reservations[0] = club.schedule[1];
+        club.reservations[0].booked = true;
+    }
+
+    void change()
+    {
+        for (Session *held : {&club.schedule[1], &club.reservations[0]}) {
+            held->startTimestamp += hour;
+            held->endTimestamp += hour;
+            held->name += QStringLiteral(" | Ladder");
+            held->location = QStringLiteral("Court 7, ") + homeClub.location;
+        }
+    }
+
+    StoreEvent heldEvent()
+    {
+        const QList<StoreEvent> events = store.events(store.predicateForEvents(
+            clock.now().addDays(-1), clock.now().addDays(30), std::nullopt));
+        EXPECT_EQ(events.size(), 1);
+        return events.value(0);
+    }
+
+    static constexpr qint64 hour = 3'600'000;
+};
+
+TEST_P(HeldSessionChange, TheNextSyncMovesRenamesAndRelocatesItsEvent)
+{
+    sync(true, false);
+    const StoreEvent before = heldEvent();
+    ASSERT_TRUE(before.location.value_or(QString()).contains(QStringLiteral("Court 2")));
+    change();
+    token = CancellationToken();
+
+    sync(true, false);
+
+    EXPECT_TRUE(latest().output.contains(QStringLiteral("✓1 updated")))
+        << latest().output.toStdString();
+    const StoreEvent after = heldEvent();
+    EXPECT_EQ(after.startDate, before.startDate.addSecs(3600));
+    EXPECT_NE(after.title, before.title);
+    EXPECT_TRUE(after.title.value_or(QString()).contains(QStringLiteral("Ladder")))
+        << after.title.value_or(QString()).toStdString();
+    EXPECT_TRUE(after.location.value_or(QString()).contains(QStringLiteral("Court 7")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, HeldSessionChange,
+                         ::testing::Values(ClubChangeCase{"OutsideTheFilters",
+                                                          QStringLiteral("Open Play 4.5-5.0")},
+                                           ClubChangeCase{"InsideTheFilters", wanted}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+TEST_F(SyncRunTest, AScheduleNoActivityOfWhichCanBeReadFailsTheRunAndRemovesNothing)
+{
+    sync();
+    ASSERT_EQ(latest().summary, QStringLiteral("Sync Now — Complete"));
+    const auto activity = [](int id) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), 3.5}};
+    };
+    const QJsonObject startTime{{QStringLiteral("time"), QStringLiteral("6:00 PM")},
+                                {QStringLiteral("activities"), QJsonArray{activity(1), activity(2)}}};
+    const QJsonObject day{
+        {QStringLiteral("day"), QStringLiteral("2025-01-25")},
+        {QStringLiteral("dayParts"),
+         QJsonArray{QJsonObject{{QStringLiteral("startTimes"), QJsonArray{startTime}}}}}};
+    club.fail(QStringLiteral("/schedules/classes"),
+              FakeClubService::json(200, {{QStringLiteral("results"), QJsonArray{day}}}), 100);
+    const int remindersBefore = int(store.reminders(store.predicateForReminders(std::nullopt)).size());
+    token = CancellationToken();
+
+    sync();
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed")) << latest().output.toStdString();
+    EXPECT_FALSE(latest().success);
+    EXPECT_TRUE(latest().output.contains(QStringLiteral("could be read")))
+        << latest().output.toStdString();
+    EXPECT_EQ(store.reminders(store.predicateForReminders(std::nullopt)).size(), remindersBefore);
+    EXPECT_EQ(store.events(store.predicateForEvents(clock.now().addDays(-1),
+                                                    clock.now().addDays(30), std::nullopt))
+                  .size(),
+              1);
 }
 
 } // namespace
