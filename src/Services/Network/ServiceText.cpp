@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace {
 
 const QChar ellipsis(0x2026);
@@ -39,7 +41,7 @@ QString ServiceText::withoutDirectionControls(QStringView text)
     return kept;
 }
 
-QString ServiceText::cleaned(QStringView text, qsizetype limit)
+QString ServiceText::cleaned(const QString &text, qsizetype limit)
 {
     // Only what can be kept is read, plus the two units the boundary decision looks at.
     const qsizetype enough = limit + 2;
@@ -58,9 +60,10 @@ QString ServiceText::cleaned(QStringView text, qsizetype limit)
     return kept;
 }
 
-std::optional<QString> ServiceText::cleaned(const std::optional<QString> &text, qsizetype limit)
+std::optional<QString> ServiceText::cleanedIfAny(const std::optional<QString> &text,
+                                                 qsizetype limit)
 {
     if (!text)
         return std::nullopt;
-    return cleaned(QStringView(*text), limit);
+    return cleaned(*text, limit);
 }

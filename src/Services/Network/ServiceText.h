@@ -17,7 +17,8 @@ inline constexpr qsizetype longLimit = 4096;
 
 bool isDirectionControl(char16_t unit);
 QString withoutDirectionControls(QStringView text);
-QString cleaned(QStringView text, qsizetype limit = shortLimit);
-std::optional<QString> cleaned(const std::optional<QString> &text, qsizetype limit = shortLimit);
+QString cleaned(const QString &text, qsizetype limit = shortLimit);
+std::optional<QString> cleanedIfAny(const std::optional<QString> &text,
+                                    qsizetype limit = shortLimit);
 
 } // namespace ServiceText

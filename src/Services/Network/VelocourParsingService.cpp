@@ -35,7 +35,8 @@ std::optional<QString> description(const QString &html)
         cutShort ? QStringView(html).first(descriptionHtmlLimit) : QStringView(html)));
     if (!text)
         return std::nullopt;
-    return ServiceText::cleaned(cutShort ? *text + QChar(0x2026) : *text, ServiceText::longLimit);
+    return ServiceText::cleaned(cutShort ? QString(*text + QChar(0x2026)) : *text,
+                                ServiceText::longLimit);
 }
 
 std::optional<QString> serviceId(std::optional<QString> id)
@@ -506,7 +507,7 @@ struct ActivityReading
 // `startText` is the day and the start time as one text ("2025-01-10 6:00 AM").
 template<typename Object>
 ActivityReading scheduleSession(const Object &activity, const QString &day,
-                                       const QString &startText, PageMemo &zones)
+                                const QString &startText, PageMemo &zones)
 {
     using Value = ValueOf<Object>;
     ActivityFields<Value> fields = ActivityFields<Value>::read(activity);
@@ -533,11 +534,11 @@ ActivityReading scheduleSession(const Object &activity, const QString &day,
     session.endTimestamp = (fields.endTimestamp ? endTimestamp(*fields.endTimestamp) : std::nullopt)
                                .value_or(session.startTimestamp + defaultDurationMs);
     session.bookingOpensAt = zones.bookingOpensAt(*start);
-    session.cta = ServiceText::cleaned(fields.cta).value_or(QStringLiteral("Register"));
+    session.cta = ServiceText::cleanedIfAny(fields.cta).value_or(QStringLiteral("Register"));
     session.booked = false;
     session.spotsRemaining = fields.spotsRemaining ? fields.spotsRemaining : fields.availableSpots;
     session.waitlistCount = fields.waitlistCount ? fields.waitlistCount : fields.waitlistedCount;
-    session.category = ServiceText::cleaned(fields.category);
+    session.category = ServiceText::cleanedIfAny(fields.category);
     session.isPaid = fields.isPaidClass;
     if (fields.description)
         session.details = zones.plainText(*fields.description);
@@ -546,7 +547,8 @@ ActivityReading scheduleSession(const Object &activity, const QString &day,
     if (instructors && holdsOnlyObjects(*instructors)) {
         QStringList names;
         for (const auto &instructor : *instructors) {
-            const auto text = ServiceText::cleaned(instructorTextOf(*JsonValues::object(instructor)));
+            const auto text =
+                ServiceText::cleanedIfAny(instructorTextOf(*JsonValues::object(instructor)));
             if (text && !text->isEmpty())
                 names.append(*text);
         }
@@ -630,7 +632,7 @@ ReservationReading reservationSession(const QJsonObject &reservation, PageMemo &
     session.clubId = ServiceText::cleaned(
         JsonFields::text(reservation, QStringLiteral("clubId")).value_or(QString()));
     session.name =
-        ServiceText::cleaned(JsonFields::text(reservation, QStringLiteral("eventName")))
+        ServiceText::cleanedIfAny(JsonFields::text(reservation, QStringLiteral("eventName")))
             .value_or(Session::unnamedReservationName);
     session.sessionType = QStringLiteral("unknown");
     session.location = location;

@@ -323,9 +323,9 @@ VelocourService::fetchAndParseReservations(VelocourAuth auth, QString gymTimezon
         VelocourParsingService::parseReservationList(response.body, gymTimezone);
     // Taken for no reservations, such a list would count every booking as cancelled.
     if (list.entryCount > 0 && list.readCount == 0)
-        throw VCError::unexpectedResponse(
-            QStringLiteral("fetchReservations: none of the ") + QString::number(list.entryCount) +
-            QStringLiteral(" reservations could be read"));
+        throw VCError::unexpectedResponse(QStringLiteral("fetchReservations: none of the ") +
+                                          QString::number(list.entryCount) +
+                                          QStringLiteral(" reservations could be read"));
     co_return co_await enrichGenericNames(std::move(list.sessions), auth, context);
 }
 
@@ -528,8 +528,8 @@ std::optional<QString> VelocourService::levelDescriptor(const QJsonObject &custo
     }
 
     const QString text =
-        ServiceText::cleaned(
-            JsonFields::text(customAttributes, QStringLiteral("attribute text")).value_or(QString()))
+        ServiceText::cleaned(JsonFields::text(customAttributes, QStringLiteral("attribute text"))
+                                 .value_or(QString()))
             .trimmed();
     if (text.isEmpty())
         return descriptor;
@@ -625,7 +625,8 @@ VelocourService::enrichGenericNames(QList<Session> sessions, VelocourAuth auth, 
     for (Session &session : sessions) {
         const auto text = texts.constFind(session.id);
         if (text != texts.constEnd())
-            session.name = ServiceText::cleaned(session.name + QStringLiteral(" : ") + *text);
+            session.name =
+                ServiceText::cleaned(QString(session.name + QStringLiteral(" : ") + *text));
     }
     co_return sessions;
 }

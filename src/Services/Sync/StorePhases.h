@@ -40,6 +40,8 @@ public:
     struct CalendarPhaseResult
     {
         QString summaryLine;
+        // Changes the store did not write, and why: the run then ends with warnings.
+        std::optional<QString> writeWarning;
         QList<SyncDetail> detailLines;
         QList<CalendarEventSnapshot> deletedSnapshots;
         QStringList createdEventIds;
@@ -49,6 +51,8 @@ public:
     struct ReminderPhaseResult
     {
         QString summaryLine;
+        // Changes the store did not write, and why: the run then ends with warnings.
+        std::optional<QString> writeWarning;
         QList<SyncDetail> detailLines;
         QList<ReminderSnapshot> deletedSnapshots;
         QStringList createdReminderIds;

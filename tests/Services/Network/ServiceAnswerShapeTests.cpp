@@ -31,7 +31,8 @@ QJsonObject activity(const QString &id, const QJsonValue &name = QStringLiteral(
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
 
-QJsonObject reservation(const QJsonValue &eventId, const QJsonValue &type = QStringLiteral("Pickleball"))
+QJsonObject reservation(const QJsonValue &eventId,
+                        const QJsonValue &type = QStringLiteral("Pickleball"))
 {
     return {{QStringLiteral("reservationType"), type},
             {QStringLiteral("eventId"), eventId},
@@ -63,8 +64,8 @@ TEST_P(ServiceWholeAnswer, FailsOnlyWhenNoEntryCouldBeRead)
         answer.reservations
             ? run(service.fetchAndParseReservations(auth, QStringLiteral("UTC"), start,
                                                     start.addDays(7), context))
-            : run(service.fetchSchedule(auth, QStringLiteral("Rundelvale"),
-                                        QStringLiteral("UTC"), start, start.addDays(7), context));
+            : run(service.fetchSchedule(auth, QStringLiteral("Rundelvale"), QStringLiteral("UTC"),
+                                        start, start.addDays(7), context));
 
     if (!answer.sessions) {
         ASSERT_TRUE(outcome.vcError.has_value()) << outcome.otherError.toStdString();
@@ -80,18 +81,17 @@ TEST_P(ServiceWholeAnswer, FailsOnlyWhenNoEntryCouldBeRead)
 INSTANTIATE_TEST_SUITE_P(
     Network, ServiceWholeAnswer,
     ::testing::Values(
-        WholeAnswerCase{"ActivitiesOfWrongTypes", false,
-                        schedulePage({QJsonObject{{QStringLiteral("id"), 7},
-                                                  {QStringLiteral("name"), 3.5}},
-                                      QJsonObject{{QStringLiteral("id"), true},
-                                                  {QStringLiteral("name"), QJsonArray{}}},
-                                      activity(QStringLiteral("x"), 12)}),
-                        std::nullopt},
+        WholeAnswerCase{
+            "ActivitiesOfWrongTypes", false,
+            schedulePage({QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("name"), 3.5}},
+                          QJsonObject{{QStringLiteral("id"), true},
+                                      {QStringLiteral("name"), QJsonArray{}}},
+                          activity(QStringLiteral("x"), 12)}),
+            std::nullopt},
         WholeAnswerCase{"ActivitiesThatAreNoObjects", false,
                         schedulePage({QStringLiteral("a"), 2, QJsonValue::Null}), std::nullopt},
         WholeAnswerCase{"ActivityIdsTooLongToBeIds", false,
-                        schedulePage({activity(QString(100'000, QLatin1Char('7')))}),
-                        std::nullopt},
+                        schedulePage({activity(QString(100'000, QLatin1Char('7')))}), std::nullopt},
         WholeAnswerCase{"OneReadableActivityAmongBadOnes", false,
                         schedulePage({QJsonObject{{QStringLiteral("id"), 7}},
                                       activity(QStringLiteral("good"))}),
@@ -106,13 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                         reservationList({reservation(41), reservation(QJsonValue::Null),
                                          reservation(QStringLiteral("r"), 3)}),
                         std::nullopt},
-        WholeAnswerCase{"ReservationsOfAnotherKind", true,
-                        reservationList({reservation(QStringLiteral("t"), QStringLiteral("Tennis"))}),
-                        0},
+        WholeAnswerCase{
+            "ReservationsOfAnotherKind", true,
+            reservationList({reservation(QStringLiteral("t"), QStringLiteral("Tennis"))}), 0},
         WholeAnswerCase{"OneReadableReservationAmongBadOnes", true,
                         reservationList({reservation(41), reservation(QStringLiteral("r"))}), 1},
         WholeAnswerCase{"NoReservations", true, reservationList({}), 0}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &test) { return std::string(test.param.label); });
 
 const QString rightToLeftOverride(QChar(0x202E));
 const QString popIsolate(QChar(0x2069));
@@ -185,26 +185,23 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QString &held) { isCutTo(held, ServiceText::longLimit); }},
         TextCase{"NameTurnedBackwards", "name",
                  rightToLeftOverride + QStringLiteral("5.3-0.3 yalP nepO") + QChar(0x202C),
-                 [](const QString &held) {
-                     EXPECT_EQ(held, QStringLiteral("5.3-0.3 yalP nepO"));
-                 }},
-        TextCase{"LocationWithIsolates", "location",
-                 firstStrongIsolate + QStringLiteral("Court 2, Rundelvale") + popIsolate,
-                 [](const QString &held) {
-                     EXPECT_EQ(held, QStringLiteral("Court 2, Rundelvale"));
-                 }},
+                 [](const QString &held) { EXPECT_EQ(held, QStringLiteral("5.3-0.3 yalP nepO")); }},
+        TextCase{
+            "LocationWithIsolates", "location",
+            firstStrongIsolate + QStringLiteral("Court 2, Rundelvale") + popIsolate,
+            [](const QString &held) { EXPECT_EQ(held, QStringLiteral("Court 2, Rundelvale")); }},
         TextCase{"DescriptionWithEmbedding", "description",
                  QStringLiteral("<b>Bring</b> ") + QChar(0x202B) + QStringLiteral("water") +
                      QChar(0x202C),
                  [](const QString &held) { EXPECT_EQ(held, QStringLiteral("Bring water")); }}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &test) { return std::string(test.param.label); });
 
 TEST_F(VelocourServiceTest, ReservationTextsAreBoundedAndReadInTheirOwnDirection)
 {
     QJsonObject sent = reservation(QStringLiteral("r1"));
     sent.insert(QStringLiteral("eventName"),
-                rightToLeftOverride + QString(50'000, QLatin1Char('e')));
-    sent.insert(QStringLiteral("location"), QStringLiteral("Court 1") + popIsolate);
+                QString(rightToLeftOverride + QString(50'000, QLatin1Char('e'))));
+    sent.insert(QStringLiteral("location"), QString(QStringLiteral("Court 1") + popIsolate));
     http.enqueue(FakeHTTPService::answer(200, reservationList({sent})));
 
     const auto outcome = run(service.fetchAndParseReservations(

@@ -45,9 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutCase{"Letters", QStringLiteral("a")},
                       CutCase{"SurrogatePairs", QString::fromUtf8("\xF0\x9F\x8F\x93")},
                       CutCase{"CombiningSequences", QStringLiteral("e") + QChar(0x0301)},
-                      CutCase{"EmojiWithSkinTone", QString::fromUtf8("\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD")},
+                      CutCase{"EmojiWithSkinTone",
+                              QString::fromUtf8("\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD")},
                       CutCase{"Flags", QString::fromUtf8("\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8")}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &test) { return std::string(test.param.label); });
 
 TEST(ServiceText, ATextWithinTheLimitStaysWhole)
 {
@@ -74,8 +75,8 @@ TEST(ServiceText, DirectionControlsGoAndDoNotCountTowardsTheLimit)
 
 TEST(ServiceText, OneCharacterLongerThanTheLimitIsCutBetweenCodePoints)
 {
-    const QString zalgo = QStringLiteral("z") + QString(40, QChar(0x0301)) +
-                          QString::fromUtf8("\xF0\x9F\x8F\x93");
+    const QString zalgo =
+        QStringLiteral("z") + QString(40, QChar(0x0301)) + QString::fromUtf8("\xF0\x9F\x8F\x93");
     const QString cut = ServiceText::cleaned(zalgo, 16);
     EXPECT_LE(cut.size(), 16);
     EXPECT_TRUE(cut.endsWith(ellipsis));

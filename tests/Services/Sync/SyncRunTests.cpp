@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, HeldSessionChange,
                          ::testing::Values(ClubChangeCase{"OutsideTheFilters",
                                                           QStringLiteral("Open Play 4.5-5.0")},
                                            ClubChangeCase{"InsideTheFilters", wanted}),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto &test) { return std::string(test.param.label); });
 
 } // namespace
 
@@ -396,28 +396,90 @@ TEST_F(SyncRunTest, AScheduleNoActivityOfWhichCanBeReadFailsTheRunAndRemovesNoth
     const auto activity = [](int id) {
         return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), 3.5}};
     };
-    const QJsonObject startTime{{QStringLiteral("time"), QStringLiteral("6:00 PM")},
-                                {QStringLiteral("activities"), QJsonArray{activity(1), activity(2)}}};
+    const QJsonObject startTime{
+        {QStringLiteral("time"), QStringLiteral("6:00 PM")},
+        {QStringLiteral("activities"), QJsonArray{activity(1), activity(2)}}};
     const QJsonObject day{
         {QStringLiteral("day"), QStringLiteral("2025-01-25")},
         {QStringLiteral("dayParts"),
          QJsonArray{QJsonObject{{QStringLiteral("startTimes"), QJsonArray{startTime}}}}}};
     club.fail(QStringLiteral("/schedules/classes"),
               FakeClubService::json(200, {{QStringLiteral("results"), QJsonArray{day}}}), 100);
-    const int remindersBefore = int(store.reminders(store.predicateForReminders(std::nullopt)).size());
+    const int remindersBefore =
+        int(store.reminders(store.predicateForReminders(std::nullopt)).size());
     token = CancellationToken();
 
     sync();
 
-    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed")) << latest().output.toStdString();
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"))
+        << latest().output.toStdString();
     EXPECT_FALSE(latest().success);
     EXPECT_TRUE(latest().output.contains(QStringLiteral("could be read")))
         << latest().output.toStdString();
     EXPECT_EQ(store.reminders(store.predicateForReminders(std::nullopt)).size(), remindersBefore);
-    EXPECT_EQ(store.events(store.predicateForEvents(clock.now().addDays(-1),
-                                                    clock.now().addDays(30), std::nullopt))
+    EXPECT_EQ(store
+                  .events(store.predicateForEvents(clock.now().addDays(-1), clock.now().addDays(30),
+                                                   std::nullopt))
                   .size(),
               1);
 }
+
+} // namespace
+
+namespace {
+
+struct RefusedWritesCase
+{
+    const char *label;
+    bool calendar;
+    const char *warning;
+    const char *countLine;
+};
+
+class RefusedWrites : public SyncRunTest, public ::testing::WithParamInterface<RefusedWritesCase>
+{};
+
+// A full disk under the calendars: nothing is counted as written that was not, the run ends
+// with warnings naming the cause, and the panel's state says so until a run writes everything.
+TEST_P(RefusedWrites, EndTheRunWithWarningsThatNameTheirCause)
+{
+    const RefusedWritesCase &side = GetParam();
+    store.refuse(InMemoryEventStore::Operation::saveItem, 0,
+                 QStringLiteral("No space left on device"));
+
+    sync(side.calendar, !side.calendar);
+
+    const LogEntry &entry = latest();
+    EXPECT_EQ(entry.summary, QStringLiteral("Sync Now — Complete (warnings)"))
+        << entry.output.toStdString();
+    EXPECT_FALSE(entry.success);
+    EXPECT_TRUE(entry.output.contains(QString::fromUtf8(side.warning)))
+        << entry.output.toStdString();
+    EXPECT_TRUE(entry.output.contains(QString::fromUtf8(side.countLine)));
+    ASSERT_TRUE(appState.syncWriteProblem().has_value());
+    EXPECT_TRUE(appState.syncWriteProblem()->contains(QStringLiteral("No space left on device")));
+
+    store.stopRefusing(InMemoryEventStore::Operation::saveItem);
+    token = CancellationToken();
+    sync(side.calendar, !side.calendar);
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Complete"))
+        << latest().output.toStdString();
+    EXPECT_TRUE(latest().success);
+    EXPECT_FALSE(appState.syncWriteProblem().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, RefusedWrites,
+    ::testing::Values(
+        RefusedWritesCase{
+            "Calendar", true,
+            "⚠️ Calendar: 1 change(s) could not be written: No space left on device",
+            "📅 Calendar: +0 created"},
+        RefusedWritesCase{"Reminders", false,
+                          "⚠️ Reminders: 1 change(s) could not be written: No space left on "
+                          "device",
+                          "🔔 Reminders: +0 created"}),
+    [](const auto &test) { return std::string(test.param.label); });
 
 } // namespace
