@@ -116,7 +116,8 @@ bool isMaskMarker(const QJsonValue &value)
     return value == QJsonValue(set) || value == QJsonValue(notSet);
 }
 
-// Why a backup's login cannot be taken as it stands, or nothing when it can.
+// Why a backup's login cannot be taken as it stands, or nothing when it can. Blanks around the
+// e-mail are no part of it and simply go; a password is kept exactly or not at all.
 std::optional<QString> loginRefusal(const QString &email, const QString &password)
 {
     for (const QString &value : {email, password}) {
@@ -126,8 +127,6 @@ std::optional<QString> loginRefusal(const QString &email, const QString &passwor
     if (BotConfigStore::storedLoginForm(password) != password)
         return QStringLiteral("the password begins or ends with a blank, which Ondrel does not "
                               "keep");
-    if (BotConfigStore::storedLoginForm(email) != email)
-        return QStringLiteral("the e-mail begins or ends with a blank, which Ondrel does not keep");
     return std::nullopt;
 }
 

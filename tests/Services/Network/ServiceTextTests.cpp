@@ -28,7 +28,7 @@ class ServiceTextCut : public ::testing::TestWithParam<CutCase>
 TEST_P(ServiceTextCut, EndsWithAnEllipsisBetweenTwoCharacters)
 {
     for (qsizetype limit : {8, 9, 10, 11, 1024}) {
-        const QString whole = GetParam().unit.repeated(limit);
+        const QString whole = GetParam().unit.repeated(limit + 1);
         const QString cut = ServiceText::cleaned(whole, limit);
 
         ASSERT_LE(cut.size(), limit);

@@ -374,9 +374,6 @@ INSTANTIATE_TEST_SUITE_P(
         UnkeptLoginCase{"BlanksAroundThePassword", QStringLiteral("other@example.com"),
                         QStringLiteral("  pass word "), true,
                         QStringLiteral("password begins or ends with a blank")},
-        UnkeptLoginCase{"TabAfterTheEmail", QStringLiteral("other@example.com\t"),
-                        QStringLiteral("pw"), true,
-                        QStringLiteral("e-mail begins or ends with a blank")},
         UnkeptLoginCase{"KeyringLocked", QStringLiteral("other@example.com"), QStringLiteral("pw"),
                         false, QStringLiteral("keyring did not save it")}),
     [](const auto &test) { return std::string(test.param.label); });
