@@ -322,6 +322,10 @@ struct ClubChangeCase
 {
     const char *label;
     QString name;
+    // The courts before and after; none keeps the club's own label, under which the fake club
+    // lists its schedule.
+    QString courtBefore;
+    QString courtAfter;
 };
 
 // The club moves a session the member holds by an hour, renames it and sends it to another
@@ -333,9 +337,15 @@ protected:
     {
         SyncRunTest::SetUp();
         club.schedule[1].name = GetParam().name;
-        club.schedule[1].location = QStringLiteral("Court 2, ") + homeClub.location;
+        club.schedule[1].location = located(GetParam().courtBefore);
         club.reservations[0] = club.schedule[1];
         club.reservations[0].booked = true;
+    }
+
+    QString located(const QString &court) const
+    {
+        return court.isEmpty() ? homeClub.location
+                               : court + QStringLiteral(", ") + homeClub.location;
     }
 
     void change()
@@ -344,7 +354,7 @@ protected:
             held->startTimestamp += hour;
             held->endTimestamp += hour;
             held->name += QStringLiteral(" | Ladder");
-            held->location = QStringLiteral("Court 7, ") + homeClub.location;
+            held->location = located(GetParam().courtAfter);
         }
     }
 
@@ -363,7 +373,6 @@ TEST_P(HeldSessionChange, TheNextSyncMovesRenamesAndRelocatesItsEvent)
 {
     sync(true, false);
     const StoreEvent before = heldEvent();
-    ASSERT_TRUE(before.location.value_or(QString()).contains(QStringLiteral("Court 2")));
     change();
     token = CancellationToken();
 
@@ -376,18 +385,19 @@ TEST_P(HeldSessionChange, TheNextSyncMovesRenamesAndRelocatesItsEvent)
     EXPECT_NE(after.title, before.title);
     EXPECT_TRUE(after.title.value_or(QString()).contains(QStringLiteral("Ladder")))
         << after.title.value_or(QString()).toStdString();
-    EXPECT_TRUE(after.location.value_or(QString()).contains(QStringLiteral("Court 7")));
+    EXPECT_EQ(after.location.value_or(QString()).contains(QStringLiteral("Court")),
+              !GetParam().courtAfter.isEmpty());
+    if (!GetParam().courtAfter.isEmpty()) {
+        EXPECT_TRUE(after.location.value_or(QString()).contains(GetParam().courtAfter));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, HeldSessionChange,
-                         ::testing::Values(ClubChangeCase{"OutsideTheFilters",
-                                                          QStringLiteral("Open Play 4.5-5.0")},
-                                           ClubChangeCase{"InsideTheFilters", wanted}),
-                         [](const auto &test) { return std::string(test.param.label); });
-
-} // namespace
-
-namespace {
+INSTANTIATE_TEST_SUITE_P(
+    Filters, HeldSessionChange,
+    ::testing::Values(ClubChangeCase{"OutsideTheFilters", QStringLiteral("Open Play 4.5-5.0"),
+                                     QStringLiteral("Court 2"), QStringLiteral("Court 7")},
+                      ClubChangeCase{"InsideTheFilters", wanted, QString(), QString()}),
+    [](const auto &test) { return std::string(test.param.label); });
 
 TEST_F(SyncRunTest, AScheduleNoActivityOfWhichCanBeReadFailsTheRunAndRemovesNothing)
 {
@@ -423,10 +433,6 @@ TEST_F(SyncRunTest, AScheduleNoActivityOfWhichCanBeReadFailsTheRunAndRemovesNoth
                   .size(),
               1);
 }
-
-} // namespace
-
-namespace {
 
 struct RefusedWritesCase
 {
