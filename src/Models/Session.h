@@ -14,6 +14,9 @@
 // One class session of a club. Its JSON form is shared by sessions.json and sessionCatalogs.json.
 struct Session
 {
+    // The name a reservation gets when the service sends none.
+    static inline const QString unnamedReservationName = QStringLiteral("Pickleball Open Play");
+
     QString id;
     QString clubId;
     QString name;

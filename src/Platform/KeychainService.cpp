@@ -43,9 +43,9 @@ std::optional<QString> KeychainService::load(const QString &account)
 bool KeychainService::save(const QString &value, const QString &account)
 {
     noteSecret(value, account);
-    if (!SecretStore::canKeep(value)) {
+    if (const std::optional<QString> refused = SecretStore::refusal(value)) {
         logWarning(QStringLiteral("Couldn't save the secret-store item ") + account +
-                   QStringLiteral(": the value holds a NUL character"));
+                   QStringLiteral(": ") + *refused);
         return false;
     }
     if (m_store.save(m_service, account, value))

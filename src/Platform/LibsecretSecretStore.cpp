@@ -63,8 +63,8 @@ std::optional<QString> LibsecretSecretStore::read(const QString &service, const 
 bool LibsecretSecretStore::save(const QString &service, const QString &account,
                                 const QString &value)
 {
-    if (!canKeep(value)) {
-        m_lastError = QStringLiteral("the value holds a NUL character");
+    if (const std::optional<QString> refused = refusal(value)) {
+        m_lastError = *refused;
         return false;
     }
     GError *rawError = nullptr;

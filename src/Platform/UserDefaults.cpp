@@ -73,11 +73,14 @@ void UserDefaults::store()
 {
     // The values stay in memory, so the member sees no change until the next start; the
     // diagnostic log keeps why they went missing then.
+    // The destructor waits for the file's writes, so the object outlives the call.
     const QString fileName = QFileInfo(m_filePath).fileName();
     BackgroundFileWriter::shared().write(
-        m_filePath, serialized(), std::nullopt, [fileName](const QString &reason) {
+        m_filePath, serialized(), std::nullopt, [this, fileName](const QString &reason) {
             logWarning(fileName + QStringLiteral(" could not be saved (") + reason +
                        QLatin1Char(')'));
+            QMetaObject::invokeMethod(
+                this, [this, reason] { Q_EMIT storeFailed(reason); }, Qt::QueuedConnection);
         });
 }
 

@@ -47,6 +47,8 @@ public:
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
+    // On the object's own thread, after a write of the file failed; the values stay in memory.
+    void storeFailed(const QString &reason);
 
 private:
     void load();

@@ -22,6 +22,9 @@ AppStore::AppStore(UserDefaults &defaults, Clock &clock, QObject *parent)
     m_lastSyncDate = storedDate(lastSyncDateKey);
     loadRecentSyncDates();
     m_lastBookDate = storedDate(lastBookDateKey);
+    connect(&defaults, &UserDefaults::storeFailed, this, [this](const QString &reason) {
+        assign(m_storageProblem, OptionalText(reason), &AppStore::storageProblemChanged);
+    });
 }
 
 AppStore::OptionalDate AppStore::storedDate(const QString &key) const
@@ -79,6 +82,11 @@ void AppStore::setLastBookDate(const OptionalDate &value)
 void AppStore::setSyncPhaseLabel(const OptionalText &value)
 {
     assign(m_syncPhaseLabel, value, &AppStore::syncPhaseLabelChanged);
+}
+
+void AppStore::setSyncWriteProblem(const OptionalText &value)
+{
+    assign(m_syncWriteProblem, value, &AppStore::syncWriteProblemChanged);
 }
 
 void AppStore::setSyncProgress(double value)

@@ -88,6 +88,13 @@ public:
     void setSyncProgress(double value);
     const OptionalText &bookNowCountdown() const { return m_bookNowCountdown; }
     void setBookNowCountdown(const OptionalText &value);
+    // What the last sync could not write to the calendars, and why; nothing after a sync that
+    // wrote everything.
+    const OptionalText &syncWriteProblem() const { return m_syncWriteProblem; }
+    void setSyncWriteProblem(const OptionalText &value);
+    // Why the program's own files (settings, activity log) could not be saved, once that happened
+    // in this session.
+    const OptionalText &storageProblem() const { return m_storageProblem; }
 
     // The cancellation of the running sync and Book Now, kept by whoever starts them.
     std::optional<CancellationToken> syncTask;
@@ -134,6 +141,8 @@ public:
     void cancelBookNow();
 
 Q_SIGNALS:
+    void syncWriteProblemChanged();
+    void storageProblemChanged();
     void isSyncingChanged();
     void isBookingChanged();
     void isBookingMissedChanged();
@@ -181,6 +190,8 @@ private:
     OptionalDate m_lastSyncDate;
     OptionalDate m_lastBookDate;
     OptionalText m_syncPhaseLabel;
+    OptionalText m_syncWriteProblem;
+    OptionalText m_storageProblem;
     double m_syncProgress = 0;
     OptionalText m_bookNowCountdown;
     QList<QDateTime> m_recentSyncDates;

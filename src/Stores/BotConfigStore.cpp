@@ -4,6 +4,7 @@
 #include "Models/DUPRId.h"
 #include "Platform/Clock.h"
 #include "Platform/KeychainService.h"
+#include "Platform/SecretStore.h"
 #include "Platform/Sleeper.h"
 #include "Platform/UserDefaults.h"
 #include "SessionClassifier/SessionFamily.h"
@@ -107,11 +108,48 @@ void BotConfigStore::setVelocourPassword(const QString &value)
 }
 
 // Every assignment ends in one secret-store write of the trimmed value, also an unchanged one.
+// A refused write leaves the value for this session only, which the member is told.
 void BotConfigStore::saveLogin(Setting<QString> &login, const QString &value)
 {
-    const QString trimmed = trimmedBlanks(value);
+    const QString trimmed = storedLoginForm(value);
     set(login, trimmed);
-    m_keychain.save(trimmed, login.key);
+    const std::optional<QString> before = loginSaveError();
+    if (m_keychain.save(trimmed, login.key)) {
+        m_loginSaveFailures.remove(login.key);
+    } else {
+        const QString part =
+            login.key == emailAccount ? QStringLiteral("e-mail") : QStringLiteral("password");
+        const std::optional<QString> refused = SecretStore::refusal(trimmed);
+        m_loginSaveFailures.insert(
+            login.key,
+            QStringLiteral("The keyring did not save your Velocour ") + part +
+                (refused ? QStringLiteral(" (") + *refused + QLatin1Char(')') : QString()) +
+                QStringLiteral(". Ondrel uses it until it quits; check that the "
+                               "keyring is unlocked and enter it again."));
+    }
+    if (loginSaveError() != before)
+        Q_EMIT loginSaveErrorChanged();
+}
+
+QString BotConfigStore::storedLoginForm(const QString &value)
+{
+    return trimmedBlanks(value);
+}
+
+std::optional<QString> BotConfigStore::loginSaveError() const
+{
+    if (m_loginSaveFailures.isEmpty())
+        return std::nullopt;
+    return m_loginSaveFailures.first();
+}
+
+bool BotConfigStore::keyringHoldsLogin()
+{
+    for (const Setting<QString> *login : {&m_velocourEmail, &m_velocourPassword}) {
+        if (!login->value.isEmpty() && m_keychain.load(login->key) != login->value)
+            return false;
+    }
+    return true;
 }
 
 void BotConfigStore::load()

@@ -257,6 +257,13 @@ public:
     void setVelocourEmail(const QString &value);
     const QString &velocourPassword() const { return m_velocourPassword.value; }
     void setVelocourPassword(const QString &value);
+    // A login value as the store keeps it.
+    static QString storedLoginForm(const QString &value);
+    // For the member: which part of the login the keyring refused at its last write, and why;
+    // nothing once every part was written.
+    std::optional<QString> loginSaveError() const;
+    // Whether the keyring, read back, holds the e-mail and password the store holds.
+    bool keyringHoldsLogin();
     const QString &saveStatus() const { return m_saveStatus.value; }
     bool saveIsError() const { return m_saveIsError.value; }
     bool isLoaded() const { return m_isLoaded.value; }
@@ -335,6 +342,7 @@ Q_SIGNALS:
     void rememberDUPRIdChanged();
     void velocourEmailChanged();
     void velocourPasswordChanged();
+    void loginSaveErrorChanged();
     void saveStatusChanged();
     void saveIsErrorChanged();
     void isLoadedChanged();
@@ -649,4 +657,6 @@ private:
 
     std::optional<TitleFormatConfig> m_savedTitleFormat;
     bool m_isApplyingLookedUpRatings = false;
+    // By the login's account: the member-facing text of its failed write.
+    QMap<QString, QString> m_loginSaveFailures;
 };

@@ -27,6 +27,29 @@ Session withReservation(Session session, const Session &reservation)
     return session;
 }
 
+// A reservation is the club's fresh word on a session the member holds: where it carries the
+// session's schedule, that replaces a remembered copy's; the copy fills only what it leaves out.
+Session withReservedSchedule(Session cached, const Session &reservation)
+{
+    cached.startTimestamp = reservation.startTimestamp;
+    cached.endTimestamp = reservation.endTimestamp;
+    if (!reservation.day.isEmpty())
+        cached.day = reservation.day;
+    if (!reservation.bookingOpensAt.isEmpty())
+        cached.bookingOpensAt = reservation.bookingOpensAt;
+    if (!reservation.clubId.isEmpty())
+        cached.clubId = reservation.clubId;
+    if (!reservation.location.isEmpty())
+        cached.location = reservation.location;
+    if (!reservation.name.isEmpty() && reservation.name != Session::unnamedReservationName) {
+        cached.name = reservation.name;
+        if (!reservation.sessionType.isEmpty() &&
+            reservation.sessionType != QStringLiteral("unknown"))
+            cached.sessionType = reservation.sessionType;
+    }
+    return withReservation(std::move(cached), reservation);
+}
+
 Session withCachedBooking(Session session, const Session &cached)
 {
     session.booked = true;
@@ -131,7 +154,7 @@ QList<Session> SessionStore::merge(const QList<Session> &fresh,
             continue;
         if (const auto reservation = reservationsById.constFind(cached.id);
             reservation != reservationsById.constEnd())
-            keepUnlessEnded(withReservation(cached, *reservation));
+            keepUnlessEnded(withReservedSchedule(cached, *reservation));
         else if (!reservationsFetched)
             keepUnlessEnded(cached);
         // A session that is simply over drops out of the reservations too; recording it as

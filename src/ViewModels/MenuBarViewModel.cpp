@@ -34,7 +34,8 @@ MenuBarViewModel::MenuBarViewModel(AppStore &appState, BotConfigStore &config,
           &AppStore::isBookingMissedChanged, &AppStore::lastSyncDateChanged,
           &AppStore::lastBookDateChanged, &AppStore::syncPhaseLabelChanged,
           &AppStore::syncProgressChanged, &AppStore::bookNowCountdownChanged,
-          &AppStore::hasMissedSessionsChanged, &AppStore::missedSessionsNextETAChanged})
+          &AppStore::hasMissedSessionsChanged, &AppStore::missedSessionsNextETAChanged,
+          &AppStore::syncWriteProblemChanged, &AppStore::storageProblemChanged})
         connect(&appState, signal, this, &MenuBarViewModel::changed);
     connect(&updater, &UpdaterStatus::canCheckForUpdatesChanged, this, &MenuBarViewModel::changed);
     connect(&updater, &UpdaterStatus::updateAvailableChanged, this, &MenuBarViewModel::changed);
@@ -50,6 +51,11 @@ QString MenuBarViewModel::lastSyncLabel() const
 {
     if (m_appState.isSyncing() && m_appState.syncPhaseLabel())
         return *m_appState.syncPhaseLabel();
+    // "Last synced" would claim what did not reach the disk.
+    if (m_appState.storageProblem())
+        return QStringLiteral("Settings and log not saved: ") + *m_appState.storageProblem();
+    if (m_appState.syncWriteProblem())
+        return QStringLiteral("Last sync incomplete. ") + *m_appState.syncWriteProblem();
     if (!m_appState.lastSyncDate())
         return QStringLiteral("Never synced");
     return QStringLiteral("Last synced: ") + dateText(*m_appState.lastSyncDate());

@@ -136,6 +136,20 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptBesideItStartsEmptyAndIsReplacedOnS
     EXPECT_EQ(copy.readAll(), damaged);
 }
 
+// The reason reaches the object's own thread, where the panel's state picks it up.
+TEST_F(UserDefaultsTest, AFailedSaveIsAnnouncedWithItsReason)
+{
+    ASSERT_TRUE(TestFiles::write(home.filePath(QStringLiteral("prefs")), "not a folder"));
+    UserDefaults defaults(path);
+    QSignalSpy failures(&defaults, &UserDefaults::storeFailed);
+
+    defaults.setBoolean(QStringLiteral("flag"), true);
+
+    ASSERT_TRUE(failures.wait(5000));
+    EXPECT_TRUE(
+        failures.first().first().toString().contains(QStringLiteral("Couldn't create the folder")));
+}
+
 TEST_F(UserDefaultsTest, AFailedSaveIsAWarningWithItsReason)
 {
     SharedLogHome::log().clear();

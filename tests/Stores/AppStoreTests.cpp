@@ -3,6 +3,7 @@
 #include "Stores/PropertyChange.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
+#include "support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -33,6 +34,23 @@ TEST_F(AppStoreTest, FirstLaunchStartsEmpty)
     EXPECT_EQ(store.settingsSelectedTab(), SettingsTab::general);
     EXPECT_TRUE(store.settingsBackStack().isEmpty());
     EXPECT_TRUE(store.settingsForwardStack().isEmpty());
+}
+
+// A full or broken config disk: the sync's date is kept in memory only, which the panel must not
+// pass off as saved.
+TEST_F(AppStoreTest, ASettingsFileThatCannotBeWrittenIsAStorageProblem)
+{
+    ASSERT_TRUE(TestFiles::write(home.filePath(QStringLiteral("blocked")), "not a folder"));
+    UserDefaults unwritable(home.filePath(QStringLiteral("blocked/defaults.json")));
+    AppStore store(unwritable, clock);
+    QSignalSpy changes(&store, &AppStore::storageProblemChanged);
+    EXPECT_FALSE(store.storageProblem());
+
+    store.recordSync();
+
+    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(store.storageProblem().has_value());
+    EXPECT_TRUE(store.storageProblem()->contains(QStringLiteral("Couldn't create the folder")));
 }
 
 TEST_F(AppStoreTest, StoredDatesAreTakenOnlyWhenPositiveNumbers)

@@ -823,6 +823,31 @@ TEST_F(BotConfigStoreTest, LegacyLoginStaysWhileTheSecretStoreRefusesIt)
     EXPECT_FALSE(defaults.contains(BotConfigStore::emailAccount));
 }
 
+TEST_F(BotConfigStoreTest, ALoginTheKeyringRefusesIsNamedForTheMemberUntilAWriteWorks)
+{
+    const auto store = makeStore();
+    ASSERT_FALSE(store->loginSaveError().has_value());
+    QSignalSpy changes(store.get(), &BotConfigStore::loginSaveErrorChanged);
+
+    secrets.setAvailable(false);
+    store->setVelocourPassword(QStringLiteral("new-pass"));
+    ASSERT_TRUE(store->loginSaveError().has_value());
+    EXPECT_TRUE(store->loginSaveError()->contains(QStringLiteral("did not save your Velocour "
+                                                                 "password")));
+    store->setVelocourPassword(QStringLiteral("newer-pass"));
+    EXPECT_EQ(changes.size(), 1) << "the same failure again is no change";
+
+    secrets.setAvailable(true);
+    store->setVelocourPassword(QStringLiteral("p") + QChar(0xD800) + QStringLiteral("q"));
+    ASSERT_TRUE(store->loginSaveError().has_value());
+    EXPECT_TRUE(store->loginSaveError()->contains(QStringLiteral("lone surrogate")));
+
+    store->setVelocourPassword(QStringLiteral("kept-pass"));
+    EXPECT_FALSE(store->loginSaveError().has_value());
+    EXPECT_TRUE(store->keyringHoldsLogin());
+    EXPECT_EQ(changes.size(), 3);
+}
+
 TEST_F(BotConfigStoreTest, AFormerDUPRLoginIsForgottenAtEveryStart)
 {
     for (const char *account :

@@ -144,6 +144,66 @@ TEST_F(SessionStoreTest, BookedSessionMissingFromTheScheduleStaysWhileReservatio
     EXPECT_TRUE(canceledIds().isEmpty());
 }
 
+TEST_F(SessionStoreTest, ARememberedBookedSessionTakesTheScheduleItsReservationCarries)
+{
+    Session booked = session(QStringLiteral("booked"), 5 * hour, true);
+    booked.sessionType = QStringLiteral("openPlay");
+    booked.details = QStringLiteral("Bring water");
+    store->merge({}, {booked}, true, QString());
+
+    Session moved = booked;
+    moved.startTimestamp += hour;
+    moved.endTimestamp += 2 * hour;
+    moved.day = QStringLiteral("2025-01-02");
+    moved.bookingOpensAt = QStringLiteral("2024-12-25T00:00:00Z");
+    moved.name = QStringLiteral("Open Play 3.5-4.0");
+    moved.sessionType = QStringLiteral("unknown");
+    moved.location = QStringLiteral("Court 4, Larrowvale Landing");
+    moved.clubId = QStringLiteral("2359");
+    moved.details.reset();
+    const QList<Session> merged = store->merge({}, {moved}, true, QString());
+
+    ASSERT_EQ(ids(merged), QStringList{QStringLiteral("booked")});
+    Session expected = moved;
+    expected.sessionType = booked.sessionType;
+    expected.details = booked.details;
+    EXPECT_EQ(merged[0], expected);
+}
+
+TEST_F(SessionStoreTest, WhatAReservationLeavesOutComesFromTheRememberedCopy)
+{
+    const Session booked = session(QStringLiteral("booked"), 5 * hour, true);
+    store->merge({}, {booked}, true, QString());
+
+    Session bare = booked;
+    bare.name = Session::unnamedReservationName;
+    bare.location.clear();
+    bare.clubId.clear();
+    bare.startTimestamp += hour;
+    bare.endTimestamp += hour;
+    const QList<Session> merged = store->merge({}, {bare}, true, QString());
+
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].name, booked.name);
+    EXPECT_EQ(merged[0].location, booked.location);
+    EXPECT_EQ(merged[0].clubId, booked.clubId);
+    EXPECT_EQ(merged[0].startTimestamp, bare.startTimestamp);
+}
+
+TEST_F(SessionStoreTest, AListedBookedSessionKeepsTheSchedulesFields)
+{
+    const Session fresh = session(QStringLiteral("a"), hour);
+    Session reservation = session(QStringLiteral("a"), 2 * hour, true);
+    reservation.name = QStringLiteral("Renamed");
+    reservation.location = QStringLiteral("Court 9, Larrowvale Landing");
+
+    const Session merged = store->merge({fresh}, {reservation}, true, QString()).value(0);
+
+    EXPECT_EQ(merged.name, fresh.name);
+    EXPECT_EQ(merged.location, fresh.location);
+    EXPECT_EQ(merged.startTimestamp, fresh.startTimestamp);
+}
+
 TEST_F(SessionStoreTest, VanishedBookedSessionIsRecordedAsCanceled)
 {
     store->merge({session(QStringLiteral("gone"), hour, true)}, {}, false, QString());

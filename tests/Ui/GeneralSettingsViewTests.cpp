@@ -351,6 +351,24 @@ TEST_F(GeneralViewTest, AHomeClubHighlightShowsItsBannerAndMovesNoFocus)
 
 // MARK: the login
 
+TEST_F(GeneralViewTest, APasswordTheKeyringRefusesIsNamedUnderTheFields)
+{
+    auto view = makePage();
+    LoginSectionView &login = *view->loginSection();
+    EXPECT_FALSE(login.saveError()->isVisibleTo(view.get()));
+
+    secrets.setAvailable(false);
+    login.passwordField()->setFocus();
+    QTest::keyClicks(login.passwordField(), QStringLiteral("pw"));
+    EXPECT_TRUE(login.saveError()->isVisibleTo(view.get()));
+    EXPECT_TRUE(login.saveError()->text().contains(QStringLiteral("did not save your Velocour "
+                                                                  "password")));
+
+    secrets.setAvailable(true);
+    QTest::keyClicks(login.passwordField(), QStringLiteral("x"));
+    EXPECT_FALSE(login.saveError()->isVisibleTo(view.get()));
+}
+
 TEST_F(GeneralViewTest, APasswordWithAnInnerBlankTypedKeyByKeyReachesTheStoreTrimmed)
 {
     auto view = makePage();

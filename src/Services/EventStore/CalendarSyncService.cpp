@@ -487,7 +487,8 @@ CalendarEventSnapshot CalendarSyncService::snapshot(const StoreEvent &event,
             event.notes};
 }
 
-bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context)
+bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context,
+                                    SyncResult *failures)
 {
     // The store lists it once a launch as a file it will not rewrite.
     if (event.parsedWithErrors)
@@ -499,6 +500,8 @@ bool CalendarSyncService::saveEvent(StoreEvent &event, const RunContext &context
         logWarning(QStringLiteral("Calendar event \"") + event.title.value_or(unknownSession) +
                        QStringLiteral("\" was not saved: ") + error.description(),
                    context.runId);
+        if (failures)
+            failures->noteUnwritten(error.description());
         return false;
     }
 }
@@ -687,6 +690,7 @@ void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
         logWarning(QStringLiteral("Calendar event \"") + staged.title.value_or(unknownSession) +
                        QStringLiteral("\" was not saved: ") + error.description(),
                    run.context.runId);
+        run.result.noteUnwritten(error.description());
         return;
     }
     pending.identifier = staged.identifier;
@@ -712,7 +716,7 @@ void CalendarSyncService::commitSaves(SyncRun &run)
                  run.context.runId);
         m_store.reset();
         for (PendingSave pending : batch) {
-            if (!saveEvent(pending.event, run.context))
+            if (!saveEvent(pending.event, run.context, &run.result))
                 continue;
             pending.identifier = pending.event.identifier;
             countSave(run, pending);
@@ -797,7 +801,11 @@ void CalendarSyncService::removeForSweep(SyncRun &run, const StoreEvent &event,
     }
     try {
         m_store.remove(event, Span::thisEvent);
-    } catch (const EventStoreError &) {
+    } catch (const EventStoreError &error) {
+        logWarning(QStringLiteral("Calendar event \"") + event.title.value_or(unknownSession) +
+                       QStringLiteral("\" was not removed: ") + error.description(),
+                   run.context.runId);
+        run.result.noteUnwritten(error.description());
         return;
     }
     run.removed.insert(event.identifier);

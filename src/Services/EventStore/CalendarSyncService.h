@@ -63,6 +63,16 @@ public:
         // The club label of each line of `details`, entry for entry.
         QStringList detailClubs;
         QString currentClub;
+        // Changes the store refused to write, and the first reason it gave.
+        int unwritten = 0;
+        std::optional<QString> writeError;
+
+        void noteUnwritten(const QString &reason)
+        {
+            ++unwritten;
+            if (!writeError)
+                writeError = reason;
+        }
 
         bool operator==(const SyncResult &) const = default;
     };
@@ -163,8 +173,9 @@ private:
                                        const QList<Session> &sessions) const;
     std::optional<StoreEvent> findEvent(const QString &sessionId) const;
     CalendarEventSnapshot snapshot(const StoreEvent &event, const QString &missingTitle) const;
-    // False when the store refused the save; the refusal is logged.
-    bool saveEvent(StoreEvent &event, const RunContext &context);
+    // False when the store refused the save; the refusal is logged, and counted in `failures`
+    // when given.
+    bool saveEvent(StoreEvent &event, const RunContext &context, SyncResult *failures = nullptr);
 
     void passOverBookedSessions(SyncRun &run);
     QString eventTitle(SyncRun &run, const QString &sessionId, const TitleParts &parts) const;

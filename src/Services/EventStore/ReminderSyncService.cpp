@@ -24,6 +24,15 @@
 
 namespace {
 
+void noteUnwritten(ReminderSyncService::SyncResult *failures, const QString &reason)
+{
+    if (!failures)
+        return;
+    ++failures->unwritten;
+    if (!failures->writeError)
+        failures->writeError = reason;
+}
+
 const QString dryRunPrefix = QStringLiteral("[DRY RUN] ");
 const QString notesPattern = QStringLiteral("EEE M/d h:mm a");
 const QString updateLinePattern = QStringLiteral("MMM d, h:mm a");
@@ -233,6 +242,8 @@ bool hasAlarmNear(const StoreReminder &reminder, const QDateTime &due)
 struct ReminderSyncService::Run
 {
     SyncOptions options;
+    // Refused writes, tallied by steps that otherwise only read the run.
+    mutable SyncResult refused;
     RunContext context;
     QString homeClubName;
     QList<Session> bookedSessions;
@@ -530,6 +541,8 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         m_titleSessionIds = std::move(run.sessionIds);
         if (!run.options.dryRun)
             m_store.commit();
+        run.result.unwritten = run.refused.unwritten;
+        run.result.writeError = run.refused.writeError;
     } catch (...) {
         // Nothing of this run reached the store, so there is nothing for its entry to undo.
         m_store.reset();
@@ -730,16 +743,16 @@ bool ReminderSyncService::stageSave(const Run &run, StoreReminder &reminder)
     // The store has said once, when it read the file, that it will not rewrite it.
     if (reminder.parsedWithErrors)
         return false;
-    return run.options.dryRun || saveUncommitted(reminder, run.context.runId);
+    return run.options.dryRun || saveUncommitted(reminder, run.context.runId, &run.refused);
 }
 
 bool ReminderSyncService::stageRemove(const Run &run, const StoreReminder &reminder)
 {
-    return run.options.dryRun || removeUncommitted(reminder, run.context.runId);
+    return run.options.dryRun || removeUncommitted(reminder, run.context.runId, &run.refused);
 }
 
 bool ReminderSyncService::saveUncommitted(StoreReminder &reminder,
-                                          const std::optional<QString> &runId)
+                                          const std::optional<QString> &runId, SyncResult *failures)
 {
     try {
         m_store.save(reminder, false);
@@ -748,12 +761,14 @@ bool ReminderSyncService::saveUncommitted(StoreReminder &reminder,
         logWarning(QStringLiteral("Reminder %1 not saved: %2")
                        .arg(reminder.identifier, error.description()),
                    runId);
+        noteUnwritten(failures, error.description());
         return false;
     }
 }
 
 bool ReminderSyncService::removeUncommitted(const StoreReminder &reminder,
-                                            const std::optional<QString> &runId)
+                                            const std::optional<QString> &runId,
+                                            SyncResult *failures)
 {
     try {
         m_store.remove(reminder, false);
@@ -762,6 +777,7 @@ bool ReminderSyncService::removeUncommitted(const StoreReminder &reminder,
         logWarning(QStringLiteral("Reminder %1 not removed: %2")
                        .arg(reminder.identifier, error.description()),
                    runId);
+        noteUnwritten(failures, error.description());
         return false;
     }
 }

@@ -64,6 +64,9 @@ public:
         // The club of each line of `details`, entry for entry.
         QStringList detailClubs;
         QString currentClub;
+        // Changes the store refused to write, and the first reason it gave.
+        int unwritten = 0;
+        std::optional<QString> writeError;
 
         bool operator==(const SyncResult &) const = default;
     };
@@ -171,8 +174,12 @@ private:
     bool writeRecorded(Run &run, const StoreReminder &before, StoreReminder after);
     bool stageSave(const Run &run, StoreReminder &reminder);
     bool stageRemove(const Run &run, const StoreReminder &reminder);
-    bool saveUncommitted(StoreReminder &reminder, const std::optional<QString> &runId);
-    bool removeUncommitted(const StoreReminder &reminder, const std::optional<QString> &runId);
+    // False when the store refused the change; the refusal is logged, and counted in `failures`
+    // when given.
+    bool saveUncommitted(StoreReminder &reminder, const std::optional<QString> &runId,
+                         SyncResult *failures = nullptr);
+    bool removeUncommitted(const StoreReminder &reminder, const std::optional<QString> &runId,
+                           SyncResult *failures = nullptr);
     QList<ReminderSnapshot> removeProgramReminders(const QList<StoreReminder> &reminders,
                                                    const StoreCalendar &list);
     static std::optional<QString> listTitleOf(const StoreReminder &reminder,

@@ -6,6 +6,7 @@
 #include "Services/Network/Characters.h"
 #include "Services/Network/JsonFields.h"
 #include "Services/Network/JsonValues.h"
+#include "Services/Network/ServiceText.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,7 +21,30 @@
 namespace {
 
 constexpr qint64 defaultDurationMs = 3'600'000;
+// Session ids name files and calendar items; no club writes one this long.
+constexpr qsizetype idLimit = 256;
+// Of a description's HTML, more than its plain text can keep is not read.
+constexpr qsizetype descriptionHtmlLimit = 16 * ServiceText::longLimit;
 constexpr qint64 bookingLeadSeconds = 684'000;
+
+// The plain text of a description, bounded; HTML cut short ends its text with an ellipsis.
+std::optional<QString> description(const QString &html)
+{
+    const bool cutShort = html.size() > descriptionHtmlLimit;
+    const auto text = VelocourParsingService::plainText(ServiceText::withoutDirectionControls(
+        cutShort ? QStringView(html).first(descriptionHtmlLimit) : QStringView(html)));
+    if (!text)
+        return std::nullopt;
+    return ServiceText::cleaned(cutShort ? QString(*text + QChar(0x2026)) : *text,
+                                ServiceText::longLimit);
+}
+
+std::optional<QString> serviceId(std::optional<QString> id)
+{
+    if (id && id->size() > idLimit)
+        return std::nullopt;
+    return id;
+}
 
 // The fields of a local date and time as a page writes them.
 struct LocalTime
@@ -169,7 +193,7 @@ public:
     {
         if (const auto found = m_texts.constFind(html); found != m_texts.constEnd())
             return *found;
-        const auto text = VelocourParsingService::plainText(html);
+        const auto text = description(html);
         m_texts.insert(html, text);
         return text;
     }
@@ -470,26 +494,39 @@ template<typename Object>
 using ValueOf = typename decltype(JsonValues::member(std::declval<const Object &>(),
                                                      std::string_view()))::value_type;
 
+// What became of one activity: a session, a cancelled activity (read, and left out), or neither
+// (it could not be read).
+struct ActivityReading
+{
+    std::optional<Session> session;
+    bool canceled = false;
+
+    bool wasRead() const { return session || canceled; }
+};
+
 // `startText` is the day and the start time as one text ("2025-01-10 6:00 AM").
 template<typename Object>
-std::optional<Session> scheduleSession(const Object &activity, const QString &day,
-                                       const QString &startText, PageMemo &zones)
+ActivityReading scheduleSession(const Object &activity, const QString &day,
+                                const QString &startText, PageMemo &zones)
 {
     using Value = ValueOf<Object>;
     ActivityFields<Value> fields = ActivityFields<Value>::read(activity);
-    if (!fields.id || !fields.name || fields.isCanceled == true)
-        return std::nullopt;
+    if (fields.isCanceled == true)
+        return ActivityReading{std::nullopt, true};
+    fields.id = serviceId(std::move(fields.id));
+    if (!fields.id || !fields.name)
+        return ActivityReading{};
 
-    QString location = fields.location.value_or(QString());
+    QString location = ServiceText::cleaned(fields.location.value_or(QString()));
     const auto start = zones.parse(startText, QStringLiteral("yyyy-MM-dd h:mm a"),
                                    zones.zoneFor(location), plainScheduleTime);
     if (!start)
-        return std::nullopt;
+        return ActivityReading{};
 
     Session session;
     session.id = std::move(*fields.id);
-    session.clubId = std::move(fields.clubId).value_or(QString());
-    session.name = std::move(*fields.name);
+    session.clubId = ServiceText::cleaned(fields.clubId.value_or(QString()));
+    session.name = ServiceText::cleaned(*fields.name);
     session.sessionType = QStringLiteral("unknown");
     session.location = std::move(location);
     session.day = day;
@@ -497,11 +534,11 @@ std::optional<Session> scheduleSession(const Object &activity, const QString &da
     session.endTimestamp = (fields.endTimestamp ? endTimestamp(*fields.endTimestamp) : std::nullopt)
                                .value_or(session.startTimestamp + defaultDurationMs);
     session.bookingOpensAt = zones.bookingOpensAt(*start);
-    session.cta = std::move(fields.cta).value_or(QStringLiteral("Register"));
+    session.cta = ServiceText::cleanedIfAny(fields.cta).value_or(QStringLiteral("Register"));
     session.booked = false;
     session.spotsRemaining = fields.spotsRemaining ? fields.spotsRemaining : fields.availableSpots;
     session.waitlistCount = fields.waitlistCount ? fields.waitlistCount : fields.waitlistedCount;
-    session.category = std::move(fields.category);
+    session.category = ServiceText::cleanedIfAny(fields.category);
     session.isPaid = fields.isPaidClass;
     if (fields.description)
         session.details = zones.plainText(*fields.description);
@@ -510,12 +547,14 @@ std::optional<Session> scheduleSession(const Object &activity, const QString &da
     if (instructors && holdsOnlyObjects(*instructors)) {
         QStringList names;
         for (const auto &instructor : *instructors) {
-            if (auto text = instructorTextOf(*JsonValues::object(instructor)))
-                names.append(std::move(*text));
+            const auto text =
+                ServiceText::cleanedIfAny(instructorTextOf(*JsonValues::object(instructor)));
+            if (text && !text->isEmpty())
+                names.append(*text);
         }
         session.instructors = names;
     }
-    return session;
+    return ActivityReading{std::move(session), false};
 }
 
 // Every list of activities is counted, whatever it holds and whether or not its day and time can
@@ -526,6 +565,7 @@ VelocourParsingService::SchedulePage schedulePage(const Object &root,
 {
     VelocourParsingService::SchedulePage page;
     qsizetype count = 0;
+    qsizetype read = 0;
     PageMemo zones(defaultTimezone);
     forEachObjectAt(root, "results", [&](const Object &day) {
         const auto date = memberText(day, "day");
@@ -541,30 +581,43 @@ VelocourParsingService::SchedulePage schedulePage(const Object &root,
                     return;
                 const QString startText = *date + QLatin1Char(' ') + *time;
                 for (const auto &activity : *list) {
-                    if (auto session =
-                            scheduleSession(*JsonValues::object(activity), *date, startText, zones))
-                        page.sessions.append(std::move(*session));
+                    ActivityReading reading =
+                        scheduleSession(*JsonValues::object(activity), *date, startText, zones);
+                    if (reading.wasRead())
+                        ++read;
+                    if (reading.session)
+                        page.sessions.append(std::move(*reading.session));
                 }
             });
         });
     });
     page.activityCount =
         static_cast<int>(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    page.readCount = static_cast<int>(std::min<qsizetype>(read, std::numeric_limits<int>::max()));
     return page;
 }
 
-std::optional<Session> reservationSession(const QJsonObject &reservation, PageMemo &zones)
+// A reservation of another kind is read and left out; one of no kind at all was not read.
+struct ReservationReading
 {
-    if (JsonFields::text(reservation, QStringLiteral("reservationType")) !=
-        QStringLiteral("Pickleball"))
-        return std::nullopt;
-    const auto eventId = JsonFields::text(reservation, QStringLiteral("eventId"));
+    std::optional<Session> session;
+    bool otherKind = false;
+
+    bool wasRead() const { return session || otherKind; }
+};
+
+ReservationReading reservationSession(const QJsonObject &reservation, PageMemo &zones)
+{
+    const auto type = JsonFields::text(reservation, QStringLiteral("reservationType"));
+    if (type != QStringLiteral("Pickleball"))
+        return ReservationReading{std::nullopt, type.has_value()};
+    const auto eventId = serviceId(JsonFields::text(reservation, QStringLiteral("eventId")));
     const auto startText = JsonFields::text(reservation, QStringLiteral("start"));
     if (!eventId || !startText)
-        return std::nullopt;
+        return ReservationReading{};
 
-    QString location =
-        JsonFields::text(reservation, QStringLiteral("location")).value_or(QString());
+    QString location = ServiceText::cleaned(
+        JsonFields::text(reservation, QStringLiteral("location")).value_or(QString()));
     if (location.toLower().contains(QStringLiteral("waitlist")))
         location.clear();
     const QString zone = zones.zoneFor(location);
@@ -572,13 +625,15 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, PageMe
     const auto start =
         zones.parse(Characters::prefix(*startText, 19), pattern, zone, plainReservationTime);
     if (!start)
-        return std::nullopt;
+        return ReservationReading{};
 
     Session session;
     session.id = *eventId;
-    session.clubId = JsonFields::text(reservation, QStringLiteral("clubId")).value_or(QString());
-    session.name = JsonFields::text(reservation, QStringLiteral("eventName"))
-                       .value_or(QStringLiteral("Pickleball Open Play"));
+    session.clubId = ServiceText::cleaned(
+        JsonFields::text(reservation, QStringLiteral("clubId")).value_or(QString()));
+    session.name =
+        ServiceText::cleanedIfAny(JsonFields::text(reservation, QStringLiteral("eventName")))
+            .value_or(Session::unnamedReservationName);
     session.sessionType = QStringLiteral("unknown");
     session.location = location;
     session.day = Characters::prefix(*startText, 10);
@@ -603,7 +658,7 @@ std::optional<Session> reservationSession(const QJsonObject &reservation, PageMe
         session.reservationRemainingSpots =
             smallInteger(*registration, QStringLiteral("remainingSpots"));
     }
-    return session;
+    return ReservationReading{std::move(session), false};
 }
 
 // Every tag ("<", one or more characters other than ">", ">") becomes a blank; a page holds
@@ -699,19 +754,30 @@ QList<Session> VelocourParsingService::parseSchedule(const QByteArray &data,
 QList<Session> VelocourParsingService::parseReservations(const QByteArray &data,
                                                          const QString &defaultGymTimezone)
 {
-    QList<Session> sessions;
+    return parseReservationList(data, defaultGymTimezone).sessions;
+}
+
+VelocourParsingService::ReservationList
+VelocourParsingService::parseReservationList(const QByteArray &data,
+                                             const QString &defaultGymTimezone)
+{
+    ReservationList list;
     const auto root = rootObject(data);
     const auto reservations =
         root ? JsonFields::objectList(*root, QStringLiteral("results")) : std::nullopt;
     if (!reservations)
-        return sessions;
+        return list;
 
     PageMemo zones(defaultGymTimezone);
+    list.entryCount = static_cast<int>(reservations->size());
     for (const QJsonObject &reservation : *reservations) {
-        if (auto session = reservationSession(reservation, zones))
-            sessions.append(std::move(*session));
+        ReservationReading reading = reservationSession(reservation, zones);
+        if (reading.wasRead())
+            ++list.readCount;
+        if (reading.session)
+            list.sessions.append(std::move(*reading.session));
     }
-    return sessions;
+    return list;
 }
 
 int VelocourParsingService::scheduleActivityCount(const QByteArray &data)

@@ -23,6 +23,17 @@ public:
         QList<Session> sessions;
         // As scheduleActivityCount counts them.
         int activityCount = 0;
+        // The activities that became sessions or were cancelled: none of a page that lists some
+        // means the page was not understood.
+        int readCount = 0;
+    };
+
+    struct ReservationList
+    {
+        QList<Session> sessions;
+        int entryCount = 0;
+        // The entries that became sessions or are reservations of another kind.
+        int readCount = 0;
     };
 
     // The sessions and the activity count of a page, read in one pass over its text.
@@ -36,6 +47,8 @@ public:
     static QList<Session> parseSchedule(const QByteArray &data, const QString &defaultTimezone);
     static QList<Session> parseReservations(const QByteArray &data,
                                             const QString &defaultGymTimezone);
+    static ReservationList parseReservationList(const QByteArray &data,
+                                                const QString &defaultGymTimezone);
     // The activities a page lists, cancelled ones and those of unreadable days included.
     static int scheduleActivityCount(const QByteArray &data);
 

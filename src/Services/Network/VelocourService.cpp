@@ -12,6 +12,7 @@
 #include "Services/Network/JsonFields.h"
 #include "Services/Network/ParallelTaskService.h"
 #include "Services/Network/RequestGateService.h"
+#include "Services/Network/ServiceText.h"
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourParsingService.h"
 #include "SessionClassifier/SessionClassifier.h"
@@ -286,6 +287,12 @@ QCoro::Task<QList<Session>> VelocourService::fetchSchedule(VelocourAuth auth, QS
 
             VelocourParsingService::SchedulePage parsed =
                 VelocourParsingService::parseSchedulePage(response.body, timeZone);
+            // Taken for an empty schedule, such a page would remove every event and reminder.
+            if (parsed.activityCount > 0 && parsed.readCount == 0)
+                throw VCError::unexpectedResponse(
+                    QStringLiteral("fetchSchedule: none of the ") +
+                    QString::number(parsed.activityCount) +
+                    QStringLiteral(" activities of the schedule page could be read"));
             for (Session &session : parsed.sessions) {
                 if (seen.contains(session.id))
                     continue;
@@ -325,8 +332,14 @@ VelocourService::fetchAndParseReservations(VelocourAuth auth, QString gymTimezon
     reservationsRequest.timeout = 45s;
     const HTTPResponse response = co_await gated(reservationsRequest, context);
     assertHTTP(response, QStringLiteral("fetchReservations"));
-    QList<Session> sessions = VelocourParsingService::parseReservations(response.body, gymTimezone);
-    co_return co_await enrichGenericNames(std::move(sessions), auth, context);
+    VelocourParsingService::ReservationList list =
+        VelocourParsingService::parseReservationList(response.body, gymTimezone);
+    // Taken for no reservations, such a list would count every booking as cancelled.
+    if (list.entryCount > 0 && list.readCount == 0)
+        throw VCError::unexpectedResponse(QStringLiteral("fetchReservations: none of the ") +
+                                          QString::number(list.entryCount) +
+                                          QStringLiteral(" reservations could be read"));
+    co_return co_await enrichGenericNames(std::move(list.sessions), auth, context);
 }
 
 std::optional<VelocourService::BookingResult>
@@ -527,9 +540,10 @@ std::optional<QString> VelocourService::levelDescriptor(const QJsonObject &custo
             break;
     }
 
-    const QString text = JsonFields::text(customAttributes, QStringLiteral("attribute text"))
-                             .value_or(QString())
-                             .trimmed();
+    const QString text =
+        ServiceText::cleaned(JsonFields::text(customAttributes, QStringLiteral("attribute text"))
+                                 .value_or(QString()))
+            .trimmed();
     if (text.isEmpty())
         return descriptor;
     const RatingRange range = SessionClassifier::extractRange(text);
@@ -624,7 +638,8 @@ VelocourService::enrichGenericNames(QList<Session> sessions, VelocourAuth auth, 
     for (Session &session : sessions) {
         const auto text = texts.constFind(session.id);
         if (text != texts.constEnd())
-            session.name = session.name + QStringLiteral(" : ") + *text;
+            session.name =
+                ServiceText::cleaned(QString(session.name + QStringLiteral(" : ") + *text));
     }
     co_return sessions;
 }

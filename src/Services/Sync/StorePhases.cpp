@@ -56,6 +56,16 @@ QString calendarSummary(const CalendarSyncService::SyncResult &sync, int healed,
     return line + QLatin1Char('.');
 }
 
+// `side` names the step: "Calendar" or "Reminders".
+std::optional<QString> writeWarning(const QString &side, int unwritten,
+                                    const std::optional<QString> &reason)
+{
+    if (unwritten == 0)
+        return std::nullopt;
+    return side + QStringLiteral(": ") + QString::number(unwritten) +
+           QStringLiteral(" change(s) could not be written: ") + reason.value_or(QString());
+}
+
 } // namespace
 
 StorePhases::StorePhases(Collaborators collaborators)
@@ -114,6 +124,8 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
     result.createdEventIds = service.recentlyCreatedEventIds();
     result.updatedSnapshots = service.recentlyUpdatedEventSnapshots();
     result.summaryLine = calendarSummary(*sync, healed, relocated);
+    result.writeWarning =
+        writeWarning(QStringLiteral("Calendar"), sync->unwritten, sync->writeError);
     result.detailLines = clubDetails(sync->details, sync->detailClubs);
     if (healed >= 1)
         result.detailLines.append({QString(), QStringLiteral("+ Re-added or relocated ") +
@@ -235,6 +247,8 @@ StorePhases::runReminderPhase(QList<Session> sessions, QSet<QString> outOfRating
                          QStringLiteral(" created, ✓") + QString::number(sync->updated) +
                          QStringLiteral(" updated, ✗") + QString::number(sync->deleted) +
                          QStringLiteral(" deleted.");
+    result.writeWarning =
+        writeWarning(QStringLiteral("Reminders"), sync->unwritten, sync->writeError);
     result.detailLines = clubDetails(sync->details, sync->detailClubs);
     co_return result;
 }

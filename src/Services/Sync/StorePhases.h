@@ -43,6 +43,8 @@ public:
     struct CalendarPhaseResult
     {
         QString summaryLine;
+        // Changes the store did not write, and why: the run then ends with warnings.
+        std::optional<QString> writeWarning;
         QList<SyncDetail> detailLines;
         QList<CalendarEventSnapshot> deletedSnapshots;
         QStringList createdEventIds;
@@ -52,6 +54,8 @@ public:
     struct ReminderPhaseResult
     {
         QString summaryLine;
+        // Changes the store did not write, and why: the run then ends with warnings.
+        std::optional<QString> writeWarning;
         QList<SyncDetail> detailLines;
         QList<ReminderSnapshot> deletedSnapshots;
         QStringList createdReminderIds;

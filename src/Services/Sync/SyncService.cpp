@@ -173,6 +173,9 @@ struct SyncService::Run
     QList<SyncDetail> calendarDetails;
     QList<SyncDetail> reminderDetails;
     bool hasWarnings = false;
+    // What the calendar and reminder steps that ended could not write.
+    bool storeStepEnded = false;
+    QStringList writeProblems;
     LogUndoPayload undo;
 
     // Stores that went away end the run as stopped.
@@ -212,6 +215,7 @@ struct SyncService::Run
 
     void takeCalendar(const StorePhases::CalendarPhaseResult &result)
     {
+        takeWriteWarning(result.writeWarning);
         summaryLines.append(result.summaryLine);
         calendarDetails = result.detailLines;
         undo.calendarSnapshots = result.deletedSnapshots;
@@ -221,12 +225,24 @@ struct SyncService::Run
 
     void takeReminders(const StorePhases::ReminderPhaseResult &result)
     {
+        takeWriteWarning(result.writeWarning);
         summaryLines.append(result.summaryLine);
         reminderDetails = result.detailLines;
         undo.reminderSnapshots = result.deletedSnapshots;
         undo.reminderItemIdsToDelete = result.createdReminderIds;
         undo.reminderUpdateSnapshots = result.updatedSnapshots;
         undo.completedSessionIds = result.completedSessionIds;
+    }
+
+    // Changes a step could not write make the run one with warnings.
+    void takeWriteWarning(const std::optional<QString> &warning)
+    {
+        storeStepEnded = true;
+        if (!warning)
+            return;
+        summaryLines.append(QStringLiteral("⚠️ ") + *warning);
+        writeProblems.append(*warning);
+        hasWarnings = true;
     }
 
     void takeGathered(const LogUndoPayload &gathered)
@@ -382,6 +398,11 @@ QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedS
 void SyncService::finishComplete(const RunPointer &run)
 {
     run->setProgress(1.0);
+    if (run->appState && run->storeStepEnded)
+        run->appState->setSyncWriteProblem(
+            run->writeProblems.isEmpty()
+                ? std::nullopt
+                : std::optional<QString>(run->writeProblems.join(QStringLiteral("; "))));
     if (AppStore *state = run->ownedState()) {
         state->recordSync();
         state->setSyncPhaseLabel(std::nullopt);

@@ -116,6 +116,20 @@ bool isMaskMarker(const QJsonValue &value)
     return value == QJsonValue(set) || value == QJsonValue(notSet);
 }
 
+// Why a backup's login cannot be taken as it stands, or nothing when it can. Blanks around the
+// e-mail are no part of it and simply go; a password is kept exactly or not at all.
+std::optional<QString> loginRefusal(const QString &email, const QString &password)
+{
+    for (const QString &value : {email, password}) {
+        if (const std::optional<QString> refused = SecretStore::refusal(value))
+            return *refused + QStringLiteral(", which the secret store cannot keep");
+    }
+    if (BotConfigStore::storedLoginForm(password) != password)
+        return QStringLiteral("the password begins or ends with a blank, which Ondrel does not "
+                              "keep");
+    return std::nullopt;
+}
+
 } // namespace
 
 const char *SettingsTransferService::ImportError::what() const noexcept
@@ -235,20 +249,19 @@ SettingsTransferService::importSettings(const QByteArray &data, BotConfigStore &
     if (credentials.isObject() && !masked) {
         const QString email = login.value(QStringLiteral("velocourEmail")).toString();
         const QString password = login.value(QStringLiteral("velocourPassword")).toString();
-        // The secret store refuses such a value and keeps the old one; half a login would pair
-        // the file's e-mail with the old password, so neither is taken.
-        if (!SecretStore::canKeep(email) || !SecretStore::canKeep(password)) {
-            result.loginRefusal =
-                QStringLiteral("it holds a NUL character, which the secret store cannot keep");
-        } else {
-            if (!email.isEmpty()) {
+        // A value that would not be kept as the file has it is refused with its reason; half a
+        // login would pair the file's e-mail with the old password, so neither is taken.
+        result.loginRefusal = loginRefusal(email, password);
+        if (!result.loginRefusal && (!email.isEmpty() || !password.isEmpty())) {
+            if (!email.isEmpty())
                 config.setVelocourEmail(email);
-                result.loginImported = true;
-            }
-            if (!password.isEmpty()) {
+            if (!password.isEmpty())
                 config.setVelocourPassword(password);
-                result.loginImported = true;
-            }
+            // Only what the keyring gives back counts as imported.
+            result.loginImported = config.keyringHoldsLogin();
+            if (!result.loginImported)
+                result.loginRefusal = QStringLiteral(
+                    "the keyring did not save it (is it locked?); Ondrel uses it until it quits");
         }
     }
 

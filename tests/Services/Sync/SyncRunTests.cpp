@@ -4,6 +4,7 @@
 #include "Services/Network/VCError.h"
 #include "SessionClassifier/LogSummary.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 namespace {
@@ -316,5 +317,175 @@ TEST_F(SyncRunTest, ACalendarStepWithoutAccessKeepsNoUndoData)
     EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"));
     EXPECT_FALSE(latest().undoPayload.has_value());
 }
+
+struct ClubChangeCase
+{
+    const char *label;
+    QString name;
+    // The courts before and after; none keeps the club's own label, under which the fake club
+    // lists its schedule.
+    QString courtBefore;
+    QString courtAfter;
+};
+
+// The club moves a session the member holds by an hour, renames it and sends it to another
+// court, in its schedule and its reservations alike.
+class HeldSessionChange : public SyncRunTest, public ::testing::WithParamInterface<ClubChangeCase>
+{
+protected:
+    void SetUp() override
+    {
+        SyncRunTest::SetUp();
+        club.schedule[1].name = GetParam().name;
+        club.schedule[1].location = located(GetParam().courtBefore);
+        club.reservations[0] = club.schedule[1];
+        club.reservations[0].booked = true;
+    }
+
+    QString located(const QString &court) const
+    {
+        return court.isEmpty() ? homeClub.location
+                               : court + QStringLiteral(", ") + homeClub.location;
+    }
+
+    void change()
+    {
+        for (Session *held : {&club.schedule[1], &club.reservations[0]}) {
+            held->startTimestamp += hour;
+            held->endTimestamp += hour;
+            held->name += QStringLiteral(" | Ladder");
+            held->location = located(GetParam().courtAfter);
+        }
+    }
+
+    StoreEvent heldEvent()
+    {
+        const QList<StoreEvent> events = store.events(store.predicateForEvents(
+            clock.now().addDays(-1), clock.now().addDays(30), std::nullopt));
+        EXPECT_EQ(events.size(), 1);
+        return events.value(0);
+    }
+
+    static constexpr qint64 hour = 3'600'000;
+};
+
+TEST_P(HeldSessionChange, TheNextSyncMovesRenamesAndRelocatesItsEvent)
+{
+    sync(true, false);
+    const StoreEvent before = heldEvent();
+    change();
+    token = CancellationToken();
+
+    sync(true, false);
+
+    EXPECT_TRUE(latest().output.contains(QStringLiteral("✓1 updated")))
+        << latest().output.toStdString();
+    const StoreEvent after = heldEvent();
+    EXPECT_EQ(after.startDate, before.startDate.addSecs(3600));
+    EXPECT_NE(after.title, before.title);
+    EXPECT_TRUE(after.title.value_or(QString()).contains(QStringLiteral("Ladder")))
+        << after.title.value_or(QString()).toStdString();
+    EXPECT_EQ(after.location.value_or(QString()).contains(QStringLiteral("Court")),
+              !GetParam().courtAfter.isEmpty());
+    if (!GetParam().courtAfter.isEmpty()) {
+        EXPECT_TRUE(after.location.value_or(QString()).contains(GetParam().courtAfter));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, HeldSessionChange,
+    ::testing::Values(ClubChangeCase{"OutsideTheFilters", QStringLiteral("Open Play 4.5-5.0"),
+                                     QStringLiteral("Court 2"), QStringLiteral("Court 7")},
+                      ClubChangeCase{"InsideTheFilters", wanted, QString(), QString()}),
+    [](const auto &test) { return std::string(test.param.label); });
+
+TEST_F(SyncRunTest, AScheduleNoActivityOfWhichCanBeReadFailsTheRunAndRemovesNothing)
+{
+    sync();
+    ASSERT_EQ(latest().summary, QStringLiteral("Sync Now — Complete"));
+    const auto activity = [](int id) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), 3.5}};
+    };
+    const QJsonObject startTime{
+        {QStringLiteral("time"), QStringLiteral("6:00 PM")},
+        {QStringLiteral("activities"), QJsonArray{activity(1), activity(2)}}};
+    const QJsonObject day{
+        {QStringLiteral("day"), QStringLiteral("2025-01-25")},
+        {QStringLiteral("dayParts"),
+         QJsonArray{QJsonObject{{QStringLiteral("startTimes"), QJsonArray{startTime}}}}}};
+    club.fail(QStringLiteral("/schedules/classes"),
+              FakeClubService::json(200, {{QStringLiteral("results"), QJsonArray{day}}}), 100);
+    const int remindersBefore =
+        int(store.reminders(store.predicateForReminders(std::nullopt)).size());
+    token = CancellationToken();
+
+    sync();
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Failed"))
+        << latest().output.toStdString();
+    EXPECT_FALSE(latest().success);
+    EXPECT_TRUE(latest().output.contains(QStringLiteral("could be read")))
+        << latest().output.toStdString();
+    EXPECT_EQ(store.reminders(store.predicateForReminders(std::nullopt)).size(), remindersBefore);
+    EXPECT_EQ(store
+                  .events(store.predicateForEvents(clock.now().addDays(-1), clock.now().addDays(30),
+                                                   std::nullopt))
+                  .size(),
+              1);
+}
+
+struct RefusedWritesCase
+{
+    const char *label;
+    bool calendar;
+    const char *warning;
+    const char *countLine;
+};
+
+class RefusedWrites : public SyncRunTest, public ::testing::WithParamInterface<RefusedWritesCase>
+{};
+
+// A full disk under the calendars: nothing is counted as written that was not, the run ends
+// with warnings naming the cause, and the panel's state says so until a run writes everything.
+TEST_P(RefusedWrites, EndTheRunWithWarningsThatNameTheirCause)
+{
+    const RefusedWritesCase &side = GetParam();
+    store.refuse(InMemoryEventStore::Operation::saveItem, 0,
+                 QStringLiteral("No space left on device"));
+
+    sync(side.calendar, !side.calendar);
+
+    const LogEntry &entry = latest();
+    EXPECT_EQ(entry.summary, QStringLiteral("Sync Now — Complete (warnings)"))
+        << entry.output.toStdString();
+    EXPECT_FALSE(entry.success);
+    EXPECT_TRUE(entry.output.contains(QString::fromUtf8(side.warning)))
+        << entry.output.toStdString();
+    EXPECT_TRUE(entry.output.contains(QString::fromUtf8(side.countLine)));
+    ASSERT_TRUE(appState.syncWriteProblem().has_value());
+    EXPECT_TRUE(appState.syncWriteProblem()->contains(QStringLiteral("No space left on device")));
+
+    store.stopRefusing(InMemoryEventStore::Operation::saveItem);
+    token = CancellationToken();
+    sync(side.calendar, !side.calendar);
+
+    EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Complete"))
+        << latest().output.toStdString();
+    EXPECT_TRUE(latest().success);
+    EXPECT_FALSE(appState.syncWriteProblem().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, RefusedWrites,
+    ::testing::Values(
+        RefusedWritesCase{
+            "Calendar", true,
+            "⚠️ Calendar: 1 change(s) could not be written: No space left on device",
+            "📅 Calendar: +0 created"},
+        RefusedWritesCase{"Reminders", false,
+                          "⚠️ Reminders: 1 change(s) could not be written: No space left on "
+                          "device",
+                          "🔔 Reminders: +0 created"}),
+    [](const auto &test) { return std::string(test.param.label); });
 
 } // namespace

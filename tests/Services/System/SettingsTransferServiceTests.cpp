@@ -323,6 +323,76 @@ TEST_F(SettingsTransferServiceTest, ALoginTheSecretStoreCannotKeepIsNotImported)
     EXPECT_EQ(keychain.load(QStringLiteral("cred_velocourPassword")), QStringLiteral("hunter22"));
 }
 
+struct UnkeptLoginCase
+{
+    const char *label;
+    QString email;
+    QString password;
+    bool keyringAvailable;
+    QString refusalPart; // what the member is told, in part
+};
+
+class UnkeptLogin : public SettingsTransferServiceTest,
+                    public ::testing::WithParamInterface<UnkeptLoginCase>
+{};
+
+// Nothing says "including logins" unless the keyring, read back, holds the file's login as it
+// stands; a value it would change is refused, whole, with its reason.
+TEST_P(UnkeptLogin, IsNotReportedAsImported)
+{
+    const UnkeptLoginCase &login = GetParam();
+    store->setVelocourEmail(QStringLiteral("mine@example.com"));
+    store->setVelocourPassword(QStringLiteral("hunter22"));
+    secrets.setAvailable(login.keyringAvailable);
+    const QJsonObject backup =
+        backupWith({{QStringLiteral("credentials"),
+                     QJsonObject{{QStringLiteral("velocourEmail"), login.email},
+                                 {QStringLiteral("velocourPassword"), login.password}}}});
+
+    const auto result =
+        SettingsTransferService::importSettings(backupBytes(backup), *store, defaults);
+
+    EXPECT_FALSE(result.loginImported);
+    ASSERT_TRUE(result.loginRefusal.has_value());
+    EXPECT_TRUE(result.loginRefusal->contains(login.refusalPart))
+        << result.loginRefusal->toStdString();
+    secrets.setAvailable(true);
+    EXPECT_EQ(keychain.load(QStringLiteral("cred_velocourPassword")), QStringLiteral("hunter22"));
+    EXPECT_EQ(keychain.load(QStringLiteral("cred_velocourEmail")),
+              QStringLiteral("mine@example.com"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, UnkeptLogin,
+    ::testing::Values(
+        UnkeptLoginCase{"LoneSurrogateInThePassword", QStringLiteral("other@example.com"),
+                        QStringLiteral("p") + QChar(0xD800) + QStringLiteral("q"), true,
+                        QStringLiteral("lone surrogate")},
+        UnkeptLoginCase{"LoneSurrogateInTheEmail",
+                        QStringLiteral("o") + QChar(0xDC00) + QStringLiteral("@example.com"),
+                        QStringLiteral("pw"), true, QStringLiteral("lone surrogate")},
+        UnkeptLoginCase{"BlanksAroundThePassword", QStringLiteral("other@example.com"),
+                        QStringLiteral("  pass word "), true,
+                        QStringLiteral("password begins or ends with a blank")},
+        UnkeptLoginCase{"KeyringLocked", QStringLiteral("other@example.com"), QStringLiteral("pw"),
+                        false, QStringLiteral("keyring did not save it")}),
+    [](const auto &test) { return std::string(test.param.label); });
+
+TEST_F(SettingsTransferServiceTest, ALoginTheKeyringHoldsIsImported)
+{
+    const QJsonObject backup =
+        backupWith({{QStringLiteral("credentials"),
+                     QJsonObject{{QStringLiteral("velocourEmail"), QStringLiteral("o@example.com")},
+                                 {QStringLiteral("velocourPassword"), QStringLiteral("p w")}}}});
+
+    const auto result =
+        SettingsTransferService::importSettings(backupBytes(backup), *store, defaults);
+
+    EXPECT_TRUE(result.loginImported);
+    EXPECT_FALSE(result.loginRefusal.has_value());
+    EXPECT_EQ(keychain.load(QStringLiteral("cred_velocourPassword")), QStringLiteral("p w"));
+}
+
 TEST_F(SettingsTransferServiceTest, AFailedExportGivesTheReasonAndLeavesNoFile)
 {
     QFile blocker(home.filePath(QStringLiteral("blocked")));

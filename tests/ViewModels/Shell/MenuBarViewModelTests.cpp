@@ -85,6 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
                          {"Last synced: Jan 1, 2025, 12:00\u202fPM", "Sync",
                           "Last ran: Jan 1, 2025, 12:00\u202fPM", "Book Now", "Next opens in 2h",
                           "Book Missed", "Check for Updates…", true, true, true, false, true}},
+               PanelCase{"AfterASyncWhoseCalendarWritesFailed",
+                         [](AppStore &state, UserDefaults &, FakeUpdaterStatus &) {
+                             state.recordSync();
+                             state.setSyncWriteProblem(QStringLiteral(
+                                 "Calendar: 2 change(s) could not be written: No space left on "
+                                 "device"));
+                         },
+                         {"Last sync incomplete. Calendar: 2 change(s) could not be written: No "
+                          "space left on device",
+                          "Sync", "Never ran", "Book Now", nullptr, "Book Missed",
+                          "Check for Updates…", true, true, true, false, true}},
+               PanelCase{"AfterASyncWhoseSettingsCouldNotBeSaved",
+                         [](AppStore &state, UserDefaults &defaults, FakeUpdaterStatus &) {
+                             state.recordSync();
+                             Q_EMIT defaults.storeFailed(QStringLiteral("No space left on device"));
+                         },
+                         {"Settings and log not saved: No space left on device", "Sync",
+                          "Never ran", "Book Now", nullptr, "Book Missed", "Check for Updates…",
+                          true, true, true, false, true}},
                PanelCase{"SyncingBeforeItsFirstPhase",
                          [](AppStore &state, UserDefaults &, FakeUpdaterStatus &) {
                              state.setIsSyncing(true);

@@ -3,6 +3,8 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/General/GeneralSettingsPageModel.h"
+#include "Views/AppFont.h"
+#include "Views/Palette.h"
 #include "Views/Settings/Components/RowActivatingLabeledContent.h"
 #include "Views/Settings/Components/WarningBannerView.h"
 #include "Views/Settings/Findable.h"
@@ -10,6 +12,7 @@
 #include "Views/Settings/General/RequiredHighlight.h"
 #include "Views/Settings/General/SectionHeader.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 LoginSectionView::LoginSectionView(AppStore &appState, BotConfigStore &config,
@@ -25,6 +28,8 @@ LoginSectionView::LoginSectionView(AppStore &appState, BotConfigStore &config,
     , m_password(
           new LoginFieldView([&config] { return config.velocourPassword(); },
                              [&config](const QString &text) { config.setVelocourPassword(text); }))
+    , m_saveError(new QLabel(this))
+    , m_config(config)
 {
     SectionHeader::addInfo(*this, infoText, defaults);
     m_email->setObjectName(QStringLiteral("velocourEmail"));
@@ -47,12 +52,22 @@ LoginSectionView::LoginSectionView(AppStore &appState, BotConfigStore &config,
     body()->addWidget(passwordRow);
     Findable::attach(*passwordRow, appState, QStringLiteral("general:velocourPassword"),
                      {QStringLiteral("Velocour Password")});
+    m_saveError->setObjectName(QStringLiteral("loginSaveError"));
+    m_saveError->setTextFormat(Qt::PlainText);
+    m_saveError->setWordWrap(true);
+    QPalette red = m_saveError->palette();
+    red.setColor(QPalette::WindowText, Palette::color(Palette::NamedColor::red));
+    m_saveError->setPalette(red);
+    AppFont::apply(*m_saveError, TextStyle::caption, std::nullopt, AppFont::Design::standard,
+                   defaults);
+    body()->addWidget(m_saveError);
 
     connect(&config, &BotConfigStore::velocourEmailChanged, m_email,
             &LoginFieldView::storedValueChanged);
     connect(&config, &BotConfigStore::velocourPasswordChanged, m_password,
             &LoginFieldView::storedValueChanged);
     connect(&page, &GeneralSettingsPageModel::highlightChanged, this, &LoginSectionView::refresh);
+    connect(&config, &BotConfigStore::loginSaveErrorChanged, this, &LoginSectionView::refresh);
     refresh();
 }
 
@@ -61,4 +76,7 @@ void LoginSectionView::refresh()
     m_banner->setVisible(m_page.showsLoginBanner());
     m_email->highlight()->setOn(m_page.highlightsEmail());
     m_password->highlight()->setOn(m_page.highlightsPassword());
+    const std::optional<QString> saveError = m_config.loginSaveError();
+    m_saveError->setText(saveError.value_or(QString()));
+    m_saveError->setVisible(saveError.has_value());
 }

@@ -6,11 +6,13 @@ class AppStore;
 class BotConfigStore;
 class GeneralSettingsPageModel;
 class LoginFieldView;
+class QLabel;
 class UserDefaults;
 class WarningBannerView;
 
 // "Velocour": the club login, kept by the store in the secret store. When the window was opened
-// for a missing login it warns and marks each empty field.
+// for a missing login it warns and marks each empty field; a login the keyring refused is named
+// under the fields.
 class LoginSectionView : public FormSection
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
     WarningBannerView *banner() const { return m_banner; }
     LoginFieldView *emailField() const { return m_email; }
     LoginFieldView *passwordField() const { return m_password; }
+    QLabel *saveError() const { return m_saveError; }
 
 private:
     void refresh();
@@ -34,4 +37,6 @@ private:
     WarningBannerView *m_banner;
     LoginFieldView *m_email;
     LoginFieldView *m_password;
+    QLabel *m_saveError;
+    BotConfigStore &m_config;
 };
