@@ -33,15 +33,17 @@ Session session(int index, qint64 start, bool booked)
     return made;
 }
 
-// Booked sessions over the next 60 days, open ones inside the reminders' look-ahead.
+// Open sessions inside the reminders' look-ahead, booked ones over the 60 days after it, so that
+// no open session clashes with a booked one and each gets its reminder.
 QList<Session> sessions(const QDateTime &now)
 {
     const qint64 start = now.toMSecsSinceEpoch();
     QList<Session> made;
     for (int index = 0; index < sessionsOfEachKind; ++index) {
-        made << session(
-            index, start + 24 * hourMs + qint64(index) * (60 * 24 * hourMs / sessionsOfEachKind),
-            true);
+        made << session(index,
+                        start + 20 * 24 * hourMs +
+                            qint64(index) * (60 * 24 * hourMs / sessionsOfEachKind),
+                        true);
         made << session(index,
                         start + 200 * hourMs + qint64(index) * (130 * hourMs / sessionsOfEachKind),
                         false);

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarSyncService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Sync/StorePhases.h"
@@ -30,7 +31,8 @@ protected:
         store.addSource(QStringLiteral("On This Computer"), StoreSource::Kind::local);
     CalendarSyncService calendar{store, defaults, clock};
     ReminderSyncService reminders{store, clock};
-    StorePhases phases{{calendar, reminders, clock}};
+    BookingMoments moments{clock};
+    StorePhases phases{{calendar, reminders, moments, clock}};
 };
 
 // A large calendar keeps the window waiting for the sync, then for the healing of played sessions:
