@@ -38,6 +38,11 @@ QString fromUnicode(const icu::UnicodeString &text)
 icu::Locale localeFor(const QString &localeId)
 {
     const QString id = localeId.isEmpty() ? IcuDateTime::currentLocaleId() : localeId;
+    // A session without a language set names the POSIX locale, which ICU does not know: its
+    // texts would be English with no plural rules ("1 minutes ago").
+    if (id == QLatin1String("C") || id == QLatin1String("POSIX") ||
+        id.startsWith(QLatin1String("C.")))
+        return icu::Locale("en_US_POSIX");
     return icu::Locale(id.toUtf8().constData());
 }
 

@@ -212,6 +212,11 @@ void AppStore::settingsSelectAdjacent(int step, const Tabs &tabs)
     setSettingsSelectedTab(tabs.at(target));
 }
 
+void AppStore::announceSettingsFindTargetsChanged()
+{
+    Q_EMIT settingsFindTargetsChanged();
+}
+
 QStringList AppStore::settingsFindMatches() const
 {
     if (settingsFindOrderedMatches)

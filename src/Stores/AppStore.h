@@ -121,6 +121,9 @@ public:
     const OptionalText &settingsFindCurrentId() const { return m_settingsFindCurrentId; }
     void setSettingsFindCurrentId(const OptionalText &value);
     FindTargets settingsFindTargets;
+    // A page added or removed a find target or changed its texts (not merely moved it): the
+    // count and the current match follow.
+    void announceSettingsFindTargetsChanged();
     // A page that orders its own matches sets this while it is shown.
     std::optional<QStringList> settingsFindOrderedMatches;
     const OptionalHighlight &settingsHighlight() const { return m_settingsHighlight; }
@@ -159,6 +162,7 @@ Q_SIGNALS:
     void settingsFindVisibleChanged();
     void settingsFindQueryChanged();
     void settingsFindCurrentIdChanged();
+    void settingsFindTargetsChanged();
     void settingsHighlightChanged();
 
 private:

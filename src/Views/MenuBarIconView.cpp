@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QTimer>
 #include <algorithm>
 
 MenuBarIconView::MenuBarIconView(QObject *parent)
@@ -20,9 +21,19 @@ MenuBarIconView::MenuBarIconView(QObject *parent)
                     Q_EMIT triggered();
             });
     // Hosts such as gtk-sni-tray answer a right click only by opening the item's menu and never
-    // call its ContextMenu method; the menu stays empty, its opening is the right click.
-    connect(&m_hostMenu, &QMenu::aboutToShow, this,
-            [this] { Q_EMIT m_tray.activated(QSystemTrayIcon::Context); });
+    // call its ContextMenu method; its opening is the right click. The menu shows nothing: it
+    // holds one hidden entry, taken away as it opens, and a host closes a menu that loses its
+    // last entry.
+    m_hostMenuEntry.setVisible(false);
+    m_hostMenu.addAction(&m_hostMenuEntry);
+    connect(&m_hostMenu, &QMenu::aboutToShow, this, [this] {
+        Q_EMIT m_tray.activated(QSystemTrayIcon::Context);
+        if (!m_hostMenu.actions().contains(&m_hostMenuEntry))
+            return;
+        m_hostMenu.removeAction(&m_hostMenuEntry);
+        QTimer::singleShot(hostMenuRefillMilliseconds, this,
+                           [this] { m_hostMenu.addAction(&m_hostMenuEntry); });
+    });
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/TrayIconEngine.h"
+#include <QAction>
 #include <QIcon>
 #include <QList>
 #include <QMenu>
@@ -36,6 +37,8 @@ public:
     // X11 tray.
     static bool isStatusNotifierItem();
     QSystemTrayIcon &tray() { return m_tray; }
+    // The menu a StatusNotifierItem host reads: its opening is a right click.
+    QMenu &hostMenu() { return m_hostMenu; }
     // The picture now on show.
     QPixmap currentPixmap() const;
 
@@ -54,7 +57,12 @@ private:
     MenuBarIconViewModel *m_model = nullptr;
     Install m_installHooks;
     QSystemTrayIcon m_tray;
+    static constexpr int hostMenuRefillMilliseconds = 1000;
+
     QMenu m_hostMenu;
+    // The host menu's one hidden entry: taken away as the host opens the menu, which an emptied
+    // menu makes the host close again, and put back for the next right click.
+    QAction m_hostMenuEntry;
     QPixmap m_base;
     mutable QList<QPixmap> m_frames;
     mutable QList<QPixmap> m_framesWithDot;

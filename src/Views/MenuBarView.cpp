@@ -8,7 +8,9 @@
 #include "Views/MenuToggleRow.h"
 #include "Views/Motion.h"
 #include "Views/PopupAccessibility.h"
+#include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/SymbolIcons.h"
+#include "Views/TintedSymbol.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -122,6 +124,10 @@ QWidget *MenuBarView::buildMenu()
     column->addWidget(m_bookNowRow);
     m_bookMissed = captionedRow(QStringLiteral("Book Missed"));
     m_bookMissedRow = m_bookMissed.row;
+    // The running row turns a spinner where its symbol was.
+    m_bookMissedSpinner = new BusyIndicator(nullptr, symbolSize);
+    m_bookMissedSpinner->hide();
+    m_bookMissed.line->insertWidget(1, m_bookMissedSpinner);
     connect(m_bookMissedRow, &QAbstractButton::clicked, &m_model,
             &MenuBarViewModel::openBookMissed);
     column->addWidget(m_bookMissedRow);
@@ -176,8 +182,7 @@ MenuBarView::CaptionedRow MenuBarView::captionedRow(const QString &text)
     caption->setGraphicsEffect(faded);
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    auto *symbol = new QLabel;
-    symbol->setFixedSize(symbolSize, symbolSize);
+    auto *symbol = new TintedSymbol(symbolSize);
     QLabel *title = plainLabel(text);
     styled(title, TextStyle::body);
     line->addWidget(symbol);
@@ -187,7 +192,7 @@ MenuBarView::CaptionedRow MenuBarView::captionedRow(const QString &text)
     column->addLayout(line);
     button->contentLayout()->addWidget(content, 1);
     button->setAccessibleName(text);
-    return {button, caption, symbol, title};
+    return {button, caption, symbol, title, line};
 }
 
 MenuRowButton *MenuBarView::plainRow(const QString &text)
@@ -233,11 +238,6 @@ QWidget *MenuBarView::styled(QWidget *widget, TextStyle style)
     return widget;
 }
 
-void MenuBarView::setSymbol(QLabel *label, const QString &symbol, const QColor &tint)
-{
-    label->setPixmap(SymbolIcons::pixmap(symbol, symbolSize, tint));
-}
-
 void MenuBarView::showProgress(const std::optional<double> &progress)
 {
     if (progress.has_value() != m_progressShown) {
@@ -272,10 +272,9 @@ void MenuBarView::refresh()
 {
     m_sync.caption->setText(m_model.lastSyncLabel());
     m_sync.text->setText(m_model.syncRowText());
-    setSymbol(m_sync.symbol,
-              m_model.isSyncing() ? QStringLiteral("stop.circle.fill")
-                                  : QStringLiteral("arrow.triangle.2.circlepath"),
-              m_model.isSyncing() ? red : QColor());
+    m_sync.symbol->setSymbol(m_model.isSyncing() ? QStringLiteral("stop.circle.fill")
+                                                 : QStringLiteral("arrow.triangle.2.circlepath"),
+                             m_model.isSyncing() ? red : QColor());
     m_sync.row->setAccessibleName(m_model.syncRowText());
     m_syncRow->setEnabled(m_model.syncEnabled());
     showProgress(m_model.syncProgress());
@@ -287,10 +286,9 @@ void MenuBarView::refresh()
 
     m_bookNow.caption->setText(m_model.lastBookLabel());
     m_bookNow.text->setText(m_model.bookNowRowText());
-    setSymbol(m_bookNow.symbol,
-              m_model.isBooking() ? QStringLiteral("stop.circle.fill")
-                                  : QStringLiteral("calendar.badge.plus"),
-              m_model.isBooking() ? red : QColor());
+    m_bookNow.symbol->setSymbol(m_model.isBooking() ? QStringLiteral("stop.circle.fill")
+                                                    : QStringLiteral("calendar.badge.plus"),
+                                m_model.isBooking() ? red : QColor());
     m_bookNowRow->setAccessibleName(m_model.bookNowRowText());
     m_bookNowRow->setEnabled(m_model.bookNowEnabled());
 
@@ -298,9 +296,9 @@ void MenuBarView::refresh()
     m_bookMissed.caption->setVisible(missedCaption.has_value());
     m_bookMissed.caption->setText(missedCaption.value_or(QString()));
     m_bookMissed.text->setText(m_model.bookMissedRowText());
-    setSymbol(m_bookMissed.symbol, m_model.isBookingMissed()
-                                       ? QStringLiteral("progress.indicator")
-                                       : QStringLiteral("calendar.badge.exclamationmark"));
+    m_bookMissed.symbol->setSymbol(QStringLiteral("calendar.badge.exclamationmark"));
+    m_bookMissed.symbol->setVisible(!m_model.isBookingMissed());
+    m_bookMissedSpinner->setVisible(m_model.isBookingMissed());
     m_bookMissedRow->setAccessibleName(m_model.bookMissedRowText());
     m_bookMissedRow->setEnabled(m_model.bookMissedEnabled());
 
@@ -315,16 +313,21 @@ void MenuBarView::refresh()
 void MenuBarView::refreshFace()
 {
     const bool showsPicker = m_model.face() == MenuBarViewModel::Face::picker;
-    if (m_picker) {
-        m_picker->hide();
-        m_picker->deleteLater();
-    }
+    // The new face shows before the old one goes: a panel left with neither for a moment has no
+    // size, and a window without a size is taken off the screen, which closes a popup.
+    const QPointer<BookMissedPickerView> old = m_picker;
+    m_picker = nullptr;
     if (showsPicker && m_model.picker()) {
-        m_picker = new BookMissedPickerView(*m_model.picker(), m_clock);
+        m_picker = new BookMissedPickerView(*m_model.picker(), m_clock, this);
         m_picker->setFixedWidth(BookMissedPickerView::width);
         layout()->addWidget(m_picker);
+        m_picker->show();
     }
-    m_menu->setVisible(!showsPicker);
+    m_menu->setVisible(!m_picker);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     adjustSize();
 }
 

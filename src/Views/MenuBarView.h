@@ -10,12 +10,15 @@
 #include <utility>
 #include <vector>
 
+class BusyIndicator;
 class Clock;
 class MenuBarViewModel;
 class MenuRowButton;
 class MenuToggleRow;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class TintedSymbol;
 class UserDefaults;
 
 // The tray panel: the menu of runs, switches and windows, or the Book Missed picker in its place.
@@ -35,6 +38,8 @@ public:
     MenuToggleRow *remindersRow() const { return m_remindersRow; }
     MenuRowButton *bookNowRow() const { return m_bookNowRow; }
     MenuRowButton *bookMissedRow() const { return m_bookMissedRow; }
+    TintedSymbol *syncSymbol() const { return m_sync.symbol; }
+    BusyIndicator *bookMissedSpinner() const { return m_bookMissedSpinner; }
     MenuRowButton *settingsRow() const { return m_settingsRow; }
     MenuRowButton *logsRow() const { return m_logsRow; }
     MenuRowButton *updateRow() const { return m_updateRow; }
@@ -61,8 +66,9 @@ private:
     {
         MenuRowButton *row;
         QLabel *caption;
-        QLabel *symbol;
+        TintedSymbol *symbol;
         QLabel *text;
+        QHBoxLayout *line;
     };
 
     QWidget *buildMenu();
@@ -74,7 +80,6 @@ private:
     void showProgress(const std::optional<double> &progress);
     void refreshFace();
     void applyTextSize();
-    void setSymbol(QLabel *label, const QString &symbol, const QColor &tint = QColor());
     QWidget *styled(QWidget *widget, TextStyle style);
 
     MenuBarViewModel &m_model;
@@ -96,6 +101,7 @@ private:
     MenuRowButton *m_bookNowRow = nullptr;
     CaptionedRow m_bookMissed{};
     MenuRowButton *m_bookMissedRow = nullptr;
+    BusyIndicator *m_bookMissedSpinner = nullptr;
     MenuRowButton *m_settingsRow = nullptr;
     MenuRowButton *m_logsRow = nullptr;
     MenuRowButton *m_updateRow = nullptr;

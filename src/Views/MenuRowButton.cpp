@@ -1,5 +1,8 @@
 #include "Views/MenuRowButton.h"
 
+#include "Views/FocusRing.h"
+
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -39,8 +42,10 @@ MenuRowButton::MenuRowButton(QWidget *parent)
         m_level = value.toDouble();
         updateLook();
     });
-    connect(this, &QAbstractButton::pressed, this, [this] { fadeTo(isHighlighted()); });
-    connect(this, &QAbstractButton::released, this, [this] { fadeTo(isHighlighted()); });
+    connect(this, &QAbstractButton::pressed, this, [this] { jumpTo(isHighlighted()); });
+    connect(this, &QAbstractButton::released, this, [this] { jumpTo(isHighlighted()); });
+    m_pointerCheck.setInterval(pointerCheckMilliseconds);
+    connect(&m_pointerCheck, &QTimer::timeout, this, &MenuRowButton::checkPointer);
     updateLook();
 }
 
@@ -61,12 +66,17 @@ QSize MenuRowButton::minimumSizeHint() const
 
 void MenuRowButton::paintEvent(QPaintEvent *)
 {
-    if (m_level <= 0)
-        return;
-    QColor fill = palette().color(QPalette::Highlight);
-    fill.setAlphaF(fill.alphaF() * static_cast<float>(m_level));
     QPainter painter(this);
-    painter.fillRect(rect(), fill);
+    const QColor accent = palette().color(QPalette::Highlight);
+    if (m_level > 0) {
+        QColor fill = accent;
+        fill.setAlphaF(fill.alphaF() * static_cast<float>(m_level));
+        painter.fillRect(rect(), fill);
+    }
+    // On the accent fill the ring takes the row's text colour, which is white there.
+    if (FocusRing::shows(*this))
+        FocusRing::paint(painter, rect(),
+                         m_level >= 0.5 ? palette().color(QPalette::WindowText) : accent);
 }
 
 void MenuRowButton::enterEvent(QEnterEvent *event)
@@ -88,9 +98,22 @@ void MenuRowButton::hideEvent(QHideEvent *event)
     m_hovered = false;
     if (rowUnderPointer() == this)
         rowUnderPointer() = nullptr;
+    m_pointerCheck.stop();
     m_fade.stop();
     m_level = 0;
     updateLook();
+}
+
+void MenuRowButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void MenuRowButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void MenuRowButton::setHovered(bool hovered)
@@ -104,7 +127,28 @@ void MenuRowButton::setHovered(bool hovered)
         rowUnderPointer() = nullptr;
     }
     m_hovered = hovered;
+    if (hovered)
+        m_pointerCheck.start();
+    else
+        m_pointerCheck.stop();
     fadeTo(isHighlighted());
+}
+
+void MenuRowButton::checkPointer()
+{
+    if (!rect().contains(mapFromGlobal(QCursor::pos())))
+        setHovered(false);
+}
+
+void MenuRowButton::jumpTo(bool highlighted)
+{
+    // Under the pointer the highlight is the pointer's, fading as it does; a press alone changes
+    // the look at once.
+    if (m_hovered)
+        return;
+    m_fade.stop();
+    m_level = highlighted ? 1.0 : 0.0;
+    updateLook();
 }
 
 void MenuRowButton::fadeTo(bool highlighted)

@@ -4,6 +4,7 @@
 
 // A titled top-level window that announces its close, for the window services. Its minimum size
 // is the one it was made with, or what its page needs where that is more (a larger text size).
+// Escape that no control inside takes closes it, as Ctrl+W does.
 class ServiceWindow : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QSize m_minimumFloor;

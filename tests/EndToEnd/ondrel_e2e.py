@@ -470,8 +470,9 @@ def scenario_status_notifier(desktop):
                              GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
     except GLib.Error as error:
         raise Failure("the item's menu %s does not answer: %s" % (menu, error.message))
-    if layout[2]:
-        raise Failure("the item's menu has entries: %r" % (layout[2],))
+    shown = [entry for entry in layout[2] if entry[1].get("visible", True)]
+    if shown:
+        raise Failure("the item's menu shows entries: %r" % (shown,))
     # The host draws the item a moment after it reads it.
     time.sleep(1.0)
     started = "Sync Now (calendar false, reminders false) started; settings:"
@@ -489,6 +490,199 @@ def scenario_status_notifier(desktop):
     bus_call(service, "/StatusNotifierItem", interface, "ContextMenu",
              GLib.Variant("(ii)", (0, 0)))
     wait_for("the second run-start line", lambda: desktop.log_text().count(started) == 2)
+    return app
+
+
+def host_menus(desktop):
+    """The StatusNotifierItem host's windows on screen other than its bar: the menus it opened."""
+    try:
+        found = desktop.xdotool("search", "--onlyvisible", "--class",
+                                "^gtk-sni-tray-standalone$").split()
+    except subprocess.CalledProcessError:
+        return []
+    bar = desktop.tray_host_shape()
+    shapes = []
+    for window in found:
+        try:
+            shape = desktop.shape(window)
+        except subprocess.CalledProcessError:
+            continue
+        if shape != bar:
+            shapes.append(shape)
+    return shapes
+
+
+def scenario_status_notifier_no_menu(desktop):
+    """A right click on a StatusNotifierItem host syncs and leaves no menu on screen."""
+    store_login()
+    desktop.write_defaults({"syncCalendar": False, "syncReminders": False})
+    app = scenario_launch(desktop)
+    wait_for("the item's registration with the watcher",
+             lambda: bus_property(WATCHER, "/StatusNotifierWatcher", WATCHER,
+                                  "RegisteredStatusNotifierItems"))
+    time.sleep(1.0)
+    started = "Sync Now (calendar false, reminders false) started; settings:"
+    for attempt in (1, 2):
+        desktop.click_icon(3)
+        # Off the icon, so that no tooltip of the host's shows; a menu would stay.
+        desktop.xdotool("mousemove", "640", "500")
+        wait_for("run-start line %d" % attempt,
+                 lambda: desktop.log_text().count(started) >= attempt)
+        # The host builds its menu from the item's a moment after the click.
+        time.sleep(1.5)
+        menus = host_menus(desktop)
+        if menus:
+            raise Failure("the host shows a menu after right click %d: %r" % (attempt, menus))
+        wait_for("the run's end", lambda: desktop.log_text().count("Sync Now — ") >= attempt)
+        # The emptied menu gets its hidden entry back before the next click.
+        time.sleep(1.5)
+    return app
+
+
+def settings_window():
+    return showing_window_with("What's New")
+
+
+def find_accessible(accessible, predicate, depth=0):
+    if predicate(accessible):
+        return accessible
+    if depth < 16:
+        for child in accessible:
+            if child is not None:
+                found = find_accessible(child, predicate, depth + 1)
+                if found is not None:
+                    return found
+    return None
+
+
+def all_accessibles(accessible, depth=0):
+    found = [accessible]
+    if depth < 18:
+        for child in accessible:
+            if child is not None:
+                found += all_accessibles(child, depth + 1)
+    return found
+
+
+def scenario_book_missed_click(desktop, profile_seed):
+    """A member's click on Book Missed turns the panel into the picker in place, and Cancel turns
+    it back, the panel staying open throughout."""
+    import pyatspi
+    from ondrel_week import extents, find, names, open_all_week
+    demo = desktop.demo
+    seeding = subprocess.run([profile_seed, "--email", "demo@example.com", "--other-clubs", "1"],
+                             env=desktop.env, input=demo.password + "\n", text=True,
+                             capture_output=True)
+    if seeding.returncode != 0:
+        raise Failure("seeding the profile failed: " + seeding.stderr)
+    config_path = os.path.join(desktop.env["XDG_CONFIG_HOME"], "Ondrel", "config.json")
+    with open(config_path, encoding="utf-8") as handle:
+        config = json.load(handle)
+    open_all_week(config)
+    with open(config_path, "w", encoding="utf-8") as handle:
+        json.dump(config, handle, indent=2, sort_keys=True)
+    app = scenario_launch(desktop)
+
+    def button(name):
+        panel = accessible_panel()
+        return find(panel, lambda accessible: accessible.name == name and
+                    accessible.getRoleName() == "push button") if panel else None
+
+    def open_panel():
+        if accessible_panel() is None:
+            desktop.click_icon(1)
+        return wait_for("the panel", accessible_panel)
+
+    open_panel()
+    button("Sync").queryAction().doAction(0)
+    wait_for("the sync", lambda: any(text.startswith("Last synced: ")
+                                     for text in names(accessible_panel() or open_panel())),
+             90)
+
+    def missed_enabled():
+        open_panel()
+        found = button("Book Missed")
+        return found if found is not None and \
+            found.getState().contains(pyatspi.STATE_ENABLED) else None
+    row = wait_for("Book Missed to offer sessions", missed_enabled, 60)
+    x, y, width, height = extents(row)
+    desktop.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+    wait_for("the picker", lambda: "Book Missed — Select Sessions" in
+             names(accessible_panel()) if accessible_panel() else False, 15)
+    time.sleep(1.0)
+    if desktop.panel() is None or accessible_panel() is None:
+        raise Failure("the panel closed when Book Missed was clicked")
+
+    # Cancel brings the menu back in place; the pointer then leaves the panel.
+    cancel = button("Cancel")
+    x, y, width, height = extents(cancel)
+    desktop.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+    wait_for("the menu again", lambda: button("Quit Ondrel") is not None, 15)
+    if desktop.panel() is None:
+        raise Failure("the panel closed when the picker was cancelled")
+    return app
+
+
+def scenario_escape_closes_settings(desktop):
+    """Escape closes the settings window, as Ctrl+W does."""
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    wait_for("the settings window", settings_window)
+    time.sleep(0.5)
+    desktop.xdotool("key", "Escape")
+    wait_for("the settings window to close", lambda: settings_window() is None)
+    return app
+
+
+def scenario_launch_at_login_toggle(desktop):
+    """A screen reader's Toggle on Launch at Login writes the autostart entry, and the tick is
+    still there when the page is shown again."""
+    import pyatspi
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    window = wait_for("the settings window", settings_window)
+    entry = os.path.join(desktop.env["XDG_CONFIG_HOME"], "autostart", "ondrel.desktop")
+
+    def box():
+        return find_accessible(settings_window(), lambda accessible: (
+            accessible.name == "Launch at Login" and accessible.getRoleName() == "check box"))
+    toggle = wait_for("the Launch at Login box", box)
+    action = toggle.queryAction()
+    names = [action.getName(index).lower() for index in range(action.nActions)]
+    if "toggle" not in names:
+        raise Failure("the box offers no toggle action: %r" % names)
+    action.doAction(names.index("toggle"))
+    wait_for("the autostart entry", lambda: os.path.exists(entry))
+    # Another page and back: the tick is the stored state.
+    desktop.xdotool("key", "ctrl+2")
+    time.sleep(1.0)
+    desktop.xdotool("key", "ctrl+1")
+    wait_for("the box ticked again", lambda: box() is not None and
+             box().getState().contains(pyatspi.STATE_CHECKED))
+    if window is None:
+        raise Failure("no settings window")
+    return app
+
+
+def scenario_named_controls(desktop):
+    """Every button of the settings window has a name of its own on the bus: Back and Forward,
+    each info button names what it explains."""
+    app = scenario_launch(desktop)
+    desktop.click_icon(3)
+    window = wait_for("the settings window", settings_window)
+    time.sleep(1.0)
+    nodes = all_accessibles(window)
+    names = [node.name for node in nodes if node.getRoleName() == "push button"]
+    for wanted in ("Back", "Forward", "Where do I find my DUPR ID?"):
+        if wanted not in names:
+            raise Failure("the settings window lacks the button %r: %r" % (wanted, names))
+    if "More info" in names:
+        raise Failure("an info button says only \"More info\": %r" % names)
+    unnamed = [node.getRoleName() for node in nodes
+               if node.getRoleName() in ("push button", "check box", "combo box", "spin button")
+               and not node.name and is_showing(node)]
+    if unnamed:
+        raise Failure("controls without a name on the bus: %r" % unnamed)
     return app
 
 
@@ -581,6 +775,11 @@ SCENARIOS = {
     "other-session": (scenario_other_session, True),
     "panel-on-the-bus": (scenario_panel_on_the_bus, XEMBED),
     "status-notifier": (scenario_status_notifier, STATUS_NOTIFIER),
+    "status-notifier-no-menu": (scenario_status_notifier_no_menu, STATUS_NOTIFIER),
+    "escape-closes-settings": (scenario_escape_closes_settings, XEMBED),
+    "launch-at-login-toggle": (scenario_launch_at_login_toggle, XEMBED),
+    "named-controls": (scenario_named_controls, XEMBED),
+    "book-missed-click": (scenario_book_missed_click, XEMBED),
 }
 
 
@@ -595,7 +794,8 @@ def main(scenarios=None):
         if scenarios is None:
             demo = DemoService(tools[0])
             desktop.use_demo(demo)
-            tools = []
+            desktop.demo = demo
+            tools = tools[1:]
         desktop.start()
         app = run(desktop, *tools)
         # A program that is meant to keep running must still be running.

@@ -232,6 +232,18 @@ TEST(IcuDateTime, RelativeTimeTakesTheLargestWholeUnit)
               QStringLiteral("3 hours ago"));
 }
 
+// A session with no language set runs in the POSIX locale; one of a unit is still singular.
+TEST(IcuDateTime, ThePosixLocaleReadsOneUnitInTheSingular)
+{
+    for (const QString &locale : {QStringLiteral("C"), QStringLiteral("POSIX")}) {
+        SCOPED_TRACE(locale.toStdString());
+        EXPECT_EQ(IcuDateTime::formatElapsed(sample.addSecs(-90), sample, locale),
+                  QStringLiteral("1 minute ago"));
+        EXPECT_EQ(IcuDateTime::formatRelative(sample.addSecs(-2 * 3600), sample, locale),
+                  QStringLiteral("2 hours ago"));
+    }
+}
+
 TEST(IcuDateTime, AMomentThatHasPassedNeverReadsAsFuture)
 {
     const QString locale = QStringLiteral("en_US");

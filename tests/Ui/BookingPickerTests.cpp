@@ -9,6 +9,8 @@
 #include "support/BookingSessions.h"
 #include "support/ManualClock.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
@@ -89,6 +91,36 @@ TEST(ConflictPickerViewTest, AColumnOfOneIgnoresClicksAndShowsNoMarks)
     QSignalSpy spy(&model, &ConflictPickerViewModel::changed);
     QTest::mouseClick(rows(dialog).at(0), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 0);
+}
+
+// A screen reader hears each row by its session and time and presses it; Tab shows a ring on
+// the row it reaches.
+TEST(ConflictPickerViewTest, RowsAreNamedPressableAndShowTheirFocus)
+{
+    ConflictPickerViewModel model(
+        {named(candidate("A", hour(18), hour(20), 0), "Pickleball Open Play : 3.0-3.5 DUPR"),
+         named(candidate("B", hour(18, 30), hour(20), 1), "Drills & Skills")},
+        {named(candidate("N1", hour(19), hour(21), 1), "Beginner Open Play")}, true);
+    ConflictPickerDialog dialog(model);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    SessionRowButton *second = rows(dialog).at(1);
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(second);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->text(QAccessible::Name).startsWith(QStringLiteral("Drills & Skills, ")))
+        << row->text(QAccessible::Name).toStdString();
+    ASSERT_NE(row->actionInterface(), nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&model] { return model.selectedPrevId() == QStringLiteral("B"); }, 2000));
+
+    rows(dialog).at(0)->setFocus();
+    QTest::keyClick(rows(dialog).at(0), Qt::Key_Tab);
+    auto *focused = qobject_cast<SessionRowButton *>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    const QColor ring = focused->grab().toImage().pixelColor(0, focused->height() / 2);
+    EXPECT_EQ(ring, focused->palette().color(QPalette::Highlight));
 }
 
 TEST(ConflictPickerAlertTest, TheWaitingQuestionBlocksTheOtherWindowsAndStopClosesIt)

@@ -4,6 +4,7 @@
 #include "ViewModels/Calendar/CalendarSettingsViewModel.h"
 #include "Views/Settings/Calendar/CalendarSettingsView.h"
 #include "Views/Settings/Calendar/DeleteCalendarEventsConfirmView.h"
+#include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/DontAskAgainToggle.h"
 #include "Views/Settings/Components/RowActivatingLabeledContent.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
@@ -12,6 +13,7 @@
 #include "support/QtPrinting.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -236,6 +238,19 @@ TEST_F(CalendarFreshFolderTest, AllowAccessGrantsPollsAndFillsThePicker)
         << picker.width() << " px wide";
 }
 
+// Opened by a sync to ask for access, the page hands the keyboard to Allow Access: Return
+// presses it.
+TEST_F(CalendarFreshFolderTest, AllowAccessTakesTheFocusAndReturnPressesIt)
+{
+    appState.setSettingsHighlight(Highlight::calendarPermission);
+    const auto shown = page();
+    shown->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown->window()));
+    QTRY_VERIFY_WITH_TIMEOUT(shown->accessButton()->hasFocus(), 5000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(shown->calendarStatus(), Status::fullAccess);
+}
+
 TEST_F(CalendarFreshFolderTest, AnUnusableFolderIsDeniedAndOpensItsNearestFolder)
 {
     // The tests run as root, which ignores mode bits: a file where a folder belongs stops it.
@@ -261,6 +276,10 @@ TEST_F(CalendarPageTest, ThePickerIsDisabledWhileMoving)
 
     EXPECT_FALSE(shown->accountPicker()->isEnabled());
     EXPECT_TRUE(shown->movingLine()->isVisible());
+    const auto *spinner = shown->movingLine()->findChild<BusyIndicator *>();
+    ASSERT_NE(spinner, nullptr);
+    const int firstAngle = spinner->angle();
+    QTRY_VERIFY_WITH_TIMEOUT(spinner->angle() != firstAngle, 1000);
     held.open();
     EXPECT_TRUE(shown->accountPicker()->isEnabled());
     EXPECT_FALSE(shown->movingLine()->isVisible());

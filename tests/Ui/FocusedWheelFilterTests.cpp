@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -40,6 +41,16 @@ QWidget *spinBox()
 {
     auto *made = new QSpinBox;
     made->setValue(5);
+    return made;
+}
+
+QWidget *tabBar()
+{
+    auto *made = new QTabBar;
+    for (const char *club : {"Home Club", "Elmstead", "Quenbrook"})
+        made->addTab(QString::fromUtf8(club));
+    made->setCurrentIndex(1);
+    made->setFocusPolicy(Qt::StrongFocus);
     return made;
 }
 
@@ -105,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
             "TimeField", timeField,
             [](QWidget &widget) { return static_cast<QTimeEdit &>(widget).time().toString(); }},
         WheelCase{"SpinBox", spinBox,
-                  [](QWidget &widget) { return static_cast<QSpinBox &>(widget).text(); }}),
+                  [](QWidget &widget) { return static_cast<QSpinBox &>(widget).text(); }},
+        WheelCase{"TabBar", tabBar,
+                  [](QWidget &widget) {
+                      return QString::number(static_cast<QTabBar &>(widget).currentIndex());
+                  }}),
     [](const ::testing::TestParamInfo<WheelCase> &param) { return std::string(param.param.name); });
 
 } // namespace

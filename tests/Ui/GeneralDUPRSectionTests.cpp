@@ -214,6 +214,8 @@ TEST_F(DUPRSection, TheTabsSwitchTheRowsAndTypedRatingsReachTheSettings)
 
 TEST_F(DUPRSection, TheHelpButtonOpensAndClosesATextOnlyPopover)
 {
+    EXPECT_EQ(section->helpButton()->accessibleName(),
+              QStringLiteral("Where do I find my DUPR ID?"));
     section->helpButton()->click();
     DUPRIdHelpView *help = section->idHelp();
     ASSERT_NE(help, nullptr);

@@ -9,6 +9,8 @@
 #include "Views/Settings/General/StartupSettingsSectionView.h"
 #include "Views/Settings/General/UpdatesSettingsSectionView.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -104,6 +106,35 @@ TEST_F(StartupSection, LaunchAtLoginWritesTheAutostartEntry)
     section->launchAtLogin()->checkBox()->click();
     EXPECT_FALSE(QFile::exists(loginItems.entryPath()));
     EXPECT_FALSE(section->launchAtLogin()->isOn());
+}
+
+// A screen reader's Toggle flips the state without a click: it writes the entry all the same,
+// and what the page shows afterwards is the stored state.
+TEST_F(StartupSection, TheAccessibleToggleActionWritesTheAutostartEntry)
+{
+    auto section = makeSection();
+    QAccessibleInterface *box =
+        QAccessible::queryAccessibleInterface(section->launchAtLogin()->checkBox());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(QFile::exists(loginItems.entryPath()));
+    auto again = makeSection();
+    EXPECT_TRUE(again->launchAtLogin()->isOn());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(QFile::exists(loginItems.entryPath()));
+}
+
+TEST_F(StartupSection, TheAccessibleToggleActionTurnsBackgroundSyncOn)
+{
+    auto section = makeSection();
+    QAccessibleInterface *box =
+        QAccessible::queryAccessibleInterface(section->backgroundSync()->toggle());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(config.backgroundSyncEnabled());
+    EXPECT_TRUE(section->backgroundSync()->picker()->isVisible());
 }
 
 TEST_F(StartupSection, AFailedRegistrationShowsRedTextAndTheToggleGoesBack)

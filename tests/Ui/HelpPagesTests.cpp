@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -509,6 +510,15 @@ TEST_F(HelpPagesTest, ContactRowsRunTheirActions)
                     return new BugReportView(bugReportModel(true, true), defaults, &page);
                 },
         });
+    // Each Open says what it opens.
+    QSet<QString> openNames;
+    for (const QPushButton *open : view.findChildren<QPushButton *>()) {
+        if (open->objectName().startsWith(QStringLiteral("open:"))) {
+            EXPECT_EQ(open->accessibleName(), QStringLiteral("Open ") + open->objectName().mid(5));
+            openNames.insert(open->accessibleName());
+        }
+    }
+    EXPECT_GE(openNames.size(), 7);
     view.findChild<QPushButton *>(QStringLiteral("open:Documentation"))->click();
     view.findChild<QPushButton *>(QStringLiteral("open:Email the Developer"))->click();
     view.findChild<QPushButton *>(QStringLiteral("open:PayPal"))->click();

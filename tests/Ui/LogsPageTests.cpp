@@ -302,6 +302,9 @@ TEST_F(LogsPageTest, ALongOutputIsLaidOutOnlyWhereItIsSeen)
     const auto *output = page->findChild<QPlainTextEdit *>(QStringLiteral("outputText"));
     ASSERT_TRUE(output);
     EXPECT_EQ(output->toPlainText(), entry.output);
+    EXPECT_EQ(output->accessibleName(), QStringLiteral("Output"));
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("activityList"))->accessibleName(),
+              QStringLiteral("Activity"));
     int laidOut = 0;
     for (QTextBlock block = output->document()->begin(); block.isValid(); block = block.next())
         laidOut += block.layout()->lineCount() > 0 ? 1 : 0;

@@ -6,10 +6,13 @@
 #include "Views/SymbolIcons.h"
 #include "Views/TrayIconEngine.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -20,6 +23,26 @@ protected:
     int installs = 0;
     MenuBarIconView icon{model, [this](QSystemTrayIcon &) { ++installs; }};
 };
+
+// A host opening the item's menu is the right click; the menu then loses its only entry, which
+// makes the host close it at once, and gets it back for the next click. It never shows one.
+TEST_F(MenuBarIconViewTest, OpeningTheHostMenuRightClicksAndEmptiesIt)
+{
+    QMenu &menu = icon.hostMenu();
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_FALSE(menu.actions().first()->isVisible());
+    QSignalSpy clicks(&icon.tray(), &QSystemTrayIcon::activated);
+    Q_EMIT menu.aboutToShow();
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first().first().value<QSystemTrayIcon::ActivationReason>(),
+              QSystemTrayIcon::Context);
+    EXPECT_TRUE(menu.actions().isEmpty());
+    // Opened twice for one click ("opened" and AboutToShow), it syncs twice at most and stays
+    // empty until the entry comes back.
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&menu] { return menu.actions().size() == 1; }, 3000));
+}
 
 TEST_F(MenuBarIconViewTest, TwelveDistinctSpinnerFramesMadeOnce)
 {

@@ -9,11 +9,14 @@
 #include "Views/MenuBarView.h"
 #include "Views/MenuRowButton.h"
 #include "Views/MenuToggleRow.h"
+#include "Views/Settings/Components/BusyIndicator.h"
+#include "Views/TintedSymbol.h"
 #include "support/BookingSessions.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -141,6 +145,25 @@ TEST_F(MenuBarViewTest, ThePickerFaceTakesThePanelAndCancelBringsTheMenuBack)
     EXPECT_TRUE(view.syncRow()->isVisibleTo(&view));
 }
 
+// One face replaces the other without the panel's window ever leaving the screen: a popup taken
+// off it, even for a moment, is closed for good.
+TEST_F(MenuBarViewTest, TheFacesSwapWithoutThePanelLeavingTheScreen)
+{
+    using namespace BookingSessions;
+    appState.setHasMissedSessions(true);
+    engine.missed.candidates = {candidate("A", hour(18), hour(19, 30), 0)};
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy shown(view.windowHandle(), &QWindow::visibleChanged);
+    QTest::mouseClick(view.bookMissedRow(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.picker() != nullptr; }, 2000));
+    EXPECT_TRUE(view.picker()->isVisible());
+    model.picker()->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.syncRow()->isVisible(); }, 2000));
+    EXPECT_TRUE(shown.isEmpty()) << "the panel's window was hidden " << shown.size() << " times";
+    EXPECT_TRUE(view.isVisible());
+}
+
 // The bar fades in and out while the column opens and closes around it, and it eases to each
 // value; the value and the visibility are right at once, only their showing takes time.
 TEST_F(MenuBarViewTest, ProgressShowsOnlyWhileSyncingAndEasesToEachValue)
@@ -227,6 +250,7 @@ TEST_F(MenuBarViewTest, TheRowUnderThePointerIsHighlighted)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     MenuRowButton *row = view.logsRow();
     EXPECT_FALSE(row->isHighlighted());
+    QCursor::setPos(row->mapToGlobal(QPoint(5, 5)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(row->isHighlighted());
@@ -240,10 +264,17 @@ TEST_F(MenuBarViewTest, TheRowUnderThePointerIsHighlighted)
     QTest::mouseRelease(row, Qt::LeftButton);
 }
 
+// The pointer moves onto the row: the cursor is there and the row hears of it.
 void enter(QWidget *row)
 {
+    QCursor::setPos(row->mapToGlobal(QPoint(5, 5)));
     QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(row, &event);
+}
+
+bool isAccent(const QColor &color, const QWidget &view)
+{
+    return color == view.palette().color(QPalette::Highlight);
 }
 
 QColor backgroundOf(QWidget *row)
@@ -310,6 +341,100 @@ TEST_F(MenuBarViewTest, ACheckMarkKeepsItsContrastOnTheHighlight)
                 std::max(strongest, std::abs(picture.pixelColor(x, y).lightness() - boxLightness));
     EXPECT_GE(strongest, 100);
     capture(QStringLiteral("hovered-checkbox"));
+}
+
+// A face of the panel swapped under the pointer leaves no leave for the row that came back under
+// it: the row sees for itself that the pointer has gone.
+TEST_F(MenuBarViewTest, AHighlightWhoseLeaveWentMissingGoesWithThePointer)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuRowButton *quit = view.quitRow();
+    enter(quit);
+    ASSERT_TRUE(quit->isHighlighted());
+    QCursor::setPos(view.mapToGlobal(QPoint(view.width() + 40, view.height() + 40)));
+    EXPECT_TRUE(QTest::qWaitFor([quit] { return !quit->isHighlighted(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isAccent(backgroundOf(quit), view); }, 1000));
+}
+
+// Only the pointer's highlight fades; a press shows and goes at once.
+TEST_F(MenuBarViewTest, APressHighlightsTheRowAtOnce)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuRowButton *row = view.settingsRow();
+    QCursor::setPos(view.mapToGlobal(QPoint(view.width() + 40, view.height() + 40)));
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, row->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    EXPECT_TRUE(isAccent(backgroundOf(row), view));
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, row->mapToGlobal(inside),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
+    EXPECT_FALSE(isAccent(backgroundOf(row), view));
+    EXPECT_EQ(backgroundOf(row), backgroundOf(view.logsRow()));
+}
+
+// Tab shows where the keyboard is: a ring in the accent colour around the focused row.
+TEST_F(MenuBarViewTest, TheKeyboardFocusShowsARing)
+{
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.syncRow()->setFocus();
+    QTest::keyClick(view.syncRow(), Qt::Key_Tab);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_NE(focused, view.syncRow());
+    auto *row = qobject_cast<MenuRowButton *>(focused);
+    ASSERT_NE(row, nullptr);
+    const QImage picture = row->grab().toImage();
+    EXPECT_TRUE(isAccent(picture.pixelColor(0, row->height() / 2), view));
+    EXPECT_TRUE(isAccent(picture.pixelColor(row->width() / 2, 0), view));
+    EXPECT_FALSE(isAccent(view.quitRow()->grab().toImage().pixelColor(0, 5), view));
+    capture(QStringLiteral("keyboard-focus"));
+}
+
+// On the highlight a row's symbol turns white with its text.
+TEST_F(MenuBarViewTest, TheSymbolTurnsWhiteWithTheText)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MenuRowButton *row = view.syncRow();
+    enter(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isAccent(backgroundOf(row), view); }, 1000));
+    const QImage symbol = view.syncSymbol()->grab().toImage();
+    int inked = 0;
+    int white = 0;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            const QColor pixel = symbol.pixelColor(x, y);
+            if (isAccent(pixel, view))
+                continue;
+            ++inked;
+            if (pixel.lightness() > 200)
+                ++white;
+        }
+    }
+    ASSERT_GT(inked, 0);
+    EXPECT_GT(white * 2, inked);
+}
+
+// The running Book Missed row turns a spinner that moves.
+TEST_F(MenuBarViewTest, TheRunningBookMissedRowSpins)
+{
+    appState.setHasMissedSessions(true);
+    appState.setIsBookingMissed(true);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    BusyIndicator *spinner = view.bookMissedSpinner();
+    ASSERT_TRUE(spinner->isVisible());
+    EXPECT_FALSE(view.bookMissedRow()->findChild<TintedSymbol *>()->isVisible());
+    const QImage first = spinner->grab().toImage();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->grab().toImage() != first; }, 1000));
+    appState.setIsBookingMissed(false);
+    EXPECT_FALSE(spinner->isVisible());
 }
 
 TEST_F(MenuBarViewTest, TheMenuTextFollowsTheOffsetUpToTheLargestSize)

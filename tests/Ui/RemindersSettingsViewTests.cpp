@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -168,6 +169,19 @@ TEST_F(RemindersPageTest, ADayRowHidesAndShowsItsControlsWithTheirValuesKept)
     EXPECT_EQ(tuesday->startEdit()->time(), QTime(21, 30));
     EXPECT_EQ(tuesday->maxPerDay()->currentText(), QStringLiteral("5"));
     EXPECT_TRUE(config.weekdaySchedule().value(QStringLiteral("tuesday")).enabled);
+}
+
+// Fourteen time fields read alike without their day: each is named for its day and end.
+TEST_F(RemindersPageTest, EachTimeFieldIsNamedForItsDay)
+{
+    auto page = makePage();
+    QStringList names;
+    for (DayScheduleRowView *row : page->dayRows())
+        names << row->startEdit()->accessibleName() << row->endEdit()->accessibleName();
+    EXPECT_EQ(names.size(), 14);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 14);
+    EXPECT_EQ(page->dayRows()[2]->startEdit()->accessibleName(), QStringLiteral("Tuesday from"));
+    EXPECT_EQ(page->dayRows()[2]->endEdit()->accessibleName(), QStringLiteral("Tuesday to"));
 }
 
 struct AccessCase

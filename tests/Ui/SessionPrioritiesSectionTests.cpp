@@ -16,6 +16,8 @@
 #include "Views/Settings/Reminders/SessionCalendarView.h"
 #include "Views/Settings/Reminders/SessionPriorityInfoView.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
@@ -294,6 +296,58 @@ TEST_F(PrioritiesSectionTest, ARowOpensItsDatesSheetAndItsInfoPopover)
     ASSERT_EQ(popovers.size(), 1);
     EXPECT_TRUE(popovers.first()->isVisible());
     popovers.first()->close();
+}
+
+// Every interface under `node`, depth first.
+void collect(QAccessibleInterface *node, QList<QAccessibleInterface *> &found)
+{
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface *child = node->child(index);
+        if (!child)
+            continue;
+        found.append(child);
+        collect(child, found);
+    }
+}
+
+// A screen reader walking down from the list reaches each row's check box and both buttons, each
+// named for its session type, and the check box's toggle asks the owner as a click does.
+TEST_F(PrioritiesSectionTest, TheListsRowsAndTheirControlsAreNamedOnTheAccessibilityTree)
+{
+    config.setHomeClubId(club.id);
+    signIn();
+    listWeeks();
+    auto section = makeSection();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model.runningTasks() == 0; }, 10'000));
+    SessionPriorityListView *list = section->homeList();
+    ASSERT_FALSE(list->rows().isEmpty());
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(QAccessible::Name), QStringLiteral("Session Priorities"));
+    QList<QAccessibleInterface *> found;
+    collect(root, found);
+    const auto named = [&found](const QString &name, std::optional<QAccessible::Role> role =
+                                                         std::nullopt) -> QAccessibleInterface * {
+        for (QAccessibleInterface *node : found) {
+            if (node->text(QAccessible::Name) == name && (!role || node->role() == *role))
+                return node;
+        }
+        return nullptr;
+    };
+    for (SessionPriorityRowView *row : list->rows()) {
+        const QString name = row->item()->info().displayName;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(named(QStringLiteral("Dates of ") + name), nullptr);
+        EXPECT_NE(named(QStringLiteral("About ") + name), nullptr);
+        EXPECT_NE(named(name, QAccessible::CheckBox), nullptr);
+    }
+    const BotConfigStore::PriorityRow item = list->rows().first()->item();
+    const bool wasOn = item->enabled();
+    QAccessibleInterface *box = named(item->info().displayName, QAccessible::CheckBox);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_NE(item->enabled(), wasOn);
 }
 
 // MARK: rows, chips and badges

@@ -1,5 +1,6 @@
 #include "Ui/Screenshot.h"
 #include "ViewModels/Shell/ShellFixture.h"
+#include "Views/AppFont.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Booking/PageForm.h"
 #include "Views/Settings/Components/BusyIndicator.h"
@@ -15,6 +16,7 @@
 #include "Views/Settings/Components/WarningBannerView.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/TintedSymbol.h"
 #include "support/PlaceholderPage.h"
 
 #include <QCheckBox>
@@ -157,6 +159,12 @@ TEST_F(SettingsComponentsTest, TextFollowsTheOffset)
     ASSERT_NE(title, labels.end());
     EXPECT_EQ((*title)->font().pixelSize(), 21);
     EXPECT_EQ((*title)->font().weight(), QFont::Bold);
+    // The warning symbol is as tall as the large title at this size, and follows a change.
+    EXPECT_EQ(shown->warningSymbol()->height(),
+              AppFont::font(TextStyle::largeTitle, 8).pixelSize());
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), 0);
+    EXPECT_EQ(shown->warningSymbol()->height(),
+              AppFont::font(TextStyle::largeTitle, 0).pixelSize());
 }
 
 // Pictures for review at the smallest, default and largest text sizes.

@@ -107,7 +107,8 @@ TEST_F(SettingsDisplayControlsTest, InfoTipShowsItsTextAsTooltipAndPopover)
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *field = new QLineEdit;
-    auto *tip = new InfoTip(text, defaults);
+    auto *tip = new InfoTip(QStringLiteral("Background sync"), text, defaults);
+    EXPECT_EQ(tip->accessibleName(), QStringLiteral("More info about Background sync"));
     column->addWidget(field);
     column->addWidget(tip);
     window.show();
@@ -115,7 +116,6 @@ TEST_F(SettingsDisplayControlsTest, InfoTipShowsItsTextAsTooltipAndPopover)
     QTextDocument shown;
     shown.setHtml(tip->toolTip());
     EXPECT_EQ(shown.toPlainText(), text);
-    EXPECT_EQ(tip->accessibleName(), QStringLiteral("More info"));
     EXPECT_EQ(tip->accessibleDescription(), text);
     EXPECT_FALSE(tip->isPresented());
 

@@ -3,6 +3,7 @@
 #include "Views/AppActivationService.h"
 #include "Views/DocumentationWindowService.h"
 #include "Views/OndrelApp.h"
+#include "Views/Palette.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/SettingsArrowKeyService.h"
 #include "Views/Settings/SettingsFindBar.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -91,6 +94,8 @@ TEST_F(SettingsViewTest, SidebarHistoryAndPageFollowTheState)
     EXPECT_EQ(shown.sidebarItems().size(), 9);
     EXPECT_EQ(shown.sidebarItems().first()->parentWidget()->width(), SettingsView::sidebarWidth);
     EXPECT_EQ(shown.backButton()->toolTip(), QStringLiteral("Back  Ctrl+← or Ctrl+["));
+    EXPECT_EQ(shown.backButton()->accessibleName(), QStringLiteral("Back"));
+    EXPECT_EQ(shown.forwardButton()->accessibleName(), QStringLiteral("Forward"));
     EXPECT_EQ(shown.forwardButton()->toolTip(), QStringLiteral("Forward  Ctrl+→ or Ctrl+]"));
     EXPECT_FALSE(shown.backButton()->isEnabled());
 
@@ -227,6 +232,56 @@ TEST_F(SettingsViewTest, FindableRowsScrollOnceAndLeaveWithTheirPage)
 
     appState.setSettingsSelectedTab(SettingsTab::general);
     EXPECT_TRUE(appState.settingsFindTargets.isEmpty());
+}
+
+// The current match is drawn in the palette's yellow, reaching 3 points beyond its block on every
+// side, under the block's own content.
+TEST_F(SettingsViewTest, TheFindHighlightReachesBeyondItsBlockInThePalettesYellow)
+{
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto *block = new QLabel(QStringLiteral("Booking window"));
+    block->setFixedHeight(40);
+    column->addWidget(block);
+    Findable::attach(*block, appState, QStringLiteral("block"), {block->text()});
+    page.resize(300, 100);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    appState.setSettingsFindQuery(QStringLiteral("booking"));
+    appState.setSettingsFindCurrentId(QStringLiteral("block"));
+    QTest::qWait(10);
+    const QImage picture = page.grab().toImage();
+    const QColor background = page.palette().color(QPalette::Window);
+    const QPoint middle = block->geometry().center();
+    const QColor beside = picture.pixelColor(block->geometry().left() - 2, middle.y());
+    const QColor outside = picture.pixelColor(block->geometry().left() - 5, middle.y());
+    EXPECT_NE(beside, background);
+    EXPECT_EQ(outside, background);
+    QColor expected = Palette::color(Palette::NamedColor::yellow);
+    expected.setAlphaF(0.45F);
+    const auto over = [&](int channel, int base) {
+        return static_cast<int>(std::lround(channel * 0.45 + base * 0.55));
+    };
+    EXPECT_NEAR(beside.red(), over(expected.red(), background.red()), 3);
+    EXPECT_NEAR(beside.green(), over(expected.green(), background.green()), 3);
+    EXPECT_NEAR(beside.blue(), over(expected.blue(), background.blue()), 3);
+}
+
+// Blocks that a page registers after the query changed count at once, without Return.
+TEST_F(SettingsViewTest, TheFindCountFollowsBlocksRegisteredLater)
+{
+    SettingsView &shown = show();
+    appState.setSettingsFindVisible(true);
+    appState.setSettingsFindQuery(QStringLiteral("widget"));
+    QTest::qWait(10);
+    EXPECT_EQ(shown.findBar()->count()->text(), QStringLiteral("No matches"));
+    QLabel late(QStringLiteral("New widget"), shown.page());
+    Findable::attach(late, appState, QStringLiteral("late"), {late.text()});
+    late.show();
+    QTest::qWait(10);
+    EXPECT_EQ(shown.findBar()->count()->text(), QStringLiteral("1 of 1"));
 }
 
 TEST_F(SettingsViewTest, TwoWindowsFollowTheTextSizeTogether)

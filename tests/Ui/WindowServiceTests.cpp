@@ -133,6 +133,28 @@ TEST_F(WindowServiceTest, TheAppStaysRegularWhileAnotherTitledWindowIsShown)
     EXPECT_EQ(activation.mode(), Mode::menuBarOnly);
 }
 
+// Escape from a field that has no use for it closes the window, as Ctrl+W does; the close path
+// still commits the field.
+TEST_F(WindowServiceTest, EscapeClosesTheSettingsAndTheDocumentationWindow)
+{
+    AppSettingsWindowService withField(
+        activation, [](AppStore &, BotConfigStore &store) { return new FieldPage(store); });
+    withField.open(appState, config, SettingsTab::general);
+    documentation.open();
+    settle();
+    auto *page = withField.window()->findChild<FieldPage *>();
+    ASSERT_NE(page, nullptr);
+    QTest::keyClick(page->field, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(withField.window(), nullptr);
+
+    ASSERT_NE(documentation.window(), nullptr);
+    QWidget *inside = documentation.window()->focusWidget();
+    QTest::keyClick(inside ? inside : documentation.window(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(documentation.window(), nullptr);
+}
+
 TEST_F(WindowServiceTest, TheOneRecheckASecondLaterFindsTheOtherWindowGone)
 {
     settings.open(appState, config, SettingsTab::general);

@@ -303,6 +303,8 @@ LogsSettingsViewModel::LogsSettingsViewModel(LogStore &logStore,
           &LogStore::pendingUndoEntryIdsChanged, &LogStore::revertsInFlightChanged}) {
         connect(&m_logStore, signal, this, &LogsSettingsViewModel::changed);
     }
+    if (!m_logStore.entries().isEmpty())
+        m_newestID = m_logStore.entries().first().id;
 }
 
 void LogsSettingsViewModel::setSelectedID(const std::optional<QUuid> &id)
@@ -447,6 +449,18 @@ void LogsSettingsViewModel::applyFind(const QString &query)
     setSelectedID(newest == entries.end() ? std::nullopt : std::optional<QUuid>(newest->id));
 }
 
+void LogsSettingsViewModel::entryCountChanged()
+{
+    const auto &entries = m_logStore.entries();
+    const std::optional<QUuid> newest =
+        entries.isEmpty() ? std::nullopt : std::optional<QUuid>(entries.first().id);
+    const bool wasOnNewest = m_selectedID && m_selectedID == m_newestID;
+    m_newestID = newest;
+    // A run still writing its entry has no outcome to show yet.
+    if (wasOnNewest && newest != m_selectedID && !entries.first().isRunning)
+        setSelectedID(newest);
+}
+
 QString LogsSettingsViewModel::baseTitle(const QString &title)
 {
     const qsizetype separator = title.indexOf(titleSeparator);
@@ -463,10 +477,13 @@ LogsSettingsViewModel::ResultIcon LogsSettingsViewModel::resultIcon(const LogEnt
         summary.contains(QStringLiteral("Issues"))) {
         return {problem, PaletteRole::orange};
     }
-    for (const auto *word : {"Nothing", "Cancelled", "Stopped"}) {
+    for (const auto *word : {"Nothing", "Stopped"}) {
         if (summary.contains(QLatin1String(word)))
             return {neutral, PaletteRole::secondaryText};
     }
+    // A picker's Cancel writes "Book Now cancelled": a cancelled run all the same.
+    if (summary.contains(QLatin1String("Cancelled"), Qt::CaseInsensitive))
+        return {neutral, PaletteRole::secondaryText};
     if (entry.success)
         return {QStringLiteral("checkmark.circle.fill"), PaletteRole::green};
     return {QStringLiteral("xmark.circle.fill"), PaletteRole::red};

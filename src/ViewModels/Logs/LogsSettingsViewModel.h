@@ -72,6 +72,11 @@ public:
 
     // Keeps a still-visible selection, else selects the newest visible entry.
     void applyFind(const QString &query);
+    // The log's entry count changed: a selection that was on the newest entry moves to the entry
+    // that is now the newest when that one is finished (the outcome of the run the member was
+    // waiting for); a selection further down, or a run still writing, leaves it where it is. The
+    // find text is applied afterwards, as on every count change.
+    void entryCountChanged();
 
     static QString baseTitle(const QString &title);
     static ResultIcon resultIcon(const LogEntry &entry);
@@ -116,6 +121,8 @@ private:
     QString m_zoneId;
     QString m_localeId;
     std::optional<QUuid> m_selectedID;
+    // The newest entry when the count last changed, or when the model was made.
+    std::optional<QUuid> m_newestID;
     QString m_findQuery;
     bool m_isSelectMode = false;
     QSet<QUuid> m_checkedIDs;

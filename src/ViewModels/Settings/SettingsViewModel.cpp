@@ -44,6 +44,8 @@ SettingsViewModel::SettingsViewModel(AppStore &appState, BotConfigStore &botConf
     connect(&appState, &AppStore::settingsSelectedTabChanged, this,
             &SettingsViewModel::pageChanged);
     connect(&appState, &AppStore::settingsFindQueryChanged, this, &SettingsViewModel::queryChanged);
+    connect(&appState, &AppStore::settingsFindTargetsChanged, this,
+            &SettingsViewModel::targetsChanged);
     connect(&defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == TextSize::offsetKey)
             Q_EMIT fontSizeOffsetChanged();
@@ -152,6 +154,24 @@ void SettingsViewModel::pageChanged()
     m_botConfig.save(true);
     m_appState.setSettingsFindQuery(QString());
     m_appState.setSettingsFindCurrentId(std::nullopt);
+}
+
+void SettingsViewModel::targetsChanged()
+{
+    // A page that registers its blocks after the query changed (a list rebuilt for it) brings
+    // the first match then; once per turn, however many blocks arrive.
+    if (m_targetsCheckPending || isBlank(m_appState.settingsFindQuery()))
+        return;
+    m_targetsCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_targetsCheckPending = false;
+        const QStringList matches = findMatches();
+        const auto &current = m_appState.settingsFindCurrentId();
+        if (current && matches.contains(*current))
+            return;
+        m_appState.setSettingsFindCurrentId(matches.isEmpty() ? std::nullopt
+                                                              : std::optional(matches.first()));
+    });
 }
 
 void SettingsViewModel::queryChanged()

@@ -57,11 +57,13 @@ Q_SIGNALS:
 private:
     void pageChanged();
     void queryChanged();
+    void targetsChanged();
 
     AppStore &m_appState;
     BotConfigStore &m_botConfig;
     UserDefaults &m_defaults;
     bool m_hasShownContent = false;
+    bool m_targetsCheckPending = false;
 };
 
 namespace SettingsFonts {

@@ -1,11 +1,12 @@
 #include "Views/BookingFlow/SessionRowButton.h"
 
 #include "Views/BookingFlow/PickerStyle.h"
+#include "Views/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,7 +22,7 @@ QLabel *plainLabel(const QFont &font, QWidget *parent)
 } // namespace
 
 SessionRowButton::SessionRowButton(int spacing, QMargins margins, QWidget *parent)
-    : QFrame(parent)
+    : QAbstractButton(parent)
     , m_mark(plainLabel(QFont(), this))
     , m_badge(plainLabel(PickerStyle::font(PickerStyle::Text::caption2, QFont::Bold), this))
     , m_title(plainLabel(PickerStyle::font(PickerStyle::Text::caption, QFont::Medium), this))
@@ -31,6 +32,8 @@ SessionRowButton::SessionRowButton(int spacing, QMargins margins, QWidget *paren
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // The look's background colour, not a button's face.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
 
     m_mark->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -74,27 +77,47 @@ void SessionRowButton::setLook(const Look &look)
     m_time->setStyleSheet(PickerStyle::colorStyle(look.timeColor));
     setOptionalText(m_detail, look.detail, look.detailColor);
     setOptionalText(m_note, look.note, look.noteColor);
+    setAccessibleName(
+        look.timeRange.isEmpty() ? look.title : look.title + QStringLiteral(", ") + look.timeRange);
+    QStringList about;
+    if (look.detail)
+        about.append(*look.detail);
+    if (look.note)
+        about.append(*look.note);
+    setAccessibleDescription(about.join(QStringLiteral(". ")));
 
     QPalette background = palette();
     background.setColor(QPalette::Window, look.background);
     setPalette(background);
 }
 
-void SessionRowButton::mouseReleaseEvent(QMouseEvent *event)
+void SessionRowButton::paintEvent(QPaintEvent *)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QFrame::mouseReleaseEvent(event);
+    if (!FocusRing::shows(*this))
+        return;
+    QPainter painter(this);
+    FocusRing::paint(painter, rect(), PickerStyle::accent(palette()));
 }
 
 void SessionRowButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        Q_EMIT clicked();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
         return;
     }
-    QFrame::keyPressEvent(event);
+    QAbstractButton::keyPressEvent(event);
+}
+
+void SessionRowButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void SessionRowButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void SessionRowButton::setOptionalText(QLabel *label, const std::optional<QString> &text,

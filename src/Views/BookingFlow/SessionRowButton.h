@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QFrame>
 #include <QString>
 
 #include <optional>
@@ -9,9 +9,10 @@
 class QLabel;
 
 // One session row of a booking picker: a mark, the rank badge and title, the time and up to two
-// detail lines; the whole row is one click target, reachable with Tab and pressed with Space or
-// Return.
-class SessionRowButton : public QFrame
+// detail lines; the whole row is one click target, reachable with Tab (which shows its focus
+// ring), pressed with Space or Return or through its accessible press action, and named by its
+// title and time.
+class SessionRowButton : public QAbstractButton
 {
     Q_OBJECT
 public:
@@ -37,12 +38,11 @@ public:
 
     void setLook(const Look &look);
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     static void setOptionalText(QLabel *label, const std::optional<QString> &text,

@@ -1,6 +1,7 @@
 #include "Views/Settings/Findable.h"
 
 #include "Stores/AppStore.h"
+#include "Views/Palette.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -45,6 +46,7 @@ Findable::Findable(QWidget &block, AppStore &appState, QString id, QStringList t
 Findable::~Findable()
 {
     unregisterTarget();
+    delete m_halo.data();
 }
 
 void Findable::setTexts(const QStringList &texts)
@@ -74,7 +76,12 @@ void Findable::registerTarget()
 {
     if (!m_appState)
         return;
-    m_appState->settingsFindTargets.insert(m_id, {m_texts, top()});
+    AppStore::FindTargets &targets = m_appState->settingsFindTargets;
+    const auto known = targets.constFind(m_id);
+    const bool textsChanged = known == targets.cend() || known->texts != m_texts;
+    targets.insert(m_id, {m_texts, top()});
+    if (textsChanged)
+        m_appState->announceSettingsFindTargetsChanged();
     if (m_registered)
         return;
     m_registered = true;
@@ -91,14 +98,16 @@ void Findable::unregisterTarget()
     if (!m_registered)
         return;
     m_registered = false;
-    if (m_appState)
-        m_appState->settingsFindTargets.remove(m_id);
+    if (m_appState && m_appState->settingsFindTargets.remove(m_id) > 0)
+        m_appState->announceSettingsFindTargetsChanged();
     disconnect(m_scrollConnection);
 }
 
 void Findable::findStateChanged()
 {
     m_block.update();
+    if (m_halo)
+        m_halo->update();
     if (!m_appState)
         return;
     const bool current = FindHighlight::isCurrent(m_appState->settingsFindQuery(), m_texts,
@@ -112,39 +121,71 @@ void Findable::findStateChanged()
     });
 }
 
-void Findable::paintHighlight()
+void Findable::paintHighlight(QWidget &surface, const QRectF &area)
 {
     const double alpha = opacity();
     if (alpha <= 0)
         return;
-    QPainter painter(&m_block);
+    QPainter painter(&surface);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor yellow(Qt::yellow);
+    QColor yellow = Palette::color(Palette::NamedColor::yellow);
     yellow.setAlphaF(static_cast<float>(alpha));
     painter.setBrush(yellow);
-    painter.drawRoundedRect(QRectF(m_block.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+void Findable::placeHalo()
+{
+    QWidget *parent = m_block.parentWidget();
+    if (!parent || m_block.isWindow()) {
+        delete m_halo.data();
+        return;
+    }
+    if (!m_halo || m_halo->parentWidget() != parent) {
+        delete m_halo.data();
+        m_halo = new QWidget(parent);
+        m_halo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_halo->installEventFilter(this);
+    }
+    const int reach = highlightReach;
+    m_halo->setGeometry(m_block.geometry().adjusted(-reach, -reach, reach, reach));
+    m_halo->stackUnder(&m_block);
+    m_halo->setVisible(m_block.isVisibleTo(parent));
 }
 
 bool Findable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_halo && watched == m_halo.data()) {
+        if (event->type() == QEvent::Paint)
+            paintHighlight(*m_halo, QRectF(m_halo->rect()));
+        return false;
+    }
     if (watched != &m_block)
         return false;
     switch (event->type()) {
     case QEvent::Show:
         registerTarget();
+        placeHalo();
         break;
     case QEvent::Hide:
         unregisterTarget();
+        placeHalo();
         break;
     case QEvent::Move:
     case QEvent::Resize:
         if (m_registered)
             registerTarget();
+        placeHalo();
+        break;
+    case QEvent::ParentChange:
+        placeHalo();
         break;
     case QEvent::Paint:
-        // Before the block's own painting, so the highlight lies behind its children.
-        paintHighlight();
+        // Where the halo underneath cannot show through (no parent to carry it, or a filled
+        // background), the block paints the highlight behind its own children.
+        if (!m_halo || m_block.autoFillBackground())
+            paintHighlight(m_block, QRectF(m_block.rect()));
         break;
     default:
         break;

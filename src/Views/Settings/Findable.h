@@ -10,13 +10,15 @@ class AppStore;
 class QWidget;
 
 // Marks a page block as a find target: it registers its texts and top edge while shown, keeps the
-// edge current as the page moves, paints its highlight behind its children and scrolls into view
-// each time it becomes the current match.
+// edge current as the page moves, paints its highlight behind the block, reaching a little beyond
+// it, and scrolls into view each time it becomes the current match.
 class Findable : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int scrollMargin = 24;
+    // How far the highlight reaches beyond the block on every side.
+    static constexpr int highlightReach = 3;
 
     static Findable *attach(QWidget &block, AppStore &appState, QString id, QStringList texts);
 
@@ -35,9 +37,12 @@ private:
     void registerTarget();
     void unregisterTarget();
     void findStateChanged();
-    void paintHighlight();
+    void paintHighlight(QWidget &surface, const QRectF &area);
+    // The surface under the block, on its parent, that carries the highlight.
+    void placeHalo();
 
     QWidget &m_block;
+    QPointer<QWidget> m_halo;
     QPointer<AppStore> m_appState;
     QString m_id;
     QStringList m_texts;

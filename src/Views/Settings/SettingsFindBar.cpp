@@ -67,8 +67,12 @@ SettingsFindBar::SettingsFindBar(SettingsViewModel &model, QWidget *parent)
     connect(m_close, &QToolButton::clicked, this, [this] { m_model.closeFind(); });
     for (auto signal :
          {&AppStore::settingsFindQueryChanged, &AppStore::settingsFindCurrentIdChanged,
-          &AppStore::settingsSelectedTabChanged})
+          &AppStore::settingsSelectedTabChanged, &AppStore::settingsFindTargetsChanged})
         connect(&appState, signal, this, &SettingsFindBar::refresh);
+    // The window's view model goes before its children do, whose find targets still leave as
+    // they hide: the bar stops listening with it.
+    connect(&model, &QObject::destroyed, this,
+            [this, &appState] { disconnect(&appState, nullptr, this, nullptr); });
     refresh();
 }
 

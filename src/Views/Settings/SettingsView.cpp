@@ -30,9 +30,11 @@ QFrame *divider(QFrame::Shape shape, QWidget *parent)
     return line;
 }
 
-QToolButton *historyButton(const QString &symbol, const QString &tip, QWidget *parent)
+QToolButton *historyButton(const QString &symbol, const QString &name, const QString &tip,
+                           QWidget *parent)
 {
     auto *button = new QToolButton(parent);
+    button->setAccessibleName(name);
     button->setAutoRaise(true);
     button->setIcon(SymbolIconEngine::icon(symbol));
     button->setFixedSize(22, 18);
@@ -105,9 +107,9 @@ QWidget *SettingsView::makeSidebar()
     auto *history = new QHBoxLayout;
     history->setContentsMargins(6, 0, 6, 6);
     history->setSpacing(2);
-    m_back = historyButton(QStringLiteral("chevron.left"), QStringLiteral("Back  Ctrl+← or Ctrl+["),
-                           sidebar);
-    m_forward = historyButton(QStringLiteral("chevron.right"),
+    m_back = historyButton(QStringLiteral("chevron.left"), QStringLiteral("Back"),
+                           QStringLiteral("Back  Ctrl+← or Ctrl+["), sidebar);
+    m_forward = historyButton(QStringLiteral("chevron.right"), QStringLiteral("Forward"),
                               QStringLiteral("Forward  Ctrl+→ or Ctrl+]"), sidebar);
     connect(m_back, &QToolButton::clicked, this, [this] { m_model->goBack(); });
     connect(m_forward, &QToolButton::clicked, this, [this] { m_model->goForward(); });

@@ -117,6 +117,37 @@ TEST_F(LogsModelTest, ApplyFindKeepsAVisibleSelectionElseTakesTheNewest)
     EXPECT_EQ(model.findQuery(), QStringLiteral("gamma"));
 }
 
+// The member watching the newest entry sees the run that ends next; one reading an older entry
+// keeps it.
+TEST_F(LogsModelTest, ASelectionOnTheNewestEntryFollowsANewEntry)
+{
+    const LogEntry older = entry(QStringLiteral("Sync Now — Complete"));
+    const LogEntry newest = entry(QStringLiteral("Book Now — Nothing to book"));
+    add({older, newest});
+    model.entryCountChanged();
+    model.applyFind(QString());
+    ASSERT_EQ(model.selectedID(), newest.id);
+
+    const LogEntry booked = entry(QStringLiteral("Book Now — Booked Next"));
+    add({booked});
+    model.entryCountChanged();
+    model.applyFind(QString());
+    EXPECT_EQ(model.selectedID(), booked.id);
+
+    LogEntry running = entry(QStringLiteral("Sync Now — Running…"));
+    running.isRunning = true;
+    add({running});
+    model.entryCountChanged();
+    model.applyFind(QString());
+    EXPECT_EQ(model.selectedID(), booked.id);
+
+    model.setSelectedID(older.id);
+    add({entry(QStringLiteral("Sync Now — Complete"))});
+    model.entryCountChanged();
+    model.applyFind(QString());
+    EXPECT_EQ(model.selectedID(), older.id);
+}
+
 TEST_F(LogsModelTest, SelectedEntryIsReadFromTheWholeLog)
 {
     const LogEntry hidden = entry(QStringLiteral("Sync Now — Complete"));
@@ -224,7 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Model::PaletteRole::red},
         IconCase{"running", "Sync Now — Running…", true, "checkmark.circle.fill",
                  Model::PaletteRole::green},
-        IconCase{"undoOfCancelled", "Reverted: Book Now — Cancelled", true, neutral, grey}),
+        IconCase{"undoOfCancelled", "Reverted: Book Now — Cancelled", true, neutral, grey},
+        IconCase{"cancelledAtThePicker", "Book Now cancelled", true, neutral, grey},
+        IconCase{"undoOfCancelledAtThePicker", "Reverted: Book Now cancelled", true, neutral,
+                 grey}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 struct RevertCase

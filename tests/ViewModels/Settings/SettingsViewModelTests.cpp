@@ -115,6 +115,28 @@ TEST_F(SettingsViewModelTest, CountStepsAndWrapsThroughThreeMatches)
     EXPECT_EQ(appState.settingsFindCurrentId(), QStringLiteral("low"));
 }
 
+// A page that rebuilds its blocks for the new query (What's New opening the matching releases)
+// registers them after the query changed: the first of them becomes the current match then.
+TEST_F(SettingsViewModelTest, BlocksRegisteredAfterTheQueryBringTheirMatch)
+{
+    typeQuery(QStringLiteral("widget"));
+    EXPECT_EQ(model.findCountText(), QStringLiteral("No matches"));
+    target(QStringLiteral("release:1.4"), QStringLiteral("New widget for the menu"), 40);
+    target(QStringLiteral("release:1.3"), QStringLiteral("Widget fixes"), 90);
+    appState.announceSettingsFindTargetsChanged();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appState.settingsFindCurrentId(), QStringLiteral("release:1.4"));
+    EXPECT_EQ(model.findCountText(), QStringLiteral("1 of 2"));
+
+    // A current match that is still there stays current.
+    appState.stepFind(1);
+    appState.announceSettingsFindTargetsChanged();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.findCountText(), QStringLiteral("2 of 2"));
+}
+
 TEST_F(SettingsViewModelTest, CountTextForBlankAndUnmatchedQueries)
 {
     model.openFind();

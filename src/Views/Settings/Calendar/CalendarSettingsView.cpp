@@ -196,6 +196,8 @@ void CalendarSettingsView::buildPermissions(QVBoxLayout &column)
     texts->addWidget(m_statusText);
     row->addLayout(texts, 1);
     m_accessButton = new QPushButton;
+    // Return presses it as Space does once it has the focus.
+    m_accessButton->setAutoDefault(true);
     row->addWidget(m_accessButton, 0, Qt::AlignVCenter);
     body->addWidget(status);
     connect(m_accessButton, &QPushButton::clicked, this,
@@ -233,6 +235,7 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     auto *movingRow = new QHBoxLayout(m_moving);
     movingRow->setContentsMargins(0, 0, 0, 0);
     movingRow->setSpacing(6);
+    movingRow->addWidget(new BusyIndicator(nullptr, 11), 0, Qt::AlignVCenter);
     movingRow->addWidget(PageForm::label(QStringLiteral("Moving events…"), m_services.defaults,
                                          TextStyle::caption, true));
     m_moving->setVisible(false);
@@ -368,8 +371,12 @@ void CalendarSettingsView::scrollToPermissionsIfNeeded()
 {
     if (!accessButtonOutlined() || m_calendarStatus == AuthorizationStatus::fullAccess)
         return;
-    QTimer::singleShot(scrollDelay, this,
-                       [this] { Motion::scrollToTop(*m_scrollArea, *m_anchor); });
+    QTimer::singleShot(scrollDelay, this, [this] {
+        Motion::scrollToTop(*m_scrollArea, *m_anchor);
+        // The page was opened to ask for this: the keyboard is ready to press it.
+        if (m_accessButton->isVisible())
+            m_accessButton->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void CalendarSettingsView::accessButtonPressed()

@@ -1,8 +1,10 @@
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 
+#include "Platform/UserDefaults.h"
+#include "ViewModels/TextSize.h"
 #include "Views/AppFont.h"
 #include "Views/Settings/Components/DontAskAgainToggle.h"
-#include "Views/SymbolIcons.h"
+#include "Views/TintedSymbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,7 @@ ConfirmationSheetView::ConfirmationSheetView(ConfirmationRequest request,
     : QDialog(parent)
     , m_request(std::move(request))
     , m_preferences(preferences)
+    , m_defaults(defaults)
     , m_toggle(new DontAskAgainToggle(defaults, this))
     , m_confirm(new QPushButton(m_request.confirmTitle, this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
@@ -41,12 +44,17 @@ ConfirmationSheetView::ConfirmationSheetView(ConfirmationRequest request,
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *symbol = new QLabel(this);
-    const int symbolSize = AppFont::font(TextStyle::largeTitle, 0).pixelSize();
-    symbol->setPixmap(SymbolIcons::pixmap(
-        QStringLiteral("exclamationmark.triangle.fill"), symbolSize,
-        m_request.isDestructive ? QColor(0xff, 0x95, 0x00) : QColor(0xff, 0xcc, 0x00)));
-    top->addWidget(symbol, 0, Qt::AlignTop);
+    placeSymbol();
+    top->addWidget(m_symbol, 0, Qt::AlignTop);
+    connect(&defaults, &UserDefaults::valueChanged, this, [this, top](const QString &key) {
+        if (key != TextSize::offsetKey)
+            return;
+        QWidget *old = m_symbol;
+        placeSymbol();
+        // The layout hands back the item that held the old symbol.
+        delete top->replaceWidget(old, m_symbol);
+        delete old;
+    });
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     QLabel *title = plainLabel(m_request.title, this);
@@ -71,6 +79,16 @@ ConfirmationSheetView::ConfirmationSheetView(ConfirmationRequest request,
     m_confirm->setDefault(!m_request.isDestructive);
     connect(m_cancel, &QPushButton::clicked, this, &ConfirmationSheetView::reject);
     connect(m_confirm, &QPushButton::clicked, this, &ConfirmationSheetView::confirm);
+}
+
+void ConfirmationSheetView::placeSymbol()
+{
+    const int size =
+        AppFont::font(TextStyle::largeTitle, TextSize::storedOffset(m_defaults)).pixelSize();
+    m_symbol = new TintedSymbol(size, this);
+    m_symbol->setSymbol(QStringLiteral("exclamationmark.triangle.fill"),
+                        m_request.isDestructive ? QColor(0xff, 0x95, 0x00)
+                                                : QColor(0xff, 0xcc, 0x00));
 }
 
 ConfirmationSheetView *ConfirmationSheetView::ask(ConfirmationRequest request,

@@ -7,6 +7,7 @@
 class DontAskAgainToggle;
 class QLabel;
 class QPushButton;
+class TintedSymbol;
 class UserDefaults;
 
 // The shared confirmation sheet: a window-modal dialog. A destructive request cannot be confirmed
@@ -28,14 +29,19 @@ public:
     DontAskAgainToggle *dontAskAgain() const { return m_toggle; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // The warning symbol, as tall as the large-title text at the stored text size.
+    TintedSymbol *warningSymbol() const { return m_symbol; }
 
     void reject() override;
 
 private:
     void confirm();
+    void placeSymbol();
 
     ConfirmationRequest m_request;
     ConfirmationPreferenceStore &m_preferences;
+    UserDefaults &m_defaults;
+    TintedSymbol *m_symbol = nullptr;
     DontAskAgainToggle *m_toggle;
     QPushButton *m_confirm;
     QPushButton *m_cancel;

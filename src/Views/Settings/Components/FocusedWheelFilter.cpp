@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QWheelEvent>
 
 namespace {
@@ -16,6 +17,7 @@ bool isValueControl(const QWidget &widget)
 {
     return qobject_cast<const QComboBox *>(&widget) ||
            qobject_cast<const QAbstractSpinBox *>(&widget) ||
+           qobject_cast<const QTabBar *>(&widget) ||
            qobject_cast<const NumberStepperView *>(&widget);
 }
 

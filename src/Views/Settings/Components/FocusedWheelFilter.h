@@ -6,8 +6,8 @@ class QScrollArea;
 class QWidget;
 
 // Keeps the mouse wheel from changing a value while the member scrolls a page: over a menu
-// picker, stepper or time field without keyboard focus, the wheel scrolls the page instead. One
-// filter for the whole application, so rows a page adds later are covered too.
+// picker, stepper, time field or tab bar without keyboard focus, the wheel scrolls the page
+// instead. One filter for the whole application, so rows a page adds later are covered too.
 class FocusedWheelFilter : public QObject
 {
     Q_OBJECT

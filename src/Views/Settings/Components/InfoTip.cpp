@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-InfoTip::InfoTip(const QString &text, UserDefaults &defaults, QWidget *parent)
+InfoTip::InfoTip(const QString &subject, const QString &text, UserDefaults &defaults,
+                 QWidget *parent)
     : QToolButton(parent)
     , m_text(text)
     , m_defaults(defaults)
@@ -20,7 +21,7 @@ InfoTip::InfoTip(const QString &text, UserDefaults &defaults, QWidget *parent)
     setIcon(SymbolIcons::pixmap(QStringLiteral("info.circle"), 12, Palette::secondaryText(*this)));
     // Wrapped as escaped rich text, so the tooltip shows the text as given and wraps it.
     setToolTip(QStringLiteral("<p>%1</p>").arg(m_text.toHtmlEscaped()));
-    setAccessibleName(QStringLiteral("More info"));
+    setAccessibleName(QStringLiteral("More info about ") + subject);
     setAccessibleDescription(m_text);
     connect(this, &QToolButton::clicked, this, &InfoTip::present);
     TabAccessible::install(*this, [this] { present(); });

@@ -8,7 +8,8 @@
 class UserDefaults;
 
 // The information button after a setting's label: the explanation as its tooltip, and in a
-// pop-over on a click or on Return. The pop-over starts closed each time the tip is made.
+// pop-over on a click or on Return. The pop-over starts closed each time the tip is made. A screen
+// reader hears which setting it explains ("More info about Launch at Login").
 class InfoTip : public QToolButton
 {
     Q_OBJECT
@@ -16,7 +17,8 @@ public:
     static constexpr int popoverTextWidth = 240;
     static constexpr int popoverPadding = 10;
 
-    InfoTip(const QString &text, UserDefaults &defaults, QWidget *parent = nullptr);
+    InfoTip(const QString &subject, const QString &text, UserDefaults &defaults,
+            QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     bool isPresented() const;

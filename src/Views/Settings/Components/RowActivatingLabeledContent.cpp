@@ -40,7 +40,7 @@ QWidget *RowActivatingLabeledContent::textLabelSide(const QString &label,
     row->setSpacing(4);
     row->addWidget(text, 0, Qt::AlignVCenter);
     if (info)
-        row->addWidget(new InfoTip(*info, defaults, side), 0, Qt::AlignVCenter);
+        row->addWidget(new InfoTip(label, *info, defaults, side), 0, Qt::AlignVCenter);
     row->addStretch(1);
     return side;
 }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -39,7 +40,8 @@ SectionChipView::SectionChipView(const TitleSectionConfig &config, UserDefaults 
     m_handle->installEventFilter(this);
     m_toggle->setAccessibleName(QStringLiteral("Show %1").arg(displayName(config.section)));
     m_toggle->setEnabled(!isLocked(config.section));
-    connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) {
+    // A screen reader's toggle changes the box without a click: it counts as the member's.
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         m_config.visible = on;
         refresh();
         Q_EMIT visibilityChanged(on);
@@ -113,7 +115,10 @@ void SectionChipView::paintEvent(QPaintEvent *)
 
 void SectionChipView::refresh()
 {
-    m_toggle->setChecked(m_config.visible);
+    {
+        const QSignalBlocker quiet(m_toggle);
+        m_toggle->setChecked(m_config.visible);
+    }
     m_name->setForegroundRole(m_config.visible ? QPalette::WindowText : QPalette::PlaceholderText);
     update();
 }

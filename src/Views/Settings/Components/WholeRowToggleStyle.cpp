@@ -3,6 +3,7 @@
 #include "Views/Settings/Components/TabAccessible.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 
 WholeRowToggleStyle::WholeRowToggleStyle(const QString &label, UserDefaults &defaults,
                                          const std::optional<QString> &info, QWidget *parent)
@@ -10,7 +11,9 @@ WholeRowToggleStyle::WholeRowToggleStyle(const QString &label, UserDefaults &def
     , m_box(static_cast<QCheckBox *>(content()))
 {
     m_box->setAccessibleName(label);
-    connect(m_box, &QCheckBox::clicked, this, &WholeRowToggleStyle::toggled);
+    // Every way the member flips it counts: a click, a key, or a screen reader's toggle action,
+    // which changes the state without a click.
+    connect(m_box, &QCheckBox::toggled, this, &WholeRowToggleStyle::toggled);
     TabAccessible::install(*m_box, [this] { m_box->click(); });
 }
 
@@ -21,7 +24,9 @@ bool WholeRowToggleStyle::isOn() const
 
 void WholeRowToggleStyle::setOn(bool on)
 {
+    const QSignalBlocker quiet(m_box);
     m_box->setChecked(on);
+    m_box->update();
 }
 
 void WholeRowToggleStyle::activate()

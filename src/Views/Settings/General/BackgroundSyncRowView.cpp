@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 BackgroundSyncRowView::BackgroundSyncRowView(bool syncEnabled, int interval, UserDefaults &defaults,
                                              QWidget *parent)
@@ -40,7 +41,7 @@ BackgroundSyncRowView::BackgroundSyncRowView(bool syncEnabled, int interval, Use
     auto *titleGroup = new QHBoxLayout;
     titleGroup->setSpacing(4);
     titleGroup->addWidget(m_title);
-    titleGroup->addWidget(new InfoTip(info, defaults, this));
+    titleGroup->addWidget(new InfoTip(m_title->text(), info, defaults, this));
     row->addLayout(titleGroup);
     row->addStretch(1);
     row->addWidget(m_every);
@@ -49,7 +50,8 @@ BackgroundSyncRowView::BackgroundSyncRowView(bool syncEnabled, int interval, Use
 
     setSyncEnabled(syncEnabled);
     setInterval(interval);
-    connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) {
+    // A screen reader's toggle changes the box without a click: it counts as the member's.
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         refreshShown();
         Q_EMIT syncEnabledToggled(on);
     });
@@ -64,7 +66,10 @@ QString BackgroundSyncRowView::label(int minutes)
 
 void BackgroundSyncRowView::setSyncEnabled(bool on)
 {
-    m_toggle->setChecked(on);
+    {
+        const QSignalBlocker quiet(m_toggle);
+        m_toggle->setChecked(on);
+    }
     refreshShown();
 }
 

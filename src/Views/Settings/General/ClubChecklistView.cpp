@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,7 +77,8 @@ void ClubChecklistView::addRow(const Club &club, UserDefaults &defaults)
     layout->addWidget(row.symbol, 0, Qt::AlignVCenter);
     layout->addWidget(row.box, 0, Qt::AlignVCenter);
     layout->addWidget(row.label, 1, Qt::AlignVCenter);
-    connect(row.box, &QCheckBox::clicked, this,
+    // A screen reader's toggle changes the box without a click: it counts as the member's.
+    connect(row.box, &QCheckBox::toggled, this,
             [this, clubId](bool checked) { setTicked(clubId, checked); });
     TabAccessible::install(*row.box, [this, clubId] { activate(clubId); });
     m_rows.append(row);
@@ -172,7 +174,10 @@ void ClubChecklistView::refreshRows()
         row.symbol->setVisible(showsSymbol);
         // A club that is selected though it may not be ticked keeps a box, so it can be taken out.
         row.box->setVisible(!showsSymbol || state.selected);
-        row.box->setChecked(state.selected);
+        {
+            const QSignalBlocker quiet(row.box);
+            row.box->setChecked(state.selected);
+        }
         row.box->setEnabled(state.selected || state.canTick());
         row.box->setToolTip(state.atLimit ? ClubChoices::limitTooltip(m_limit) : QString());
         QPalette labelPalette = row.label->palette();

@@ -86,7 +86,8 @@ void ClubSectionView::buildOtherClubs(AppStore &appState, UserDefaults &defaults
     title->setTextFormat(Qt::PlainText);
     AppFont::apply(*title, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     headingRow->addWidget(title, 0, Qt::AlignVCenter);
-    headingRow->addWidget(new InfoTip(otherClubsInfo, defaults, heading), 0, Qt::AlignVCenter);
+    headingRow->addWidget(new InfoTip(title->text(), otherClubsInfo, defaults, heading), 0,
+                          Qt::AlignVCenter);
     headingRow->addStretch(1);
     column->addWidget(heading);
 

@@ -128,7 +128,7 @@ void DUPRSettingsSectionView::buildHeader(UserDefaults &defaults)
     auto *header = new QHBoxLayout;
     header->setSpacing(4);
     header->addWidget(title());
-    header->addWidget(new InfoTip(headerInfo, defaults, this));
+    header->addWidget(new InfoTip(QStringLiteral("DUPR"), headerInfo, defaults, this));
     header->addStretch(1);
     outer->insertLayout(0, header);
 }
@@ -176,6 +176,7 @@ void DUPRSettingsSectionView::buildDuprIdRows(AppStore &appState, UserDefaults &
     m_helpButton->setAutoRaise(true);
     m_helpButton->setIcon(SymbolIconEngine::icon(QStringLiteral("questionmark.circle")));
     m_helpButton->setToolTip(QStringLiteral("Where do I find my DUPR ID?"));
+    m_helpButton->setAccessibleName(m_helpButton->toolTip());
     m_lookUpButton = new QPushButton(QStringLiteral("Look Up"), controls);
     m_lookUpButton->setAutoDefault(false);
     controlRow->addWidget(m_idField);

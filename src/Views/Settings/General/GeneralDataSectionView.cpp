@@ -93,7 +93,7 @@ void GeneralDataSectionView::buildBackupRow(AppStore &appState)
     m_export = button(QStringLiteral("Export…"), backup);
     m_import = button(QStringLiteral("Import…"), backup);
     row->addWidget(label);
-    row->addWidget(new InfoTip(backupInfo, m_defaults, backup));
+    row->addWidget(new InfoTip(label->text(), backupInfo, m_defaults, backup));
     row->addStretch(1);
     row->addWidget(m_export);
     row->addWidget(m_import);
@@ -124,7 +124,7 @@ void GeneralDataSectionView::buildLogsBlock(AppStore &appState)
     m_clearLogs = button(QStringLiteral("Clear Logs…"), block);
     TabAccessible::installNoReturn(*m_clearLogs);
     first->addWidget(label);
-    first->addWidget(new InfoTip(logsInfo, m_defaults, block));
+    first->addWidget(new InfoTip(label->text(), logsInfo, m_defaults, block));
     first->addStretch(1);
     first->addWidget(m_clearLogs);
     lines->addLayout(first);
@@ -195,6 +195,7 @@ void GeneralDataSectionView::buildRestoreRow(AppStore &appState)
     TabAccessible::installNoReturn(*m_restore);
     row->addWidget(m_restore);
     row->addWidget(new InfoTip(
+        QStringLiteral("Restore to Defaults"),
         QStringLiteral("Resets all settings except your Velocour login, and turns every warning "
                        "back on."),
         m_defaults, restore));

@@ -17,7 +17,7 @@ InfoTip *addInfo(FormSection &section, const QString &text, UserDefaults &defaul
     row->setSpacing(4);
     layout->removeWidget(section.title());
     row->addWidget(section.title(), 0, Qt::AlignVCenter);
-    auto *tip = new InfoTip(text, defaults, header);
+    auto *tip = new InfoTip(section.title()->text(), text, defaults, header);
     row->addWidget(tip, 0, Qt::AlignVCenter);
     row->addStretch(1);
     layout->insertWidget(0, header);

@@ -123,7 +123,7 @@ QWidget *TitleFormatSectionView::captionWithInfo(const QString &text, const QStr
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(caption(text, line), 0, Qt::AlignVCenter);
-    row->addWidget(new InfoTip(info, m_defaults, line), 0, Qt::AlignVCenter);
+    row->addWidget(new InfoTip(text, info, m_defaults, line), 0, Qt::AlignVCenter);
     row->addStretch(1);
     return line;
 }

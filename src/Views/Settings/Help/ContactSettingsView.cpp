@@ -152,6 +152,7 @@ QWidget *ContactSettingsView::contactRow(const QString &icon, const QString &col
     row->addLayout(texts, 1);
     auto *open = new QPushButton(QStringLiteral("Open"));
     open->setObjectName(QStringLiteral("open:") + title);
+    open->setAccessibleName(QStringLiteral("Open ") + title);
     const auto run = [action = std::move(action)] {
         if (action)
             action();

@@ -450,6 +450,7 @@ QWidget *LogDetailView::outputArea(const LogEntry &entry) const
     // short one.
     auto *text = new QPlainTextEdit;
     text->setObjectName(QStringLiteral("outputText"));
+    text->setAccessibleName(QStringLiteral("Output"));
     text->setReadOnly(true);
     text->setFrameShape(QFrame::NoFrame);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -159,6 +159,7 @@ QWidget *LogsSettingsView::buildListColumn()
     stack->addWidget(divider(Qt::Horizontal));
 
     m_list->setObjectName(QStringLiteral("activityList"));
+    m_list->setAccessibleName(QStringLiteral("Activity"));
     m_list->setModel(m_entries);
     m_list->setItemDelegate(m_delegate);
     m_list->setHeaderHidden(true);
@@ -339,6 +340,7 @@ void LogsSettingsView::entriesChanged()
     if (count == m_entryCount)
         return;
     m_entryCount = count;
+    m_model->entryCountChanged();
     if (m_appState)
         applyFind(m_appState->settingsFindQuery());
 }

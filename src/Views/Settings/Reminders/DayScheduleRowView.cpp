@@ -32,6 +32,9 @@ DayScheduleRowView::DayScheduleRowView(QString day, RemindersPageModel &model,
         DayScheduleTimes::pickerFormat(QLocale().timeFormat(QLocale::ShortFormat));
     for (QTimeEdit *edit : {m_start, m_end})
         edit->setDisplayFormat(shortTime);
+    const QString dayTitle = DayScheduleTimes::dayTitle(m_day);
+    m_start->setAccessibleName(dayTitle + QStringLiteral(" from"));
+    m_end->setAccessibleName(dayTitle + QStringLiteral(" to"));
     for (const int number : ReminderOptionTexts::maxPerDayChoices())
         m_maxPerDay->addItem(QString::number(number), number);
     m_maxPerDay->setFixedWidth(70);

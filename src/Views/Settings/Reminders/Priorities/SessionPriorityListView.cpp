@@ -7,6 +7,7 @@
 #include "Views/Settings/Reminders/Priorities/SessionPriorityListModel.h"
 #include "Views/Settings/Reminders/Priorities/SessionPriorityRowView.h"
 
+#include <QAccessibleWidget>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -19,6 +20,23 @@ namespace {
 constexpr int cellPadding = SessionPriorityRows::rowSpacing / 2;
 constexpr int sideMargin = 8;
 
+// Qt reads an item view's cells from its model and never reaches widgets placed on them; here the
+// rows are widgets (a check box and two buttons each), so a screen reader reads the list as the
+// widgets it holds.
+QAccessibleInterface *listOfRowWidgets(const QString &key, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return nullptr;
+    if (key == QLatin1String("SessionPriorityListView"))
+        return new QAccessibleWidget(widget, QAccessible::List);
+    // The viewport, which holds the rows, is read as the plain widget it is as well.
+    if (key == QLatin1String("QWidget") &&
+        qobject_cast<SessionPriorityListView *>(widget->parentWidget()))
+        return new QAccessibleWidget(widget, QAccessible::Client);
+    return nullptr;
+}
+
 } // namespace
 
 SessionPriorityListView::SessionPriorityListView(Context context, QWidget *parent)
@@ -26,6 +44,12 @@ SessionPriorityListView::SessionPriorityListView(Context context, QWidget *paren
     , m_context(context)
     , m_model(new SessionPriorityListModel(this))
 {
+    static const bool readAsWidgets = [] {
+        QAccessible::installFactory(listOfRowWidgets);
+        return true;
+    }();
+    Q_UNUSED(readAsWidgets);
+    setAccessibleName(QStringLiteral("Session Priorities"));
     setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::InternalMove);
@@ -86,6 +110,7 @@ void SessionPriorityListView::rebuild()
     for (int row = 0; row < m_visible.size(); ++row) {
         const BotConfigStore::PriorityRow &item = m_visible.at(row);
         auto *cell = new QWidget();
+        cell->setAccessibleName(item->info().displayName);
         auto *layout = new QVBoxLayout(cell);
         layout->setContentsMargins(sideMargin, cellPadding, sideMargin, cellPadding);
         auto *rowView = new SessionPriorityRowView(item, m_catalog, now, m_context.defaults, cell);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,8 +56,14 @@ SessionPriorityRowView::SessionPriorityRowView(BotConfigStore::PriorityRow item,
 
     m_toggle = new QCheckBox(this);
     m_toggle->setChecked(m_item->enabled());
-    m_toggle->setAccessibleName(m_item->info().displayName);
-    connect(m_toggle, &QCheckBox::clicked, this, [this] {
+    const QString name = m_item->info().displayName;
+    m_toggle->setAccessibleName(name);
+    // A click, a key or a screen reader's toggle: the box shows the stored state until the
+    // owner has changed it.
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
+        if (on == m_item->enabled())
+            return;
+        const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(m_item->enabled());
         Q_EMIT toggleRequested();
     });
@@ -67,14 +74,17 @@ SessionPriorityRowView::SessionPriorityRowView(BotConfigStore::PriorityRow item,
 
     m_dates =
         iconButton(QStringLiteral("calendar"), QStringLiteral("Show dates for this session type"));
+    m_dates->setAccessibleName(QStringLiteral("Dates of ") + name);
     m_dates->setEnabled(hasSessions());
     connect(m_dates, &QToolButton::clicked, this, &SessionPriorityRowView::calendarRequested);
     layout->addWidget(m_dates, 0, Qt::AlignTop);
     m_info = iconButton(QStringLiteral("info.circle"), QStringLiteral("About this session type"));
+    m_info->setAccessibleName(QStringLiteral("About ") + name);
     connect(m_info, &QToolButton::clicked, this, &SessionPriorityRowView::infoRequested);
     layout->addWidget(m_info, 0, Qt::AlignTop);
 
     connect(m_item.get(), &PriorityItem::enabledChanged, this, [this](bool enabled) {
+        const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(enabled);
         refreshName();
     });
