@@ -26,6 +26,10 @@ AppServices::AppServices()
     , velocour(http, sessionAttributes, requestGate, DebugLogService::shared(), keychain, defaults,
                clock)
     , korvel(http, KorvelDUPRService::defaultBase())
+    , tasks([](const QString &what, const QString &error) {
+        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("settings"),
+                                      what + QStringLiteral(" failed: ") + error);
+    })
     , settingsWindow(activation, SettingsView::factory(defaults))
     , documentation(activation, DocumentationWindowService::documentationFactory(defaults),
                     DocumentationWindowService::firstTopicId())

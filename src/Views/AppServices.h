@@ -6,6 +6,7 @@
 #include "Platform/LibsecretSecretStore.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/OwnedTasks.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemRandomSource.h"
 #include "Platform/SystemSleeper.h"
@@ -62,6 +63,9 @@ public:
     BotConfigStore config;
     VelocourService velocour;
     KorvelDUPRService korvel;
+    // The work settings pages start and that may outlive the page: look-ups, removals, clearings,
+    // backups. Declared before the windows, so it outlives every page.
+    OwnedTasks tasks;
     AppActivationService activation;
     AppSettingsWindowService settingsWindow;
     DocumentationWindowService documentation;

@@ -100,6 +100,7 @@ SettingsPages::Collaborators OndrelApp::pageCollaborators()
         .fileReveal = services.fileReveal,
         .http = services.curl,
         .documentation = services.documentation,
+        .tasks = services.tasks,
         .homePath = QDir::homePath(),
     };
 }

@@ -31,15 +31,14 @@ GeneralSettingsView::Services generalServices(const Collaborators &c)
     return {c.defaults,      c.loginItems,    c.calendarFolder.reminders(),
             c.logStore,      c.clock,         c.korvel,
             c.notifications, c.confirmations, c.debugLog,
-            c.fileReveal,    c.homePath};
+            c.fileReveal,    c.tasks,         c.homePath};
 }
 
 RemindersSettingsView::Services remindersServices(const Collaborators &c)
 {
-    return {c.confirmations, c.eventStoreAccess,
-            c.sleeper,       c.calendarFolder.reminders(),
-            c.logStore,      c.clock,
-            c.defaults,      c.calendarFolder.rootPath()};
+    return {
+        c.confirmations, c.eventStoreAccess, c.sleeper, c.calendarFolder.reminders(), c.logStore,
+        c.clock,         c.defaults,         c.tasks,   c.calendarFolder.rootPath()};
 }
 
 CalendarSettingsView::Services calendarServices(const Collaborators &c)

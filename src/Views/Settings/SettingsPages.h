@@ -14,6 +14,7 @@ class KorvelDUPRService;
 class LoginItemService;
 class LogStore;
 class NotificationCenter;
+class OwnedTasks;
 class SessionCatalogCacheStore;
 class SessionStore;
 class Sleeper;
@@ -43,6 +44,7 @@ struct Collaborators
     FileRevealService &fileReveal;
     HTTPService &http;
     DocumentationWindowService &documentation;
+    OwnedTasks &tasks;
     QString homePath;
 };
 
