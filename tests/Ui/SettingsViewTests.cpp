@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -110,7 +111,7 @@ TEST_F(SettingsViewTest, SidebarHistoryAndPageFollowTheState)
 TEST_F(SettingsViewTest, ArrowKeysDriveOnlyTheSettingsWindow)
 {
     SettingsView &shown = show();
-    ASSERT_TRUE(SettingsArrowKeyService::isInstalled());
+    ASSERT_NE(shown.findChild<SettingsArrowKeyService *>(), nullptr);
     shown.sidebarItems().first()->setFocus();
     ctrl(Qt::Key_Up);
     EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::general);
@@ -142,6 +143,15 @@ TEST_F(SettingsViewTest, ArrowKeysDriveOnlyTheSettingsWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     ctrl(Qt::Key_Left, Qt::NoModifier, &box);
     EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::logs);
+}
+
+// A closed settings window leaves no key filter behind that still drives its state.
+TEST_F(SettingsViewTest, TheArrowKeyFilterGoesWithItsView)
+{
+    const QPointer<SettingsArrowKeyService> filter = show().findChild<SettingsArrowKeyService *>();
+    ASSERT_FALSE(filter.isNull());
+    view.reset();
+    EXPECT_TRUE(filter.isNull());
 }
 
 TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)

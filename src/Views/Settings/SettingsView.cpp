@@ -154,9 +154,10 @@ void SettingsView::addShortcuts()
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    SettingsArrowKeyService::setSettingsWindow(window(), m_model->appState());
-    m_model->contentFirstShown([appState = &m_model->appState()] {
-        SettingsArrowKeyService::install(*appState, [] { return SettingsTabs::allCases(); });
+    // The filter is this view's child, so it goes with the view.
+    m_model->contentFirstShown([this] {
+        new SettingsArrowKeyService(*this, m_model->appState(),
+                                    [] { return SettingsTabs::allCases(); });
     });
 }
 
