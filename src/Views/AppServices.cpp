@@ -30,7 +30,7 @@ AppServices::AppServices()
         DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("settings"),
                                       what + QStringLiteral(" failed: ") + error);
     })
-    , settingsWindow(activation, SettingsView::factory(defaults))
+    , settingsWindow(activation, SettingsView::factory(defaults, settingsPages))
     , documentation(activation, DocumentationWindowService::documentationFactory(defaults),
                     DocumentationWindowService::firstTopicId())
 {}

@@ -25,6 +25,7 @@
 #include "Views/AppActivationService.h"
 #include "Views/AppSettingsWindowService.h"
 #include "Views/DocumentationWindowService.h"
+#include "Views/Settings/SettingsPageFactory.h"
 
 // The objects the whole running program shares, over the member's own files, secret store and
 // network, built once by the application and handed out from there. Each is made after those it
@@ -67,6 +68,8 @@ public:
     // backups. Declared before the windows, so it outlives every page.
     OwnedTasks tasks;
     AppActivationService activation;
+    // Filled by the app once the stores exist, before any settings window opens.
+    SettingsPageFactory settingsPages;
     AppSettingsWindowService settingsWindow;
     DocumentationWindowService documentation;
 };

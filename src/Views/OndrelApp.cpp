@@ -210,7 +210,7 @@ void OndrelApp::buildShell()
     AppServices &services = *m_services;
     UserDefaults &defaults = services.defaults;
     BotConfigStore &config = services.config;
-    SettingsPages::registerAll(pageCollaborators());
+    SettingsPages::registerAll(services.settingsPages, pageCollaborators());
     buildUpdater();
     SyncService &engine = *m_syncEngine;
     AppSettingsWindowService &settingsWindow = services.settingsWindow;

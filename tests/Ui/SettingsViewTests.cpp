@@ -51,16 +51,11 @@ public:
 class SettingsViewTest : public ShellFixture
 {
 protected:
-    SettingsViewTest()
-    {
-        PlaceholderPage::standInForSettingsPages();
-        commands = OndrelApp::makeCommands(&owner, defaults, documentation);
-    }
-    ~SettingsViewTest() override { PlaceholderPage::clearSettingsPages(); }
+    SettingsViewTest() { commands = OndrelApp::makeCommands(&owner, defaults, documentation); }
 
     SettingsView &show()
     {
-        view = std::make_unique<SettingsView>(appState, config, defaults, commands);
+        view = std::make_unique<SettingsView>(appState, config, defaults, pages, commands);
         view->resize(680, 500);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -78,6 +73,7 @@ protected:
         return page ? page->title() : QString();
     }
 
+    SettingsPageFactory pages = PlaceholderPage::settingsPages();
     QObject owner;
     AppActivationService activation;
     DocumentationWindowService documentation{activation, PlaceholderPage::documentationFactory(),
@@ -175,9 +171,8 @@ TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 
 TEST_F(SettingsViewTest, FindBarKeys)
 {
-    SettingsPageFactory::registerPage(SettingsTab::logs, [](AppStore &state, BotConfigStore &) {
-        return new RowsPage(state, 30);
-    });
+    pages.registerPage(SettingsTab::logs,
+                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 30); });
     SettingsView &shown = show();
     appState.setSettingsSelectedTab(SettingsTab::logs);
     ctrl(Qt::Key_G);
@@ -202,9 +197,8 @@ TEST_F(SettingsViewTest, FindBarKeys)
 
 TEST_F(SettingsViewTest, FindableRowsScrollOnceAndLeaveWithTheirPage)
 {
-    SettingsPageFactory::registerPage(SettingsTab::logs, [](AppStore &state, BotConfigStore &) {
-        return new RowsPage(state, 60);
-    });
+    pages.registerPage(SettingsTab::logs,
+                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 60); });
     appState.setSettingsSelectedTab(SettingsTab::logs);
     SettingsView &shown = show();
     auto *page = dynamic_cast<RowsPage *>(shown.page());
@@ -242,7 +236,7 @@ TEST_F(SettingsViewTest, FindableRowsScrollOnceAndLeaveWithTheirPage)
 TEST_F(SettingsViewTest, TwoWindowsFollowTheTextSizeTogether)
 {
     show();
-    SettingsView second(appState, config, defaults);
+    SettingsView second(appState, config, defaults, pages);
     defaults.setInteger(QStringLiteral("appFontSizeOffset"), 8);
     EXPECT_EQ(view->font().pixelSize(), 21);
     EXPECT_EQ(second.font().pixelSize(), 21);

@@ -17,6 +17,7 @@ class NotificationCenter;
 class OwnedTasks;
 class SessionCatalogCacheStore;
 class SessionStore;
+class SettingsPageFactory;
 class Sleeper;
 class UserDefaults;
 class VelocourService;
@@ -48,6 +49,6 @@ struct Collaborators
     QString homePath;
 };
 
-void registerAll(const Collaborators &collaborators);
+void registerAll(SettingsPageFactory &pages, const Collaborators &collaborators);
 
 } // namespace SettingsPages
