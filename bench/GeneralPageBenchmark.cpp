@@ -4,6 +4,7 @@
 #include "Platform/KeychainService.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/OwnedTasks.h"
 #include "Platform/Sleeper.h"
 #include "Platform/SystemClock.h"
 #include "Platform/UserDefaults.h"
@@ -62,7 +63,7 @@ public:
     GeneralSettingsView::Services services()
     {
         return {defaults,      loginItems,    reminderSync, logStore, systemClock, korvel,
-                notifications, confirmations, debugLog,     reveal,   path("home")};
+                notifications, confirmations, debugLog,     reveal,   tasks,       path("home")};
     }
 
     QTemporaryDir folder;
@@ -72,6 +73,7 @@ public:
     KeychainService keychain{secrets};
     DebugLogService debugLog{path("logs")};
     LogStore logStore{defaults, debugLog, systemClock};
+    OwnedTasks tasks{OwnedTasks::Report{}};
     BotConfigStore config{path("config.json"), defaults, keychain, logStore, systemClock, sleeper};
     AppStore appState{defaults, systemClock};
     InMemoryEventStoreAccess access;

@@ -90,11 +90,12 @@ void BM_PageSwitchWithSixtyFindableRows(benchmark::State &state)
     BotConfigStore config(folder.filePath(QStringLiteral("config.json")), defaults, keychain,
                           logStore, systemClock, systemSleeper);
     AppStore appState(defaults, systemClock);
+    SettingsPageFactory pages;
     for (const SettingsTab tab : {SettingsTab::contact, SettingsTab::upcoming})
-        SettingsPageFactory::registerPage(tab, [&defaults](AppStore &pageState, BotConfigStore &) {
+        pages.registerPage(tab, [&defaults](AppStore &pageState, BotConfigStore &) {
             return sixtyRows(pageState, defaults);
         });
-    SettingsView view(appState, config, defaults);
+    SettingsView view(appState, config, defaults, pages);
     view.resize(680, 500);
     view.show();
     appState.setSettingsFindVisible(true);
@@ -115,8 +116,6 @@ void BM_PageSwitchWithSixtyFindableRows(benchmark::State &state)
     std::sort(milliseconds.begin(), milliseconds.end());
     state.counters["median_ms"] = milliseconds.at(milliseconds.size() / 2);
     state.counters["targets"] = static_cast<double>(appState.settingsFindTargets.size());
-    for (const SettingsTab tab : {SettingsTab::contact, SettingsTab::upcoming})
-        SettingsPageFactory::registerPage(tab, {});
 }
 BENCHMARK(BM_PageSwitchWithSixtyFindableRows)->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,11 @@ AppServices::AppServices()
     , velocour(http, sessionAttributes, requestGate, DebugLogService::shared(), keychain, defaults,
                clock)
     , korvel(http, KorvelDUPRService::defaultBase())
-    , settingsWindow(activation, SettingsView::factory(defaults))
+    , tasks([](const QString &what, const QString &error) {
+        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("settings"),
+                                      what + QStringLiteral(" failed: ") + error);
+    })
+    , settingsWindow(activation, SettingsView::factory(defaults, settingsPages))
     , documentation(activation, DocumentationWindowService::documentationFactory(defaults),
                     DocumentationWindowService::firstTopicId())
 {}

@@ -6,6 +6,7 @@
 #include "Platform/LibsecretSecretStore.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/OwnedTasks.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemRandomSource.h"
 #include "Platform/SystemSleeper.h"
@@ -24,6 +25,7 @@
 #include "Views/AppActivationService.h"
 #include "Views/AppSettingsWindowService.h"
 #include "Views/DocumentationWindowService.h"
+#include "Views/Settings/SettingsPageFactory.h"
 
 // The objects the whole running program shares, over the member's own files, secret store and
 // network, built once by the application and handed out from there. Each is made after those it
@@ -62,7 +64,12 @@ public:
     BotConfigStore config;
     VelocourService velocour;
     KorvelDUPRService korvel;
+    // The work settings pages start and that may outlive the page: look-ups, removals, clearings,
+    // backups. Declared before the windows, so it outlives every page.
+    OwnedTasks tasks;
     AppActivationService activation;
+    // Filled by the app once the stores exist, before any settings window opens.
+    SettingsPageFactory settingsPages;
     AppSettingsWindowService settingsWindow;
     DocumentationWindowService documentation;
 };

@@ -28,7 +28,6 @@
 #include "Views/MenuBarRightClickService.h"
 #include "Views/MenuBarView.h"
 #include "Views/MessageBoxAlertService.h"
-#include "Views/MessageBoxUpdatePrompt.h"
 #include "Views/PanelPlacement.h"
 #include "Views/Settings/SettingsPages.h"
 #include "Views/TrayAvailabilityWatcher.h"
@@ -100,6 +99,7 @@ SettingsPages::Collaborators OndrelApp::pageCollaborators()
         .fileReveal = services.fileReveal,
         .http = services.curl,
         .documentation = services.documentation,
+        .tasks = services.tasks,
         .homePath = QDir::homePath(),
     };
 }
@@ -187,7 +187,6 @@ void OndrelApp::logLaunch()
 
 void OndrelApp::buildUpdater()
 {
-    static MessageBoxUpdatePrompt updatePrompt;
     AppActivationService &activation = m_services->activation;
     const UpdaterViewModel::Shell shell{
         .hasVisibleTitledWindow =
@@ -201,7 +200,7 @@ void OndrelApp::buildUpdater()
     // "Install and Relaunch" leaves through the same quit path as the Quit command.
     m_updaterViewModel = std::make_unique<UpdaterViewModel>(
         m_appState.get(),
-        Updater::standard(m_services->curl, m_services->defaults, m_services->clock, updatePrompt,
+        Updater::standard(m_services->curl, m_services->defaults, m_services->clock, m_updatePrompt,
                           [this] { quit(); }),
         shell, m_services->notifications, DebugLogService::shared());
     m_updater = std::make_unique<UpdaterViewModelStatus>(*m_updaterViewModel);
@@ -212,7 +211,7 @@ void OndrelApp::buildShell()
     AppServices &services = *m_services;
     UserDefaults &defaults = services.defaults;
     BotConfigStore &config = services.config;
-    SettingsPages::registerAll(pageCollaborators());
+    SettingsPages::registerAll(services.settingsPages, pageCollaborators());
     buildUpdater();
     SyncService &engine = *m_syncEngine;
     AppSettingsWindowService &settingsWindow = services.settingsWindow;
@@ -336,7 +335,7 @@ void OndrelApp::showPanel()
         return;
     // A conflict question waiting behind another window comes forward; the panel opens above it,
     // so its Stop stays in reach.
-    ConflictPickerAlertService::raiseWaiting();
+    m_conflictPicker->raiseWaiting();
     if (m_hasTray)
         placePanel();
     m_panel->show();
@@ -347,7 +346,7 @@ void OndrelApp::showPanel()
 bool OndrelApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panel.get() && event->type() == QEvent::MouseButtonPress)
-        ConflictPickerAlertService::raiseWaiting();
+        m_conflictPicker->raiseWaiting();
     // The panel grows in place when it turns into the Book Missed picker.
     if (watched == m_panel.get() && event->type() == QEvent::Resize && m_hasTray &&
         m_panel->isVisible())

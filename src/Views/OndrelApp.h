@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/MessageBoxUpdatePrompt.h"
 #include "Views/Settings/SettingsPages.h"
 
 #include <QElapsedTimer>
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<TaskSleepService> m_sleeper;
     std::unique_ptr<SyncService> m_syncEngine;
     std::unique_ptr<AppStore> m_appState;
+    MessageBoxUpdatePrompt m_updatePrompt;
     std::unique_ptr<UpdaterViewModel> m_updaterViewModel;
     std::unique_ptr<UpdaterStatus> m_updater;
     std::unique_ptr<MenuBarEngine> m_engine;

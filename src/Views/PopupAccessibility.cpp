@@ -4,24 +4,22 @@
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QList>
-#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
 
-QList<QPointer<QWidget>> &exposedPopups()
-{
-    static QList<QPointer<QWidget>> popups;
-    return popups;
-}
+// The mark lives on the pop-up itself, so the list goes with the widgets and needs no owner.
+const char *const exposedProperty = "ondrelExposedPopup";
 
-// The pop-ups on screen now; other windows the base class lists already.
+// The exposed pop-ups on screen now; other windows the base class lists already.
 QList<QWidget *> shownPopups()
 {
     QList<QWidget *> shown;
-    for (const QPointer<QWidget> &popup : exposedPopups())
-        if (popup && popup->isVisible() && popup->windowType() == Qt::Popup)
-            shown.append(popup);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->property(exposedProperty).toBool() && window->isVisible() &&
+            window->windowType() == Qt::Popup)
+            shown.append(window);
     return shown;
 }
 
@@ -58,12 +56,9 @@ QAccessibleInterface *applicationWithPopups(const QString &, QObject *object)
     return object == qApp ? new ApplicationWithPopups : nullptr;
 }
 
-void installOnce()
+// Installing the same factory again changes nothing.
+void install()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
     QAccessible::installFactory(applicationWithPopups);
     // An interface made before the factory came (a bridge that started early) is made afresh
     // through it on the next query.
@@ -78,10 +73,8 @@ namespace PopupAccessibility {
 
 void expose(QWidget &popup)
 {
-    installOnce();
-    exposedPopups().removeAll(nullptr);
-    if (!exposedPopups().contains(&popup))
-        exposedPopups().append(&popup);
+    install();
+    popup.setProperty(exposedProperty, true);
 }
 
 } // namespace PopupAccessibility

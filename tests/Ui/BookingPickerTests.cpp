@@ -131,23 +131,27 @@ TEST(ConflictPickerAlertTest, TheWaitingQuestionBlocksTheOtherWindowsAndStopClos
     const CancellationToken token;
     QCoro::Task<std::optional<ConflictPickerService::Choice>> asked = service.show(
         {candidate("A", hour(18), hour(20))}, {candidate("N", hour(19), hour(21))}, true, token);
-    ConflictPickerDialog *dialog = ConflictPickerAlertService::waiting();
+    ConflictPickerDialog *dialog = service.waiting();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(QApplication::activeModalWidget(), dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    // The question belongs to the picker that asked it.
+    const ConflictPickerAlertService other;
+    EXPECT_EQ(other.waiting(), nullptr);
+    EXPECT_FALSE(other.raiseWaiting());
     // A click elsewhere (the settings window) and then on the icon brings it back to the front.
     settingsWindow.activateWindow();
-    EXPECT_TRUE(ConflictPickerAlertService::raiseWaiting());
+    EXPECT_TRUE(service.raiseWaiting());
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
 
     token.cancel();
     // The answer arrives through the event loop, as every awaited signal does.
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked.isReady(); }, 1'000));
     EXPECT_EQ(QCoro::waitFor(std::move(asked)), std::nullopt);
-    EXPECT_EQ(ConflictPickerAlertService::waiting(), nullptr);
-    EXPECT_FALSE(ConflictPickerAlertService::raiseWaiting());
+    EXPECT_EQ(service.waiting(), nullptr);
+    EXPECT_FALSE(service.raiseWaiting());
 }
 
 TEST(ConflictPickerAlertTest, AnAnswerComesBackForTheRunToBook)
@@ -155,7 +159,7 @@ TEST(ConflictPickerAlertTest, AnAnswerComesBackForTheRunToBook)
     ConflictPickerAlertService service;
     QCoro::Task<std::optional<ConflictPickerService::Choice>> asked =
         service.show({candidate("A", hour(18), hour(20))}, {}, true, CancellationToken());
-    ConflictPickerDialog *dialog = ConflictPickerAlertService::waiting();
+    ConflictPickerDialog *dialog = service.waiting();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(button(*dialog, QStringLiteral("Book Selected")), Qt::LeftButton);
     const std::optional<ConflictPickerService::Choice> choice = QCoro::waitFor(std::move(asked));

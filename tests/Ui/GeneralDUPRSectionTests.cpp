@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
         client.emplace(service.baseUrl(), service.controlToken());
         korvel.emplace(curl, QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
-        model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
+        model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock, tasks);
         section = std::make_unique<DUPRSettingsSectionView>(appState, config, model, defaults);
         section->resize(560, 260);
         section->show();
@@ -56,10 +56,9 @@ protected:
 
     void TearDown() override { waitForLookUps(); }
 
-    static void waitForLookUps()
+    void waitForLookUps()
     {
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return DUPRSettingsViewModel::runningLookUps() == 0; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }, 10'000));
     }
 
     void fault(int status, int delayMs = 0)
@@ -252,7 +251,7 @@ TEST_P(DUPRSectionRenders, EachStatusAndTheHelp)
                         QStringLiteral("general-dupr-working") + suffix);
     waitForLookUps();
 
-    auto fresh = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
+    auto fresh = std::make_shared<DUPRSettingsViewModel>(*korvel, clock, tasks);
     DUPRSettingsSectionView saved(appState, config, fresh, defaults);
     Screenshot::capture(saved, fitted(saved), QStringLiteral("general-dupr-saved") + suffix);
     saved.helpButton()->click();

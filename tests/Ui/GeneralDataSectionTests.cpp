@@ -69,7 +69,7 @@ protected:
     {
         for (QFileDialog *dialog : openDialogs())
             dialog->reject();
-        ASSERT_TRUE(QTest::qWaitFor([] { return GeneralDataViewModel::runningDialogs() == 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }));
     }
 
     static QList<QFileDialog *> openDialogs()
@@ -93,9 +93,9 @@ protected:
         return found;
     }
 
-    static void finishDialogs()
+    void finishDialogs()
     {
-        ASSERT_TRUE(QTest::qWaitFor([] { return GeneralDataViewModel::runningDialogs() == 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }));
     }
 
     // Clicks Export…, chooses the file in the dialog and confirms it.
@@ -141,9 +141,9 @@ protected:
     int replaced = 0;
     std::shared_ptr<GeneralDataViewModel> makeModel()
     {
-        return std::make_shared<GeneralDataViewModel>(
-            GeneralDataViewModel::Services{config, defaults, confirmations, debugLog, logStore,
-                                           notifications, dialogs, reveal, clock, home.path()});
+        return std::make_shared<GeneralDataViewModel>(GeneralDataViewModel::Services{
+            config, defaults, confirmations, debugLog, logStore, notifications, dialogs, reveal,
+            clock, tasks, home.path()});
     }
 
     std::shared_ptr<GeneralDataViewModel> model = makeModel();

@@ -82,8 +82,8 @@ class GeneralViewTest : public GeneralPageFixture
 protected:
     GeneralSettingsView::Services services()
     {
-        return {defaults,      loginItems,    reminderSync, logStore, clock,      korvel,
-                notifications, confirmations, debugLog,     reveal,   home.path()};
+        return {defaults,      loginItems,    reminderSync, logStore, clock, korvel,
+                notifications, confirmations, debugLog,     reveal,   tasks, home.path()};
     }
 
     std::unique_ptr<GeneralSettingsView> makePage(QSize size = QSize(680, 500))

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -105,10 +104,10 @@ void check(const Host &host, SettingsTab tab, const SettingsPageFactory::Maker &
     // The member changes the text size while the page is open, so the page is built at the
     // default size and follows the change.
     host.defaults.setInteger(TextSize::offsetKey, 0);
-    SettingsPageFactory::registerPage(tab, maker);
-    const auto unregistered = qScopeGuard([tab] { SettingsPageFactory::registerPage(tab, {}); });
+    SettingsPageFactory pages;
+    pages.registerPage(tab, maker);
     host.appState.setSettingsSelectedTab(tab);
-    SettingsView view(host.appState, host.botConfig, host.defaults);
+    SettingsView view(host.appState, host.botConfig, host.defaults, pages);
     view.resize(680, 500);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

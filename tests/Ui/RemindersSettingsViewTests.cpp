@@ -40,7 +40,7 @@ class RemindersPageTest : public RemindersPageFixture
 protected:
     RemindersSettingsView::Services services(EventStoreAccess &shown)
     {
-        return {confirmations, shown, pauses, reminderSync, logStore, clock, defaults, root};
+        return {confirmations, shown, pauses, reminderSync, logStore, clock, defaults, tasks, root};
     }
 
     std::unique_ptr<RemindersSettingsView> makePage(EventStoreAccess &shown)
@@ -309,7 +309,7 @@ TEST_F(ClearingPageTest, AClearingStartedOnAClosedPageRunsToItsEnd)
     auto page = makePage();
     page->clearButton()->click();
     page.reset();
-    QTRY_COMPARE(RemindersSettingsViewModel::runningClearings(), 0);
+    QTRY_COMPARE(tasks.running(), 0);
     EXPECT_EQ(logStore.entries().first().summary, LogSummary::clearRemindersCleared(2));
 }
 

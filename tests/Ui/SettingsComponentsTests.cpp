@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -177,9 +176,8 @@ TEST_P(SettingsScreenshotTest, RendersPagesFindBarControlsAndSheet)
     const int offset = GetParam();
     defaults.setInteger(QStringLiteral("appFontSizeOffset"), offset);
     const QString suffix = QStringLiteral("-offset%1").arg(offset);
-    PlaceholderPage::standInForSettingsPages();
-    const auto cleared = qScopeGuard(&PlaceholderPage::clearSettingsPages);
-    SettingsView view(appState, config, defaults);
+    const SettingsPageFactory pages = PlaceholderPage::settingsPages();
+    SettingsView view(appState, config, defaults, pages);
     for (const SettingsTab tab : SettingsTabs::allCases()) {
         appState.setSettingsSelectedTab(tab);
         const QString name = SettingsTabs::rawValue(tab)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -53,16 +54,11 @@ public:
 class SettingsViewTest : public ShellFixture
 {
 protected:
-    SettingsViewTest()
-    {
-        PlaceholderPage::standInForSettingsPages();
-        commands = OndrelApp::makeCommands(&owner, defaults, documentation);
-    }
-    ~SettingsViewTest() override { PlaceholderPage::clearSettingsPages(); }
+    SettingsViewTest() { commands = OndrelApp::makeCommands(&owner, defaults, documentation); }
 
     SettingsView &show()
     {
-        view = std::make_unique<SettingsView>(appState, config, defaults, commands);
+        view = std::make_unique<SettingsView>(appState, config, defaults, pages, commands);
         view->resize(680, 500);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -80,6 +76,7 @@ protected:
         return page ? page->title() : QString();
     }
 
+    SettingsPageFactory pages = PlaceholderPage::settingsPages();
     QObject owner;
     AppActivationService activation;
     DocumentationWindowService documentation{activation, PlaceholderPage::documentationFactory(),
@@ -115,7 +112,7 @@ TEST_F(SettingsViewTest, SidebarHistoryAndPageFollowTheState)
 TEST_F(SettingsViewTest, ArrowKeysDriveOnlyTheSettingsWindow)
 {
     SettingsView &shown = show();
-    ASSERT_TRUE(SettingsArrowKeyService::isInstalled());
+    ASSERT_NE(shown.findChild<SettingsArrowKeyService *>(), nullptr);
     shown.sidebarItems().first()->setFocus();
     ctrl(Qt::Key_Up);
     EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::general);
@@ -149,6 +146,15 @@ TEST_F(SettingsViewTest, ArrowKeysDriveOnlyTheSettingsWindow)
     EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::logs);
 }
 
+// A closed settings window leaves no key filter behind that still drives its state.
+TEST_F(SettingsViewTest, TheArrowKeyFilterGoesWithItsView)
+{
+    const QPointer<SettingsArrowKeyService> filter = show().findChild<SettingsArrowKeyService *>();
+    ASSERT_FALSE(filter.isNull());
+    view.reset();
+    EXPECT_TRUE(filter.isNull());
+}
+
 TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 {
     show();
@@ -170,9 +176,8 @@ TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 
 TEST_F(SettingsViewTest, FindBarKeys)
 {
-    SettingsPageFactory::registerPage(SettingsTab::logs, [](AppStore &state, BotConfigStore &) {
-        return new RowsPage(state, 30);
-    });
+    pages.registerPage(SettingsTab::logs,
+                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 30); });
     SettingsView &shown = show();
     appState.setSettingsSelectedTab(SettingsTab::logs);
     ctrl(Qt::Key_G);
@@ -197,9 +202,8 @@ TEST_F(SettingsViewTest, FindBarKeys)
 
 TEST_F(SettingsViewTest, FindableRowsScrollOnceAndLeaveWithTheirPage)
 {
-    SettingsPageFactory::registerPage(SettingsTab::logs, [](AppStore &state, BotConfigStore &) {
-        return new RowsPage(state, 60);
-    });
+    pages.registerPage(SettingsTab::logs,
+                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 60); });
     appState.setSettingsSelectedTab(SettingsTab::logs);
     SettingsView &shown = show();
     auto *page = dynamic_cast<RowsPage *>(shown.page());
@@ -287,7 +291,7 @@ TEST_F(SettingsViewTest, TheFindCountFollowsBlocksRegisteredLater)
 TEST_F(SettingsViewTest, TwoWindowsFollowTheTextSizeTogether)
 {
     show();
-    SettingsView second(appState, config, defaults);
+    SettingsView second(appState, config, defaults, pages);
     defaults.setInteger(QStringLiteral("appFontSizeOffset"), 8);
     EXPECT_EQ(view->font().pixelSize(), 21);
     EXPECT_EQ(second.font().pixelSize(), 21);

@@ -1,7 +1,6 @@
 #include "support/PlaceholderPage.h"
 
 #include "Stores/AppStore.h"
-#include "Views/Settings/SettingsPageFactory.h"
 #include "Views/TextStyles.h"
 
 #include <QLabel>
@@ -39,18 +38,14 @@ DocumentationWindowService::PageFactory PlaceholderPage::documentationFactory()
     };
 }
 
-void PlaceholderPage::standInForSettingsPages()
+SettingsPageFactory PlaceholderPage::settingsPages()
 {
+    SettingsPageFactory pages;
     for (const SettingsTab tab : SettingsTabs::allCases())
-        SettingsPageFactory::registerPage(tab, [tab](AppStore &, BotConfigStore &) -> QWidget * {
+        pages.registerPage(tab, [tab](AppStore &, BotConfigStore &) -> QWidget * {
             return new PlaceholderPage(SettingsTabs::rawValue(tab));
         });
-}
-
-void PlaceholderPage::clearSettingsPages()
-{
-    for (const SettingsTab tab : SettingsTabs::allCases())
-        SettingsPageFactory::registerPage(tab, {});
+    return pages;
 }
 
 QString PlaceholderPage::title() const

@@ -2,6 +2,7 @@
 
 #include "Views/AppSettingsWindowService.h"
 #include "Views/DocumentationWindowService.h"
+#include "Views/Settings/SettingsPageFactory.h"
 
 #include <QWidget>
 
@@ -19,9 +20,8 @@ public:
     static PlaceholderPage *forSettings(AppStore &appState);
     static AppSettingsWindowService::PageFactory settingsFactory();
     static DocumentationWindowService::PageFactory documentationFactory();
-    // Stands in for every page of the settings window, until `clearSettingsPages`.
-    static void standInForSettingsPages();
-    static void clearSettingsPages();
+    // Stands in for every page of the settings window.
+    static SettingsPageFactory settingsPages();
 
     QString title() const;
     void setTitle(const QString &title);

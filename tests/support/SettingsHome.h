@@ -2,6 +2,7 @@
 
 #include "Platform/DebugLogService.h"
 #include "Platform/KeychainService.h"
+#include "Platform/OwnedTasks.h"
 #include "Platform/UserDefaults.h"
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
@@ -26,6 +27,11 @@ public:
     KeychainService keychain{secrets};
     DebugLogService debugLog{home.filePath(QStringLiteral("logs"))};
     LogStore logStore{defaults, debugLog, clock};
+    // The owner of the work pages start, as the app has one.
+    OwnedTasks tasks{[this](const QString &what, const QString &error) {
+        debugLog.log(DebugLogService::Level::error, QStringLiteral("settings"),
+                     what + QStringLiteral(" failed: ") + error);
+    }};
     BotConfigStore config{
         home.filePath(QStringLiteral("config.json")), defaults, keychain, logStore, clock, sleeper};
     AppStore appState{defaults, clock};

@@ -10,7 +10,7 @@
 #include "Platform/UserDefaults.h"
 #include "Services/EventStore/CalendarError.h"
 #include "Services/EventStore/EventKitNaming.h"
-#include "Services/Sync/SyncLogService.h"
+#include "Services/EventStore/SyncLogService.h"
 #include "SessionClassifier/SessionTitleFormatter.h"
 #include "Stores/SessionHistoryStore.h"
 

@@ -11,7 +11,7 @@
 #include "Platform/IcuDateTime.h"
 #include "Services/EventStore/EventKitNaming.h"
 #include "Services/EventStore/ReminderError.h"
-#include "Services/Sync/SyncLogService.h"
+#include "Services/EventStore/SyncLogService.h"
 #include "SessionClassifier/ReminderNotes.h"
 #include "SessionClassifier/SessionTitleFormatter.h"
 #include "SessionClassifier/SessionType.h"

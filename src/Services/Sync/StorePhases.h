@@ -2,7 +2,7 @@
 
 #include "Models/Session.h"
 #include "Platform/RunContext.h"
-#include "Services/Sync/SyncDetail.h"
+#include "Services/EventStore/SyncDetail.h"
 #include "Stores/CalendarEventSnapshot.h"
 #include "Stores/LogUndoPayload.h"
 #include "Stores/ReminderSnapshot.h"

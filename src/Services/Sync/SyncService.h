@@ -3,13 +3,13 @@
 #include "Platform/OwnedTasks.h"
 #include "Platform/RunContext.h"
 #include "Services/Booking/BookingService.h"
+#include "Services/EventStore/SyncDetail.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Sync/BookMissedRun.h"
 #include "Services/Sync/BookNowRun.h"
 #include "Services/Sync/ClubSignIn.h"
 #include "Services/Sync/SessionFetch.h"
 #include "Services/Sync/StorePhases.h"
-#include "Services/Sync/SyncDetail.h"
 #include "SessionClassifier/SyncTrigger.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Sync/SleepService.h"
+#include "Services/Booking/SleepService.h"
 
 #include <chrono>
 

@@ -2,7 +2,6 @@
 
 #include "Models/DUPRId.h"
 #include "Platform/Clock.h"
-#include "Platform/DebugLogService.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/KeepingAlive.h"
 #include "Platform/LocalizedError.h"
@@ -15,15 +14,6 @@
 namespace {
 
 const QString separator = QStringLiteral(" · ");
-
-OwnedTasks &lookUpTasks()
-{
-    static OwnedTasks tasks([](const QString &what, const QString &error) {
-        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("settings"),
-                                      what + QStringLiteral(" failed: ") + error);
-    });
-    return tasks;
-}
 
 QString ratingText(std::optional<double> rating)
 {
@@ -53,9 +43,11 @@ bool isBlank(const QString &text)
 
 } // namespace
 
-DUPRSettingsViewModel::DUPRSettingsViewModel(KorvelDUPRService &korvel, const Clock &clock)
+DUPRSettingsViewModel::DUPRSettingsViewModel(KorvelDUPRService &korvel, const Clock &clock,
+                                             OwnedTasks &tasks)
     : m_korvel(korvel)
     , m_clock(clock)
+    , m_tasks(tasks)
 {}
 
 bool DUPRSettingsViewModel::canLookUp(const BotConfigStore &config) const
@@ -91,13 +83,7 @@ QCoro::Task<> DUPRSettingsViewModel::lookUp(BotConfigStore &config)
 
 void DUPRSettingsViewModel::startLookUp(BotConfigStore &config)
 {
-    lookUpTasks().start(keepingAlive(shared_from_this(), lookUp(config)),
-                        QStringLiteral("DUPR look-up"));
-}
-
-int DUPRSettingsViewModel::runningLookUps()
-{
-    return lookUpTasks().running();
+    m_tasks.start(keepingAlive(shared_from_this(), lookUp(config)), QStringLiteral("DUPR look-up"));
 }
 
 QString DUPRSettingsViewModel::describe(const KorvelDUPRService::Player &player)

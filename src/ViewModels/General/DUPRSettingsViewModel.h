@@ -11,6 +11,7 @@
 
 class BotConfigStore;
 class Clock;
+class OwnedTasks;
 
 // The DUPR section's look-up of ratings by DUPR ID. A look-up is never cancelled: what it finds
 // belongs to the settings, so a started one keeps this model alive until it ends.
@@ -38,7 +39,8 @@ public:
         "Enter your DUPR ID, like K3RW9P. In the DUPR app: MyDUPR → the share button next to + → "
         "Copy DUPR ID.");
 
-    DUPRSettingsViewModel(KorvelDUPRService &korvel, const Clock &clock);
+    // `tasks` owns the started look-ups; it outlives every page that starts one.
+    DUPRSettingsViewModel(KorvelDUPRService &korvel, const Clock &clock, OwnedTasks &tasks);
 
     const Status &lookupStatus() const { return m_status; }
     // Look Up is offered for a non-blank ID while no look-up runs.
@@ -49,7 +51,6 @@ public:
     QCoro::Task<> lookUp(BotConfigStore &config);
     // Starts a look-up that keeps this model alive until it ends.
     void startLookUp(BotConfigStore &config);
-    static int runningLookUps();
 
     static QString describe(const KorvelDUPRService::Player &player);
     static std::optional<QString> describeSaved(const BotConfigStore &config);
@@ -65,6 +66,7 @@ private:
 
     KorvelDUPRService &m_korvel;
     const Clock &m_clock;
+    OwnedTasks &m_tasks;
     Status m_status;
     quint64 m_latestLookUp = 0;
 };

@@ -23,19 +23,6 @@
 
 using Kind = ConfirmationPreferenceStore::Kind;
 
-namespace {
-
-OwnedTasks &dialogTasks()
-{
-    static OwnedTasks tasks([](const QString &what, const QString &error) {
-        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("settings"),
-                                      what + QStringLiteral(" failed: ") + error);
-    });
-    return tasks;
-}
-
-} // namespace
-
 GeneralDataViewModel::GeneralDataViewModel(Services services)
     : m_services(std::move(services))
 {}
@@ -140,19 +127,14 @@ void GeneralDataViewModel::importSettings(const QByteArray &bytes, const QString
 
 void GeneralDataViewModel::startExport()
 {
-    dialogTasks().start(keepingAlive(shared_from_this(), exportSettings()),
-                        QStringLiteral("Settings export"));
+    m_services.tasks.start(keepingAlive(shared_from_this(), exportSettings()),
+                           QStringLiteral("Settings export"));
 }
 
 void GeneralDataViewModel::startImport()
 {
-    dialogTasks().start(keepingAlive(shared_from_this(), chooseImportFile()),
-                        QStringLiteral("Settings import"));
-}
-
-int GeneralDataViewModel::runningDialogs()
-{
-    return dialogTasks().running();
+    m_services.tasks.start(keepingAlive(shared_from_this(), chooseImportFile()),
+                           QStringLiteral("Settings import"));
 }
 
 void GeneralDataViewModel::refreshLogSize()

@@ -19,6 +19,7 @@ class FileDialogService;
 class FileRevealService;
 class LogStore;
 class NotificationCenter;
+class OwnedTasks;
 class UserDefaults;
 
 // The Data section: settings backup and restore, the diagnostic log, the skipped warnings and
@@ -48,6 +49,8 @@ public:
         FileDialogService &fileDialogs;
         FileRevealService &fileReveal;
         const Clock &clock;
+        // Owns the started exports and imports; outlives every page that starts one.
+        OwnedTasks &tasks;
         QString homePath;
     };
 
@@ -65,7 +68,6 @@ public:
     void importSettings(const QByteArray &bytes, const QString &fileName);
     void startExport();
     void startImport();
-    static int runningDialogs();
 
     void refreshLogSize();
     void confirmClearLogs();

@@ -1,7 +1,6 @@
 #include "ViewModels/General/GeneralSettingsViewModel.h"
 
 #include "Platform/Clock.h"
-#include "Platform/DebugLogService.h"
 #include "Platform/KeepingAlive.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
@@ -15,16 +14,6 @@
 
 namespace {
 
-// Removals outlive the page that started them, so their owner is the process.
-OwnedTasks &removalTasks()
-{
-    static OwnedTasks tasks([](const QString &what, const QString &error) {
-        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("settings"),
-                                      what + QStringLiteral(" failed: ") + error);
-    });
-    return tasks;
-}
-
 QString describe(const std::exception &error)
 {
     if (const auto *localized = dynamic_cast<const LocalizedError *>(&error))
@@ -35,10 +24,12 @@ QString describe(const std::exception &error)
 } // namespace
 
 GeneralSettingsViewModel::GeneralSettingsViewModel(ReminderSyncService &reminderSyncService,
-                                                   LogStore &logStore, const Clock &clock)
+                                                   LogStore &logStore, const Clock &clock,
+                                                   OwnedTasks &tasks)
     : m_reminderSyncService(reminderSyncService)
     , m_logStore(logStore)
     , m_clock(clock)
+    , m_tasks(tasks)
 {}
 
 QCoro::Task<> GeneralSettingsViewModel::handleOtherClubsRemoved(QStringList names)
@@ -76,12 +67,6 @@ QCoro::Task<> GeneralSettingsViewModel::removeClub(QString name)
 
 void GeneralSettingsViewModel::startRemoval(QStringList names)
 {
-    removalTasks().start(
-        keepingAlive(shared_from_this(), handleOtherClubsRemoved(std::move(names))),
-        QStringLiteral("Other club removal"));
-}
-
-int GeneralSettingsViewModel::runningRemovals()
-{
-    return removalTasks().running();
+    m_tasks.start(keepingAlive(shared_from_this(), handleOtherClubsRemoved(std::move(names))),
+                  QStringLiteral("Other club removal"));
 }

@@ -7,6 +7,7 @@
 
 class Clock;
 class LogStore;
+class OwnedTasks;
 class ReminderSyncService;
 
 // Deletes the program's reminders of clubs taken out of the other clubs and records each deletion
@@ -15,16 +16,14 @@ class ReminderSyncService;
 class GeneralSettingsViewModel : public std::enable_shared_from_this<GeneralSettingsViewModel>
 {
 public:
+    // `tasks` owns the started removals; it outlives every page that starts one.
     GeneralSettingsViewModel(ReminderSyncService &reminderSyncService, LogStore &logStore,
-                             const Clock &clock);
+                             const Clock &clock, OwnedTasks &tasks);
 
     // One club after another; each failure becomes an entry, so this never throws but on
     // cancellation.
     QCoro::Task<> handleOtherClubsRemoved(QStringList names);
     void startRemoval(QStringList names);
-
-    // Removals started and not yet ended, in the whole process.
-    static int runningRemovals();
 
 private:
     QCoro::Task<> removeClub(QString name);
@@ -32,4 +31,5 @@ private:
     ReminderSyncService &m_reminderSyncService;
     LogStore &m_logStore;
     const Clock &m_clock;
+    OwnedTasks &m_tasks;
 };

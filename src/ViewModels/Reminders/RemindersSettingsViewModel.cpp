@@ -2,7 +2,6 @@
 
 #include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
-#include "Platform/DebugLogService.h"
 #include "Platform/KeepingAlive.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/OwnedTasks.h"
@@ -13,15 +12,6 @@
 
 namespace {
 
-OwnedTasks &clearings()
-{
-    static OwnedTasks tasks([](const QString &what, const QString &error) {
-        DebugLogService::shared().log(DebugLogService::Level::error, QStringLiteral("app"),
-                                      what + QStringLiteral(" failed: ") + error);
-    });
-    return tasks;
-}
-
 QString countText(int count)
 {
     return QString::number(count) + QStringLiteral(" reminder(s)");
@@ -31,11 +21,12 @@ QString countText(int count)
 
 RemindersSettingsViewModel::RemindersSettingsViewModel(ReminderSyncService &reminderSyncService,
                                                        LogStore &logStore, const Clock &clock,
-                                                       QObject *parent)
+                                                       OwnedTasks &tasks, QObject *parent)
     : QObject(parent)
     , m_reminderSyncService(reminderSyncService)
     , m_logStore(logStore)
     , m_clock(clock)
+    , m_tasks(tasks)
 {}
 
 QCoro::Task<> RemindersSettingsViewModel::clearAllReminders(bool includeCompleted)
@@ -64,13 +55,8 @@ QCoro::Task<> RemindersSettingsViewModel::clearAllReminders(bool includeComplete
 void RemindersSettingsViewModel::startClearing(std::shared_ptr<RemindersSettingsViewModel> model,
                                                bool includeCompleted)
 {
-    clearings().start(keepingAlive(model, model->clearAllReminders(includeCompleted)),
-                      QStringLiteral("Clearing reminders"));
-}
-
-int RemindersSettingsViewModel::runningClearings()
-{
-    return clearings().running();
+    model->m_tasks.start(keepingAlive(model, model->clearAllReminders(includeCompleted)),
+                         QStringLiteral("Clearing reminders"));
 }
 
 void RemindersSettingsViewModel::recordSuccess(int count, bool includeCompleted)

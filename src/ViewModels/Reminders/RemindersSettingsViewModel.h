@@ -9,6 +9,7 @@
 
 class Clock;
 class LogStore;
+class OwnedTasks;
 class ReminderSyncService;
 
 // The Reminders page's clearing of every program reminder: one activity entry that can undo it,
@@ -17,8 +18,9 @@ class RemindersSettingsViewModel final : public QObject
 {
     Q_OBJECT
 public:
+    // `tasks` owns the started clearings; it outlives every page that starts one.
     RemindersSettingsViewModel(ReminderSyncService &reminderSyncService, LogStore &logStore,
-                               const Clock &clock, QObject *parent = nullptr);
+                               const Clock &clock, OwnedTasks &tasks, QObject *parent = nullptr);
 
     bool isClearing() const { return m_isClearing; }
     const std::optional<QString> &clearResult() const { return m_clearResult; }
@@ -30,8 +32,6 @@ public:
     // that closes meanwhile still gets its entry written.
     static void startClearing(std::shared_ptr<RemindersSettingsViewModel> model,
                               bool includeCompleted);
-    // Clearings started with startClearing and not yet ended, across all pages.
-    static int runningClearings();
 
 Q_SIGNALS:
     void isClearingChanged();
@@ -46,6 +46,7 @@ private:
     ReminderSyncService &m_reminderSyncService;
     LogStore &m_logStore;
     const Clock &m_clock;
+    OwnedTasks &m_tasks;
     bool m_isClearing = false;
     std::optional<QString> m_clearResult;
 };

@@ -20,12 +20,6 @@ std::optional<ConflictCandidate> pick(const QList<ConflictCandidate> &column,
     return found == column.cend() ? std::nullopt : std::optional<ConflictCandidate>(*found);
 }
 
-QPointer<ConflictPickerDialog> &current()
-{
-    static QPointer<ConflictPickerDialog> dialog;
-    return dialog;
-}
-
 } // namespace
 
 QCoro::Task<std::optional<ConflictPickerService::Choice>>
@@ -41,7 +35,7 @@ ConflictPickerAlertService::show(QList<ConflictCandidate> prevCandidates,
     const auto dialog = std::make_unique<ConflictPickerDialog>(model);
     QObject::connect(cancellation.signal(), &CancellationSignal::cancelled, dialog.get(),
                      &QDialog::reject);
-    current() = dialog.get();
+    m_waiting = dialog.get();
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
     raiseWaiting();
@@ -53,14 +47,14 @@ ConflictPickerAlertService::show(QList<ConflictCandidate> prevCandidates,
     co_return Choice{pick(prevCandidates, answer.prevId), pick(nextCandidates, answer.nextId)};
 }
 
-ConflictPickerDialog *ConflictPickerAlertService::waiting()
+ConflictPickerDialog *ConflictPickerAlertService::waiting() const
 {
-    return current();
+    return m_waiting;
 }
 
-bool ConflictPickerAlertService::raiseWaiting()
+bool ConflictPickerAlertService::raiseWaiting() const
 {
-    ConflictPickerDialog *dialog = current();
+    ConflictPickerDialog *dialog = m_waiting;
     if (!dialog || !dialog->isVisible())
         return false;
     dialog->raise();

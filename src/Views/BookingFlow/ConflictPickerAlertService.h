@@ -17,8 +17,11 @@ public:
                                             CancellationToken cancellation) override;
 
     // The question now waiting for an answer, if any.
-    static ConflictPickerDialog *waiting();
+    ConflictPickerDialog *waiting() const;
     // Brings a waiting question back to the front (the member clicked the icon or the panel);
     // false when none waits.
-    static bool raiseWaiting();
+    bool raiseWaiting() const;
+
+private:
+    QPointer<ConflictPickerDialog> m_waiting;
 };

@@ -12,20 +12,6 @@
 
 namespace {
 
-SettingsArrowKeyService *installed = nullptr;
-
-struct SettingsWindow
-{
-    QPointer<QWidget> window;
-    QPointer<AppStore> appState;
-};
-
-SettingsWindow &settingsWindow()
-{
-    static SettingsWindow shown;
-    return shown;
-}
-
 bool isTextEditor(const QWidget *widget)
 {
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
@@ -35,35 +21,19 @@ bool isTextEditor(const QWidget *widget)
 
 } // namespace
 
-SettingsArrowKeyService::SettingsArrowKeyService(Tabs tabs)
-    : QObject(qApp)
+SettingsArrowKeyService::SettingsArrowKeyService(QWidget &view, AppStore &appState, Tabs tabs)
+    : QObject(&view)
+    , m_view(view)
+    , m_appState(appState)
     , m_tabs(std::move(tabs))
-{}
-
-// The filter drives the state of the window that is shown, so it never holds a store that a
-// closed window's owner has since dropped.
-void SettingsArrowKeyService::install(AppStore &, Tabs tabs)
 {
-    if (installed || !qApp)
-        return;
-    installed = new SettingsArrowKeyService(std::move(tabs));
-    qApp->installEventFilter(installed);
-}
-
-bool SettingsArrowKeyService::isInstalled()
-{
-    return installed != nullptr;
-}
-
-void SettingsArrowKeyService::setSettingsWindow(QWidget *window, AppStore &appState)
-{
-    settingsWindow() = {window, &appState};
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 bool SettingsArrowKeyService::eventFilter(QObject *watched, QEvent *event)
 {
-    AppStore *appState = settingsWindow().appState;
-    if (event->type() != QEvent::KeyPress || !appState)
+    if (event->type() != QEvent::KeyPress)
         return false;
     // A key reaches several objects on its way; only its delivery to a widget counts.
     auto *target = qobject_cast<QWidget *>(watched);
@@ -74,23 +44,23 @@ bool SettingsArrowKeyService::eventFilter(QObject *watched, QEvent *event)
     const SettingsArrowAction action = SettingsArrowKeys::action({
         .key = key->key(),
         .modifiers = key->modifiers(),
-        .inSettingsWindow = window && window == settingsWindow().window,
+        .inSettingsWindow = window && window == m_view.window(),
         .textEditorFocused = isTextEditor(QApplication::focusWidget()) || isTextEditor(target),
     });
     switch (action) {
     case SettingsArrowAction::pass:
         return false;
     case SettingsArrowAction::back:
-        appState->settingsGoBack();
+        m_appState.settingsGoBack();
         break;
     case SettingsArrowAction::forward:
-        appState->settingsGoForward();
+        m_appState.settingsGoForward();
         break;
     case SettingsArrowAction::next:
-        appState->settingsSelectAdjacent(1, m_tabs());
+        m_appState.settingsSelectAdjacent(1, m_tabs());
         break;
     case SettingsArrowAction::previous:
-        appState->settingsSelectAdjacent(-1, m_tabs());
+        m_appState.settingsSelectAdjacent(-1, m_tabs());
         break;
     }
     return true;

@@ -2,31 +2,16 @@
 
 #include <QWidget>
 
-#include <QHash>
-
-namespace SettingsPageFactory {
-
-namespace {
-
-QHash<SettingsTab, Maker> &makers()
+void SettingsPageFactory::registerPage(SettingsTab tab, Maker maker)
 {
-    static QHash<SettingsTab, Maker> registered;
-    return registered;
+    m_makers.insert(tab, std::move(maker));
 }
 
-} // namespace
-
-void registerPage(SettingsTab tab, Maker maker)
+QWidget *SettingsPageFactory::make(SettingsTab tab, AppStore &appState,
+                                   BotConfigStore &botConfig) const
 {
-    makers().insert(tab, std::move(maker));
-}
-
-QWidget *make(SettingsTab tab, AppStore &appState, BotConfigStore &botConfig)
-{
-    const auto found = makers().constFind(tab);
-    if (found != makers().cend() && *found)
+    const auto found = m_makers.constFind(tab);
+    if (found != m_makers.cend() && *found)
         return (*found)(appState, botConfig);
     return new QWidget;
 }
-
-} // namespace SettingsPageFactory

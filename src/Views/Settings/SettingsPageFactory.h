@@ -2,19 +2,24 @@
 
 #include "Models/SettingsTab.h"
 
+#include <QHash>
+
 #include <functional>
 
 class AppStore;
 class BotConfigStore;
 class QWidget;
 
-// Builds a settings page anew each time it is selected. Every page registers its maker at start;
-// a page without one is empty.
-namespace SettingsPageFactory {
+// The settings window's pages: a maker for each tab, registered by the app's wiring, that builds
+// the page anew each time it is selected. A tab without a maker shows an empty page.
+class SettingsPageFactory
+{
+public:
+    using Maker = std::function<QWidget *(AppStore &, BotConfigStore &)>;
 
-using Maker = std::function<QWidget *(AppStore &, BotConfigStore &)>;
+    void registerPage(SettingsTab tab, Maker maker);
+    QWidget *make(SettingsTab tab, AppStore &appState, BotConfigStore &botConfig) const;
 
-void registerPage(SettingsTab tab, Maker maker);
-QWidget *make(SettingsTab tab, AppStore &appState, BotConfigStore &botConfig);
-
-} // namespace SettingsPageFactory
+private:
+    QHash<SettingsTab, Maker> m_makers;
+};

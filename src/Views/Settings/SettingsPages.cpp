@@ -31,15 +31,14 @@ GeneralSettingsView::Services generalServices(const Collaborators &c)
     return {c.defaults,      c.loginItems,    c.calendarFolder.reminders(),
             c.logStore,      c.clock,         c.korvel,
             c.notifications, c.confirmations, c.debugLog,
-            c.fileReveal,    c.homePath};
+            c.fileReveal,    c.tasks,         c.homePath};
 }
 
 RemindersSettingsView::Services remindersServices(const Collaborators &c)
 {
-    return {c.confirmations, c.eventStoreAccess,
-            c.sleeper,       c.calendarFolder.reminders(),
-            c.logStore,      c.clock,
-            c.defaults,      c.calendarFolder.rootPath()};
+    return {
+        c.confirmations, c.eventStoreAccess, c.sleeper, c.calendarFolder.reminders(), c.logStore,
+        c.clock,         c.defaults,         c.tasks,   c.calendarFolder.rootPath()};
 }
 
 CalendarSettingsView::Services calendarServices(const Collaborators &c)
@@ -64,52 +63,43 @@ QWidget *makeLogsPage(const Collaborators &c, AppStore &appState, BotConfigStore
 
 } // namespace
 
-void registerAll(const Collaborators &collaborators)
+void registerAll(SettingsPageFactory &pages, const Collaborators &collaborators)
 {
     const Collaborators c = collaborators;
-    SettingsPageFactory::registerPage(
-        SettingsTab::general, [c](AppStore &appState, BotConfigStore &botConfig) {
-            return new GeneralSettingsView(appState, botConfig, generalServices(c));
-        });
-    SettingsPageFactory::registerPage(SettingsTab::reminders, [c](AppStore &appState,
-                                                                  BotConfigStore &botConfig) {
+    pages.registerPage(SettingsTab::general, [c](AppStore &appState, BotConfigStore &botConfig) {
+        return new GeneralSettingsView(appState, botConfig, generalServices(c));
+    });
+    pages.registerPage(SettingsTab::reminders, [c](AppStore &appState, BotConfigStore &botConfig) {
         return new RemindersSettingsView(appState, botConfig, remindersServices(c),
                                          std::make_unique<SessionPrioritiesViewModel>(
                                              c.velocour, c.scheduleCache, c.sessionCache, c.clock));
     });
-    SettingsPageFactory::registerPage(
-        SettingsTab::calendar, [c](AppStore &appState, BotConfigStore &botConfig) {
-            return new CalendarSettingsView(appState, botConfig, calendarServices(c));
-        });
-    SettingsPageFactory::registerPage(
-        SettingsTab::bookNow, [c](AppStore &appState, BotConfigStore &botConfig) {
-            return new BookNowSettingsView(appState, botConfig, c.defaults);
-        });
-    SettingsPageFactory::registerPage(
-        SettingsTab::bookMissed, [c](AppStore &appState, BotConfigStore &botConfig) {
-            return new BookMissedSettingsView(appState, botConfig, c.defaults);
-        });
-    SettingsPageFactory::registerPage(SettingsTab::logs,
-                                      [c](AppStore &appState, BotConfigStore &botConfig) {
-                                          return makeLogsPage(c, appState, botConfig);
-                                      });
-    SettingsPageFactory::registerPage(
-        SettingsTab::whatsNew, [c](AppStore &appState, BotConfigStore &) {
-            auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
-                ReleaseNotesSettingsViewModel::Setup{c.http, c.defaults, Endpoints::updateFeed()});
-            model->start();
-            return new ReleaseNotesSettingsView(appState, std::move(model), c.defaults);
-        });
-    SettingsPageFactory::registerPage(
-        SettingsTab::contact, [c](AppStore &appState, BotConfigStore &botConfig) {
-            return new ContactSettingsView(
-                appState, botConfig, c.defaults,
-                ContactSettingsView::Actions::standard(c.documentation, c.defaults, c.logStore));
-        });
-    SettingsPageFactory::registerPage(
-        SettingsTab::upcoming, [c](AppStore &appState, BotConfigStore &) {
-            return new UpcomingFeaturesSettingsView(appState, c.defaults);
-        });
+    pages.registerPage(SettingsTab::calendar, [c](AppStore &appState, BotConfigStore &botConfig) {
+        return new CalendarSettingsView(appState, botConfig, calendarServices(c));
+    });
+    pages.registerPage(SettingsTab::bookNow, [c](AppStore &appState, BotConfigStore &botConfig) {
+        return new BookNowSettingsView(appState, botConfig, c.defaults);
+    });
+    pages.registerPage(SettingsTab::bookMissed, [c](AppStore &appState, BotConfigStore &botConfig) {
+        return new BookMissedSettingsView(appState, botConfig, c.defaults);
+    });
+    pages.registerPage(SettingsTab::logs, [c](AppStore &appState, BotConfigStore &botConfig) {
+        return makeLogsPage(c, appState, botConfig);
+    });
+    pages.registerPage(SettingsTab::whatsNew, [c](AppStore &appState, BotConfigStore &) {
+        auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
+            ReleaseNotesSettingsViewModel::Setup{c.http, c.defaults, Endpoints::updateFeed()});
+        model->start();
+        return new ReleaseNotesSettingsView(appState, std::move(model), c.defaults);
+    });
+    pages.registerPage(SettingsTab::contact, [c](AppStore &appState, BotConfigStore &botConfig) {
+        return new ContactSettingsView(
+            appState, botConfig, c.defaults,
+            ContactSettingsView::Actions::standard(c.documentation, c.defaults, c.logStore));
+    });
+    pages.registerPage(SettingsTab::upcoming, [c](AppStore &appState, BotConfigStore &) {
+        return new UpcomingFeaturesSettingsView(appState, c.defaults);
+    });
 }
 
 } // namespace SettingsPages

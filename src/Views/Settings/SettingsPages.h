@@ -14,8 +14,10 @@ class KorvelDUPRService;
 class LoginItemService;
 class LogStore;
 class NotificationCenter;
+class OwnedTasks;
 class SessionCatalogCacheStore;
 class SessionStore;
+class SettingsPageFactory;
 class Sleeper;
 class UserDefaults;
 class VelocourService;
@@ -43,9 +45,10 @@ struct Collaborators
     FileRevealService &fileReveal;
     HTTPService &http;
     DocumentationWindowService &documentation;
+    OwnedTasks &tasks;
     QString homePath;
 };
 
-void registerAll(const Collaborators &collaborators);
+void registerAll(SettingsPageFactory &pages, const Collaborators &collaborators);
 
 } // namespace SettingsPages

@@ -45,9 +45,11 @@ QToolButton *historyButton(const QString &symbol, const QString &name, const QSt
 } // namespace
 
 SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
-                           QList<QAction *> appCommands, QWidget *parent)
+                           const SettingsPageFactory &pages, QList<QAction *> appCommands,
+                           QWidget *parent)
     : QWidget(parent)
     , m_model(std::make_unique<SettingsViewModel>(appState, botConfig, defaults))
+    , m_pages(pages)
 {
     auto *content = new QHBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
@@ -86,10 +88,12 @@ SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDe
 SettingsView::~SettingsView() = default;
 
 std::function<QWidget *(AppStore &, BotConfigStore &)>
-SettingsView::factory(UserDefaults &defaults, QList<QAction *> appCommands)
+SettingsView::factory(UserDefaults &defaults, const SettingsPageFactory &pages,
+                      QList<QAction *> appCommands)
 {
-    return [&defaults, appCommands](AppStore &appState, BotConfigStore &botConfig) -> QWidget * {
-        return new SettingsView(appState, botConfig, defaults, appCommands);
+    return [&defaults, &pages, appCommands](AppStore &appState,
+                                            BotConfigStore &botConfig) -> QWidget * {
+        return new SettingsView(appState, botConfig, defaults, pages, appCommands);
     };
 }
 
@@ -156,9 +160,10 @@ void SettingsView::addShortcuts()
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    SettingsArrowKeyService::setSettingsWindow(window(), m_model->appState());
-    m_model->contentFirstShown([appState = &m_model->appState()] {
-        SettingsArrowKeyService::install(*appState, [] { return SettingsTabs::allCases(); });
+    // The filter is this view's child, so it goes with the view.
+    m_model->contentFirstShown([this] {
+        new SettingsArrowKeyService(*this, m_model->appState(),
+                                    [] { return SettingsTabs::allCases(); });
     });
 }
 
@@ -168,7 +173,7 @@ void SettingsView::showSelectedPage()
     for (SettingsSidebarItem *item : std::as_const(m_items))
         item->setSelected(item->tab() == selected);
     delete m_page.data();
-    m_page = SettingsPageFactory::make(selected, m_model->appState(), m_model->botConfig());
+    m_page = m_pages.make(selected, m_model->appState(), m_model->botConfig());
     m_pageArea->addWidget(m_page, 1);
 }
 

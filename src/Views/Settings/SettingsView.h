@@ -15,6 +15,7 @@ class QFrame;
 class QToolButton;
 class QVBoxLayout;
 class SettingsFindBar;
+class SettingsPageFactory;
 class SettingsSidebarItem;
 class SettingsViewModel;
 class UserDefaults;
@@ -29,13 +30,16 @@ public:
 
     // Ctrl with "+" is the app's Larger Text command, which the hosting window carries; a view
     // shown on its own is given the commands here.
+    // `pages` makes the selected page; it outlives the view.
     SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDefaults &defaults,
-                 QList<QAction *> appCommands = {}, QWidget *parent = nullptr);
+                 const SettingsPageFactory &pages, QList<QAction *> appCommands = {},
+                 QWidget *parent = nullptr);
     ~SettingsView() override;
 
     // For the settings window service: hosts this view in place of the placeholder.
     static std::function<QWidget *(AppStore &, BotConfigStore &)>
-    factory(UserDefaults &defaults, QList<QAction *> appCommands = {});
+    factory(UserDefaults &defaults, const SettingsPageFactory &pages,
+            QList<QAction *> appCommands = {});
 
     SettingsViewModel &model() const { return *m_model; }
     SettingsFindBar *findBar() const { return m_findBar; }
@@ -58,6 +62,7 @@ private:
     void focusFind(bool focused);
 
     std::unique_ptr<SettingsViewModel> m_model;
+    const SettingsPageFactory &m_pages;
     QWidget *m_sidebar = nullptr;
     QList<SettingsSidebarItem *> m_items;
     QToolButton *m_back = nullptr;

@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(service.listenOnLoopback(0).has_value());
         client.emplace(service.baseUrl(), service.controlToken());
         korvel.emplace(curl, QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
-        model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock);
+        model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock, tasks);
     }
 
     void fault(int status, int delayMs = 0)
@@ -45,8 +45,7 @@ protected:
     {
         config.setDuprPlayerInput(input);
         model->startLookUp(config);
-        EXPECT_TRUE(
-            QTest::qWaitFor([] { return DUPRSettingsViewModel::runningLookUps() == 0; }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }, 10'000));
         return model->lookupStatus();
     }
 
@@ -67,7 +66,7 @@ TEST_F(DUPRLookUp, AFoundPlayerFillsRatingsNameAndDate)
     EXPECT_FALSE(model->canLookUp(config));
     EXPECT_EQ(DUPRSettingsViewModel::workingText(config),
               QStringLiteral("Looking up   ID: (DM4QX7) …"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return DUPRSettingsViewModel::runningLookUps() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }));
 
     EXPECT_EQ(
         model->lookupStatus(),
@@ -157,8 +156,7 @@ TEST_F(DUPRLookUp, OnlyTheLatestLookUpWritesItsResult)
     model->startLookUp(config);
     config.setDuprPlayerInput(QStringLiteral("AL7K2M"));
     model->startLookUp(config);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return DUPRSettingsViewModel::runningLookUps() == 0; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }, 10'000));
     EXPECT_EQ(config.duprPlayerName(), QStringLiteral("Avery Lindqvist"));
     EXPECT_EQ(config.duprDoubles(), QStringLiteral("4.250"));
     EXPECT_TRUE(model->lookupStatus().text.startsWith(QStringLiteral("Avery Lindqvist")));

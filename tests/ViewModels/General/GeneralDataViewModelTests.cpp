@@ -92,9 +92,9 @@ protected:
     RecordingReveal reveal;
     int replaced = 0;
     std::shared_ptr<GeneralDataViewModel> model = [this] {
-        auto made = std::make_shared<GeneralDataViewModel>(
-            GeneralDataViewModel::Services{config, defaults, confirmations, debugLog, logStore,
-                                           notifications, dialogs, reveal, clock, home.path()});
+        auto made = std::make_shared<GeneralDataViewModel>(GeneralDataViewModel::Services{
+            config, defaults, confirmations, debugLog, logStore, notifications, dialogs, reveal,
+            clock, tasks, home.path()});
         made->setOnSettingsReplaced([this] { ++replaced; });
         return made;
     }();

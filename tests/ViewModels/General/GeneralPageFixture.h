@@ -27,8 +27,7 @@ protected:
 
     void waitForRemovals()
     {
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return GeneralSettingsViewModel::runningRemovals() == 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tasks.running() == 0; }));
     }
 
     QString root = home.filePath(QStringLiteral("Calendars"));
@@ -38,7 +37,7 @@ protected:
     LoginItemService loginItems{home.filePath(QStringLiteral("autostart/ondrel.desktop")),
                                 QStringLiteral("/opt/On drel/bin/ondrel")};
     std::shared_ptr<GeneralSettingsViewModel> viewModel =
-        std::make_shared<GeneralSettingsViewModel>(reminderSync, logStore, clock);
+        std::make_shared<GeneralSettingsViewModel>(reminderSync, logStore, clock, tasks);
     std::unique_ptr<GeneralSettingsPageModel> page =
         std::make_unique<GeneralSettingsPageModel>(appState, config, viewModel, loginItems);
 };

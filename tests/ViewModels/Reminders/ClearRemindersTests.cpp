@@ -20,7 +20,7 @@ protected:
         QCoro::waitFor(clearing.clearAllReminders(includeCompleted));
     }
 
-    RemindersSettingsViewModel model{service, logStore, clock};
+    RemindersSettingsViewModel model{service, logStore, clock, tasks};
 };
 
 TEST_F(ClearRemindersTest, WithoutCompletedRemovesTheOpenProgramRemindersOnly)
@@ -100,13 +100,14 @@ TEST_F(ClearRemindersTest, AStoreFailingPartWayFromThePageRemovesNothingNowOrAtT
             throw EventStoreError(QStringLiteral("The file <b>is</b> busy."));
     };
     ReminderSyncService failingService(failing, clock);
-    auto clearing = std::make_shared<RemindersSettingsViewModel>(failingService, logStore, clock);
+    auto clearing =
+        std::make_shared<RemindersSettingsViewModel>(failingService, logStore, clock, tasks);
     RemindersPageModel page(RemindersPageModel::Services{config, appState, confirmations,
                                                          fileAccess, pauses, clearing});
     confirmations.setSkipped(ConfirmationPreferenceStore::Kind::clearReminders, true);
 
     EXPECT_FALSE(page.confirmClearReminders());
-    QTRY_COMPARE(RemindersSettingsViewModel::runningClearings(), 0);
+    QTRY_COMPARE(tasks.running(), 0);
 
     EXPECT_EQ(clearing->clearResult(), QStringLiteral("Failed: The file <b>is</b> busy."));
     EXPECT_FALSE(logStore.entries().first().success);
@@ -133,14 +134,15 @@ TEST_F(ClearRemindersTest, AClearingOutlivesItsPageAndStillWritesItsEntry)
     confirmations.setSkipped(ConfirmationPreferenceStore::Kind::clearReminders, true);
     std::weak_ptr<RemindersSettingsViewModel> alive;
     {
-        auto clearing = std::make_shared<RemindersSettingsViewModel>(service, logStore, clock);
+        auto clearing =
+            std::make_shared<RemindersSettingsViewModel>(service, logStore, clock, tasks);
         alive = clearing;
         RemindersPageModel page(RemindersPageModel::Services{config, appState, confirmations,
                                                              fileAccess, pauses, clearing});
         page.setClearIncludeCompleted(true);
         page.confirmClearReminders();
     }
-    QTRY_COMPARE(RemindersSettingsViewModel::runningClearings(), 0);
+    QTRY_COMPARE(tasks.running(), 0);
     EXPECT_TRUE(alive.expired());
     EXPECT_EQ(logStore.entries().first().summary, LogSummary::clearRemindersCleared(3));
     EXPECT_EQ(titles(), texts({"Restring paddle"}));

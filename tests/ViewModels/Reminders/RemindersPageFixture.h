@@ -39,7 +39,8 @@ class RemindersPageFixture : public ShellFixture
 protected:
     std::unique_ptr<RemindersPageModel> makeModel(EventStoreAccess &shownAccess)
     {
-        auto clearing = std::make_shared<RemindersSettingsViewModel>(service, logStore, clock);
+        auto clearing =
+            std::make_shared<RemindersSettingsViewModel>(service, logStore, clock, tasks);
         return std::make_unique<RemindersPageModel>(RemindersPageModel::Services{
             config, appState, confirmations, shownAccess, pauses, std::move(clearing)});
     }

@@ -47,7 +47,7 @@ GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &bot
     , m_model(std::make_unique<GeneralSettingsPageModel>(
           appState, botConfig,
           std::make_shared<GeneralSettingsViewModel>(services.reminderSync, services.logStore,
-                                                     services.clock),
+                                                     services.clock, services.tasks),
           services.loginItems))
 {
     m_form = PageForm::scrollingColumn(*this, m_scroll);
@@ -59,10 +59,11 @@ GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &bot
     m_startup = addSection(new StartupSettingsSectionView(appState, *m_model, defaults, content));
     m_club = addSection(new ClubSectionView(appState, botConfig, *m_model, defaults, content));
     m_titleFormat = addSection(new TitleFormatSectionView(appState, botConfig, defaults, content));
-    m_dupr = addSection(new DUPRSettingsSectionView(
-        appState, botConfig,
-        std::make_shared<DUPRSettingsViewModel>(m_services.korvel, m_services.clock), defaults,
-        content));
+    m_dupr = addSection(
+        new DUPRSettingsSectionView(appState, botConfig,
+                                    std::make_shared<DUPRSettingsViewModel>(
+                                        m_services.korvel, m_services.clock, m_services.tasks),
+                                    defaults, content));
     m_login = addSection(new LoginSectionView(appState, botConfig, *m_model, defaults, content));
     m_updates = addSection(new UpdatesSettingsSectionView(
         appState, UpdatesSettingsModel(defaults, m_services.notifications), defaults, content));
@@ -98,7 +99,7 @@ std::shared_ptr<GeneralDataViewModel> GeneralSettingsView::makeDataModel()
     auto model = std::make_shared<GeneralDataViewModel>(GeneralDataViewModel::Services{
         m_botConfig, m_services.defaults, m_services.confirmations, m_services.debugLog,
         m_services.logStore, m_services.notifications, dialogs, m_services.fileReveal,
-        m_services.clock, m_services.homePath});
+        m_services.clock, m_services.tasks, m_services.homePath});
     model->setOnSettingsReplaced(
         [page = QPointer<GeneralSettingsPageModel>(m_model.get()), ownDialogs] {
             if (page)

@@ -26,6 +26,7 @@ class LogStore;
 class LoginItemService;
 class LoginSectionView;
 class NotificationCenter;
+class OwnedTasks;
 class QScrollArea;
 class QVBoxLayout;
 class ReminderSyncService;
@@ -53,6 +54,7 @@ public:
         ConfirmationPreferenceStore &confirmations;
         DebugLogService &debugLog;
         FileRevealService &fileReveal;
+        OwnedTasks &tasks;
         QString homePath;
         // The backup's dialogs; none gives Qt's own over this page's window.
         FileDialogService *fileDialogs = nullptr;

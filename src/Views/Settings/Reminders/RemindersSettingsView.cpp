@@ -88,7 +88,7 @@ RemindersSettingsView::RemindersSettingsView(AppStore &appState, BotConfigStore 
     , m_model(std::make_unique<RemindersPageModel>(RemindersPageModel::Services{
           botConfig, appState, m_services.confirmations, m_services.access, m_services.sleeper,
           std::make_shared<RemindersSettingsViewModel>(m_services.reminderSync, m_services.logStore,
-                                                       m_services.clock)}))
+                                                       m_services.clock, m_services.tasks)}))
     , m_prioritiesModel(std::move(priorities))
 {
     m_form = PageForm::scrollingColumn(*this, m_scroll);

@@ -20,6 +20,7 @@ class Findable;
 class FormSection;
 class LogStore;
 class NumberStepperView;
+class OwnedTasks;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -54,6 +55,7 @@ public:
         LogStore &logStore;
         const Clock &clock;
         UserDefaults &defaults;
+        OwnedTasks &tasks;
         QString calendarFolder;
     };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Sync/SyncDetail.h"
+#include "Services/EventStore/SyncDetail.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Services/Sync/SyncLogService.h"
+#include "Services/EventStore/SyncLogService.h"
 
 #include "Platform/IcuDateTime.h"
 #include "SessionClassifier/RuleText.h"

@@ -1,4 +1,4 @@
-#include "Services/Sync/SyncLogService.h"
+#include "Services/EventStore/SyncLogService.h"
 
 #include "support/QtPrinting.h"
 
