@@ -68,7 +68,8 @@ class Screen(Desktop):
 
     def manager_answers(self):
         try:
-            return "_NET_WORKAREA" in self.root_property("_NET_WORKAREA")
+            # xprop names the property in its answer even when it is not set yet.
+            return "=" in self.root_property("_NET_WORKAREA")
         except subprocess.CalledProcessError:
             return False
 

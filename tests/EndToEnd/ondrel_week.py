@@ -177,6 +177,20 @@ class Member:
         x, y, width, height = extents(accessible)
         self.desktop.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
 
+    def scroll_into_view(self, accessible, window):
+        """Turns the wheel over the page, as a member would, until the control shows whole."""
+        self.raise_window(window)
+        left, top, width, height = extents(window)
+        for _ in range(40):
+            _, y, _, control_height = extents(accessible)
+            if top <= y and y + control_height <= top + height:
+                return
+            button = "4" if y < top else "5"
+            self.desktop.xdotool("mousemove", str(left + width * 2 // 3), str(top + height // 2),
+                                 "click", button)
+            time.sleep(0.1)
+        raise Failure("the control never scrolled into view")
+
     def raise_window(self, window):
         shape = extents(window)
         for window_id in self.desktop.xdotool("search", "--onlyvisible", "--classname",
@@ -683,6 +697,8 @@ def step_first_start(member):
     combo = wait_for("the home-club picker", lambda: find(member.settings(), lambda accessible: (
         accessible.getRoleName() == "combo box" and
         find(accessible, name_is(HOME_CLUB[0]), limit=3) is not None)))
+    # The page opened on the login section, below the clubs: the member scrolls up to them.
+    member.scroll_into_view(combo, member.settings())
     member.click(combo, member.settings())
     time.sleep(0.5)
     member.desktop.xdotool("type", "--delay", "20", "--", HOME_CLUB[0])

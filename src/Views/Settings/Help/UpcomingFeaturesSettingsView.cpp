@@ -3,12 +3,12 @@
 #include "Views/AppFont.h"
 
 #include "ViewModels/Settings/UpcomingFeatures.h"
+#include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/Findable.h"
 #include "Views/Settings/Help/HelpPageParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,7 +59,9 @@ UpcomingFeaturesSettingsView::UpcomingFeaturesSettingsView(AppStore &appState,
     AppFont::apply(*this, TextStyle::body, std::nullopt, AppFont::Design::standard, defaults);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
+    // The page's scroller asks for the width its content needs, so a larger text size or a wider
+    // sidebar widens the window instead of scrolling the page sideways.
+    auto *scroll = new PageScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
