@@ -564,14 +564,12 @@ def all_accessibles(accessible, depth=0):
     return found
 
 
-def scenario_book_missed_click(desktop, profile_seed):
-    """A member's click on Book Missed turns the panel into the picker in place, and Cancel turns
-    it back, the panel staying open throughout."""
-    import pyatspi
-    from ondrel_week import extents, find, names, open_all_week
-    demo = desktop.demo
+def seed_open_week(desktop, profile_seed):
+    """A signed-in profile with the demo's home club and one more, whose whole week is open to
+    booking."""
+    from ondrel_week import open_all_week
     seeding = subprocess.run([profile_seed, "--email", "demo@example.com", "--other-clubs", "1"],
-                             env=desktop.env, input=demo.password + "\n", text=True,
+                             env=desktop.env, input=desktop.demo.password + "\n", text=True,
                              capture_output=True)
     if seeding.returncode != 0:
         raise Failure("seeding the profile failed: " + seeding.stderr)
@@ -581,12 +579,21 @@ def scenario_book_missed_click(desktop, profile_seed):
     open_all_week(config)
     with open(config_path, "w", encoding="utf-8") as handle:
         json.dump(config, handle, indent=2, sort_keys=True)
-    app = scenario_launch(desktop)
 
-    def button(name):
-        panel = accessible_panel()
-        return find(panel, lambda accessible: accessible.name == name and
-                    accessible.getRoleName() == "push button") if panel else None
+
+def panel_button(name):
+    """The panel's push button of that name while the panel is on screen."""
+    from ondrel_week import find
+    panel = accessible_panel()
+    return find(panel, lambda accessible: accessible.name == name and
+                accessible.getRoleName() == "push button") if panel else None
+
+
+def open_book_missed_picker(desktop):
+    """Syncs through the panel, then clicks Book Missed with the pointer as a member does once
+    it offers sessions; returns when the panel shows the picker."""
+    import pyatspi
+    from ondrel_week import extents, names
 
     def open_panel():
         if accessible_panel() is None:
@@ -594,14 +601,14 @@ def scenario_book_missed_click(desktop, profile_seed):
         return wait_for("the panel", accessible_panel)
 
     open_panel()
-    button("Sync").queryAction().doAction(0)
+    panel_button("Sync").queryAction().doAction(0)
     wait_for("the sync", lambda: any(text.startswith("Last synced: ")
                                      for text in names(accessible_panel() or open_panel())),
              90)
 
     def missed_enabled():
         open_panel()
-        found = button("Book Missed")
+        found = panel_button("Book Missed")
         return found if found is not None and \
             found.getState().contains(pyatspi.STATE_ENABLED) else None
     row = wait_for("Book Missed to offer sessions", missed_enabled, 60)
@@ -609,15 +616,24 @@ def scenario_book_missed_click(desktop, profile_seed):
     desktop.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
     wait_for("the picker", lambda: "Book Missed — Select Sessions" in
              names(accessible_panel()) if accessible_panel() else False, 15)
+
+
+def scenario_book_missed_click(desktop, profile_seed):
+    """A member's click on Book Missed turns the panel into the picker in place, and Cancel turns
+    it back, the panel staying open throughout."""
+    from ondrel_week import extents
+    seed_open_week(desktop, profile_seed)
+    app = scenario_launch(desktop)
+    open_book_missed_picker(desktop)
     time.sleep(1.0)
     if desktop.panel() is None or accessible_panel() is None:
         raise Failure("the panel closed when Book Missed was clicked")
 
     # Cancel brings the menu back in place; the pointer then leaves the panel.
-    cancel = button("Cancel")
+    cancel = panel_button("Cancel")
     x, y, width, height = extents(cancel)
     desktop.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-    wait_for("the menu again", lambda: button("Quit Ondrel") is not None, 15)
+    wait_for("the menu again", lambda: panel_button("Quit Ondrel") is not None, 15)
     if desktop.panel() is None:
         raise Failure("the panel closed when the picker was cancelled")
     return app
@@ -783,21 +799,14 @@ SCENARIOS = {
 }
 
 
-def main(scenarios=None):
-    """ondrel_e2e.py SCENARIO ONDREL DEMO_CLUB_SERVICE, or the arguments of the given scenarios."""
-    name, binary, tools = sys.argv[1], sys.argv[2], sys.argv[3:]
-    run, with_tray = (scenarios or SCENARIOS)[name]
-    desktop = Desktop(binary, with_tray)
-    demo = None
+def run_on(desktop, demo, play, on_failure=None, log_tail=4000):
+    """Starts the desktop and plays the scenario on it, then leaves no process of its own behind.
+    The exit code: 0 when the program meant to keep running still runs and its log names no
+    request to a host but 127.0.0.1. `on_failure` adds its own report to a failure's."""
     failed = True
     try:
-        if scenarios is None:
-            demo = DemoService(tools[0])
-            desktop.use_demo(demo)
-            desktop.demo = demo
-            tools = tools[1:]
         desktop.start()
-        app = run(desktop, *tools)
+        app = play()
         # A program that is meant to keep running must still be running.
         failed = app is not None and app.poll() is not None
         hosts = foreign_hosts(desktop.log_text())
@@ -808,8 +817,10 @@ def main(scenarios=None):
         return 1 if failed else 0
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
+        if on_failure is not None:
+            on_failure()
         print(desktop.helper_report(), file=sys.stderr)
-        print(desktop.log_text()[-4000:], file=sys.stderr)
+        print(desktop.log_text()[-log_tail:], file=sys.stderr)
         return 1
     finally:
         for app, output in desktop.apps:
@@ -823,10 +834,24 @@ def main(scenarios=None):
             output.seek(0)
             text = output.read()
             if failed and text:
-                sys.stderr.write(text.decode(errors="replace")[-4000:])
+                sys.stderr.write(text.decode(errors="replace")[-log_tail:])
         desktop.stop()
         if demo is not None:
             demo.stop()
+
+
+def main(scenarios=None):
+    """ondrel_e2e.py SCENARIO ONDREL DEMO_CLUB_SERVICE, or the arguments of the given scenarios."""
+    name, binary, tools = sys.argv[1], sys.argv[2], sys.argv[3:]
+    run, with_tray = (scenarios or SCENARIOS)[name]
+    desktop = Desktop(binary, with_tray)
+    demo = None
+    if scenarios is None:
+        demo = DemoService(tools[0])
+        desktop.use_demo(demo)
+        desktop.demo = demo
+        tools = tools[1:]
+    return run_on(desktop, demo, lambda: run(desktop, *tools))
 
 
 if __name__ == "__main__":

@@ -8,18 +8,29 @@ Run inside its own dbus-run-session and scripts/with-keyring, like ondrel_e2e.py
 ONDREL_SCREENSHOT_DIR set, each step leaves a picture of the whole screen there.
 """
 
+import datetime
+import email.utils
+import http.server
 import os
+import re
 import subprocess
 import sys
+import threading
 import time
+import urllib.request
 
 from PIL import ImageFont
 
 from ondrel_e2e import (TIMEOUT, DemoService, Desktop, Failure, accessible_windows, is_showing,
+                        open_book_missed_picker, run_on, seed_open_week, showing_window_with,
                         wait_for)
 
 COMBO_ARROW_ROOM = 16
 BODY_PIXELS = 13
+# What's New lists these releases older than the demo feed's, so that its list is long.
+OLDER_RELEASES = 24
+OLDEST_RELEASE = datetime.datetime(2023, 1, 2, 9, tzinfo=datetime.timezone.utc)
+RELEASE = re.compile(r"^v\d")
 
 
 class Screen(Desktop):
@@ -86,14 +97,18 @@ class Screen(Desktop):
     def activate(self, accessible):
         """Gives the keyboard to the program's window that the accessible lies in."""
         x, y, width, height = extents(accessible)
+        holding = []
         for window in self.xdotool("search", "--onlyvisible", "--classname", "^ondrel$").split():
             left, top, window_width, window_height = self.shape(window)
             if left <= x + width // 2 < left + window_width and \
                     top <= y + height // 2 < top + window_height:
-                self.xdotool("windowactivate", "--sync", window)
-                time.sleep(0.3)
-                return
-        raise Failure("no window of the program holds %r" % ((x, y, width, height),))
+                # Of overlapping windows, the one whose shape is the accessible's.
+                holding.append((abs(left - x) + abs(top - y) + abs(window_width - width) +
+                                abs(window_height - height), window))
+        if not holding:
+            raise Failure("no window of the program holds %r" % ((x, y, width, height),))
+        self.xdotool("windowactivate", "--sync", min(holding)[1])
+        time.sleep(0.3)
 
     def picture(self, step):
         """The whole screen as the member sees it, kept when pictures are asked for."""
@@ -104,6 +119,41 @@ class Screen(Desktop):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
                        capture_output=True)
         return path
+
+
+class LongFeed:
+    """The demo service's update feed with many older releases after its own, served on
+    127.0.0.1 for as long as the test runs."""
+
+    ITEM = ("<item><title>Version 0.%(n)d</title><pubDate>%(date)s</pubDate>"
+            "<vc:shortVersion>0.%(n)d</vc:shortVersion><vc:build>1</vc:build>"
+            "<description><![CDATA[<ul><li>Release 0.%(n)d mends what 0.%(p)d left: sync, "
+            "reminders and the calendar pages each got a little better.</li></ul>]]>"
+            "</description></item>")
+
+    def __init__(self, demo):
+        with urllib.request.urlopen(demo.base + "/updates/appcast.xml", timeout=10) as answer:
+            document = answer.read().decode()
+        older = "".join(self.ITEM % {
+            "n": number, "p": number - 1,
+            "date": email.utils.format_datetime(OLDEST_RELEASE + datetime.timedelta(weeks=number))}
+            for number in range(OLDER_RELEASES, 0, -1))
+        body = document.replace("</channel>", older + "</channel>").encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "application/rss+xml")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *_):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.address = "http://127.0.0.1:%d/appcast.xml" % server.server_address[1]
 
 
 # Reading the accessibility bus.
@@ -222,16 +272,17 @@ class Member:
     def fault(self, text):
         self.problems.append(text)
 
-    def check_window(self, window, what, floating_cancel=False, sideways=True):
+    def check_window(self, window, what, floating_cancel=False, sideways=True, focus=True):
         """The rules every window keeps wherever it opens; with `floating_cancel`, also that no
         control shows under the page's floating Cancel; without `sideways`, the window may
-        scroll sideways."""
+        scroll sideways; without `focus`, the member has scrolled the focus out of view."""
         available = self.screen.available()
         box = extents(window)
         if not inside(box, available):
             self.fault("%s %r lies outside the available geometry %r" % (what, box, available))
         nodes = walk(window)
-        self.check_focus(nodes, what)
+        if focus:
+            self.check_focus(nodes, what)
         self.check_combos(nodes, what)
         if floating_cancel:
             self.check_cancel_bar(nodes, what)
@@ -241,7 +292,8 @@ class Member:
 
     def check_focus(self, nodes, what):
         node = focused(nodes)
-        if node is None or node.role in ("frame", "window", "dialog"):
+        # A container taller than the window, a list's inside, cannot be wholly in view.
+        if node is None or node.role in ("frame", "window", "dialog", "filler"):
             return
         if not inside(node.box, node.visible):
             self.fault("%s: the focused %s %r at %r is outside the visible %r" %
@@ -511,24 +563,45 @@ def check_whats_new(screen, window, member):
         if node.role == "label" and node.shown() and node.box[2] <= 210 and \
                 caption.getlength(node.name) > node.box[2] + 1:
             member.fault("What's New cuts %r to %d px with no \u2026" % (node.name, node.box[2]))
-    if len(headers) < 2:
+    check_release_opened_far_down(screen, window, member, headers)
+
+
+def release_headers(window):
+    """The release headers wholly in view, top to bottom."""
+    return sorted((node for node in walk(window) if node.role == "push button" and
+                   RELEASE.match(node.name) and inside(node.box, node.visible)),
+                  key=lambda node: node.box[1])
+
+
+def check_release_opened_far_down(screen, window, member, headers):
+    """A release opened while the list is scrolled far down stays where it was on screen: the
+    list neither jumps to the top nor moves the release out of view."""
+    if not headers:
+        member.fault("What's New shows no release")
         return
     left, top, width, height = headers[0].box
     screen.activate(window)
     screen.xdotool("mousemove", str(left + width // 2), str(top + height // 2))
-    for _ in range(30):
+    for _ in range(40):
         screen.xdotool("click", "5")
     time.sleep(0.8)
-    shown = [node for node in walk(window) if node.role == "push button" and
-             node.name.startswith("v") and node.shown() and
-             inside(node.box, node.visible)]
-    target = shown[-1]
+    shown = release_headers(window)
+    if not shown or shown[0].name == headers[0].name:
+        member.fault("What's New did not scroll down its %d releases" % OLDER_RELEASES)
+        return
+    target = shown[len(shown) // 2]
     press(target.accessible)
     time.sleep(1.2)
     screen.picture("whatsnew-opened")
     after = find_node(walk(window), "push button", target.name)
-    if after is None or not after.shown():
-        member.fault("opening %r far down moved it out of view" % target.name)
+    if after is None or not inside(after.box, after.visible):
+        member.fault("opening %r far down moved it out of view: %r in %r" % (
+            target.name, after and after.box, after and after.visible))
+    elif abs(after.box[1] - target.box[1]) > 2:
+        member.fault("opening %r moved it from y %d to %d" %
+                     (target.name, target.box[1], after.box[1]))
+    if any(node.name == headers[0].name for node in release_headers(window)):
+        member.fault("opening %r jumped the list to the top" % target.name)
 
 
 def labels_under(parent, nodes):
@@ -541,30 +614,56 @@ def labels_under(parent, nodes):
     return [node for node in nodes if node.role == "label" and descends(node)]
 
 
-def check_documentation(screen, window, member):
-    """The documentation window opens inside the screen, its topics whole without a sideways
-    scroll bar."""
-    screen.activate(window)
-    screen.xdotool("key", "ctrl+shift+0")
+def documentation_window():
+    for candidate in accessible_windows():
+        if is_showing(candidate) and candidate.name == "Ondrel Documentation":
+            return candidate
+    return None
 
-    def window():
-        for candidate in accessible_windows():
-            if is_showing(candidate) and candidate.name == "Ondrel Documentation":
-                return candidate
+
+def documentation_on(topic):
+    """The documentation window while it shows the topic selected."""
+    import pyatspi
+    from gi.repository import GLib
+    shown = documentation_window()
+    try:
+        return shown if shown is not None and any(
+            node.role == "list item" and node.name == topic and
+            has_state(node.accessible, pyatspi.STATE_SELECTED) for node in walk(shown)) else None
+    except (GLib.Error, NotImplementedError):
+        # The window's accessible was read while the program replaced the page in it.
         return None
 
-    shown = wait_for("the documentation window", window)
+
+def check_documentation(screen, window, member):
+    """The documentation window opens inside the screen, and no topic needs a sideways scroll
+    bar: neither the topic list nor the page beside it."""
+    screen.activate(window)
+    screen.xdotool("key", "ctrl+shift+0")
+    shown = wait_for("the documentation window", documentation_window)
     time.sleep(1.0)
     screen.picture("documentation")
-    # The topic list; the page beside it at the largest text size is not yet held to the rule.
-    nodes = member.check_window(shown, "the documentation window", sideways=False)
-    for topics in (node for node in nodes if node.role == "list"):
-        member.check_no_sideways_scrolling(
-            [node for node in nodes if inside(node.box, topics.box)], "the topic list")
+    nodes = member.check_window(shown, "the documentation window")
+    topics = next((node for node in nodes if node.role == "list"), None)
+    if topics is None:
+        member.fault("the documentation window has no topic list")
+        return
+    items = [node.name for node in nodes if node.role == "list item" and node.parent is topics]
+    x, y, width, height = next(node for node in nodes if node.parent is topics).box
+    screen.activate(shown)
+    screen.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+    for index, topic in enumerate(items):
+        if index > 0:
+            screen.xdotool("key", "Down")
+        shown = wait_for("the topic %r" % topic, lambda: documentation_on(topic), timeout=5.0)
+        time.sleep(0.3)
+        member.check_window(shown, "the documentation topic %r" % topic)
+    screen.picture("documentation-last")
 
 
 def scenario_first_start(screen, member):
     """A new member's first look: no login yet, no calendar access."""
+    screen.env["ONDREL_FEED_URL"] = LongFeed(screen.demo).address
     app = launch(screen)
     check_tray_icon(screen, member)
     screen.click_icon(3)
@@ -601,55 +700,186 @@ def scenario_panel(screen, member):
     return app
 
 
+def open_settings_from_panel(screen):
+    """The settings window through the panel's row, as a signed-in member opens it: a right
+    click would sync."""
+    screen.click_icon(1)
+    panel = wait_for("the panel", panel_window)
+    press_named(panel, "push button", "Settings...")
+    return wait_for("the settings window", settings_window)
+
+
+def scenario_book_missed(screen, member):
+    """The panel turned into the Book Missed picker lies inside the screen's available geometry
+    under the tray icon, its Book Selected button whole."""
+    seed_open_week(screen, screen.profile_seed)
+    app = launch(screen)
+    open_book_missed_picker(screen)
+    picker = wait_for("the picker on the bus",
+                      lambda: showing_window_with("Book Missed — Select Sessions"))
+    shape = wait_settled("the picker's place", screen.panel)
+    screen.picture("book-missed")
+    available = screen.available()
+    if not inside(shape, available):
+        member.fault("the Book Missed picker %r lies outside the available geometry %r" %
+                     (shape, available))
+    nodes = member.check_window(picker, "the Book Missed picker")
+    book = next((node for node in nodes if node.role == "push button" and
+                 node.name.startswith("Book Selected")), None)
+    if book is None:
+        member.fault("the Book Missed picker has no Book Selected button")
+    elif not inside(book.box, shape) or not inside(book.box, available) or \
+            book.shown() != book.box:
+        member.fault("%r at %r is cut: the picker is %r, the screen's available geometry %r" %
+                     (book.name, book.box, shape, available))
+    return app
+
+
+def priority_rows(window):
+    """The rows of the Session Priorities list wholly in view, top to bottom, each as its check
+    box first and the nodes beside it."""
+    nodes = walk(window)
+    listing = find_node(nodes, "list", "Session Priorities")
+    if listing is None:
+        return []
+    rows = {}
+    for node in nodes:
+        if node.role in ("check box", "push button", "image") and descends_from(node, listing):
+            rows.setdefault(id(node.parent), []).append(node)
+    found = []
+    for parts in rows.values():
+        box = next((node for node in parts if node.role == "check box"), None)
+        if box is not None and all(inside(node.box, node.visible) for node in parts):
+            found.append([box] + [node for node in parts if node is not box])
+    return sorted(found, key=lambda parts: parts[0].box[1])
+
+
+def descends_from(node, ancestor):
+    while node is not None:
+        if node.parent is ancestor:
+            return True
+        node = node.parent
+    return False
+
+
+def scroll_page(screen, window, button, until, clicks=80):
+    """Turns the wheel over the page's scroll bar until `until` gives a value."""
+    bars = [node for node in walk(window) if node.role == "scroll bar" and node.shown() and
+            node.box[3] > node.box[2]]
+    if not bars:
+        raise Failure("the page shows no scroll bar")
+    x, y, width, height = max(bars, key=lambda node: node.box[3]).box
+    screen.activate(window)
+    screen.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+    from gi.repository import GLib
+
+    def reading():
+        try:
+            return until()
+        except GLib.Error:
+            # The program was too busy laying out the page to answer in time.
+            return None
+
+    for _ in range(clicks):
+        found = reading()
+        if found:
+            return found
+        screen.xdotool("click", button)
+        time.sleep(0.2)
+    return reading()
+
+
+def drag(screen, start, end, steps=12):
+    """A member's drag with the pointer: press, move in steps, release."""
+    screen.xdotool("mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+    for step in range(1, steps + 1):
+        time.sleep(0.05)
+        screen.xdotool("mousemove", str(start[0] + (end[0] - start[0]) * step // steps),
+                       str(start[1] + (end[1] - start[1]) * step // steps))
+    time.sleep(0.3)
+    screen.xdotool("mouseup", "1")
+
+
+def scenario_priorities(screen, member):
+    """After a member drags a priority row to the top, the floating Cancel covers no control
+    wherever the page is scrolled, and the first row's buttons are in view."""
+    seed_open_week(screen, screen.profile_seed)
+    app = launch(screen)
+    window = open_settings_from_panel(screen)
+    open_page(window, "Reminders")
+
+    def first_rows():
+        found = priority_rows(window)
+        return found if len(found) >= 3 else None
+
+    rows = scroll_page(screen, window, "5", first_rows)
+    if not rows:
+        raise Failure("the Session Priorities rows do not come into view")
+    moved = rows[1][0].name
+    handle = next(node for node in rows[1] if node.role == "image")
+    top = rows[0][0].parent.box
+    drag(screen, (handle.box[0] + handle.box[2] // 2, handle.box[1] + handle.box[3] // 2),
+         (handle.box[0] + handle.box[2] // 2, top[1] + 4))
+    try:
+        wait_for("the floating Cancel", lambda: find_node(walk(window), "push button", "Cancel"),
+                 timeout=8.0)
+    except Failure:
+        screen.picture("priorities")
+        raise Failure("the drag of %r left no Cancel on the accessibility bus" % moved)
+    time.sleep(1.0)
+    screen.picture("priorities")
+    member.check_window(window, "Session Priorities after a drag", floating_cancel=True)
+    first = priority_rows(window)
+    if not first or first[0][0].name != moved:
+        member.fault("after the drag of %r the first row in view is %r" %
+                     (moved, first and first[0][0].name))
+    for node in (first[0] if first else []):
+        if node.role == "push button" and not inside(node.box, node.visible):
+            member.fault("the first row's %r at %r is not wholly visible in %r" %
+                         (node.name, node.box, node.visible))
+    for button, what in (("5", "at the end"), ("4", "at the top")):
+        scroll_page(screen, window, button, lambda: None, clicks=60)
+        time.sleep(0.5)
+        member.check_window(window, "Session Priorities after a drag, " + what,
+                            floating_cancel=True, focus=False)
+    screen.picture("priorities-top")
+    return app
+
+
 SCENARIOS = {
     "first-start": scenario_first_start,
     "panel": scenario_panel,
+    "book-missed": scenario_book_missed,
+    "priorities": scenario_priorities,
 }
 
 
 def main():
-    """ondrel_screen.py NAME-WIDTHxHEIGHT-TEXTSIZE ONDREL DEMO_CLUB_SERVICE"""
+    """ondrel_screen.py NAME-WIDTHxHEIGHT-TEXTSIZE ONDREL DEMO_CLUB_SERVICE [DEMO_PROFILE_SEED]"""
     scenario, binary, service = sys.argv[1:4]
     name, size, text_size = scenario.rsplit("-", 2)
     run = SCENARIOS[name]
     width, height = (int(value) for value in size.split("x"))
     screen = Screen(binary, width, height)
     screen.scenario = scenario
+    screen.profile_seed = sys.argv[4] if len(sys.argv) > 4 else None
     member = Member(screen, int(text_size))
     screen.write_defaults({"appFontSizeOffset": int(text_size)})
     demo = DemoService(service)
     screen.use_demo(demo)
-    app = None
-    failed = True
-    try:
-        screen.start()
+    screen.demo = demo
+
+    def play():
         app = run(screen, member)
         member.finish()
-        failed = app is not None and app.poll() is not None
-        return 1 if failed else 0
-    except Failure as failure:
+        return app
+
+    def report():
         screen.picture("failed")
-        print("FAILED:", failure, file=sys.stderr)
         if member.problems:
             print("  and before it:\n  " + "\n  ".join(member.problems), file=sys.stderr)
-        print(screen.helper_report(), file=sys.stderr)
-        print(screen.log_text()[-3000:], file=sys.stderr)
-        return 1
-    finally:
-        for process, output in screen.apps:
-            if process.poll() is None:
-                process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-            output.seek(0)
-            text = output.read()
-            if failed and text:
-                sys.stderr.write(text.decode(errors="replace")[-3000:])
-        screen.stop()
-        demo.stop()
+
+    return run_on(screen, demo, play, report, log_tail=3000)
 
 
 if __name__ == "__main__":
