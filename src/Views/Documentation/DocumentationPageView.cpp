@@ -3,11 +3,11 @@
 #include "Models/TextFind.h"
 #include "ViewModels/DocumentationViewModel.h"
 #include "Views/AppFont.h"
+#include "Views/Settings/Components/FlowLayout.h"
 #include "Views/SymbolIconEngine.h"
 #include "Views/SymbolIcons.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -175,8 +175,9 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
     title->setTextFormat(Qt::PlainText);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setFont(AppFont::font(TextStyle::largeTitle, content.textSizeOffset, QFont::Bold));
-    header->addWidget(title);
-    header->addStretch();
+    // A long title at a large text size wraps rather than widen the page past its window.
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
     stack->addLayout(header);
 
     m_body->setReadOnly(true);
@@ -209,11 +210,9 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
         auto *worksWith = new QLabel(QStringLiteral("Works with"));
         worksWith->setFont(AppFont::font(TextStyle::headline, content.textSizeOffset));
         stack->addWidget(worksWith);
-        auto *buttons = new QGridLayout;
-        buttons->setSpacing(8);
-        constexpr int perRow = 3;
-        for (qsizetype index = 0; index < related.size(); ++index) {
-            const auto &topic = related.at(index);
+        // The buttons take as many lines as the page's width needs.
+        auto *buttons = new FlowLayout(8);
+        for (const auto &topic : related) {
             // "&" in a title is text, not a mnemonic.
             auto *button = new QPushButton(
                 SymbolIconEngine::icon(topic.icon),
@@ -221,10 +220,8 @@ DocumentationPageView::DocumentationPageView(Content content, QWidget *parent)
             button->setObjectName(QStringLiteral("related:") + topic.id);
             connect(button, &QPushButton::clicked, this,
                     [onOpen = content.onOpen, id = topic.id] { onOpen(id); });
-            buttons->addWidget(button, static_cast<int>(index / perRow),
-                               static_cast<int>(index % perRow), Qt::AlignLeft);
+            buttons->addWidget(button);
         }
-        buttons->setColumnStretch(perRow, 1);
         stack->addLayout(buttons);
     }
     stack->addStretch();
