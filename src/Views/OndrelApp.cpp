@@ -358,23 +358,27 @@ void OndrelApp::placePanel()
 {
     m_panel->adjustSize();
     const QRect icon = m_icon->tray().geometry();
-    const QPoint cursor = QCursor::pos();
-    const QScreen *screen = QGuiApplication::screenAt(icon.isValid() ? icon.center() : cursor);
+    m_panelAnchor = icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1));
+    const QScreen *screen = QGuiApplication::screenAt(m_panelAnchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    m_panel->move(
-        PanelPlacement::topLeft(icon, cursor, m_panel->sizeHint(), screen->availableGeometry()));
+    m_panel->move(PanelPlacement::topLeft(m_panelAnchor, m_panelAnchor.topLeft(),
+                                          m_panel->sizeHint(), screen->availableGeometry()));
 }
 
+// A panel that changes size stays by what it was placed by, as a freshly opened one of that size
+// would: a panel above an icon at the bottom keeps its foot on the icon rather than its head
+// where a passing size put it.
 void OndrelApp::keepPanelInside()
 {
     const QRect panel = m_panel->geometry();
-    const QScreen *screen = QGuiApplication::screenAt(panel.center());
+    const QScreen *screen = QGuiApplication::screenAt(m_panelAnchor.center());
     if (!screen)
         screen = m_panel->screen();
-    const QPoint kept = PanelPlacement::keptInside(panel, screen->availableGeometry());
+    const QPoint kept = PanelPlacement::topLeft(m_panelAnchor, m_panelAnchor.topLeft(),
+                                                panel.size(), screen->availableGeometry());
     if (kept != panel.topLeft())
         m_panel->move(kept);
 }

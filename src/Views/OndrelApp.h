@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 
@@ -103,4 +104,7 @@ private:
     QList<QAction *> m_commands;
     bool m_hasTray = false;
     QElapsedTimer m_panelClosed;
+    // What the open panel was placed by: the tray icon, or the cursor where the tray gives no
+    // geometry.
+    QRect m_panelAnchor;
 };
