@@ -361,6 +361,23 @@ TEST_P(DocumentationFitTest, EveryTopicTitleFitsTheList)
     }
 }
 
+// Beside the list, at the window's default size, no topic's page scrolls sideways.
+TEST_P(DocumentationFitTest, EveryTopicPageFitsBesideTheList)
+{
+    defaults.setInteger(QStringLiteral("appFontSizeOffset"), GetParam());
+    for (const DocumentationTopic &topic : DocumentationTopic::all()) {
+        DocumentationSelectionStore store(topic.id);
+        DocumentationView view(store, defaults);
+        view.resize(900, 560);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        const QPointer<DocumentationPageView> page = view.page();
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << topic.title.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextSizes, DocumentationFitTest, testing::Values(0, 8),
                          [](const auto &testInfo) {
                              return "Plus" + std::to_string(testInfo.param);
