@@ -160,14 +160,17 @@ class Desktop:
                  lambda: bus_property(WATCHER, "/StatusNotifierWatcher", WATCHER,
                                       "IsStatusNotifierHostRegistered"))
 
+    # The tray host: trayer docked at the top right, 24 px tall.
+    TRAY_HOST = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                 "--height", "24", "--SetDockType", "true"]
+    SCREEN = ["-screen", "0", "1280x800x24"]
+
     def start_tray_host(self):
         # On a busy machine the tray host can take longer than the settle time of start(); a
         # program started before it would find no tray. Now and then it also fails to open a
         # display that answers everyone else, and is started again.
-        command = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                   "--height", "24", "--SetDockType", "true"]
         for _ in range(3):
-            tray = self.spawn(command)
+            tray = self.spawn(self.TRAY_HOST)
             shape = wait_for("the tray host",
                              lambda: tray.poll() is not None or self.tray_host_shape())
             if tray.poll() is None:
@@ -177,8 +180,8 @@ class Desktop:
     def start_display(self, number):
         self.env["DISPLAY"] = ":%d" % number
         os.environ["DISPLAY"] = self.env["DISPLAY"]
-        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], *self.SCREEN, "-nolisten", "tcp"],
+                                stderr=subprocess.DEVNULL)
         self.processes.append(xvfb)
         try:
             wait_for("the display", lambda: xvfb.poll() is not None or self.display_answers(),
@@ -186,12 +189,16 @@ class Desktop:
         except Failure:
             pass
         if xvfb.poll() is None and self.display_answers():
+            self.display_started()
             return True
         self.processes.remove(xvfb)
         if xvfb.poll() is None:
             xvfb.kill()
         xvfb.wait()
         return False
+
+    def display_started(self):
+        """What runs on the display before anything else: nothing here."""
 
     def display_answers(self):
         try:

@@ -26,6 +26,7 @@ from ondrel_e2e import (TIMEOUT, DemoService, Desktop, Failure, accessible_windo
                         wait_for)
 
 COMBO_ARROW_ROOM = 16
+TRAY_BAR = 30
 BODY_PIXELS = 13
 # What's New lists these releases older than the demo feed's, so that its list is long.
 OLDER_RELEASES = 24
@@ -34,48 +35,24 @@ RELEASE = re.compile(r"^v\d")
 
 
 class Screen(Desktop):
-    """A desktop of the given size under openbox, with trayer docked at its top edge."""
+    """A desktop of the given size under openbox, with trayer docked at an edge, the top right
+    one unless told otherwise."""
 
-    def __init__(self, binary, width, height):
+    def __init__(self, binary, width, height, tray_edge="top", tray_align="right"):
         super().__init__(binary, True)
         self.size = (width, height)
+        self.SCREEN = ["-screen", "0", "%dx%dx24" % self.size, "-dpi", "96"]
+        # A bar as tall as many desktops have: trayer then gives each icon a slot 22 px wide and
+        # as tall as the bar.
+        self.TRAY_HOST = ["trayer", "--edge", tray_edge, "--align", tray_align, "--widthtype",
+                          "request", "--height", str(TRAY_BAR), "--SetDockType", "true",
+                          "--SetPartialStrut", "true"]
         self.shots = os.environ.get("ONDREL_SCREENSHOT_DIR")
         self.scenario = ""
 
-    def start_display(self, number):
-        self.env["DISPLAY"] = ":%d" % number
-        os.environ["DISPLAY"] = self.env["DISPLAY"]
-        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0",
-                                 "%dx%dx24" % self.size, "-dpi", "96", "-nolisten", "tcp"],
-                                stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        try:
-            wait_for("the display", lambda: xvfb.poll() is not None or self.display_answers(),
-                     timeout=10.0)
-        except Failure:
-            pass
-        if xvfb.poll() is None and self.display_answers():
-            self.spawn(["openbox", "--sm-disable"])
-            wait_for("the window manager", self.manager_answers, timeout=10.0)
-            return True
-        self.processes.remove(xvfb)
-        if xvfb.poll() is None:
-            xvfb.kill()
-        xvfb.wait()
-        return False
-
-    def start_tray_host(self):
-        # A 30 px bar, as many desktops have: trayer then gives each icon a slot 22 px wide and
-        # 30 px tall.
-        command = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                   "--height", "30", "--SetDockType", "true", "--SetPartialStrut", "true"]
-        for _ in range(3):
-            tray = self.spawn(command)
-            shape = wait_for("the tray host",
-                             lambda: tray.poll() is not None or self.tray_host_shape())
-            if tray.poll() is None:
-                return shape
-        raise Failure("the tray host kept failing to start")
+    def display_started(self):
+        self.spawn(["openbox", "--sm-disable"])
+        wait_for("the window manager", self.manager_answers, timeout=10.0)
 
     def manager_answers(self):
         try:
@@ -711,7 +688,7 @@ def open_settings_from_panel(screen):
 
 def scenario_book_missed(screen, member):
     """The panel turned into the Book Missed picker lies inside the screen's available geometry
-    under the tray icon, its Book Selected button whole."""
+    by the tray icon, wherever that is, its Book Selected button whole."""
     seed_open_week(screen, screen.profile_seed)
     app = launch(screen)
     open_book_missed_picker(screen)
@@ -723,6 +700,10 @@ def scenario_book_missed(screen, member):
     if not inside(shape, available):
         member.fault("the Book Missed picker %r lies outside the available geometry %r" %
                      (shape, available))
+    x, y = screen.tray_icon_centre()
+    left, top, width, height = shape
+    if not (left <= x < left + width and top - TRAY_BAR <= y <= top + height + TRAY_BAR):
+        member.fault("the Book Missed picker %r is not by the tray icon at %r" % (shape, (x, y)))
     nodes = member.check_window(picker, "the Book Missed picker")
     book = next((node for node in nodes if node.role == "push button" and
                  node.name.startswith("Book Selected")), None)
@@ -846,11 +827,14 @@ def scenario_priorities(screen, member):
     return app
 
 
+# Each scenario with the edge and the end of it where the tray host docks.
 SCENARIOS = {
-    "first-start": scenario_first_start,
-    "panel": scenario_panel,
-    "book-missed": scenario_book_missed,
-    "priorities": scenario_priorities,
+    "first-start": (scenario_first_start, "top", "right"),
+    "panel": (scenario_panel, "top", "right"),
+    "panel-tray-bottom-left": (scenario_panel, "bottom", "left"),
+    "book-missed": (scenario_book_missed, "top", "right"),
+    "book-missed-tray-bottom-left": (scenario_book_missed, "bottom", "left"),
+    "priorities": (scenario_priorities, "top", "right"),
 }
 
 
@@ -858,9 +842,9 @@ def main():
     """ondrel_screen.py NAME-WIDTHxHEIGHT-TEXTSIZE ONDREL DEMO_CLUB_SERVICE [DEMO_PROFILE_SEED]"""
     scenario, binary, service = sys.argv[1:4]
     name, size, text_size = scenario.rsplit("-", 2)
-    run = SCENARIOS[name]
+    run, tray_edge, tray_align = SCENARIOS[name]
     width, height = (int(value) for value in size.split("x"))
-    screen = Screen(binary, width, height)
+    screen = Screen(binary, width, height, tray_edge, tray_align)
     screen.scenario = scenario
     screen.profile_seed = sys.argv[4] if len(sys.argv) > 4 else None
     member = Member(screen, int(text_size))
