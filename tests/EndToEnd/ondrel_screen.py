@@ -158,6 +158,16 @@ def intersection(one, other):
     return (left, top, right - left, bottom - top)
 
 
+def read_afresh(read):
+    """What `read` gives, or None where the program rebuilt what it read, or was too busy
+    laying it out to answer in time: the caller reads again."""
+    from gi.repository import GLib
+    try:
+        return read()
+    except (GLib.Error, NotImplementedError):
+        return None
+
+
 def role(accessible):
     try:
         return accessible.getRoleName()
@@ -601,15 +611,10 @@ def documentation_window():
 def documentation_on(topic):
     """The documentation window while it shows the topic selected."""
     import pyatspi
-    from gi.repository import GLib
     shown = documentation_window()
-    try:
-        return shown if shown is not None and any(
-            node.role == "list item" and node.name == topic and
-            has_state(node.accessible, pyatspi.STATE_SELECTED) for node in walk(shown)) else None
-    except (GLib.Error, NotImplementedError):
-        # The window's accessible was read while the program replaced the page in it.
-        return None
+    return shown if shown is not None and any(
+        node.role == "list item" and node.name == topic and
+        has_state(node.accessible, pyatspi.STATE_SELECTED) for node in walk(shown)) else None
 
 
 def check_documentation(screen, window, member):
@@ -632,7 +637,8 @@ def check_documentation(screen, window, member):
     for index, topic in enumerate(items):
         if index > 0:
             screen.xdotool("key", "Down")
-        shown = wait_for("the topic %r" % topic, lambda: documentation_on(topic), timeout=5.0)
+        shown = wait_for("the topic %r" % topic,
+                         lambda: read_afresh(lambda: documentation_on(topic)), timeout=5.0)
         time.sleep(0.3)
         member.check_window(shown, "the documentation topic %r" % topic)
     screen.picture("documentation-last")
@@ -743,31 +749,26 @@ def descends_from(node, ancestor):
     return False
 
 
-def scroll_page(screen, window, button, until, clicks=80):
-    """Turns the wheel over the page's scroll bar until `until` gives a value."""
+def page_scroll_bar(window):
     bars = [node for node in walk(window) if node.role == "scroll bar" and node.shown() and
             node.box[3] > node.box[2]]
-    if not bars:
-        raise Failure("the page shows no scroll bar")
-    x, y, width, height = max(bars, key=lambda node: node.box[3]).box
+    return max(bars, key=lambda node: node.box[3]) if bars else None
+
+
+def scroll_page(screen, window, button, until, readings=40):
+    """Turns the wheel over the page's scroll bar, two notches between readings, until `until`
+    gives a value; rows come into view from the bottom, so none passes the top unread."""
+    bar = wait_for("the page's scroll bar", lambda: read_afresh(lambda: page_scroll_bar(window)))
+    x, y, width, height = bar.box
     screen.activate(window)
     screen.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
-    from gi.repository import GLib
-
-    def reading():
-        try:
-            return until()
-        except GLib.Error:
-            # The program was too busy laying out the page to answer in time.
-            return None
-
-    for _ in range(clicks):
-        found = reading()
+    for _ in range(readings):
+        found = read_afresh(until)
         if found:
             return found
-        screen.xdotool("click", button)
+        screen.xdotool("click", "--repeat", "2", "--delay", "50", button)
         time.sleep(0.2)
-    return reading()
+    return read_afresh(until)
 
 
 def drag(screen, start, end, steps=12):
@@ -802,8 +803,8 @@ def scenario_priorities(screen, member):
     drag(screen, (handle.box[0] + handle.box[2] // 2, handle.box[1] + handle.box[3] // 2),
          (handle.box[0] + handle.box[2] // 2, top[1] + 4))
     try:
-        wait_for("the floating Cancel", lambda: find_node(walk(window), "push button", "Cancel"),
-                 timeout=8.0)
+        wait_for("the floating Cancel", lambda: read_afresh(
+            lambda: find_node(walk(window), "push button", "Cancel")), timeout=8.0)
     except Failure:
         screen.picture("priorities")
         raise Failure("the drag of %r left no Cancel on the accessibility bus" % moved)
@@ -819,7 +820,7 @@ def scenario_priorities(screen, member):
             member.fault("the first row's %r at %r is not wholly visible in %r" %
                          (node.name, node.box, node.visible))
     for button, what in (("5", "at the end"), ("4", "at the top")):
-        scroll_page(screen, window, button, lambda: None, clicks=60)
+        scroll_page(screen, window, button, lambda: None, readings=30)
         time.sleep(0.5)
         member.check_window(window, "Session Priorities after a drag, " + what,
                             floating_cancel=True, focus=False)
