@@ -1,12 +1,12 @@
 #include "Services/Update/Updater.h"
 
-#include "BuildInfo.h"
 #include "Platform/AsyncSleep.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/URLError.h"
+#include "Services/Update/RunningRelease.h"
 #include "Services/Update/UpdateFeedParser.h"
 #include "Services/Update/UpdateSignature.h"
 
@@ -29,9 +29,10 @@
 
 namespace {
 
-void requireHttps(const QUrl &url)
+// The feed's own rule: https, or plain http to this computer alone.
+void requireSecureAddress(const QUrl &url)
 {
-    if (url.scheme() != QStringLiteral("https") || url.host().isEmpty())
+    if (!Endpoints::isAcceptedFeedAddress(url))
         throw UpdateError(UpdateError::insecureAddress,
                           QStringLiteral("The update address is not secure."));
 }
@@ -156,10 +157,10 @@ Updater::Setup Updater::standard(HTTPService &http, UserDefaults &defaults, cons
         .defaults = defaults,
         .clock = clock,
         .feedUrl = QUrl(Endpoints::updateFeed()),
-        .currentBuild = QByteArray(kOndrelBuildNumber).toLongLong(),
-        .currentVersion = QString::fromUtf8(kOndrelShortVersion),
+        .currentBuild = RunningRelease::build(),
+        .currentVersion = RunningRelease::shortVersion(),
         .installer =
-            UpdateInstaller(UpdateInstaller::defaultRoot(), UpdateSignature::builtInPublicKey()),
+            UpdateInstaller(UpdateInstaller::defaultRoot(), RunningRelease::updatePublicKey()),
         .runningExecutable = QCoreApplication::applicationFilePath(),
         .prompt = prompt,
         .relaunch = detachedRelaunch(std::move(quitProgram)),
@@ -463,7 +464,7 @@ int Updater::recordFailedAttempt(const UpdateItem &item)
 QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool userInitiated)
 {
     QPointer<Updater> self(this);
-    requireHttps(item.archiveUrl);
+    requireSecureAddress(item.archiveUrl);
     QByteArray digest;
     try {
         if (item.archiveLength > UpdateInstaller::maximumArchiveSize)
