@@ -423,6 +423,25 @@ TEST_F(UpdaterOverTls, AnEndlessArchiveStopsAtTheCapWithoutFillingMemory)
     EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("You're up to date.")});
 }
 
+// Plain http reaches this computer alone, the rule the feed keeps too: a release server on
+// 127.0.0.1 serves the archive as well as the feed.
+TEST_F(UpdaterFixture, AnArchiveOnThisComputerMayComeOverPlainHttp)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    const QByteArray body = feed({{11}}, signedAs11(archive))
+                                .replace("https://updates.test/11", "http://127.0.0.1:8080/11");
+    http.setHandler([body, archive](const HTTPRequest &request) -> FakeHTTPService::Answer {
+        return FakeHTTPService::answer(
+            200, request.url.path().endsWith(QStringLiteral(".xml")) ? body : archive);
+    });
+    launch();
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !relaunches.isEmpty(); }, 10'000));
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    ASSERT_EQ(archiveRequests(), 1);
+    EXPECT_EQ(http.requests().last().url, QUrl(QStringLiteral("http://127.0.0.1:8080/11")));
+}
+
 // Unpacking a background update waits for the sync to end, as the switch does.
 TEST_F(UpdaterFixture, UnpackingWaitsWhileTheProgramIsBusy)
 {
