@@ -1,6 +1,7 @@
 #include "Services/Update/UpdateArchive.h"
 #include "Services/Update/UpdateError.h"
 #include "Services/Update/UpdateInstaller.h"
+#include "Services/Update/UpdateSignature.h"
 #include "Services/Update/UpdateStartWatch.h"
 #include "support/FileSizeLimit.h"
 #include "support/UpdateRelease.h"
@@ -41,6 +42,18 @@ protected:
         return item;
     }
 
+    // Stages the archive as build 10 would, from a file beside the root as the download leaves
+    // it.
+    void stage(const QByteArray &archive, const UpdateItem &item) const
+    {
+        const QString path = folder.filePath(QStringLiteral("archive.tar.xz"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(archive), archive.size());
+        file.close();
+        installer().stage(path, *UpdateSignature::fileDigest(path), item, 10);
+    }
+
     // The names in the root, joined by commas.
     QString rootEntries() const
     {
@@ -66,7 +79,7 @@ protected:
 TEST_F(InstallLayout, AGoodUpdateSwapsCurrentAndTheOldVersionRunsUntilTheSwap)
 {
     const QByteArray archive = UpdateRelease::programArchive(11);
-    installer().stage(archive, release(archive, 11), 10);
+    stage(archive, release(archive, 11));
 
     EXPECT_EQ(rootEntries(), QStringLiteral("10,11,current"));
     EXPECT_EQ(run(installer().launcherPath()), "10");
@@ -122,7 +135,7 @@ TEST_P(RefusedUpdate, InstallsNothing)
     ::chmod(QFile::encodeName(root).constData(), static_cast<mode_t>(refused.rootMode));
 
     try {
-        installer().stage(archive, item, 10);
+        stage(archive, item);
         ADD_FAILURE() << "the update was staged";
     } catch (const UpdateError &error) {
         EXPECT_TRUE(error.description().contains(QLatin1StringView(refused.reason)))
@@ -219,7 +232,7 @@ TEST_F(InstallLayout, ALongPathLeavesTheWorkingFolderWhereItWas)
     const QList<Entry> entries{program, {deepPath(250, 20), "x"}};
     const QByteArray archive = UpdateRelease::archive(entries);
 
-    EXPECT_THROW(installer().stage(archive, release(archive, 11), 10), UpdateError);
+    EXPECT_THROW(stage(archive, release(archive, 11)), UpdateError);
 
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
@@ -245,7 +258,7 @@ TEST_F(InstallLayout, UnpackedModesAreThePrograms)
                                 {QStringLiteral("bin/ondrel"), UpdateRelease::programScript(11),
                                  Entry::Kind::file, 04777}});
 
-    installer().stage(archive, release(archive, 11), 10);
+    stage(archive, release(archive, 11));
 
     const QString build = root + QStringLiteral("/11/");
     EXPECT_EQ(modeOf(build + QStringLiteral("locked")), 0755U);
@@ -308,7 +321,7 @@ TEST_F(InstallLayout, AFullDiskFailsTheAttemptWithoutJudgingTheRelease)
     const FileSizeLimit fullDisk(64 * 1024);
 
     try {
-        installer().stage(archive, release(archive, 11), 10);
+        stage(archive, release(archive, 11));
         ADD_FAILURE() << "the update was staged";
     } catch (const UpdateError &error) {
         EXPECT_FALSE(error.refusesRelease()) << error.description().toStdString();
@@ -323,7 +336,7 @@ protected:
     {
         InstallLayout::SetUp();
         const QByteArray archive = UpdateRelease::programArchive(11);
-        installer().stage(archive, release(archive, 11), 10);
+        stage(archive, release(archive, 11));
         installer().activate(11);
     }
 
@@ -363,7 +376,7 @@ TEST_F(InstallLayout, AFolderOwnedBySomeoneElseIsRefused)
     const QByteArray archive = UpdateRelease::programArchive(11);
 
     EXPECT_FALSE(installer().canInstall(root + QStringLiteral("/current/bin/ondrel")));
-    EXPECT_THROW(installer().stage(archive, release(archive, 11), 10), UpdateError);
+    EXPECT_THROW(stage(archive, release(archive, 11)), UpdateError);
     EXPECT_THROW(installer().activate(10), UpdateError);
     EXPECT_EQ(rootEntries(), QStringLiteral("10,current"));
 }
@@ -375,7 +388,7 @@ TEST_F(InstallLayout, StartRemovesWhatAKilledInstallLeftAndKeepsTheRunningAndThe
         QFile file(root + QLatin1Char('/') + name + QStringLiteral("/bin/ondrel"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     };
-    for (const char *name : {"8", "9", "12", ".staging-a1B2c3", "notes"})
+    for (const char *name : {"8", "9", "12", ".staging-a1B2c3", ".download-d4E5f6", "notes"})
         leave(QString::fromLatin1(name));
     ASSERT_EQ(::symlink("12", QFile::encodeName(root + QStringLiteral("/.current-12")).constData()),
               0);

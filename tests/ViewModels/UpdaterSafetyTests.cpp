@@ -9,10 +9,17 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <string_view>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of the heap in use; GCC installs no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -183,6 +190,10 @@ public:
                                    "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
     }
 
+    // The path answers 200 with no length and a body that goes on until the client hangs up.
+    void streamWithoutEnd(const QString &path) { m_endless.insert(path.toUtf8()); }
+    qint64 streamedBytes() const { return m_streamed; }
+
 private:
     static QByteArray fixture(const QString &name)
     {
@@ -198,6 +209,11 @@ private:
             if (!received->contains("\r\n\r\n"))
                 return;
             const QByteArray path = received->split(' ').value(1);
+            received->clear();
+            if (m_endless.contains(path)) {
+                stream(socket);
+                return;
+            }
             socket->write(m_answers.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: "
                                                 "0\r\nConnection: close\r\n\r\n"));
             socket->disconnectFromHost();
@@ -205,8 +221,60 @@ private:
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
+    // A little at a time as the client takes it, so the server holds next to nothing itself.
+    void stream(QTcpSocket *socket)
+    {
+        constexpr qint64 chunkSize = 256 * 1024;
+        constexpr qint64 queued = 1024 * 1024;
+        const QByteArray chunk(chunkSize, 'x');
+        const auto refill = [this, socket, chunk] {
+            auto *tls = static_cast<QSslSocket *>(socket);
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() + tls->encryptedBytesToWrite() < queued)
+                m_streamed += socket->write(chunk);
+        };
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        // The encrypted queue drains on a signal of its own.
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        QObject::connect(static_cast<QSslSocket *>(socket), &QSslSocket::encryptedBytesWritten,
+                         socket, refill);
+        refill();
+    }
+
     QSslServer m_server;
     QHash<QByteArray, QByteArray> m_answers;
+    QSet<QByteArray> m_endless;
+    qint64 m_streamed = 0;
+};
+
+// The most the program's heap held at once while it was watched, over what it held at the start.
+class HeapGrowth
+{
+public:
+    HeapGrowth()
+        : m_start(heapInUse())
+    {
+        QObject::connect(&m_sampling, &QTimer::timeout,
+                         [this] { m_peak = std::max(m_peak, heapInUse() - m_start); });
+        m_sampling.start(5);
+    }
+
+    qint64 peak() const { return m_peak; }
+
+private:
+    static qint64 heapInUse()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
+#else
+        const struct mallinfo2 info = ::mallinfo2();
+        return static_cast<qint64>(info.uordblks + info.hblkhd);
+#endif
+    }
+
+    qint64 m_start;
+    qint64 m_peak = 0;
+    QTimer m_sampling;
 };
 
 // The real network client against the local server, which the test alone trusts.
@@ -245,12 +313,12 @@ public:
             shell(), notifications, debugLog);
     }
 
-    void checkAsTheMember()
+    void checkAsTheMember(int timeoutMilliseconds = 20'000)
     {
         model->updater().checkForUpdates();
         EXPECT_TRUE(QTest::qWaitFor(
             [this] { return !prompt.shown.isEmpty() && model->updater().canCheckForUpdates(); },
-            20'000));
+            timeoutMilliseconds));
     }
 
     QByteArray feedFor(const QString &archiveUrl, const QByteArray &signature,
@@ -329,6 +397,51 @@ TEST_F(UpdaterOverTls, AGenuineOldReleaseUnderANewerNumberIsRefused)
     EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
 }
 
+// An archive that never ends is cut at the size cap as it arrives, without the program holding
+// it, and the release is refused as too large rather than fetched again at the next check.
+TEST_F(UpdaterOverTls, AnEndlessArchiveStopsAtTheCapWithoutFillingMemory)
+{
+    server.answer(QStringLiteral("/feed.xml"), "200 OK",
+                  feedFor(server.url(QStringLiteral("/11.tar.xz")), QByteArray(64, 's')));
+    server.streamWithoutEnd(QStringLiteral("/11.tar.xz"));
+    feedUrl = server.url(QStringLiteral("/feed.xml"));
+    startOverTheNetwork();
+    const HeapGrowth growth;
+
+    // Some 200 MB pass through TLS on both ends in this one process.
+    checkAsTheMember(120'000);
+
+    EXPECT_EQ(prompt.shown, (QStringList{QStringLiteral("Ondrel 1.11 is available."),
+                                         QStringLiteral("The update is too large.")}));
+    EXPECT_GE(server.streamedBytes(), UpdateInstaller::maximumArchiveSize);
+    EXPECT_LT(growth.peak(), 40LL * 1024 * 1024);
+    EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+    EXPECT_EQ(currentBuild(), QStringLiteral("10"));
+
+    prompt.shown.clear();
+    checkAsTheMember();
+    EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("You're up to date.")});
+}
+
+// Plain http reaches this computer alone, the rule the feed keeps too: a release server on
+// 127.0.0.1 serves the archive as well as the feed.
+TEST_F(UpdaterFixture, AnArchiveOnThisComputerMayComeOverPlainHttp)
+{
+    const QByteArray archive = UpdateRelease::programArchive(11);
+    const QByteArray body = feed({{11}}, signedAs11(archive))
+                                .replace("https://updates.test/11", "http://127.0.0.1:8080/11");
+    http.setHandler([body, archive](const HTTPRequest &request) -> FakeHTTPService::Answer {
+        return FakeHTTPService::answer(
+            200, request.url.path().endsWith(QStringLiteral(".xml")) ? body : archive);
+    });
+    launch();
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !relaunches.isEmpty(); }, 10'000));
+    EXPECT_EQ(currentBuild(), QStringLiteral("11"));
+    ASSERT_EQ(archiveRequests(), 1);
+    EXPECT_EQ(http.requests().last().url, QUrl(QStringLiteral("http://127.0.0.1:8080/11")));
+}
+
 // Unpacking a background update waits for the sync to end, as the switch does.
 TEST_F(UpdaterFixture, UnpackingWaitsWhileTheProgramIsBusy)
 {
@@ -338,7 +451,11 @@ TEST_F(UpdaterFixture, UnpackingWaitsWhileTheProgramIsBusy)
 
     EXPECT_TRUE(QTest::qWaitFor([this] { return archiveRequests() == 1; }, 5'000));
     QTest::qWait(150);
-    EXPECT_EQ(rootEntries(root), QStringLiteral("10,current"));
+    // Only the downloaded archive waits, in its private folder.
+    const QStringList entries = rootEntries(root).split(QLatin1Char(','));
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_TRUE(entries[0].startsWith(QStringLiteral(".download-"))) << entries[0].toStdString();
+    EXPECT_EQ(entries.mid(1), (QStringList{QStringLiteral("10"), QStringLiteral("current")}));
     EXPECT_FALSE(model->updater().canCheckForUpdates());
 
     appState.setIsSyncing(false);

@@ -33,6 +33,12 @@ bool mayMeanOffline(CURLcode result)
     return result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY;
 }
 
+URLError notWritten()
+{
+    return URLError(URLError::Code::other, CURLE_WRITE_ERROR,
+                    QStringLiteral("The answer could not be written to the disk."));
+}
+
 } // namespace
 
 CurlTransfer::CurlTransfer(HTTPRequest request, const QByteArray &trustedAuthorities,
@@ -124,6 +130,11 @@ void CurlTransfer::setHeaders()
 
 void CurlTransfer::start()
 {
+    if (!openBodyFile()) {
+        settle(notWritten());
+        announceLater();
+        return;
+    }
     m_idle.start(timerMilliseconds(m_request.timeout));
     m_deadline.start(timerMilliseconds(m_request.overallDeadline()));
     if (!m_multi || !m_multi->add(m_easy.get(), [this](CURLcode result) { complete(result); })) {
@@ -131,6 +142,17 @@ void CurlTransfer::start()
                         QStringLiteral("The request could not be started.")));
         announceLater();
     }
+}
+
+bool CurlTransfer::openBodyFile()
+{
+    if (m_request.bodyFile.isEmpty())
+        return true;
+    m_bodyFile.emplace(m_request.bodyFile);
+    if (m_bodyFile->isOpen())
+        return true;
+    m_bodyFile.reset();
+    return false;
 }
 
 void CurlTransfer::cancel()
@@ -150,14 +172,24 @@ void CurlTransfer::abandon(URLError error)
 
 size_t CurlTransfer::onBody(char *data, size_t size, size_t count, void *self)
 {
-    auto *transfer = static_cast<CurlTransfer *>(self);
     const size_t bytes = size * count;
-    if (transfer->m_body.size() + qint64(bytes) > transfer->m_request.maxResponseBytes) {
-        transfer->m_tooLarge = true;
-        return 0;
+    return static_cast<CurlTransfer *>(self)->receive(data, qint64(bytes)) ? bytes : 0;
+}
+
+// Whatever passes the cap goes nowhere: the transfer stops on the spot.
+bool CurlTransfer::receive(const char *data, qint64 count)
+{
+    const qint64 held = m_bodyFile ? m_bodyFile->size() : m_body.size();
+    if (held + count > m_request.maxResponseBytes) {
+        m_tooLarge = true;
+        return false;
     }
-    transfer->m_body.append(data, qsizetype(bytes));
-    return bytes;
+    if (!m_bodyFile) {
+        m_body.append(data, qsizetype(count));
+        return true;
+    }
+    m_notWritten = !m_bodyFile->append(data, count);
+    return !m_notWritten;
 }
 
 int CurlTransfer::onProgress(void *self, curl_off_t, curl_off_t downloaded, curl_off_t,
@@ -180,13 +212,21 @@ void CurlTransfer::complete(CURLcode result)
         if (status > 0)
             m_statusCode = static_cast<int>(status);
         keepRedirectTarget();
-        settle(std::nullopt);
+        keepBodyFile();
     } else {
         settle(failure(result));
     }
     // CurlMulti completes a transfer after curl's own calls have returned, so the waiting
     // request may go on, and end this transfer, at once.
     announce();
+}
+
+// A redirect's body is not the answer: its file goes, and the next hop makes it anew.
+void CurlTransfer::keepBodyFile()
+{
+    const bool lost = m_bodyFile && !m_redirectTarget && !m_bodyFile->keep();
+    m_bodyFile.reset();
+    settle(lost ? std::optional<URLError>(notWritten()) : std::nullopt);
 }
 
 void CurlTransfer::keepRedirectTarget()
@@ -204,6 +244,8 @@ URLError CurlTransfer::failure(CURLcode result) const
 {
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return URLError::tooLarge(m_request.maxResponseBytes);
+    if (m_notWritten)
+        return notWritten();
     // The only time limit curl keeps itself is the minimum speed.
     if (result == CURLE_OPERATION_TIMEDOUT)
         return URLError::tooSlow(m_request.url.host());
@@ -224,6 +266,8 @@ void CurlTransfer::settle(std::optional<URLError> error)
     m_idle.stop();
     m_deadline.stop();
     m_error = std::move(error);
+    if (m_error)
+        m_bodyFile.reset();
 }
 
 // Through the event loop: the waiting request may end and destroy this transfer, which must

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Network/BodyFile.h"
 #include "Services/Network/CurlMulti.h"
 #include "Services/Network/HTTPRequest.h"
 #include "Services/Network/HTTPResponse.h"
@@ -74,6 +75,9 @@ private:
     static int onProgress(void *self, curl_off_t downloadTotal, curl_off_t downloaded,
                           curl_off_t uploadTotal, curl_off_t uploaded);
 
+    bool openBodyFile();
+    bool receive(const char *data, qint64 count);
+    void keepBodyFile();
     void setOptions(const QByteArray &trustedAuthorities);
     void setMethod();
     void setHeaders();
@@ -96,8 +100,10 @@ private:
     QTimer m_idle;
     QTimer m_deadline;
     QByteArray m_body;
+    std::optional<BodyFile> m_bodyFile;
     curl_off_t m_moved = 0;
     bool m_tooLarge = false;
+    bool m_notWritten = false;
     bool m_finished = false;
     bool m_announced = false;
     std::coroutine_handle<> m_waiting;

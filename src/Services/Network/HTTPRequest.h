@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <chrono>
@@ -29,6 +30,10 @@ struct HTTPRequest
     qint64 minimumBytesPerSecond = 32;
     // A larger answer fails before it is read whole: no honest answer comes near it.
     qint64 maxResponseBytes = defaultMaxResponseBytes;
+    // Empty: the body comes back in the response. Else the body goes to a file made at this path
+    // as it arrives (see BodyFile) and the response's body stays empty; the file is there only
+    // once the final answer came whole, whatever its status.
+    QString bodyFile;
 
     static constexpr qint64 defaultMaxResponseBytes = 32 * 1024 * 1024;
     static constexpr qint64 slowConnectionBytesPerSecond = 64 * 1024;

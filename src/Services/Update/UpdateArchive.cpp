@@ -168,21 +168,22 @@ void copyData(archive *reader, archive *writer, qint64 declaredSize)
     }
 }
 
-std::unique_ptr<archive, ReadDeleter> openReader(const QByteArray &archiveBytes)
+std::unique_ptr<archive, ReadDeleter> openReader(const QString &archivePath)
 {
+    constexpr size_t blockSize = 64 * 1024;
     std::unique_ptr<archive, ReadDeleter> reader(archive_read_new());
     archive_read_support_filter_xz(reader.get());
     archive_read_support_format_tar(reader.get());
-    if (archive_read_open_memory(reader.get(), archiveBytes.constData(),
-                                 static_cast<size_t>(archiveBytes.size())) != ARCHIVE_OK)
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(),
+                                   blockSize) != ARCHIVE_OK)
         refuse(QString::fromUtf8(archive_error_string(reader.get())));
     return reader;
 }
 
 // Reads the headers alone and stops at the first that passes the limits.
-qint64 unpackedSize(const QByteArray &archiveBytes)
+qint64 unpackedSize(const QString &archivePath)
 {
-    const std::unique_ptr<archive, ReadDeleter> reader = openReader(archiveBytes);
+    const std::unique_ptr<archive, ReadDeleter> reader = openReader(archivePath);
     archive_entry *entry = nullptr;
     qint64 total = 0;
     qint64 entries = 0;
@@ -230,10 +231,10 @@ void requireLinksInside(const QString &folder)
 
 } // namespace
 
-void UpdateArchive::extract(const QByteArray &archiveBytes, const QString &folder)
+void UpdateArchive::extract(const QString &archivePath, const QString &folder)
 {
-    requireFreeSpace(folder, unpackedSize(archiveBytes));
-    const std::unique_ptr<archive, ReadDeleter> reader = openReader(archiveBytes);
+    requireFreeSpace(folder, unpackedSize(archivePath));
+    const std::unique_ptr<archive, ReadDeleter> reader = openReader(archivePath);
 
     std::unique_ptr<archive, WriteDeleter> writer(archive_write_disk_new());
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT |

@@ -86,6 +86,12 @@ QString UpdateInstaller::launcherPath() const
     return currentLink() + QStringLiteral("/bin/ondrel");
 }
 
+QString UpdateInstaller::downloadFolderPattern() const
+{
+    return m_root + QLatin1Char('/') + QString::fromLatin1(downloadPrefix) +
+           QStringLiteral("XXXXXX");
+}
+
 QString UpdateInstaller::buildFolder(qint64 build) const
 {
     return m_root + QLatin1Char('/') + QString::number(build);
@@ -112,16 +118,16 @@ QString UpdateInstaller::programPath(qint64 build) const
     return buildFolder(build) + QStringLiteral("/bin/ondrel");
 }
 
-void UpdateInstaller::stage(const QByteArray &archive, const UpdateItem &item,
-                            qint64 runningBuild) const
+void UpdateInstaller::stage(const QString &archivePath, const QByteArray &archiveDigest,
+                            const UpdateItem &item, qint64 runningBuild) const
 {
-    if (archive.size() > maximumArchiveSize)
+    if (QFileInfo(archivePath).size() > maximumArchiveSize)
         fail(UpdateError::archiveTooLarge, QStringLiteral("The update is too large."));
     const qint64 build = item.build;
     if (hasControlCharacter(item.shortVersion) ||
         !UpdateSignature::isValid(
-            UpdateSignature::releaseManifest(item.shortVersion, build, archive), item.signature,
-            m_publicKey))
+            UpdateSignature::releaseManifest(item.shortVersion, build, archiveDigest),
+            item.signature, m_publicKey))
         fail(UpdateError::badSignature,
              QStringLiteral("The update's signature is not valid for version ") +
                  item.displayVersion() + QLatin1Char('.'));
@@ -140,7 +146,7 @@ void UpdateInstaller::stage(const QByteArray &archive, const UpdateItem &item,
     if (!staging.isValid())
         fail(UpdateError::installFailed, QStringLiteral("The update could not be unpacked."));
     try {
-        UpdateArchive::extract(archive, staging.path());
+        UpdateArchive::extract(archivePath, staging.path());
         if (!QFileInfo(staging.filePath(QStringLiteral("bin/ondrel"))).isExecutable())
             fail(UpdateError::badArchive, QStringLiteral("The update archive holds no program."));
         // A folder left by an earlier, never activated staging of the same build is replaced.
@@ -217,6 +223,7 @@ void UpdateInstaller::removeLeftovers(const QString &runningExecutable) const
     std::set<qint64> builds;
     for (const QString &name : names) {
         if (name.startsWith(QStringLiteral(".staging-")) ||
+            name.startsWith(QString::fromLatin1(downloadPrefix)) ||
             name.startsWith(QStringLiteral(".current-")) ||
             name.startsWith(QStringLiteral(".started-")))
             TreeRemoval::remove(m_root + QLatin1Char('/') + name);

@@ -20,6 +20,9 @@ public:
     // `ondrel --watch-start <build>`, run by the build being replaced from its own folder: waits
     // for the new build to confirm its start and puts the old one back otherwise.
     static constexpr char watchArgument[] = "--watch-start";
+    // <root>/.download-XXXXXX: a private folder a download is written into; it goes once the
+    // download is unpacked or refused, and at the next start after a kill.
+    static constexpr char downloadPrefix[] = ".download-";
 
     // ~/.local/opt/Ondrel
     static QString defaultRoot();
@@ -30,16 +33,20 @@ public:
     QString currentLink() const;
     // current/bin/ondrel: what the relaunch starts, whichever build `current` names.
     QString launcherPath() const;
+    // The pattern a private download folder is made from (QTemporaryDir).
+    QString downloadFolderPattern() const;
 
     // True when the program runs from this layout, the root is the member's own and a public key
     // exists to check downloads with.
     bool canInstall(const QString &runningExecutable) const;
 
     // Checks that the signature covers the item's version and build and the archive's exact
-    // bytes and that this build is newer than the running one, then unpacks into <root>/<build>,
+    // bytes (archiveDigest: their SHA-256, as UpdateSignature::fileDigest reads the file) and
+    // that this build is newer than the running one, then unpacks the file into <root>/<build>,
     // named from the signed build. Throws UpdateError; nothing is left behind on failure. Safe
     // to run off the main thread.
-    void stage(const QByteArray &archive, const UpdateItem &item, qint64 runningBuild) const;
+    void stage(const QString &archivePath, const QByteArray &archiveDigest, const UpdateItem &item,
+               qint64 runningBuild) const;
     // Points `current` at a staged build. Throws UpdateError.
     void activate(qint64 build) const;
     // Removes a staged build that will not be installed; never the one `current` names.

@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <sodium.h>
 
@@ -13,12 +14,21 @@ QByteArray UpdateSignature::builtInPublicKey()
 }
 
 QByteArray UpdateSignature::releaseManifest(const QString &shortVersion, qint64 build,
-                                            const QByteArray &archive)
+                                            const QByteArray &archiveDigest)
 {
     return "Ondrel update\nversion: " + shortVersion.toUtf8() +
-           "\nbuild: " + QByteArray::number(build) +
-           "\nsha256: " + QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex() +
-           '\n';
+           "\nbuild: " + QByteArray::number(build) + "\nsha256: " + archiveDigest.toHex() + '\n';
+}
+
+std::optional<QByteArray> UpdateSignature::fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return hash.result();
 }
 
 bool UpdateSignature::isValid(const QByteArray &bytes, const QByteArray &signature,

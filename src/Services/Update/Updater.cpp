@@ -1,23 +1,23 @@
 #include "Services/Update/Updater.h"
 
-#include "BuildInfo.h"
 #include "Platform/AsyncSleep.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Network/HTTPService.h"
 #include "Services/Network/URLError.h"
+#include "Services/Update/RunningRelease.h"
 #include "Services/Update/UpdateFeedParser.h"
 #include "Services/Update/UpdateSignature.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <QProcess>
 #include <QPromise>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
@@ -29,9 +29,10 @@
 
 namespace {
 
-void requireHttps(const QUrl &url)
+// The feed's own rule: https, or plain http to this computer alone.
+void requireSecureAddress(const QUrl &url)
 {
-    if (url.scheme() != QStringLiteral("https") || url.host().isEmpty())
+    if (!Endpoints::isAcceptedFeedAddress(url))
         throw UpdateError(UpdateError::insecureAddress,
                           QStringLiteral("The update address is not secure."));
 }
@@ -86,6 +87,39 @@ QCoro::Task<UpdateFeedParser::Result> parseOffThread(QByteArray document)
     co_return std::move(*result);
 }
 
+// Runs the work on the thread pool and rethrows what it threw.
+template<typename Work>
+QCoro::Task<void> offThread(Work work)
+{
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([work = std::move(work), failure, promise] {
+        try {
+            work();
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await done;
+    if (*failure)
+        std::rethrow_exception(*failure);
+}
+
+// Reading a 200 MB archive takes a while; the window stays live.
+QCoro::Task<QByteArray> digestOffThread(QString path)
+{
+    auto digest = std::make_shared<std::optional<QByteArray>>();
+    auto work = [path, digest] { *digest = UpdateSignature::fileDigest(path); };
+    co_await offThread(std::move(work));
+    if (!*digest)
+        throw UpdateError(UpdateError::installFailed,
+                          QStringLiteral("The update could not be read from the disk."));
+    co_return **digest;
+}
+
 // Resolves true when the program ends, false when it cannot be started or overstays the timeout.
 // A program whose interpreter is missing never reports a start, only an error, so waiting for
 // the start alone would hang until the timeout.
@@ -123,10 +157,10 @@ Updater::Setup Updater::standard(HTTPService &http, UserDefaults &defaults, cons
         .defaults = defaults,
         .clock = clock,
         .feedUrl = QUrl(Endpoints::updateFeed()),
-        .currentBuild = QByteArray(kOndrelBuildNumber).toLongLong(),
-        .currentVersion = QString::fromUtf8(kOndrelShortVersion),
+        .currentBuild = RunningRelease::build(),
+        .currentVersion = RunningRelease::shortVersion(),
         .installer =
-            UpdateInstaller(UpdateInstaller::defaultRoot(), UpdateSignature::builtInPublicKey()),
+            UpdateInstaller(UpdateInstaller::defaultRoot(), RunningRelease::updatePublicKey()),
         .runningExecutable = QCoreApplication::applicationFilePath(),
         .prompt = prompt,
         .relaunch = detachedRelaunch(std::move(quitProgram)),
@@ -430,22 +464,31 @@ int Updater::recordFailedAttempt(const UpdateItem &item)
 QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool userInitiated)
 {
     QPointer<Updater> self(this);
-    requireHttps(item.archiveUrl);
+    requireSecureAddress(item.archiveUrl);
     QByteArray digest;
     try {
         if (item.archiveLength > UpdateInstaller::maximumArchiveSize)
             throw UpdateError(UpdateError::archiveTooLarge,
                               QStringLiteral("The update is too large."));
-        const QByteArray archive = co_await download(item);
+        // The archive goes to a file of its own, never whole into memory; the folder goes with
+        // this step, whichever way it ends.
+        const QTemporaryDir downloads(m_setup.installer.downloadFolderPattern());
+        if (!downloads.isValid())
+            throw UpdateError(UpdateError::installFailed,
+                              QStringLiteral("The update could not be written to the disk."));
+        const QString archivePath = downloads.filePath(QStringLiteral("archive.tar.xz"));
+        co_await download(item, archivePath);
         if (!self)
             co_return;
-        digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
+        digest = co_await digestOffThread(archivePath);
+        if (!self)
+            co_return;
         if (!userInitiated) {
             co_await waitUntilIdle();
             if (!self)
                 co_return;
         }
-        co_await stageOffThread(archive, item);
+        co_await stageOffThread(archivePath, digest, item);
         if (!self)
             co_return;
         co_await requireStarts(item.build);
@@ -466,11 +509,12 @@ QCoro::Task<void> Updater::downloadAndStage(UpdateItem item, bool userInitiated)
 
 // A transfer that breaks off, or that brings other than the announced length, is a failed
 // attempt; one that runs past the size cap is a release too large to take.
-QCoro::Task<QByteArray> Updater::download(UpdateItem item)
+QCoro::Task<void> Updater::download(UpdateItem item, QString archivePath)
 {
     RunContext context;
     context.cancellation = m_cancellation;
-    const HTTPRequest request = getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize);
+    HTTPRequest request = getRequest(item.archiveUrl, UpdateInstaller::maximumArchiveSize);
+    request.bodyFile = archivePath;
     HTTPResponse response;
     try {
         response = co_await m_setup.http.data(request, context);
@@ -484,10 +528,9 @@ QCoro::Task<QByteArray> Updater::download(UpdateItem item)
                           QStringLiteral("The update could not be downloaded."));
     }
     if (response.statusOrZero() != 200 ||
-        (item.archiveLength && response.body.size() != *item.archiveLength))
+        (item.archiveLength && QFileInfo(archivePath).size() != *item.archiveLength))
         throw UpdateError(UpdateError::downloadFailed,
                           QStringLiteral("The update could not be downloaded."));
-    co_return response.body;
 }
 
 QCoro::Task<void> Updater::waitUntilIdle()
@@ -498,24 +541,13 @@ QCoro::Task<void> Updater::waitUntilIdle()
 }
 
 // Checking the signature and unpacking take seconds on a large build; the window stays live.
-QCoro::Task<void> Updater::stageOffThread(QByteArray archive, UpdateItem item)
+QCoro::Task<void> Updater::stageOffThread(QString archivePath, QByteArray digest, UpdateItem item)
 {
-    auto failure = std::make_shared<std::exception_ptr>();
-    auto promise = std::make_shared<QPromise<void>>();
-    const QFuture<void> done = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([installer = m_setup.installer, archive, item,
-                                          running = m_setup.currentBuild, failure, promise] {
-        try {
-            installer.stage(archive, item, running);
-        } catch (...) {
-            *failure = std::current_exception();
-        }
-        promise->finish();
-    });
-    co_await done;
-    if (*failure)
-        std::rethrow_exception(*failure);
+    auto work = [installer = m_setup.installer, archivePath, digest, item,
+                 running = m_setup.currentBuild] {
+        installer.stage(archivePath, digest, item, running);
+    };
+    co_await offThread(std::move(work));
 }
 
 // A build made against libraries this computer lacks fails right here, while the running copy

@@ -106,11 +106,11 @@ private:
     QCoro::Task<void> checkAndAnswer(bool userInitiated);
     QCoro::Task<std::optional<UpdateItem>> findUpdate();
     QCoro::Task<void> downloadAndStage(UpdateItem item, bool userInitiated);
-    QCoro::Task<QByteArray> download(UpdateItem item);
+    QCoro::Task<void> download(UpdateItem item, QString archivePath);
     bool isWaitingToRetry(const UpdateItem &item) const;
     int recordFailedAttempt(const UpdateItem &item);
     QCoro::Task<void> waitUntilIdle();
-    QCoro::Task<void> stageOffThread(QByteArray archive, UpdateItem item);
+    QCoro::Task<void> stageOffThread(QString archivePath, QByteArray digest, UpdateItem item);
     QCoro::Task<void> requireStarts(qint64 build);
     std::optional<UpdateItem> newest(const QList<UpdateItem> &items) const;
     bool isRefused(const UpdateItem &item) const;

@@ -10,11 +10,13 @@
 #include <QTest>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@
 #include <functional>
 #include <memory>
 #include <variant>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -763,6 +768,115 @@ TEST_F(CurlHTTP, PlainHttpGoesOnlyToThisComputerOnEveryHop)
     EXPECT_TRUE(error.message().contains(QStringLiteral("evil.example")));
     EXPECT_EQ(feed.requests().size(), 1);
 }
+
+// What lies at the body file's path before the request.
+enum class AtThePath
+{
+    nothing,
+    file,
+    link
+};
+
+struct BodyFileCase
+{
+    const char *name;
+    // The server's answers, one per request.
+    QList<QByteArray> replies;
+    qint64 maxResponseBytes = HTTPRequest::defaultMaxResponseBytes;
+    AtThePath before = AtThePath::nothing;
+    // Absent: the request fails and no file is left at the path.
+    std::optional<QByteArray> kept;
+};
+
+class CurlHTTPBodyFile : public CurlHTTP, public ::testing::WithParamInterface<BodyFileCase>
+{
+protected:
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("answer"));
+    QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+};
+
+// The body goes to a file made anew for the request, only the final answer's, and nothing stays
+// of an answer that failed or passed the cap; an existing file or link is never written through.
+TEST_P(CurlHTTPBodyFile, HoldsTheWholeFinalAnswerOrNothing)
+{
+    const BodyFileCase &test = GetParam();
+    {
+        QFile other(elsewhere);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("untouched");
+    }
+    if (test.before == AtThePath::file) {
+        ASSERT_TRUE(QFile::copy(elsewhere, path));
+    }
+    if (test.before == AtThePath::link) {
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+    }
+    ScriptedHttpServer server;
+    for (const QByteArray &reply : test.replies)
+        server.reply(reply);
+    HTTPRequest request = requestTo(server.url(QStringLiteral("/archive")));
+    request.maxResponseBytes = test.maxResponseBytes;
+    request.bodyFile = path;
+
+    const Outcome outcome = sendNow(request);
+
+    EXPECT_EQ(contents(elsewhere), "untouched");
+    if (!test.kept) {
+        EXPECT_TRUE(std::holds_alternative<URLError>(outcome));
+        if (test.before == AtThePath::nothing) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+        if (test.before == AtThePath::file) {
+            EXPECT_EQ(contents(path), "untouched");
+        }
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<HTTPResponse>(outcome));
+    EXPECT_EQ(std::get<HTTPResponse>(outcome).statusCode, 200);
+    EXPECT_TRUE(std::get<HTTPResponse>(outcome).body.isEmpty());
+    EXPECT_EQ(contents(path), *test.kept);
+    struct stat status
+    {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurlHTTPBodyFile,
+    ::testing::Values(
+        BodyFileCase{.name = "whole",
+                     .replies = {httpReply("200 OK", "archive bytes")},
+                     .kept = QByteArray("archive bytes")},
+        BodyFileCase{.name = "afterARedirect",
+                     .replies = {"HTTP/1.1 302 Found\r\nLocation: /moved\r\nContent-Length: "
+                                 "5\r\nConnection: close\r\n\r\nmoved",
+                                 httpReply("200 OK", "archive bytes")},
+                     .kept = QByteArray("archive bytes")},
+        BodyFileCase{.name = "streamedPastTheCap",
+                     .replies = {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+                                 QByteArray(64 * 1024, 'x')},
+                     .maxResponseBytes = 16 * 1024,
+                     .kept = std::nullopt},
+        BodyFileCase{.name = "cutShort",
+                     .replies = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: "
+                                 "close\r\n\r\nonly part"},
+                     .kept = std::nullopt},
+        BodyFileCase{.name = "overAFile",
+                     .replies = {httpReply("200 OK", "archive bytes")},
+                     .before = AtThePath::file,
+                     .kept = std::nullopt},
+        BodyFileCase{.name = "throughALink",
+                     .replies = {httpReply("200 OK", "archive bytes")},
+                     .before = AtThePath::link,
+                     .kept = std::nullopt}),
+    [](const ::testing::TestParamInfo<BodyFileCase> &param) { return param.param.name; });
 
 TEST(CurlHTTPServiceClassify, ClassifiesFailures)
 {

@@ -8,7 +8,8 @@
 #include <functional>
 #include <variant>
 
-// Answers requests from a script and remembers every request it was given.
+// Answers requests from a script and remembers every request it was given. A request that asks
+// for its body in a file gets it there.
 class FakeHTTPService final : public HTTPService
 {
 public:
@@ -31,6 +32,7 @@ public:
 
 private:
     Answer next(const HTTPRequest &request);
+    static void deliverToFile(const QString &path, HTTPResponse &response);
 
     QList<Answer> m_queue;
     Handler m_handler;
