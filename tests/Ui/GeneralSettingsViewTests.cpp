@@ -158,7 +158,7 @@ TEST_P(PageCancel, CancelRestoresTheSnapshotWithoutSaving)
     config.setHomeClubId(nettleholt);
     config.setOtherClubIds({rundelvale});
     auto view = makePage();
-    const GeneralSettingsSnap before = GeneralSettingsSnap::capture(config);
+    const SettingsSnapshot before = config.snapshot(BotConfigStore::Page::general);
     const qsizetype entries = logStore.entries().size();
     EXPECT_FALSE(cancelShows(*view));
 
@@ -167,8 +167,7 @@ TEST_P(PageCancel, CancelRestoresTheSnapshotWithoutSaving)
     view->cancelOverlay()->cancelButton()->click();
     waitForRemovals();
 
-    EXPECT_FALSE(GeneralSettingsSnap::capture(config).isDirty(config));
-    EXPECT_FALSE(before.isDirty(config));
+    EXPECT_FALSE(config.differsFrom(before));
     EXPECT_EQ(config.homeClubId(), std::optional<int>(nettleholt));
     EXPECT_EQ(config.otherClubIds(), QSet<int>{rundelvale});
     EXPECT_FALSE(cancelShows(*view));
