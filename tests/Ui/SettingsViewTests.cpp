@@ -158,7 +158,7 @@ TEST_F(SettingsViewTest, TheArrowKeyFilterGoesWithItsView)
 TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 {
     show();
-    const QList<SettingsTab> tabs = SettingsTabs::allCases();
+    const QList<SettingsTab> tabs = pages.tabs();
     for (int index = 0; index < 9; ++index) {
         ctrl(Qt::Key_1 + index);
         EXPECT_EQ(appState.settingsSelectedTab(), tabs.at(index));
@@ -176,8 +176,9 @@ TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 
 TEST_F(SettingsViewTest, FindBarKeys)
 {
-    pages.registerPage(SettingsTab::logs,
-                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 30); });
+    pages = PlaceholderPage::settingsPagesWith(
+        SettingsTab::logs,
+        [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 30); });
     SettingsView &shown = show();
     appState.setSettingsSelectedTab(SettingsTab::logs);
     ctrl(Qt::Key_G);
@@ -202,8 +203,9 @@ TEST_F(SettingsViewTest, FindBarKeys)
 
 TEST_F(SettingsViewTest, FindableRowsScrollOnceAndLeaveWithTheirPage)
 {
-    pages.registerPage(SettingsTab::logs,
-                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 60); });
+    pages = PlaceholderPage::settingsPagesWith(
+        SettingsTab::logs,
+        [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 60); });
     appState.setSettingsSelectedTab(SettingsTab::logs);
     SettingsView &shown = show();
     auto *page = dynamic_cast<RowsPage *>(shown.page());
