@@ -4,6 +4,7 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
+#include "Views/Settings/Components/FocusedWheelFilter.h"
 #include "Views/Settings/SettingsArrowKeyService.h"
 #include "Views/Settings/SettingsFindBar.h"
 #include "Views/Settings/SettingsPageFactory.h"
@@ -50,6 +51,7 @@ SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDe
     : QWidget(parent)
     , m_model(std::make_unique<SettingsViewModel>(appState, botConfig, defaults))
     , m_pages(pages)
+    , m_wheelFilter(new FocusedWheelFilter(this))
 {
     auto *content = new QHBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
