@@ -1,5 +1,9 @@
 #include "Models/SettingsTab.h"
 
+SettingsTab::SettingsTab()
+    : SettingsTab(general)
+{}
+
 SettingsTab::SettingsTab(QString title)
     : m_title(std::move(title))
 {}

@@ -7,6 +7,8 @@
 class SettingsTab
 {
 public:
+    // The General page, the one a new window opens on.
+    SettingsTab();
     explicit SettingsTab(QString title);
 
     const QString &rawValue() const { return m_title; }
