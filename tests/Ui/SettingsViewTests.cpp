@@ -109,6 +109,30 @@ TEST_F(SettingsViewTest, SidebarHistoryAndPageFollowTheState)
     EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::contact);
 }
 
+// A page is one descriptor: it joins the sidebar, the arrow keys and the history with its title
+// and symbol, and nothing else needs to know it.
+TEST_F(SettingsViewTest, ARegisteredPageJoinsTheSidebarInItsPlace)
+{
+    const SettingsTab extra(QStringLiteral("Extra"));
+    pages.registerPage({.tab = extra,
+                        .icon = QStringLiteral("star.circle"),
+                        .maker = [](AppStore &, BotConfigStore &) -> QWidget * {
+                            return new PlaceholderPage(QStringLiteral("Extra page"));
+                        }});
+    SettingsView &shown = show();
+    ASSERT_EQ(shown.sidebarItems().size(), 10);
+    SettingsSidebarItem *item = shown.sidebarItems().last();
+    EXPECT_EQ(item->text(), QStringLiteral("Extra"));
+    EXPECT_FALSE(item->icon().isNull());
+
+    QTest::mouseClick(item, Qt::LeftButton);
+    EXPECT_EQ(appState.settingsSelectedTab(), extra);
+    EXPECT_EQ(pageTitle(), QStringLiteral("Extra page"));
+    shown.sidebarItems().first()->setFocus();
+    ctrl(Qt::Key_Up);
+    EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::upcoming);
+}
+
 TEST_F(SettingsViewTest, ArrowKeysDriveOnlyTheSettingsWindow)
 {
     SettingsView &shown = show();
