@@ -253,7 +253,7 @@ TEST_P(DUPRSectionRenders, EachStatusAndTheHelp)
     waitForLookUps();
 
     auto fresh = std::make_shared<DUPRSettingsViewModel>(*korvel, clock, tasks);
-    DUPRSettingsSectionView saved(appState, config, fresh, defaults);
+    DUPRSettingsSectionView saved(appState, config, *page, fresh, defaults);
     Screenshot::capture(saved, fitted(saved), QStringLiteral("general-dupr-saved") + suffix);
     saved.helpButton()->click();
     ASSERT_NE(saved.idHelp(), nullptr);
