@@ -5,6 +5,7 @@
 #include "Views/Palette.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
+#include "Views/Settings/Components/FocusedWheelFilter.h"
 #include "Views/Settings/Components/InfoTip.h"
 #include "Views/Settings/Components/TitleSectionsOrderView.h"
 #include "Views/Settings/Components/WarningBannerView.h"
@@ -737,6 +738,8 @@ INSTANTIATE_TEST_SUITE_P(TextSizes, GeneralRender, ::testing::Values(-2, 0, 8),
 TEST_F(GeneralViewTest, TheWheelOverAMenuWithoutFocusScrollsThePageAndChangesNoSetting)
 {
     config.setHomeClubId(nettleholt);
+    // The settings window's filter, there before the page's controls polish.
+    const FocusedWheelFilter wheelFilter;
     auto view = makePage(QSize(680, 400));
     const QList<QComboBox *> menus = view->findChildren<QComboBox *>();
     ASSERT_FALSE(menus.isEmpty());
