@@ -91,10 +91,11 @@ void BM_PageSwitchWithSixtyFindableRows(benchmark::State &state)
                           logStore, systemClock, systemSleeper);
     AppStore appState(defaults, systemClock);
     SettingsPageFactory pages;
-    for (const SettingsTab tab : {SettingsTab::contact, SettingsTab::upcoming})
-        pages.registerPage(tab, [&defaults](AppStore &pageState, BotConfigStore &) {
-            return sixtyRows(pageState, defaults);
-        });
+    for (const SettingsTab &tab : {SettingsTab::contact, SettingsTab::upcoming})
+        pages.registerPage(
+            {.tab = tab, .maker = [&defaults](AppStore &pageState, BotConfigStore &) {
+                 return sixtyRows(pageState, defaults);
+             }});
     SettingsView view(appState, config, defaults, pages);
     view.resize(680, 500);
     view.show();

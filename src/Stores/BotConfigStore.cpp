@@ -152,6 +152,72 @@ bool BotConfigStore::keyringHoldsLogin()
     return true;
 }
 
+QVariant BotConfigStore::value(const QString &key) const
+{
+    const auto found = std::ranges::find_if(
+        m_settings, [&key](const SettingRow *setting) { return setting->settingKey() == key; });
+    return found == m_settings.end() ? QVariant() : (*found)->copy();
+}
+
+bool BotConfigStore::setValue(const QString &key, const QVariant &value)
+{
+    SettingRow *setting = row(key, value);
+    if (!setting)
+        return false;
+    setting->assign(value);
+    return true;
+}
+
+QStringList BotConfigStore::keysOn(Page page) const
+{
+    QStringList keys;
+    for (const SettingRow *setting : std::as_const(m_settings)) {
+        if (setting->settingRules().page == page && !keys.contains(setting->settingKey()))
+            keys.append(setting->settingKey());
+    }
+    return keys;
+}
+
+bool BotConfigStore::isOn(Page page, const QString &key) const
+{
+    return std::ranges::any_of(m_settings, [&](const SettingRow *setting) {
+        return setting->settingKey() == key && setting->settingRules().page == page;
+    });
+}
+
+SettingsSnapshot BotConfigStore::snapshot(Page page) const
+{
+    QList<SettingsSnapshot::Entry> entries;
+    for (const SettingRow *setting : std::as_const(m_settings)) {
+        if (setting->settingRules().page == page)
+            entries.append(
+                {setting->settingKey(), setting->copy(), !setting->settingRules().followsEdits});
+    }
+    return SettingsSnapshot(entries);
+}
+
+bool BotConfigStore::differsFrom(const SettingsSnapshot &snapshot) const
+{
+    return std::ranges::any_of(snapshot.entries(), [this](const SettingsSnapshot::Entry &entry) {
+        const SettingRow *setting = row(entry.key, entry.value);
+        return entry.compared && setting && !setting->holds(entry.value);
+    });
+}
+
+void BotConfigStore::restore(const SettingsSnapshot &snapshot)
+{
+    for (const SettingsSnapshot::Entry &entry : snapshot.entries())
+        setValue(entry.key, entry.value);
+}
+
+BotConfigStore::SettingRow *BotConfigStore::row(const QString &key, const QVariant &value) const
+{
+    const auto found = std::ranges::find_if(m_settings, [&](const SettingRow *setting) {
+        return setting->settingKey() == key && setting->takes(value);
+    });
+    return found == m_settings.end() ? nullptr : *found;
+}
+
 void BotConfigStore::load()
 {
     readFile();

@@ -7,6 +7,8 @@
 #include "SessionClassifier/ConflictReminderAction.h"
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "Stores/SettingCodings.h"
+#include "Stores/SettingValues.h"
+#include "Stores/SettingsSnapshot.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -16,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -135,6 +138,14 @@ public:
     static inline const QString emailAccount = QStringLiteral("cred_velocourEmail");
     static inline const QString passwordAccount = QStringLiteral("cred_velocourPassword");
     static const QList<int> backgroundSyncIntervalChoices;
+
+    // The settings page whose Cancel and dirty state take a setting in.
+    enum class Page
+    {
+        none,
+        general,
+        reminders
+    };
 
     // Reads the file at configPath and the login from the secret store.
     BotConfigStore(QString configPath, UserDefaults &defaults, KeychainService &keychain,
@@ -268,6 +279,21 @@ public:
     bool saveIsError() const { return m_saveIsError.value; }
     bool isLoaded() const { return m_isLoaded.value; }
 
+    // A setting by its key (the secret store's account for the login); for a key two settings
+    // share, the first in the table. Nothing for an unknown key.
+    QVariant value(const QString &key) const;
+    // Assigns through the setting's ordinary rules; false when no setting of that key takes a
+    // value of that type.
+    bool setValue(const QString &key, const QVariant &value);
+    // The keys of the settings a page edits, in table order.
+    QStringList keysOn(Page page) const;
+    bool isOn(Page page, const QString &key) const;
+    SettingsSnapshot snapshot(Page page) const;
+    // Whether a compared setting of the snapshot now holds something else.
+    bool differsFrom(const SettingsSnapshot &snapshot) const;
+    // Writes every value of the snapshot back in table order; does not save.
+    void restore(const SettingsSnapshot &snapshot);
+
     void load();
     // A full reading: every key with a fallback resets its setting when missing.
     void apply(const QJsonObject &config);
@@ -299,6 +325,8 @@ public:
     static void forgetDUPRLogin(KeychainService &keychain, UserDefaults &defaults);
 
 Q_SIGNALS:
+    // After each real change of any setting, besides the setting's own signal.
+    void changed(const QString &key);
     void isWomanChanged();
     void homeClubIdChanged();
     void homeLocationChanged();
@@ -359,6 +387,10 @@ private:
         Signal afterReading = nullptr;
         // Restore Defaults leaves the value alone.
         bool keptByReset = false;
+        Page page = Page::none;
+        // Changed only as a consequence of other edits: its page's Cancel puts it back, but its
+        // page's dirty state ignores it.
+        bool followsEdits = false;
     };
 
     // A row of the settings table as the reading, the writing and Restore Defaults see it.
@@ -366,9 +398,17 @@ private:
     {
     public:
         virtual ~SettingRow() = default;
+        virtual const QString &settingKey() const = 0;
+        virtual const Rules &settingRules() const = 0;
         virtual void read(const QJsonObject &config) = 0;
         virtual void write(QJsonObject &config) const = 0;
         virtual void restore() = 0;
+        // The value as a copy that later edits of the live value leave alone.
+        virtual QVariant copy() const = 0;
+        virtual bool takes(const QVariant &value) const = 0;
+        // Whether the value has the content of a copy this row's type takes.
+        virtual bool holds(const QVariant &copy) const = 0;
+        virtual void assign(const QVariant &value) = 0;
     };
 
     // One setting: its key, its default, its coding in the settings file (none for a setting kept
@@ -379,16 +419,21 @@ private:
     class Setting : public SettingRow
     {
     public:
+        // A setter that does more than the plain assignment.
+        using Assign = void (BotConfigStore::*)(const T &);
+
         template<typename MakeDefault>
         requires std::is_invocable_r_v<T, MakeDefault>
         Setting(BotConfigStore *owner, QString settingKey, MakeDefault makeDefault,
-                SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {})
+                SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {},
+                Assign assigner = nullptr)
             : store(*owner)
             , key(std::move(settingKey))
             , initial(std::move(makeDefault))
             , coding(std::move(fileCoding))
             , changed(notify)
             , rules(settingRules)
+            , assignment(assigner)
         {
             store.m_settings.append(this);
         }
@@ -407,9 +452,11 @@ private:
                   settingRules)
         {}
         // Outside the settings file, and so outside Restore Defaults too.
-        Setting(BotConfigStore *owner, QString settingKey, T defaultValue, Signal notify)
-            : Setting(owner, std::move(settingKey), std::move(defaultValue), SettingCoding<T>(),
-                      notify, {.keptByReset = true})
+        Setting(BotConfigStore *owner, QString settingKey, T defaultValue, Signal notify,
+                Page settingPage = Page::none, Assign assigner = nullptr)
+            : Setting(
+                  owner, std::move(settingKey), [defaultValue] { return defaultValue; },
+                  SettingCoding<T>(), notify, {.keptByReset = true, .page = settingPage}, assigner)
         {}
 
         // Reads as its value wherever a value is expected.
@@ -440,12 +487,40 @@ private:
                 store.set(*this, initial());
         }
 
+        const QString &settingKey() const override { return key; }
+        const Rules &settingRules() const override { return rules; }
+
+        QVariant copy() const override
+        {
+            return QVariant::fromValue(SettingValues::detached(value));
+        }
+
+        bool takes(const QVariant &taken) const override
+        {
+            return taken.metaType() == QMetaType::fromType<T>();
+        }
+
+        bool holds(const QVariant &taken) const override
+        {
+            return SettingValues::same(value, taken.value<T>());
+        }
+
+        void assign(const QVariant &taken) override
+        {
+            const T detached = SettingValues::detached(taken.value<T>());
+            if (assignment)
+                (store.*assignment)(detached);
+            else
+                store.set(*this, detached);
+        }
+
         BotConfigStore &store;
         const QString key;
         const std::function<T()> initial;
         const SettingCoding<T> coding;
         const Signal changed;
         const Rules rules;
+        const Assign assignment;
         T value = initial();
     };
 
@@ -457,6 +532,7 @@ private:
             return false;
         setting.value = value;
         Q_EMIT(this->*setting.changed)();
+        Q_EMIT changed(setting.key);
         if (setting.rules.afterChange)
             (this->*setting.rules.afterChange)();
         return true;
@@ -473,6 +549,7 @@ private:
     void warnIfUnresolvedClubIds();
     void logTitleFormatChange(const TitleFormatConfig &from, const TitleFormatConfig &to);
     QStringList trackedSlugs() const;
+    SettingRow *row(const QString &key, const QVariant &value) const;
 
     QString m_configPath;
     UserDefaults &m_defaults;
@@ -486,11 +563,18 @@ private:
     // The settings table, in the order a reading takes the keys: a rating comes before its look-up
     // date and the DUPR ID before the player's name, whose write rules the later reading undoes,
     // and the club-specific priority keys before the lists that know them.
-    Setting<bool> m_isWoman{this, QStringLiteral("isWoman"), false, SettingCodings::flag(),
-                            &BotConfigStore::isWomanChanged};
-    Setting<OptionalInt> m_homeClubId{this, QStringLiteral("homeClubId"), std::nullopt,
+    Setting<bool> m_isWoman{this,
+                            QStringLiteral("isWoman"),
+                            false,
+                            SettingCodings::flag(),
+                            &BotConfigStore::isWomanChanged,
+                            {.page = Page::reminders}};
+    Setting<OptionalInt> m_homeClubId{this,
+                                      QStringLiteral("homeClubId"),
+                                      std::nullopt,
                                       SettingCodings::optionalOf(SettingCodings::integer()),
-                                      &BotConfigStore::homeClubIdChanged};
+                                      &BotConfigStore::homeClubIdChanged,
+                                      {.page = Page::general}};
     Setting<QString> m_homeLocation{this, QStringLiteral("homeLocation"), QString(),
                                     SettingCodings::text(), &BotConfigStore::homeLocationChanged};
     Setting<QString> m_homeTimezone{this, QStringLiteral("homeTimezone"), defaultTimezone,
@@ -502,37 +586,52 @@ private:
         SettingCodings::optionalOf(SettingCodings::integerList()),
         &BotConfigStore::availableClubIdsChanged,
         {.keptByReset = true}};
-    Setting<ClubIds> m_otherClubIds{this, QStringLiteral("otherClubIds"), ClubIds(),
+    Setting<ClubIds> m_otherClubIds{this,
+                                    QStringLiteral("otherClubIds"),
+                                    ClubIds(),
                                     SettingCodings::integerSet(),
-                                    &BotConfigStore::otherClubIdsChanged};
-    Setting<bool> m_groupCalendarsByLocation{this, QStringLiteral("groupCalendarsByLocation"), true,
+                                    &BotConfigStore::otherClubIdsChanged,
+                                    {.page = Page::general}};
+    Setting<bool> m_groupCalendarsByLocation{this,
+                                             QStringLiteral("groupCalendarsByLocation"),
+                                             true,
                                              SettingCodings::flag(),
-                                             &BotConfigStore::groupCalendarsByLocationChanged};
+                                             &BotConfigStore::groupCalendarsByLocationChanged,
+                                             {.page = Page::general}};
     // A file without the key gives 3, while a store without a file starts at 20.
-    Setting<int> m_maxBookingsPerWeek{this, QStringLiteral("maxBookingsPerWeek"), 20,
+    Setting<int> m_maxBookingsPerWeek{this,
+                                      QStringLiteral("maxBookingsPerWeek"),
+                                      20,
                                       SettingCodings::integerMissingAs(3),
-                                      &BotConfigStore::maxBookingsPerWeekChanged};
-    Setting<QString> m_duprDoubles{this,
-                                   QStringLiteral("duprDoubles"),
-                                   QString(),
-                                   SettingCodings::text(),
-                                   &BotConfigStore::duprDoublesChanged,
-                                   {.afterChange = &BotConfigStore::forgetRatingsLookUp}};
-    Setting<QString> m_duprSingles{this,
-                                   QStringLiteral("duprSingles"),
-                                   QString(),
-                                   SettingCodings::text(),
-                                   &BotConfigStore::duprSinglesChanged,
-                                   {.afterChange = &BotConfigStore::forgetRatingsLookUp}};
+                                      &BotConfigStore::maxBookingsPerWeekChanged,
+                                      {.page = Page::reminders}};
+    Setting<QString> m_duprDoubles{
+        this,
+        QStringLiteral("duprDoubles"),
+        QString(),
+        SettingCodings::text(),
+        &BotConfigStore::duprDoublesChanged,
+        {.afterChange = &BotConfigStore::forgetRatingsLookUp, .page = Page::general}};
+    Setting<QString> m_duprSingles{
+        this,
+        QStringLiteral("duprSingles"),
+        QString(),
+        SettingCodings::text(),
+        &BotConfigStore::duprSinglesChanged,
+        {.afterChange = &BotConfigStore::forgetRatingsLookUp, .page = Page::general}};
     Setting<OptionalDate> m_duprRatingsLookedUpAt{
         this,
         QStringLiteral("duprRatingsLookedUpAt"),
         std::nullopt,
         SettingCodings::optionalOf(SettingCodings::date()),
         &BotConfigStore::duprRatingsLookedUpAtChanged,
-        {.keptByReset = true}};
-    Setting<bool> m_rememberDUPRId{this, QStringLiteral("rememberDUPRId"), true,
-                                   SettingCodings::flag(), &BotConfigStore::rememberDUPRIdChanged};
+        {.keptByReset = true, .page = Page::general, .followsEdits = true}};
+    Setting<bool> m_rememberDUPRId{this,
+                                   QStringLiteral("rememberDUPRId"),
+                                   true,
+                                   SettingCodings::flag(),
+                                   &BotConfigStore::rememberDUPRIdChanged,
+                                   {.page = Page::general}};
     Setting<QString> m_duprPlayerInput{
         this,
         QStringLiteral("duprPlayerInput"),
@@ -540,7 +639,9 @@ private:
         SettingCodings::writtenWhile(SettingCodings::text(),
                                      [this] { return m_rememberDUPRId.value; }),
         &BotConfigStore::duprPlayerInputChanged,
-        {.afterChange = &BotConfigStore::forgetPlayerName, .keptByReset = true}};
+        {.afterChange = &BotConfigStore::forgetPlayerName,
+         .keptByReset = true,
+         .page = Page::general}};
     Setting<QString> m_duprPlayerName{
         this,
         QStringLiteral("duprPlayerName"),
@@ -548,17 +649,26 @@ private:
         SettingCodings::writtenWhile(SettingCodings::text(),
                                      [this] { return m_rememberDUPRId.value; }),
         &BotConfigStore::duprPlayerNameChanged,
-        {.keptByReset = true}};
+        {.keptByReset = true, .page = Page::general, .followsEdits = true}};
     Setting<DUPRSource> m_duprSource{
-        this, QStringLiteral("duprSource"), DUPRSource::duprId,
+        this,
+        QStringLiteral("duprSource"),
+        DUPRSource::duprId,
         SettingCodings::caseText<DUPRSource>([this] { return inferredDUPRSource(); }),
-        &BotConfigStore::duprSourceChanged};
-    Setting<int> m_reminderLookAheadDays{this, QStringLiteral("reminderLookAheadDays"), 14,
+        &BotConfigStore::duprSourceChanged,
+        {.page = Page::general}};
+    Setting<int> m_reminderLookAheadDays{this,
+                                         QStringLiteral("reminderLookAheadDays"),
+                                         14,
                                          SettingCodings::integerWithin(7, 90),
-                                         &BotConfigStore::reminderLookAheadDaysChanged};
-    Setting<int> m_reminderOffsetMinutes{this, QStringLiteral("reminderOffsetMinutes"), 1,
+                                         &BotConfigStore::reminderLookAheadDaysChanged,
+                                         {.page = Page::reminders}};
+    Setting<int> m_reminderOffsetMinutes{this,
+                                         QStringLiteral("reminderOffsetMinutes"),
+                                         1,
                                          SettingCodings::integerWithin(0, 15),
-                                         &BotConfigStore::reminderOffsetMinutesChanged};
+                                         &BotConfigStore::reminderOffsetMinutesChanged,
+                                         {.page = Page::reminders}};
     Setting<bool> m_removePastCalendarEvents{this, QStringLiteral("removePastCalendarEvents"),
                                              false, SettingCodings::flag(),
                                              &BotConfigStore::removePastCalendarEventsChanged};
@@ -568,21 +678,37 @@ private:
                                               SettingCodings::optionalOf(SettingCodings::text()),
                                               &BotConfigStore::calendarAccountIdChanged,
                                               {.keptByReset = true}};
-    Setting<bool> m_autoResolveConflicts{this, QStringLiteral("autoResolveConflicts"), false,
+    Setting<bool> m_autoResolveConflicts{this,
+                                         QStringLiteral("autoResolveConflicts"),
+                                         false,
                                          SettingCodings::flag(),
-                                         &BotConfigStore::autoResolveConflictsChanged};
-    Setting<bool> m_syncOnLaunch{this, QStringLiteral("syncOnLaunch"), false,
-                                 SettingCodings::flag(), &BotConfigStore::syncOnLaunchChanged};
-    Setting<int> m_maxSyncsPerHour{this, QStringLiteral("maxSyncsPerHour"), 2,
+                                         &BotConfigStore::autoResolveConflictsChanged,
+                                         {.page = Page::reminders}};
+    Setting<bool> m_syncOnLaunch{this,
+                                 QStringLiteral("syncOnLaunch"),
+                                 false,
+                                 SettingCodings::flag(),
+                                 &BotConfigStore::syncOnLaunchChanged,
+                                 {.page = Page::general}};
+    Setting<int> m_maxSyncsPerHour{this,
+                                   QStringLiteral("maxSyncsPerHour"),
+                                   2,
                                    SettingCodings::integer(),
-                                   &BotConfigStore::maxSyncsPerHourChanged};
-    Setting<bool> m_backgroundSyncEnabled{this, QStringLiteral("backgroundSyncEnabled"), false,
+                                   &BotConfigStore::maxSyncsPerHourChanged,
+                                   {.page = Page::general}};
+    Setting<bool> m_backgroundSyncEnabled{this,
+                                          QStringLiteral("backgroundSyncEnabled"),
+                                          false,
                                           SettingCodings::flag(),
-                                          &BotConfigStore::backgroundSyncEnabledChanged};
+                                          &BotConfigStore::backgroundSyncEnabledChanged,
+                                          {.page = Page::general}};
     Setting<int> m_backgroundSyncInterval{
-        this, QStringLiteral("backgroundSyncInterval"), 60,
+        this,
+        QStringLiteral("backgroundSyncInterval"),
+        60,
         SettingCodings::integerAmong(backgroundSyncIntervalChoices),
-        &BotConfigStore::backgroundSyncIntervalChanged};
+        &BotConfigStore::backgroundSyncIntervalChanged,
+        {.page = Page::general}};
     Setting<int> m_bookNowThreshold{this, QStringLiteral("bookNowThreshold"), 5,
                                     SettingCodings::integerWithin(1, 120),
                                     &BotConfigStore::bookNowThresholdChanged};
@@ -611,43 +737,64 @@ private:
                                        SettingCodings::integer(),
                                        &BotConfigStore::bookMissedMaxPerRunChanged};
     Setting<BookedReminderAction> m_bookedReminderAction{
-        this, QStringLiteral("bookedReminderAction"), BookedReminderAction::markComplete,
-        SettingCodings::bookedReminderAction(), &BotConfigStore::bookedReminderActionChanged};
+        this,
+        QStringLiteral("bookedReminderAction"),
+        BookedReminderAction::markComplete,
+        SettingCodings::bookedReminderAction(),
+        &BotConfigStore::bookedReminderActionChanged,
+        {.page = Page::reminders}};
     Setting<ConflictReminderAction> m_conflictReminderAction{
-        this, QStringLiteral("conflictReminderAction"), ConflictReminderAction::deleteReminder,
+        this,
+        QStringLiteral("conflictReminderAction"),
+        ConflictReminderAction::deleteReminder,
         SettingCodings::caseText<ConflictReminderAction>(),
-        &BotConfigStore::conflictReminderActionChanged};
+        &BotConfigStore::conflictReminderActionChanged,
+        {.page = Page::reminders}};
     Setting<TitleFormatConfig> m_titleFormat{
         this,
         QStringLiteral("titleFormat"),
         &TitleFormatConfig::defaultFormat,
         SettingCodings::titleFormat(),
         &BotConfigStore::titleFormatChanged,
-        {.afterReading = &BotConfigStore::takeTitleFormatAsSaved}};
-    Setting<WeekdaySchedule> m_weekdaySchedule{
-        this, QStringLiteral("weekdaySchedule"), &DayScheduleEntry::defaultWeekdaySchedule,
-        SettingCodings::weekdaySchedule(), &BotConfigStore::weekdayScheduleChanged};
+        {.afterReading = &BotConfigStore::takeTitleFormatAsSaved, .page = Page::general}};
+    Setting<WeekdaySchedule> m_weekdaySchedule{this,
+                                               QStringLiteral("weekdaySchedule"),
+                                               &DayScheduleEntry::defaultWeekdaySchedule,
+                                               SettingCodings::weekdaySchedule(),
+                                               &BotConfigStore::weekdayScheduleChanged,
+                                               {.page = Page::reminders}};
     Setting<QStringList> m_locationPriorityKeys{
         this, QStringLiteral("locationPriorityKeys"), QStringList(),
         SettingCodings::locationPriorityKeys(), &BotConfigStore::locationPriorityKeysChanged};
-    Setting<PriorityList> m_priorityItems{this, QStringLiteral("priorities"),
+    Setting<PriorityList> m_priorityItems{this,
+                                          QStringLiteral("priorities"),
                                           &BotConfigStore::defaultPriorityItems,
                                           SettingCodings::priorityItems(m_locationPriorityKeys.key),
-                                          &BotConfigStore::priorityItemsChanged};
+                                          &BotConfigStore::priorityItemsChanged,
+                                          {.page = Page::reminders}};
     // Both club settings share one key; the lists' entries say which clubs use their own list.
     Setting<ClubIds> m_otherClubUseSeparatePriorities{
-        this, QStringLiteral("otherClubPriorities"), ClubIds(), SettingCodings::clubsUsingOwnList(),
-        &BotConfigStore::otherClubUseSeparatePrioritiesChanged};
+        this,
+        QStringLiteral("otherClubPriorities"),
+        ClubIds(),
+        SettingCodings::clubsUsingOwnList(),
+        &BotConfigStore::otherClubUseSeparatePrioritiesChanged,
+        {.page = Page::reminders}};
     Setting<ClubPriorityLists> m_otherClubPriorityItems{
-        this, QStringLiteral("otherClubPriorities"), ClubPriorityLists(),
+        this,
+        QStringLiteral("otherClubPriorities"),
+        ClubPriorityLists(),
         SettingCodings::clubPriorityLists(
             m_locationPriorityKeys.key, [this] { return m_otherClubUseSeparatePriorities.value; }),
-        &BotConfigStore::otherClubPriorityItemsChanged};
+        &BotConfigStore::otherClubPriorityItemsChanged,
+        {.page = Page::reminders}};
     // The login, with its account in the secret store as key.
-    Setting<QString> m_velocourEmail{this, emailAccount, QString(),
-                                     &BotConfigStore::velocourEmailChanged};
-    Setting<QString> m_velocourPassword{this, passwordAccount, QString(),
-                                        &BotConfigStore::velocourPasswordChanged};
+    Setting<QString> m_velocourEmail{this,          emailAccount,
+                                     QString(),     &BotConfigStore::velocourEmailChanged,
+                                     Page::general, &BotConfigStore::setVelocourEmail};
+    Setting<QString> m_velocourPassword{this,          passwordAccount,
+                                        QString(),     &BotConfigStore::velocourPasswordChanged,
+                                        Page::general, &BotConfigStore::setVelocourPassword};
     Setting<QString> m_saveStatus{this, QStringLiteral("saveStatus"), QString(),
                                   &BotConfigStore::saveStatusChanged};
     Setting<bool> m_saveIsError{this, QStringLiteral("saveIsError"), false,

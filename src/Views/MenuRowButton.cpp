@@ -6,17 +6,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
-
-// A row keeps no highlight when its window hides under the pointer or a leave goes missing while
-// a popup holds the pointer: entering one row takes it from any other.
-QPointer<MenuRowButton> &rowUnderPointer()
-{
-    static QPointer<MenuRowButton> row;
-    return row;
-}
 
 QColor blended(const QColor &from, const QColor &to, double level)
 {
@@ -96,8 +87,6 @@ void MenuRowButton::hideEvent(QHideEvent *event)
     QAbstractButton::hideEvent(event);
     // Hidden under the pointer, no leave comes; the row opens clear the next time.
     m_hovered = false;
-    if (rowUnderPointer() == this)
-        rowUnderPointer() = nullptr;
     m_pointerCheck.stop();
     m_fade.stop();
     m_level = 0;
@@ -116,15 +105,15 @@ void MenuRowButton::focusOutEvent(QFocusEvent *event)
     update();
 }
 
+// A leave can go missing while a popup holds the pointer: entering one row takes the highlight
+// from every other row of its window.
 void MenuRowButton::setHovered(bool hovered)
 {
     if (hovered) {
-        MenuRowButton *previous = rowUnderPointer();
-        rowUnderPointer() = this;
-        if (previous && previous != this)
-            previous->setHovered(false);
-    } else if (rowUnderPointer() == this) {
-        rowUnderPointer() = nullptr;
+        for (MenuRowButton *other : window()->findChildren<MenuRowButton *>()) {
+            if (other != this && other->m_hovered)
+                other->setHovered(false);
+        }
     }
     m_hovered = hovered;
     if (hovered)

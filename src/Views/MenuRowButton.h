@@ -8,7 +8,7 @@ class QHBoxLayout;
 
 // A full-width panel row that behaves like a menu item: the row under the pointer, or held down,
 // is drawn in the accent colour with white text; the pointer's highlight fades in and out over
-// 0.1 s, a press shows at once; only one row of the application is under the pointer at a time;
+// 0.1 s, a press shows at once; only one row of a window is under the pointer at a time;
 // the whole rectangle takes clicks; Tab reaches it, shows its focus ring, and Return runs it.
 class MenuRowButton : public QAbstractButton
 {

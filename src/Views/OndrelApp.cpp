@@ -35,11 +35,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 OndrelApp::OndrelApp(QObject *parent)
     : QObject(parent)
@@ -81,26 +83,53 @@ void OndrelApp::buildServices()
 SettingsPages::Collaborators OndrelApp::pageCollaborators()
 {
     AppServices &services = *m_services;
+    CalendarFolderSyncs &folder = *m_calendarFolder;
     return SettingsPages::Collaborators{
         .defaults = services.defaults,
-        .clock = services.clock,
-        .sleeper = services.sleeper,
-        .eventStoreAccess = services.eventStoreAccess,
-        .calendarFolder = *m_calendarFolder,
-        .logStore = services.logStore,
-        .confirmations = services.confirmations,
-        .loginItems = services.loginItems,
-        .korvel = services.korvel,
-        .velocour = services.velocour,
-        .scheduleCache = services.scheduleCache,
-        .sessionCache = services.sessionCache,
-        .notifications = services.notifications,
-        .debugLog = DebugLogService::shared(),
-        .fileReveal = services.fileReveal,
-        .http = services.curl,
-        .documentation = services.documentation,
-        .tasks = services.tasks,
-        .homePath = QDir::homePath(),
+        .general = {.defaults = services.defaults,
+                    .loginItems = services.loginItems,
+                    .reminderSync = folder.reminders(),
+                    .logStore = services.logStore,
+                    .clock = services.clock,
+                    .korvel = services.korvel,
+                    .notifications = services.notifications,
+                    .confirmations = services.confirmations,
+                    .debugLog = DebugLogService::shared(),
+                    .fileReveal = services.fileReveal,
+                    .tasks = services.tasks,
+                    .homePath = QDir::homePath()},
+        .reminders = {.confirmations = services.confirmations,
+                      .access = services.eventStoreAccess,
+                      .sleeper = services.sleeper,
+                      .reminderSync = folder.reminders(),
+                      .logStore = services.logStore,
+                      .clock = services.clock,
+                      .defaults = services.defaults,
+                      .tasks = services.tasks,
+                      .calendarFolder = folder.rootPath()},
+        .priorities = {.velocour = services.velocour,
+                       .scheduleCache = services.scheduleCache,
+                       .sessionCache = services.sessionCache,
+                       .clock = services.clock},
+        .calendar = {.calendarSyncService = folder.calendar(),
+                     .logStore = services.logStore,
+                     .clock = services.clock,
+                     .sleeper = services.sleeper,
+                     .access = services.eventStoreAccess,
+                     .rootPath = folder.rootPath(),
+                     .preferences = services.confirmations,
+                     .defaults = services.defaults,
+                     .openFolder =
+                         [](const QString &path) {
+                             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                         }},
+        .logs = {.logStore = services.logStore,
+                 .calendar = folder.calendar(),
+                 .reminders = folder.reminders(),
+                 .clock = services.clock},
+        .help = {.http = services.curl,
+                 .documentation = services.documentation,
+                 .logStore = services.logStore},
     };
 }
 

@@ -53,16 +53,12 @@ TEST(TextFindTest, OrderedMatchesGoTopDownThenById)
     EXPECT_TRUE(TextFind::orderedMatches(QStringLiteral("book"), {}).isEmpty());
 }
 
-TEST(SettingsTabTest, RawValuesAreThePageTitles)
+TEST(SettingsTabTest, RawValuesAreThePageTitlesAndTellPagesApartExactly)
 {
-    const QList<SettingsTab> tabs = SettingsTabs::allCases();
-    ASSERT_EQ(tabs.size(), 9);
-    EXPECT_EQ(tabs.first(), SettingsTab::general);
-    EXPECT_EQ(tabs.last(), SettingsTab::upcoming);
-    EXPECT_EQ(SettingsTabs::rawValue(SettingsTab::whatsNew), QStringLiteral("What's New"));
-    for (const SettingsTab tab : tabs)
-        EXPECT_EQ(SettingsTabs::fromRawValue(SettingsTabs::rawValue(tab)), tab);
-    EXPECT_FALSE(SettingsTabs::fromRawValue(QStringLiteral("book now")));
+    EXPECT_EQ(SettingsTab::whatsNew.rawValue(), QStringLiteral("What's New"));
+    EXPECT_EQ(SettingsTab::bookNow.rawValue(), QStringLiteral("Book Now"));
+    EXPECT_EQ(SettingsTab(QStringLiteral("Book Now")), SettingsTab::bookNow);
+    EXPECT_FALSE(SettingsTab(QStringLiteral("book now")) == SettingsTab::bookNow);
 }
 
 } // namespace

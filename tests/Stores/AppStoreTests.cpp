@@ -240,7 +240,10 @@ TEST_F(AppStoreTest, PageHistoryRecordsSelectionsAndSteps)
 TEST_F(AppStoreTest, SelectAdjacentClampsWithinTheList)
 {
     AppStore store(defaults, clock);
-    const AppStore::Tabs tabs = SettingsTabs::allCases();
+    const AppStore::Tabs tabs = {
+        SettingsTab::general,  SettingsTab::reminders,  SettingsTab::calendar,
+        SettingsTab::bookNow,  SettingsTab::bookMissed, SettingsTab::logs,
+        SettingsTab::whatsNew, SettingsTab::contact,    SettingsTab::upcoming};
 
     store.settingsSelectAdjacent(-1, tabs);
     EXPECT_EQ(store.settingsSelectedTab(), SettingsTab::general);

@@ -1021,6 +1021,39 @@ TEST_F(BotConfigStoreTest, UnknownClubIdsAreReportedAtEveryReading)
 
 // A file holding every key with a value other than the initial one reads back into the same
 // settings, and a save writes it again byte for byte.
+TEST_F(BotConfigStoreTest, AValueByKeyGoesToTheSettingOfItsType)
+{
+    const auto store = makeStore();
+    EXPECT_EQ(store->value(QStringLiteral("isWoman")), QVariant(false));
+    EXPECT_FALSE(store->value(QStringLiteral("noSuchSetting")).isValid());
+    EXPECT_FALSE(store->setValue(QStringLiteral("noSuchSetting"), true));
+    EXPECT_FALSE(store->setValue(QStringLiteral("isWoman"), 3));
+    EXPECT_FALSE(store->isWoman());
+
+    EXPECT_TRUE(store->setValue(QStringLiteral("otherClubPriorities"),
+                                QVariant::fromValue(BotConfigStore::ClubIds{5})));
+    EXPECT_EQ(store->otherClubUseSeparatePriorities(), BotConfigStore::ClubIds{5});
+    EXPECT_TRUE(store->otherClubPriorityItems().isEmpty());
+
+    EXPECT_TRUE(store->setValue(BotConfigStore::emailAccount, QStringLiteral(" a@b.example ")));
+    EXPECT_EQ(keychain.load(BotConfigStore::emailAccount), QStringLiteral("a@b.example"));
+}
+
+TEST_F(BotConfigStoreTest, ARestoredPriorityListIsMadeOfNewRows)
+{
+    const auto store = makeStore();
+    const SettingsSnapshot snapshot = store->snapshot(BotConfigStore::Page::reminders);
+    const PriorityList rows = store->priorityItems();
+    rows.first()->setEnabled(!rows.first()->enabled());
+    EXPECT_TRUE(store->differsFrom(snapshot));
+
+    store->restore(snapshot);
+    EXPECT_FALSE(store->differsFrom(snapshot));
+    EXPECT_NE(store->priorityItems().first(), rows.first());
+    store->priorityItems().first()->setEnabled(!store->priorityItems().first()->enabled());
+    EXPECT_TRUE(store->differsFrom(snapshot));
+}
+
 TEST_F(BotConfigStoreTest, AFullFileSurvivesAReadAndASaveUnchanged)
 {
     const auto store = makeStore();
@@ -1152,6 +1185,44 @@ TEST_P(BotConfigStoreChangeTest, RestoreDefaultsBringsBackTheStartValueOrKeepsTh
         EXPECT_EQ(property.read(store.get()), change.changed());
     else
         EXPECT_EQ(store->configDictionary(), pristine->configDictionary());
+}
+
+// A change names its setting's key once; the snapshot of the page that edits the setting notices
+// it (unless the setting only follows other edits) and puts the start value back, while the other
+// page's snapshot never notices.
+TEST_P(BotConfigStoreChangeTest, ChangedNamesTheKeyAndItsPagesSnapshotPutsItBack)
+{
+    const auto store = makeStore();
+    const QMetaProperty property =
+        store->metaObject()->property(store->metaObject()->indexOfProperty(GetParam().name));
+    const QVariant before = property.read(store.get());
+    const QJsonObject dictionaryBefore = store->configDictionary();
+    const SettingsSnapshot general = store->snapshot(BotConfigStore::Page::general);
+    const SettingsSnapshot reminders = store->snapshot(BotConfigStore::Page::reminders);
+    QSignalSpy changed(store.get(), &BotConfigStore::changed);
+    ASSERT_TRUE(property.write(store.get(), before));
+    EXPECT_EQ(changed.size(), 0);
+
+    ASSERT_TRUE(property.write(store.get(), GetParam().changed()));
+    ASSERT_GE(changed.size(), 1);
+    const QString key = changed.first().first().toString();
+    EXPECT_TRUE(store->value(key).isValid());
+    const bool onGeneral = store->isOn(BotConfigStore::Page::general, key);
+    const bool onReminders = store->isOn(BotConfigStore::Page::reminders, key);
+    ASSERT_FALSE(onGeneral && onReminders);
+    EXPECT_TRUE(onGeneral || !store->differsFrom(general));
+    EXPECT_TRUE(onReminders || !store->differsFrom(reminders));
+    if (!onGeneral && !onReminders)
+        return;
+
+    const SettingsSnapshot &own = onGeneral ? general : reminders;
+    EXPECT_TRUE(own.contains(key));
+    store->restore(own);
+    EXPECT_FALSE(store->differsFrom(own));
+    EXPECT_EQ(store->configDictionary(), dictionaryBefore);
+    if (before.metaType() == QMetaType::fromType<QString>()) {
+        EXPECT_EQ(property.read(store.get()), before);
+    }
 }
 
 template<typename T>

@@ -1,4 +1,5 @@
 #include "Views/Settings/Booking/PageForm.h"
+#include "Views/Settings/Components/FocusedWheelFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -81,6 +83,8 @@ protected:
         QApplication::sendEvent(control, &wheel);
     }
 
+    // Owned here as the settings window owns it, and made before the page's controls polish.
+    std::unique_ptr<FocusedWheelFilter> filter = std::make_unique<FocusedWheelFilter>();
     QWidget page;
     QScrollArea *scroll = nullptr;
     QWidget *control = nullptr;
@@ -100,6 +104,16 @@ TEST_P(FocusedWheelTest, WithoutFocusTheWheelScrollsThePageAndLeavesTheValue)
 TEST_P(FocusedWheelTest, WithKeyboardFocusTheWheelChangesTheValue)
 {
     control->setFocus();
+    const QString before = GetParam().value(*control);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    wheelDown();
+    EXPECT_NE(GetParam().value(*control), before);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+}
+
+TEST_P(FocusedWheelTest, OnceItsOwnerIsGoneTheWheelReachesTheControlAgain)
+{
+    filter.reset();
     const QString before = GetParam().value(*control);
     const int scrolled = scroll->verticalScrollBar()->value();
     wheelDown();

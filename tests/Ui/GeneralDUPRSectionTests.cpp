@@ -3,7 +3,7 @@
 #include "Screenshot.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "ViewModels/General/DUPRSettingsViewModel.h"
-#include "ViewModels/Shell/ShellFixture.h"
+#include "ViewModels/General/GeneralPageFixture.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Components/BusyIndicator.h"
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
@@ -38,8 +38,8 @@ std::string textSizeName(const ::testing::TestParamInfo<int> &param)
 
 using Palette::NamedColor;
 
-// The DUPR section over the demo service's rating route on 127.0.0.1.
-class DUPRSection : public ShellFixture
+// The DUPR section of the General page over the demo service's rating route on 127.0.0.1.
+class DUPRSection : public GeneralPageFixture
 {
 protected:
     void SetUp() override
@@ -48,7 +48,8 @@ protected:
         client.emplace(service.baseUrl(), service.controlToken());
         korvel.emplace(curl, QUrl(service.baseUrl().toString() + QStringLiteral("/api/dupr")));
         model = std::make_shared<DUPRSettingsViewModel>(*korvel, clock, tasks);
-        section = std::make_unique<DUPRSettingsSectionView>(appState, config, model, defaults);
+        section =
+            std::make_unique<DUPRSettingsSectionView>(appState, config, *page, model, defaults);
         section->resize(560, 260);
         section->show();
         QCoreApplication::processEvents();
@@ -252,7 +253,7 @@ TEST_P(DUPRSectionRenders, EachStatusAndTheHelp)
     waitForLookUps();
 
     auto fresh = std::make_shared<DUPRSettingsViewModel>(*korvel, clock, tasks);
-    DUPRSettingsSectionView saved(appState, config, fresh, defaults);
+    DUPRSettingsSectionView saved(appState, config, *page, fresh, defaults);
     Screenshot::capture(saved, fitted(saved), QStringLiteral("general-dupr-saved") + suffix);
     saved.helpButton()->click();
     ASSERT_NE(saved.idHelp(), nullptr);

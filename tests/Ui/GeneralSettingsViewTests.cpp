@@ -5,6 +5,7 @@
 #include "Views/Palette.h"
 #include "Views/Settings/Components/ConfirmationSheetView.h"
 #include "Views/Settings/Components/DirtyCancelOverlay.h"
+#include "Views/Settings/Components/FocusedWheelFilter.h"
 #include "Views/Settings/Components/InfoTip.h"
 #include "Views/Settings/Components/TitleSectionsOrderView.h"
 #include "Views/Settings/Components/WarningBannerView.h"
@@ -158,7 +159,7 @@ TEST_P(PageCancel, CancelRestoresTheSnapshotWithoutSaving)
     config.setHomeClubId(nettleholt);
     config.setOtherClubIds({rundelvale});
     auto view = makePage();
-    const GeneralSettingsSnap before = GeneralSettingsSnap::capture(config);
+    const SettingsSnapshot before = config.snapshot(BotConfigStore::Page::general);
     const qsizetype entries = logStore.entries().size();
     EXPECT_FALSE(cancelShows(*view));
 
@@ -167,8 +168,7 @@ TEST_P(PageCancel, CancelRestoresTheSnapshotWithoutSaving)
     view->cancelOverlay()->cancelButton()->click();
     waitForRemovals();
 
-    EXPECT_FALSE(GeneralSettingsSnap::capture(config).isDirty(config));
-    EXPECT_FALSE(before.isDirty(config));
+    EXPECT_FALSE(config.differsFrom(before));
     EXPECT_EQ(config.homeClubId(), std::optional<int>(nettleholt));
     EXPECT_EQ(config.otherClubIds(), QSet<int>{rundelvale});
     EXPECT_FALSE(cancelShows(*view));
@@ -738,6 +738,8 @@ INSTANTIATE_TEST_SUITE_P(TextSizes, GeneralRender, ::testing::Values(-2, 0, 8),
 TEST_F(GeneralViewTest, TheWheelOverAMenuWithoutFocusScrollsThePageAndChangesNoSetting)
 {
     config.setHomeClubId(nettleholt);
+    // The settings window's filter, there before the page's controls polish.
+    const FocusedWheelFilter wheelFilter;
     auto view = makePage(QSize(680, 400));
     const QList<QComboBox *> menus = view->findChildren<QComboBox *>();
     ASSERT_FALSE(menus.isEmpty());

@@ -7,6 +7,7 @@
 #include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/TextStyles.h"
+#include "support/PlaceholderPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -104,8 +105,7 @@ void check(const Host &host, SettingsTab tab, const SettingsPageFactory::Maker &
     // The member changes the text size while the page is open, so the page is built at the
     // default size and follows the change.
     host.defaults.setInteger(TextSize::offsetKey, 0);
-    SettingsPageFactory pages;
-    pages.registerPage(tab, maker);
+    const SettingsPageFactory pages = PlaceholderPage::settingsPagesWith(tab, maker);
     host.appState.setSettingsSelectedTab(tab);
     SettingsView view(host.appState, host.botConfig, host.defaults, pages);
     view.resize(680, 500);

@@ -178,12 +178,10 @@ TEST_P(SettingsScreenshotTest, RendersPagesFindBarControlsAndSheet)
     const QString suffix = QStringLiteral("-offset%1").arg(offset);
     const SettingsPageFactory pages = PlaceholderPage::settingsPages();
     SettingsView view(appState, config, defaults, pages);
-    for (const SettingsTab tab : SettingsTabs::allCases()) {
+    for (const SettingsTab &tab : pages.tabs()) {
         appState.setSettingsSelectedTab(tab);
-        const QString name = SettingsTabs::rawValue(tab)
-                                 .toLower()
-                                 .remove(QLatin1Char(' '))
-                                 .remove(QLatin1Char('\''));
+        const QString name =
+            tab.rawValue().toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('\''));
         Screenshot::capture(view, QSize(680, 500),
                             QStringLiteral("settings-%1%2").arg(name, suffix));
     }

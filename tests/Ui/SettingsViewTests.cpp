@@ -109,6 +109,30 @@ TEST_F(SettingsViewTest, SidebarHistoryAndPageFollowTheState)
     EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::contact);
 }
 
+// A page is one descriptor: it joins the sidebar, the arrow keys and the history with its title
+// and symbol, and nothing else needs to know it.
+TEST_F(SettingsViewTest, ARegisteredPageJoinsTheSidebarInItsPlace)
+{
+    const SettingsTab extra(QStringLiteral("Extra"));
+    pages.registerPage({.tab = extra,
+                        .icon = QStringLiteral("star.circle"),
+                        .maker = [](AppStore &, BotConfigStore &) -> QWidget * {
+                            return new PlaceholderPage(QStringLiteral("Extra page"));
+                        }});
+    SettingsView &shown = show();
+    ASSERT_EQ(shown.sidebarItems().size(), 10);
+    SettingsSidebarItem *item = shown.sidebarItems().last();
+    EXPECT_EQ(item->text(), QStringLiteral("Extra"));
+    EXPECT_FALSE(item->icon().isNull());
+
+    QTest::mouseClick(item, Qt::LeftButton);
+    EXPECT_EQ(appState.settingsSelectedTab(), extra);
+    EXPECT_EQ(pageTitle(), QStringLiteral("Extra page"));
+    shown.sidebarItems().first()->setFocus();
+    ctrl(Qt::Key_Up);
+    EXPECT_EQ(appState.settingsSelectedTab(), SettingsTab::upcoming);
+}
+
 TEST_F(SettingsViewTest, ArrowKeysDriveOnlyTheSettingsWindow)
 {
     SettingsView &shown = show();
@@ -158,7 +182,7 @@ TEST_F(SettingsViewTest, TheArrowKeyFilterGoesWithItsView)
 TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 {
     show();
-    const QList<SettingsTab> tabs = SettingsTabs::allCases();
+    const QList<SettingsTab> tabs = pages.tabs();
     for (int index = 0; index < 9; ++index) {
         ctrl(Qt::Key_1 + index);
         EXPECT_EQ(appState.settingsSelectedTab(), tabs.at(index));
@@ -176,8 +200,9 @@ TEST_F(SettingsViewTest, DigitAndTextSizeShortcuts)
 
 TEST_F(SettingsViewTest, FindBarKeys)
 {
-    pages.registerPage(SettingsTab::logs,
-                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 30); });
+    pages = PlaceholderPage::settingsPagesWith(
+        SettingsTab::logs,
+        [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 30); });
     SettingsView &shown = show();
     appState.setSettingsSelectedTab(SettingsTab::logs);
     ctrl(Qt::Key_G);
@@ -202,8 +227,9 @@ TEST_F(SettingsViewTest, FindBarKeys)
 
 TEST_F(SettingsViewTest, FindableRowsScrollOnceAndLeaveWithTheirPage)
 {
-    pages.registerPage(SettingsTab::logs,
-                       [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 60); });
+    pages = PlaceholderPage::settingsPagesWith(
+        SettingsTab::logs,
+        [](AppStore &state, BotConfigStore &) { return new RowsPage(state, 60); });
     appState.setSettingsSelectedTab(SettingsTab::logs);
     SettingsView &shown = show();
     auto *page = dynamic_cast<RowsPage *>(shown.page());

@@ -19,9 +19,9 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent)
 
 PlaceholderPage *PlaceholderPage::forSettings(AppStore &appState)
 {
-    auto *page = new PlaceholderPage(SettingsTabs::rawValue(appState.settingsSelectedTab()));
+    auto *page = new PlaceholderPage(appState.settingsSelectedTab().rawValue());
     QObject::connect(&appState, &AppStore::settingsSelectedTabChanged, page, [page, &appState] {
-        page->setTitle(SettingsTabs::rawValue(appState.settingsSelectedTab()));
+        page->setTitle(appState.settingsSelectedTab().rawValue());
     });
     return page;
 }
@@ -41,10 +41,37 @@ DocumentationWindowService::PageFactory PlaceholderPage::documentationFactory()
 SettingsPageFactory PlaceholderPage::settingsPages()
 {
     SettingsPageFactory pages;
-    for (const SettingsTab tab : SettingsTabs::allCases())
-        pages.registerPage(tab, [tab](AppStore &, BotConfigStore &) -> QWidget * {
-            return new PlaceholderPage(SettingsTabs::rawValue(tab));
-        });
+    const QList<std::pair<SettingsTab, QString>> shown = {
+        {SettingsTab::general, QStringLiteral("gearshape")},
+        {SettingsTab::reminders, QStringLiteral("bell")},
+        {SettingsTab::calendar, QStringLiteral("calendar")},
+        {SettingsTab::bookNow, QStringLiteral("calendar.badge.plus")},
+        {SettingsTab::bookMissed, QStringLiteral("calendar.badge.exclamationmark")},
+        {SettingsTab::logs, QStringLiteral("clock.arrow.circlepath")},
+        {SettingsTab::whatsNew, QStringLiteral("sparkles")},
+        {SettingsTab::contact, QStringLiteral("envelope.fill")},
+        {SettingsTab::upcoming, QStringLiteral("star.circle")}};
+    for (const auto &[tab, icon] : shown)
+        pages.registerPage({.tab = tab,
+                            .icon = icon,
+                            .maker = [tab](AppStore &, BotConfigStore &) -> QWidget * {
+                                return new PlaceholderPage(tab.rawValue());
+                            },
+                            .startsGroup = tab == SettingsTab::logs});
+    return pages;
+}
+
+SettingsPageFactory PlaceholderPage::settingsPagesWith(const SettingsTab &tab,
+                                                       SettingsPageFactory::Maker maker)
+{
+    SettingsPageFactory pages = settingsPages();
+    for (SettingsPageDescriptor page : pages.pages()) {
+        if (page.tab == tab) {
+            page.maker = std::move(maker);
+            pages.registerPage(page);
+            break;
+        }
+    }
     return pages;
 }
 

@@ -20,8 +20,11 @@ public:
     static PlaceholderPage *forSettings(AppStore &appState);
     static AppSettingsWindowService::PageFactory settingsFactory();
     static DocumentationWindowService::PageFactory documentationFactory();
-    // Stands in for every page of the settings window.
+    // Stands in for every page of the settings window, with the real titles, symbols and order.
     static SettingsPageFactory settingsPages();
+    // The same, with one page built by the given maker.
+    static SettingsPageFactory settingsPagesWith(const SettingsTab &tab,
+                                                 SettingsPageFactory::Maker maker);
 
     QString title() const;
     void setTitle(const QString &title);

@@ -154,6 +154,11 @@ QCoro::Task<> CalendarSettingsViewModel::move(CalendarAccount account,
     setIsMoving(false);
 }
 
+void CalendarSettingsViewModel::setRemovePastEvents(BotConfigStore &config, bool remove)
+{
+    config.setRemovePastCalendarEvents(remove);
+}
+
 void CalendarSettingsViewModel::applyAccount(const CalendarAccount &account, BotConfigStore &config)
 {
     config.setCalendarAccountId(account.id);

@@ -51,6 +51,9 @@ public:
     // cancels.
     void dismissClearResult() { setClearResult(std::nullopt); }
 
+    // The page's one plain setting; the next save of the settings writes it.
+    static void setRemovePastEvents(BotConfigStore &config, bool remove);
+
     QCoro::Task<> loadAccounts(std::optional<QString> preferredId);
     QCoro::Task<> requestAccount(QString accountId, QPointer<BotConfigStore> config);
     QCoro::Task<> confirmMove(PendingMove pendingMove, QPointer<BotConfigStore> config);

@@ -19,6 +19,10 @@ GeneralSettingsPageModel::GeneralSettingsPageModel(
     , m_loginItems(loginItems)
     , m_launchAtLogin(loginItems.isEnabled())
 {
+    connect(&m_config, &BotConfigStore::changed, this, [this](const QString &key) {
+        if (m_config.isOn(BotConfigStore::Page::general, key))
+            Q_EMIT settingChanged(key);
+    });
     connect(&m_config, &BotConfigStore::syncOnLaunchChanged, this,
             &GeneralSettingsPageModel::syncOnLaunchChanged);
     connect(&m_config, &BotConfigStore::maxSyncsPerHourChanged, this,
@@ -31,7 +35,7 @@ GeneralSettingsPageModel::GeneralSettingsPageModel(
 
 void GeneralSettingsPageModel::appeared()
 {
-    m_snap = GeneralSettingsSnap::capture(m_config);
+    m_snap = m_config.snapshot(BotConfigStore::Page::general);
     m_otherClubIds = m_config.otherClubIds();
     if (!m_watching) {
         m_watching = true;
@@ -43,15 +47,10 @@ void GeneralSettingsPageModel::appeared()
             Q_EMIT highlightChanged();
             autoFocusHighlightedField();
         });
-        for (auto changed :
-             {&BotConfigStore::groupCalendarsByLocationChanged, &BotConfigStore::titleFormatChanged,
-              &BotConfigStore::syncOnLaunchChanged, &BotConfigStore::maxSyncsPerHourChanged,
-              &BotConfigStore::backgroundSyncEnabledChanged,
-              &BotConfigStore::backgroundSyncIntervalChanged, &BotConfigStore::duprDoublesChanged,
-              &BotConfigStore::duprSinglesChanged, &BotConfigStore::duprSourceChanged,
-              &BotConfigStore::duprPlayerInputChanged, &BotConfigStore::rememberDUPRIdChanged,
-              &BotConfigStore::velocourEmailChanged, &BotConfigStore::velocourPasswordChanged})
-            connect(&m_config, changed, this, &GeneralSettingsPageModel::updateDirty);
+        connect(&m_config, &BotConfigStore::changed, this, [this](const QString &key) {
+            if (m_config.isOn(BotConfigStore::Page::general, key))
+                updateDirty();
+        });
         connect(&m_config, &BotConfigStore::velocourEmailChanged, this,
                 &GeneralSettingsPageModel::highlightChanged);
         connect(&m_config, &BotConfigStore::velocourPasswordChanged, this,
@@ -63,13 +62,25 @@ void GeneralSettingsPageModel::appeared()
 
 bool GeneralSettingsPageModel::isDirty() const
 {
-    return m_snap && m_snap->isDirty(m_config);
+    return m_snap && m_config.differsFrom(*m_snap);
 }
 
 void GeneralSettingsPageModel::cancel()
 {
     if (m_snap)
-        m_snap->restore(m_config);
+        m_config.restore(*m_snap);
+}
+
+QVariant GeneralSettingsPageModel::value(const QString &key) const
+{
+    return m_config.isOn(BotConfigStore::Page::general, key) ? m_config.value(key) : QVariant();
+}
+
+void GeneralSettingsPageModel::setValue(const QString &key, const QVariant &value)
+{
+    if (!m_config.isOn(BotConfigStore::Page::general, key) || !m_config.setValue(key, value))
+        qWarning("The General page has no setting %s of type %s", qUtf8Printable(key),
+                 value.typeName());
 }
 
 void GeneralSettingsPageModel::settingsReplaced()
@@ -79,7 +90,7 @@ void GeneralSettingsPageModel::settingsReplaced()
         m_launchAtLogin = enabled;
         Q_EMIT launchAtLoginChanged();
     }
-    m_snap = GeneralSettingsSnap::capture(m_config);
+    m_snap = m_config.snapshot(BotConfigStore::Page::general);
     updateDirty();
 }
 

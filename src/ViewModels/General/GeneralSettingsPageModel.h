@@ -1,10 +1,11 @@
 #pragma once
 
-#include "ViewModels/General/GeneralSettingsSnap.h"
+#include "Stores/SettingsSnapshot.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ public:
     // A change by the member: registers or unregisters, and on failure shows why and goes back.
     void setLaunchAtLogin(bool enabled);
 
+    // Any setting the page edits, by its key; any other key reads as nothing and is not written.
+    QVariant value(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
+
     // The Startup section's settings, read and changed here only.
     bool syncOnLaunch() const;
     void setSyncOnLaunch(bool on);
@@ -67,6 +72,8 @@ public:
 
 Q_SIGNALS:
     void dirtyChanged(bool dirty);
+    // After each real change of a setting the page edits.
+    void settingChanged(const QString &key);
     void launchAtLoginChanged();
     void syncOnLaunchChanged();
     void maxSyncsPerHourChanged();
@@ -86,7 +93,7 @@ private:
     BotConfigStore &m_config;
     std::shared_ptr<GeneralSettingsViewModel> m_viewModel;
     const LoginItemService &m_loginItems;
-    std::optional<GeneralSettingsSnap> m_snap;
+    std::optional<SettingsSnapshot> m_snap;
     QSet<int> m_otherClubIds;
     bool m_launchAtLogin = false;
     std::optional<QString> m_launchAtLoginError;

@@ -38,6 +38,13 @@ void RemindersPageModel::cancel()
     m_snap.restore(m_config);
 }
 
+void RemindersPageModel::setValue(const QString &key, const QVariant &value)
+{
+    if (!m_config.isOn(BotConfigStore::Page::reminders, key) || !m_config.setValue(key, value))
+        qWarning("The Reminders page has no setting %s of type %s", qUtf8Printable(key),
+                 value.typeName());
+}
+
 DayScheduleEntry RemindersPageModel::dayEntry(const QString &day) const
 {
     return DayScheduleTimes::entry(m_config.weekdaySchedule(), day);
@@ -124,22 +131,13 @@ std::optional<ConfirmationRequest> RemindersPageModel::confirmClearReminders()
 
 void RemindersPageModel::watchSettings()
 {
-    BotConfigStore *config = &m_config;
-    for (const auto signal :
-         {&BotConfigStore::reminderLookAheadDaysChanged,
-          &BotConfigStore::reminderOffsetMinutesChanged,
-          &BotConfigStore::bookedReminderActionChanged,
-          &BotConfigStore::conflictReminderActionChanged, &BotConfigStore::isWomanChanged,
-          &BotConfigStore::maxBookingsPerWeekChanged, &BotConfigStore::weekdayScheduleChanged,
-          &BotConfigStore::autoResolveConflictsChanged,
-          &BotConfigStore::otherClubUseSeparatePrioritiesChanged})
-        connect(config, signal, this, &RemindersPageModel::settingsChanged);
-    for (const auto signal :
-         {&BotConfigStore::priorityItemsChanged, &BotConfigStore::otherClubPriorityItemsChanged})
-        connect(config, signal, this, [this] {
-            watchRows();
-            Q_EMIT settingsChanged();
-        });
+    connect(&m_config, &BotConfigStore::changed, this, [this](const QString &key) {
+        if (!m_config.isOn(BotConfigStore::Page::reminders, key))
+            return;
+        // A replaced list brings rows of its own.
+        watchRows();
+        Q_EMIT settingsChanged();
+    });
 }
 
 // A flag flipped on a shared row changes no list, so each row is watched too.

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     void adoptLocationKeys();
     // Puts the snapshot back in memory; the next save writes it.
     void cancel();
+
+    // Writes a setting the page edits, by its key; any other key is refused.
+    void setValue(const QString &key, const QVariant &value);
 
     DayScheduleEntry dayEntry(const QString &day) const;
     // Stores a full entry for the day and keeps the rest of the map.

@@ -1,43 +1,15 @@
 #pragma once
 
-#include "Models/DayScheduleEntry.h"
-#include "SessionClassifier/BookedReminderAction.h"
-#include "SessionClassifier/ConflictReminderAction.h"
-
-#include <QList>
-#include <QMap>
-#include <QSet>
-#include <QString>
+#include "Stores/SettingsSnapshot.h"
 
 class BotConfigStore;
 
-// The eleven settings the Reminders page can put back with Cancel. Priority lists are kept as
-// plain (key, enabled) pairs: the live rows are shared objects whose flag is flipped in place.
-struct RemindersSnap
+// The settings the Reminders page can put back with Cancel, as the settings table marks them.
+class RemindersSnap
 {
-    struct PriorityPair
-    {
-        QString key;
-        bool enabled = true;
-
-        bool operator==(const PriorityPair &) const = default;
-    };
-    using PriorityPairs = QList<PriorityPair>;
-
-    int lookAheadDays = 14;
-    int offsetMinutes = 1;
-    BookedReminderAction bookedReminderAction = BookedReminderAction::markComplete;
-    ConflictReminderAction conflictReminderAction = ConflictReminderAction::deleteReminder;
-    bool isWoman = false;
-    int maxBookingsPerWeek = 20;
-    QMap<QString, DayScheduleEntry> weekdaySchedule = DayScheduleEntry::defaultWeekdaySchedule();
-    PriorityPairs priorityOrder;
-    bool autoResolveConflicts = false;
-    QSet<int> otherClubUseSeparate;
-    QMap<int, PriorityPairs> otherClubPriorityOrder;
-
+public:
     static RemindersSnap capture(const BotConfigStore &config);
-    // Whether any of the eleven settings differs, compared exactly.
+    // Whether any of them differs; priority lists by key and flag.
     bool differsFrom(const BotConfigStore &config) const;
     // Takes in what registering a schedule's club-specific keys did to the live lists: rows of
     // keys no longer tracked leave the snapshot's lists and newly registered rows join them as
@@ -46,4 +18,7 @@ struct RemindersSnap
     void adoptLocationKeys(const BotConfigStore &config);
     // Writes every value back, the lists as new rows; does not save.
     void restore(BotConfigStore &config) const;
+
+private:
+    SettingsSnapshot m_values;
 };

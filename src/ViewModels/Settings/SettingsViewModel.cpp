@@ -104,7 +104,7 @@ int SettingsViewModel::dynamicTypeSizeIndex() const
 
 QString SettingsViewModel::findPlaceholder() const
 {
-    return QStringLiteral("Find in ") + SettingsTabs::rawValue(m_appState.settingsSelectedTab());
+    return QStringLiteral("Find in ") + m_appState.settingsSelectedTab().rawValue();
 }
 
 QStringList SettingsViewModel::findMatches() const

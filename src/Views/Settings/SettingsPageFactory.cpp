@@ -2,16 +2,30 @@
 
 #include <QWidget>
 
-void SettingsPageFactory::registerPage(SettingsTab tab, Maker maker)
+#include <algorithm>
+
+void SettingsPageFactory::registerPage(SettingsPageDescriptor page)
 {
-    m_makers.insert(tab, std::move(maker));
+    const auto found = std::ranges::find(m_pages, page.tab, &SettingsPageDescriptor::tab);
+    if (found != m_pages.end())
+        *found = std::move(page);
+    else
+        m_pages.append(std::move(page));
 }
 
-QWidget *SettingsPageFactory::make(SettingsTab tab, AppStore &appState,
+QList<SettingsTab> SettingsPageFactory::tabs() const
+{
+    QList<SettingsTab> tabs;
+    for (const SettingsPageDescriptor &page : m_pages)
+        tabs.append(page.tab);
+    return tabs;
+}
+
+QWidget *SettingsPageFactory::make(const SettingsTab &tab, AppStore &appState,
                                    BotConfigStore &botConfig) const
 {
-    const auto found = m_makers.constFind(tab);
-    if (found != m_makers.cend() && *found)
-        return (*found)(appState, botConfig);
+    const auto found = std::ranges::find(m_pages, tab, &SettingsPageDescriptor::tab);
+    if (found != m_pages.end() && found->maker)
+        return found->maker(appState, botConfig);
     return new QWidget;
 }

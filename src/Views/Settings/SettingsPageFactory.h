@@ -1,25 +1,22 @@
 #pragma once
 
-#include "Models/SettingsTab.h"
+#include "Views/Settings/SettingsPageDescriptor.h"
 
-#include <QHash>
+#include <QList>
 
-#include <functional>
-
-class AppStore;
-class BotConfigStore;
-class QWidget;
-
-// The settings window's pages: a maker for each tab, registered by the app's wiring, that builds
-// the page anew each time it is selected. A tab without a maker shows an empty page.
+// The settings window's pages in sidebar order, registered by the app's wiring. A tab without a
+// maker shows an empty page.
 class SettingsPageFactory
 {
 public:
-    using Maker = std::function<QWidget *(AppStore &, BotConfigStore &)>;
+    using Maker = SettingsPageDescriptor::Maker;
 
-    void registerPage(SettingsTab tab, Maker maker);
-    QWidget *make(SettingsTab tab, AppStore &appState, BotConfigStore &botConfig) const;
+    // A page of a tab already registered takes its place; any other goes last.
+    void registerPage(SettingsPageDescriptor page);
+    const QList<SettingsPageDescriptor> &pages() const { return m_pages; }
+    QList<SettingsTab> tabs() const;
+    QWidget *make(const SettingsTab &tab, AppStore &appState, BotConfigStore &botConfig) const;
 
 private:
-    QHash<SettingsTab, Maker> m_makers;
+    QList<SettingsPageDescriptor> m_pages;
 };

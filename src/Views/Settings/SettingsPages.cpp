@@ -1,24 +1,16 @@
 #include "Views/Settings/SettingsPages.h"
 
-#include "Platform/UserDefaults.h"
-#include "Services/EventStore/CalendarFolderSyncs.h"
 #include "Services/Network/Endpoints.h"
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 #include "ViewModels/Reminders/SessionPrioritiesViewModel.h"
 #include "ViewModels/Settings/ReleaseNotesSettingsViewModel.h"
 #include "Views/Settings/Booking/BookMissedSettingsView.h"
 #include "Views/Settings/Booking/BookNowSettingsView.h"
-#include "Views/Settings/Calendar/CalendarSettingsView.h"
-#include "Views/Settings/General/GeneralSettingsView.h"
 #include "Views/Settings/Help/ContactSettingsView.h"
 #include "Views/Settings/Help/ReleaseNotesSettingsView.h"
 #include "Views/Settings/Help/UpcomingFeaturesSettingsView.h"
 #include "Views/Settings/Logs/LogsSettingsView.h"
-#include "Views/Settings/Reminders/RemindersSettingsView.h"
 #include "Views/Settings/SettingsPageFactory.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <memory>
 
@@ -26,39 +18,36 @@ namespace SettingsPages {
 
 namespace {
 
-GeneralSettingsView::Services generalServices(const Collaborators &c)
+QWidget *makeReminders(const Collaborators &c, AppStore &appState, BotConfigStore &botConfig)
 {
-    return {c.defaults,      c.loginItems,    c.calendarFolder.reminders(),
-            c.logStore,      c.clock,         c.korvel,
-            c.notifications, c.confirmations, c.debugLog,
-            c.fileReveal,    c.tasks,         c.homePath};
+    const PrioritiesSources &sources = c.priorities;
+    return new RemindersSettingsView(
+        appState, botConfig, c.reminders,
+        std::make_unique<SessionPrioritiesViewModel>(sources.velocour, sources.scheduleCache,
+                                                     sources.sessionCache, sources.clock));
 }
 
-RemindersSettingsView::Services remindersServices(const Collaborators &c)
+QWidget *makeLogs(const Collaborators &c, AppStore &appState, BotConfigStore &botConfig)
 {
-    return {
-        c.confirmations, c.eventStoreAccess, c.sleeper, c.calendarFolder.reminders(), c.logStore,
-        c.clock,         c.defaults,         c.tasks,   c.calendarFolder.rootPath()};
+    const LogsSources &logs = c.logs;
+    auto model = std::make_shared<LogsSettingsViewModel>(logs.logStore, logs.calendar,
+                                                         logs.reminders, logs.clock);
+    return new LogsSettingsView(std::move(model), appState, botConfig, logs.clock, c.defaults);
 }
 
-CalendarSettingsView::Services calendarServices(const Collaborators &c)
+QWidget *makeWhatsNew(const Collaborators &c, AppStore &appState)
 {
-    return {c.calendarFolder.calendar(),
-            c.logStore,
-            c.clock,
-            c.sleeper,
-            c.eventStoreAccess,
-            c.calendarFolder.rootPath(),
-            c.confirmations,
-            c.defaults,
-            [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }};
+    auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
+        ReleaseNotesSettingsViewModel::Setup{c.help.http, c.defaults, Endpoints::updateFeed()});
+    model->start();
+    return new ReleaseNotesSettingsView(appState, std::move(model), c.defaults);
 }
 
-QWidget *makeLogsPage(const Collaborators &c, AppStore &appState, BotConfigStore &botConfig)
+QWidget *makeContact(const Collaborators &c, AppStore &appState, BotConfigStore &botConfig)
 {
-    auto model = std::make_shared<LogsSettingsViewModel>(c.logStore, c.calendarFolder.calendar(),
-                                                         c.calendarFolder.reminders(), c.clock);
-    return new LogsSettingsView(std::move(model), appState, botConfig, c.clock, c.defaults);
+    return new ContactSettingsView(
+        appState, botConfig, c.defaults,
+        ContactSettingsView::Actions::standard(c.help.documentation, c.defaults, c.help.logStore));
 }
 
 } // namespace
@@ -66,40 +55,45 @@ QWidget *makeLogsPage(const Collaborators &c, AppStore &appState, BotConfigStore
 void registerAll(SettingsPageFactory &pages, const Collaborators &collaborators)
 {
     const Collaborators c = collaborators;
-    pages.registerPage(SettingsTab::general, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return new GeneralSettingsView(appState, botConfig, generalServices(c));
-    });
-    pages.registerPage(SettingsTab::reminders, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return new RemindersSettingsView(appState, botConfig, remindersServices(c),
-                                         std::make_unique<SessionPrioritiesViewModel>(
-                                             c.velocour, c.scheduleCache, c.sessionCache, c.clock));
-    });
-    pages.registerPage(SettingsTab::calendar, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return new CalendarSettingsView(appState, botConfig, calendarServices(c));
-    });
-    pages.registerPage(SettingsTab::bookNow, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return new BookNowSettingsView(appState, botConfig, c.defaults);
-    });
-    pages.registerPage(SettingsTab::bookMissed, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return new BookMissedSettingsView(appState, botConfig, c.defaults);
-    });
-    pages.registerPage(SettingsTab::logs, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return makeLogsPage(c, appState, botConfig);
-    });
-    pages.registerPage(SettingsTab::whatsNew, [c](AppStore &appState, BotConfigStore &) {
-        auto model = std::make_shared<ReleaseNotesSettingsViewModel>(
-            ReleaseNotesSettingsViewModel::Setup{c.http, c.defaults, Endpoints::updateFeed()});
-        model->start();
-        return new ReleaseNotesSettingsView(appState, std::move(model), c.defaults);
-    });
-    pages.registerPage(SettingsTab::contact, [c](AppStore &appState, BotConfigStore &botConfig) {
-        return new ContactSettingsView(
-            appState, botConfig, c.defaults,
-            ContactSettingsView::Actions::standard(c.documentation, c.defaults, c.logStore));
-    });
-    pages.registerPage(SettingsTab::upcoming, [c](AppStore &appState, BotConfigStore &) {
-        return new UpcomingFeaturesSettingsView(appState, c.defaults);
-    });
+    const QList<SettingsPageDescriptor> described = {
+        {SettingsTab::general, QStringLiteral("gearshape"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return new GeneralSettingsView(appState, botConfig, c.general);
+         }},
+        {SettingsTab::reminders, QStringLiteral("bell"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return makeReminders(c, appState, botConfig);
+         }},
+        {SettingsTab::calendar, QStringLiteral("calendar"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return new CalendarSettingsView(appState, botConfig, c.calendar);
+         }},
+        {SettingsTab::bookNow, QStringLiteral("calendar.badge.plus"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return new BookNowSettingsView(appState, botConfig, c.defaults);
+         }},
+        {SettingsTab::bookMissed, QStringLiteral("calendar.badge.exclamationmark"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return new BookMissedSettingsView(appState, botConfig, c.defaults);
+         }},
+        {SettingsTab::logs, QStringLiteral("clock.arrow.circlepath"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return makeLogs(c, appState, botConfig);
+         },
+         true},
+        {SettingsTab::whatsNew, QStringLiteral("sparkles"),
+         [c](AppStore &appState, BotConfigStore &) { return makeWhatsNew(c, appState); }},
+        {SettingsTab::contact, QStringLiteral("envelope.fill"),
+         [c](AppStore &appState, BotConfigStore &botConfig) {
+             return makeContact(c, appState, botConfig);
+         }},
+        {SettingsTab::upcoming, QStringLiteral("star.circle"),
+         [c](AppStore &appState, BotConfigStore &) {
+             return new UpcomingFeaturesSettingsView(appState, c.defaults);
+         }},
+    };
+    for (const SettingsPageDescriptor &page : described)
+        pages.registerPage(page);
 }
 
 } // namespace SettingsPages

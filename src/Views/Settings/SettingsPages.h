@@ -1,52 +1,60 @@
 #pragma once
 
-#include <QString>
+#include "Views/Settings/Calendar/CalendarSettingsView.h"
+#include "Views/Settings/General/GeneralSettingsView.h"
+#include "Views/Settings/Reminders/RemindersSettingsView.h"
 
-class CalendarFolderSyncs;
-class Clock;
-class ConfirmationPreferenceStore;
-class DebugLogService;
+class CalendarSyncService;
 class DocumentationWindowService;
-class EventStoreAccess;
-class FileRevealService;
 class HTTPService;
-class KorvelDUPRService;
-class LoginItemService;
 class LogStore;
-class NotificationCenter;
-class OwnedTasks;
+class ReminderSyncService;
 class SessionCatalogCacheStore;
 class SessionStore;
 class SettingsPageFactory;
-class Sleeper;
 class UserDefaults;
 class VelocourService;
 
-// The one place where each settings page hands its maker to the settings window.
+// The one place where each settings page is described (tab, sidebar symbol, maker) and handed to
+// the settings window, in sidebar order.
 namespace SettingsPages {
 
-// What the pages work with, handed in by the app entry.
-struct Collaborators
+// Where the Reminders page's session priorities come from.
+struct PrioritiesSources
 {
-    UserDefaults &defaults;
-    const Clock &clock;
-    Sleeper &sleeper;
-    EventStoreAccess &eventStoreAccess;
-    CalendarFolderSyncs &calendarFolder;
-    LogStore &logStore;
-    ConfirmationPreferenceStore &confirmations;
-    const LoginItemService &loginItems;
-    KorvelDUPRService &korvel;
     VelocourService &velocour;
     SessionCatalogCacheStore &scheduleCache;
     SessionStore &sessionCache;
-    NotificationCenter &notifications;
-    DebugLogService &debugLog;
-    FileRevealService &fileReveal;
+    const Clock &clock;
+};
+
+struct LogsSources
+{
+    LogStore &logStore;
+    CalendarSyncService &calendar;
+    ReminderSyncService &reminders;
+    const Clock &clock;
+};
+
+// What the Help pages (What's New, Contact) work with.
+struct HelpSources
+{
     HTTPService &http;
     DocumentationWindowService &documentation;
-    OwnedTasks &tasks;
-    QString homePath;
+    LogStore &logStore;
+};
+
+// What each page works with, handed in by the app entry.
+struct Collaborators
+{
+    // Every page's text size, and all the booking and Upcoming pages use.
+    UserDefaults &defaults;
+    GeneralSettingsView::Services general;
+    RemindersSettingsView::Services reminders;
+    PrioritiesSources priorities;
+    CalendarSettingsView::Services calendar;
+    LogsSources logs;
+    HelpSources help;
 };
 
 void registerAll(SettingsPageFactory &pages, const Collaborators &collaborators);

@@ -16,39 +16,15 @@ constexpr int horizontalInset = 10;
 constexpr int verticalInset = 6;
 constexpr double cornerRadius = 6;
 
-QString symbol(SettingsTab tab)
-{
-    switch (tab) {
-    case SettingsTab::general:
-        return QStringLiteral("gearshape");
-    case SettingsTab::reminders:
-        return QStringLiteral("bell");
-    case SettingsTab::calendar:
-        return QStringLiteral("calendar");
-    case SettingsTab::bookNow:
-        return QStringLiteral("calendar.badge.plus");
-    case SettingsTab::bookMissed:
-        return QStringLiteral("calendar.badge.exclamationmark");
-    case SettingsTab::logs:
-        return QStringLiteral("clock.arrow.circlepath");
-    case SettingsTab::whatsNew:
-        return QStringLiteral("sparkles");
-    case SettingsTab::contact:
-        return QStringLiteral("envelope.fill");
-    case SettingsTab::upcoming:
-        return QStringLiteral("star.circle");
-    }
-    return {};
-}
-
 } // namespace
 
-SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget *parent)
+SettingsSidebarItem::SettingsSidebarItem(const SettingsPageDescriptor &page, QWidget *parent)
     : QAbstractButton(parent)
-    , m_tab(tab)
+    , m_tab(page.tab)
+    , m_symbol(page.icon)
 {
-    setText(SettingsTabs::rawValue(tab));
-    setIcon(SymbolIconEngine::icon(symbol(tab)));
+    setText(m_tab.rawValue());
+    setIcon(SymbolIconEngine::icon(m_symbol));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(text());
@@ -93,7 +69,7 @@ void SettingsSidebarItem::paintEvent(QPaintEvent *)
         rect().adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
     const QRect iconRect(inner.left(), inner.center().y() - iconWidth / 2 + 1, iconWidth,
                          iconWidth);
-    painter.drawPixmap(iconRect, SymbolIcons::pixmap(symbol(m_tab), iconWidth, ink));
+    painter.drawPixmap(iconRect, SymbolIcons::pixmap(m_symbol, iconWidth, ink));
     painter.setPen(ink);
     const QRect textRect = inner.adjusted(iconWidth + spacing, 0, 0, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/SettingsTab.h"
+#include "Views/Settings/SettingsPageDescriptor.h"
 
 #include <QAbstractButton>
 
@@ -10,9 +11,9 @@ class SettingsSidebarItem : public QAbstractButton
 {
     Q_OBJECT
 public:
-    explicit SettingsSidebarItem(SettingsTab tab, QWidget *parent = nullptr);
+    explicit SettingsSidebarItem(const SettingsPageDescriptor &page, QWidget *parent = nullptr);
 
-    SettingsTab tab() const { return m_tab; }
+    const SettingsTab &tab() const { return m_tab; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
@@ -26,5 +27,6 @@ protected:
 
 private:
     SettingsTab m_tab;
+    QString m_symbol;
     bool m_selected = false;
 };

@@ -4,6 +4,7 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/Settings/SettingsViewModel.h"
+#include "Views/Settings/Components/FocusedWheelFilter.h"
 #include "Views/Settings/SettingsArrowKeyService.h"
 #include "Views/Settings/SettingsFindBar.h"
 #include "Views/Settings/SettingsPageFactory.h"
@@ -50,6 +51,7 @@ SettingsView::SettingsView(AppStore &appState, BotConfigStore &botConfig, UserDe
     : QWidget(parent)
     , m_model(std::make_unique<SettingsViewModel>(appState, botConfig, defaults))
     , m_pages(pages)
+    , m_wheelFilter(new FocusedWheelFilter(this))
 {
     auto *content = new QHBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
@@ -122,13 +124,14 @@ QWidget *SettingsView::makeSidebar()
     history->addStretch(1);
     column->addLayout(history);
 
-    for (const SettingsTab tab : SettingsTabs::allCases()) {
-        if (tab == SettingsTab::logs) {
+    for (const SettingsPageDescriptor &page : m_pages.pages()) {
+        if (page.startsGroup) {
             column->addSpacing(6);
             column->addWidget(divider(QFrame::HLine, sidebar));
             column->addSpacing(6);
         }
-        auto *item = new SettingsSidebarItem(tab, sidebar);
+        const SettingsTab tab = page.tab;
+        auto *item = new SettingsSidebarItem(page, sidebar);
         connect(item, &SettingsSidebarItem::clicked, this, [this, tab] { m_model->select(tab); });
         column->addWidget(item);
         m_items.append(item);
@@ -149,7 +152,7 @@ void SettingsView::addShortcuts()
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { m_model->findStep(-1); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { m_model->goBack(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { m_model->goForward(); });
-    const QList<SettingsTab> tabs = SettingsTabs::allCases().mid(0, 9);
+    const QList<SettingsTab> tabs = m_pages.tabs().mid(0, 9);
     for (qsizetype index = 0; index < tabs.size(); ++index) {
         const SettingsTab tab = tabs.at(index);
         shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)),
@@ -162,8 +165,7 @@ void SettingsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The filter is this view's child, so it goes with the view.
     m_model->contentFirstShown([this] {
-        new SettingsArrowKeyService(*this, m_model->appState(),
-                                    [] { return SettingsTabs::allCases(); });
+        new SettingsArrowKeyService(*this, m_model->appState(), [this] { return m_pages.tabs(); });
     });
 }
 

@@ -10,6 +10,7 @@
 
 class AppStore;
 class BotConfigStore;
+class FocusedWheelFilter;
 class QAction;
 class QFrame;
 class QToolButton;
@@ -63,6 +64,8 @@ private:
 
     std::unique_ptr<SettingsViewModel> m_model;
     const SettingsPageFactory &m_pages;
+    // While the window lives, a page's wheel scrolls the page over controls without focus.
+    FocusedWheelFilter *m_wheelFilter;
     QWidget *m_sidebar = nullptr;
     QList<SettingsSidebarItem *> m_items;
     QToolButton *m_back = nullptr;

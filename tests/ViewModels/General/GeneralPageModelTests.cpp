@@ -364,4 +364,24 @@ TEST(LoginItemExec, ReservedCharactersAreQuotedAndEscaped)
               QStringLiteral("\"/a b/\\\\$x\\\\`\\\\\"%%\\\\\\\\y\""));
 }
 
+// A section writes through the page, so a setting the page does not edit never changes behind its
+// Cancel: such a key reads as nothing and its write is refused.
+TEST_F(GeneralPageFixture, OnlyTheSettingsThePageEditsGoThroughIt)
+{
+    page->appeared();
+    QSignalSpy announced(page.get(), &GeneralSettingsPageModel::settingChanged);
+
+    page->setValue(QStringLiteral("isWoman"), true);
+    EXPECT_FALSE(config.isWoman());
+    EXPECT_FALSE(page->value(QStringLiteral("isWoman")).isValid());
+    EXPECT_FALSE(page->isDirty());
+
+    page->setValue(QStringLiteral("groupCalendarsByLocation"), false);
+    EXPECT_FALSE(config.groupCalendarsByLocation());
+    EXPECT_EQ(page->value(QStringLiteral("groupCalendarsByLocation")), QVariant(false));
+    EXPECT_TRUE(page->isDirty());
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().first().toString(), QStringLiteral("groupCalendarsByLocation"));
+}
+
 } // namespace

@@ -32,7 +32,8 @@ TEST_P(SnapEdit, CancelRestoresEveryValueAndWritesNothing)
     config.applyLookedUpRatings(3.1, 3.2, clock.now());
     config.setDuprPlayerName(QStringLiteral("Demo Member"));
     signIn();
-    const GeneralSettingsSnap before = GeneralSettingsSnap::capture(config);
+    const SettingsSnapshot before = config.snapshot(BotConfigStore::Page::general);
+    const BotConfigStore::OptionalDate lookedUpAt = config.duprRatingsLookedUpAt();
     page->appeared();
     QFile::remove(configPath());
     const qsizetype entries = logStore.entries().size();
@@ -43,10 +44,9 @@ TEST_P(SnapEdit, CancelRestoresEveryValueAndWritesNothing)
     waitForRemovals();
 
     EXPECT_FALSE(page->isDirty());
-    const GeneralSettingsSnap after = GeneralSettingsSnap::capture(config);
-    EXPECT_FALSE(before.isDirty(config));
-    EXPECT_EQ(after.duprRatingsLookedUpAt, before.duprRatingsLookedUpAt);
-    EXPECT_EQ(after.duprPlayerName, before.duprPlayerName);
+    EXPECT_FALSE(config.differsFrom(before));
+    EXPECT_EQ(config.duprRatingsLookedUpAt(), lookedUpAt);
+    EXPECT_EQ(config.duprPlayerName(), QStringLiteral("Demo Member"));
     EXPECT_FALSE(QFile::exists(configPath()));
     EXPECT_EQ(logStore.entries().size(), entries);
 }

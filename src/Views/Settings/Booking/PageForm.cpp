@@ -20,7 +20,7 @@ QVBoxLayout *scrollingColumn(QWidget &page, QScrollArea *&scrollArea)
     auto *outer = new QVBoxLayout(&page);
     outer->setContentsMargins(0, 0, 0, 0);
     scrollArea = new PageScrollArea(&page);
-    FocusedWheelFilter::install(*scrollArea);
+    FocusedWheelFilter::markPage(*scrollArea);
     outer->addWidget(scrollArea);
     auto *content = new QWidget(scrollArea);
     auto *column = new QVBoxLayout(content);

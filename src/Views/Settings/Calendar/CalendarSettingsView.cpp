@@ -256,7 +256,7 @@ void CalendarSettingsView::buildOptions(QVBoxLayout &column)
     m_removePast->setOn(m_botConfig->removePastCalendarEvents());
     connect(m_removePast, &WholeRowToggleStyle::toggled, this, [this](bool on) {
         if (m_botConfig)
-            m_botConfig->setRemovePastCalendarEvents(on);
+            CalendarSettingsViewModel::setRemovePastEvents(*m_botConfig, on);
     });
     Findable::attach(*removePast, m_appState, QStringLiteral("calendar.removePast"),
                      {removePastTitle, removePastCaption});

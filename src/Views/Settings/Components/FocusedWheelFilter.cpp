@@ -29,15 +29,20 @@ bool hasKeyboardFocus(const QWidget &control)
 
 } // namespace
 
-void FocusedWheelFilter::install(QScrollArea &page)
+FocusedWheelFilter::FocusedWheelFilter(QObject *parent)
+    : QObject(parent)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+FocusedWheelFilter::~FocusedWheelFilter()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void FocusedWheelFilter::markPage(QScrollArea &page)
 {
     page.setProperty(pageProperty, true);
-    static FocusedWheelFilter *const shared = [] {
-        auto *filter = new FocusedWheelFilter(qApp);
-        qApp->installEventFilter(filter);
-        return filter;
-    }();
-    Q_UNUSED(shared);
 }
 
 bool FocusedWheelFilter::eventFilter(QObject *watched, QEvent *event)

@@ -64,7 +64,9 @@ void ClubSectionView::buildHomeClub(AppStore &appState, UserDefaults &defaults)
     TabAccessible::installNoReturn(*m_homeClub);
     connect(m_homeClub, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_homeClub->itemData(index);
-        m_config.setHomeClubId(id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt);
+        m_page.setValue(
+            QStringLiteral("homeClubId"),
+            QVariant::fromValue(id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt));
     });
     auto *row = new RowActivatingLabeledContent(QStringLiteral("Home Club"), m_homeClub, defaults,
                                                 homeClubInfo, this);
@@ -93,7 +95,9 @@ void ClubSectionView::buildOtherClubs(AppStore &appState, UserDefaults &defaults
 
     m_picker = new MultiClubPickerView(ClubChoices::otherClubsLimit, defaults, block);
     connect(m_picker, &MultiClubPickerView::selectionChanged, this,
-            [this](const QSet<int> &selection) { m_config.setOtherClubIds(selection); });
+            [this](const QSet<int> &selection) {
+                m_page.setValue(QStringLiteral("otherClubIds"), QVariant::fromValue(selection));
+            });
     column->addWidget(m_picker);
 
     m_caption = new QLabel(block);
@@ -112,7 +116,7 @@ void ClubSectionView::buildFolder(AppStore &appState, UserDefaults &defaults)
                                        folderInfo(), this);
     m_folder->setContentsMargins(0, 2, 0, 0);
     connect(m_folder, &WholeRowToggleStyle::toggled, this,
-            [this](bool on) { m_config.setGroupCalendarsByLocation(on); });
+            [this](bool on) { m_page.setValue(QStringLiteral("groupCalendarsByLocation"), on); });
     body()->addWidget(m_folder);
     Findable::attach(*m_folder, appState, QStringLiteral("general:folderByLocation"),
                      {QStringLiteral("Create folder based on location"),

@@ -4,6 +4,7 @@
 #include "Stores/AppStore.h"
 #include "Stores/BotConfigStore.h"
 #include "ViewModels/General/DUPRSettingsViewModel.h"
+#include "ViewModels/General/GeneralSettingsPageModel.h"
 #include "Views/AppFont.h"
 #include "Views/Palette.h"
 #include "Views/Settings/Components/BusyIndicator.h"
@@ -101,10 +102,12 @@ void showText(QLineEdit &field, const QString &text)
 } // namespace
 
 DUPRSettingsSectionView::DUPRSettingsSectionView(AppStore &appState, BotConfigStore &config,
+                                                 GeneralSettingsPageModel &page,
                                                  std::shared_ptr<DUPRSettingsViewModel> viewModel,
                                                  UserDefaults &defaults, QWidget *parent)
     : FormSection(QStringLiteral("DUPR"), defaults, parent)
     , m_config(config)
+    , m_page(page)
     , m_viewModel(std::move(viewModel))
     , m_defaults(defaults)
 {
@@ -146,8 +149,9 @@ void DUPRSettingsSectionView::buildSourcePicker(AppStore &appState)
         TabAccessible::installNoReturn(*button);
         group->addButton(button);
         segments->addWidget(button);
-        connect(button, &QToolButton::clicked, this,
-                [this, source] { m_config.setDuprSource(source); });
+        connect(button, &QToolButton::clicked, this, [this, source] {
+            m_page.setValue(QStringLiteral("duprSource"), QVariant::fromValue(source));
+        });
         return button;
     };
     m_duprIdTab = segment(QStringLiteral("DUPR ID"), DUPRSource::duprId);
@@ -191,8 +195,9 @@ void DUPRSettingsSectionView::buildDuprIdRows(AppStore &appState, UserDefaults &
          QStringLiteral("In the DUPR app, open MyDUPR and tap the share button next to +. Your "
                         "DUPR ID is in “Copy DUPR ID (ID: ……)”: tap it to copy, then paste it "
                         "here.")});
-    connect(m_idField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_config.setDuprPlayerInput(text); });
+    connect(m_idField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_page.setValue(QStringLiteral("duprPlayerInput"), text);
+    });
     connect(m_idField, &QLineEdit::returnPressed, this,
             [this] { m_viewModel->startLookUp(m_config); });
     connect(m_lookUpButton, &QPushButton::clicked, this,
@@ -205,7 +210,7 @@ void DUPRSettingsSectionView::buildDuprIdRows(AppStore &appState, UserDefaults &
     Findable::attach(*m_remember, appState, blockId("remember"),
                      {QStringLiteral("Remember DUPR ID"), rememberInfo});
     connect(m_remember, &WholeRowToggleStyle::toggled, this,
-            [this](bool on) { m_config.setRememberDUPRId(on); });
+            [this](bool on) { m_page.setValue(QStringLiteral("rememberDUPRId"), on); });
 
     auto *result = new QWidget(m_duprIdRows);
     auto *resultColumn = new QVBoxLayout(result);
@@ -280,9 +285,9 @@ void DUPRSettingsSectionView::buildManualRows(AppStore &appState, UserDefaults &
                      {QStringLiteral("Singles Rating"), QStringLiteral("DUPR")});
     Findable::attach(*caption, appState, blockId("manualCaption"), {manualCaption});
     connect(m_doublesField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_config.setDuprDoubles(text); });
+            [this](const QString &text) { m_page.setValue(QStringLiteral("duprDoubles"), text); });
     connect(m_singlesField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_config.setDuprSingles(text); });
+            [this](const QString &text) { m_page.setValue(QStringLiteral("duprSingles"), text); });
     body()->addWidget(m_manualRows);
 }
 

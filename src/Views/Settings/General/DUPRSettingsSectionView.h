@@ -8,6 +8,7 @@
 
 class AppStore;
 class BotConfigStore;
+class GeneralSettingsPageModel;
 class BusyIndicator;
 class DUPRIdHelpView;
 class DUPRSettingsViewModel;
@@ -25,6 +26,7 @@ class DUPRSettingsSectionView : public FormSection
     Q_OBJECT
 public:
     DUPRSettingsSectionView(AppStore &appState, BotConfigStore &config,
+                            GeneralSettingsPageModel &page,
                             std::shared_ptr<DUPRSettingsViewModel> viewModel,
                             UserDefaults &defaults, QWidget *parent = nullptr);
     ~DUPRSettingsSectionView() override;
@@ -62,6 +64,7 @@ private:
     void refreshResult();
 
     BotConfigStore &m_config;
+    GeneralSettingsPageModel &m_page;
     std::shared_ptr<DUPRSettingsViewModel> m_viewModel;
     UserDefaults &m_defaults;
     QToolButton *m_duprIdTab = nullptr;

@@ -58,9 +58,10 @@ GeneralSettingsView::GeneralSettingsView(AppStore &appState, BotConfigStore &bot
     UserDefaults &defaults = m_services.defaults;
     m_startup = addSection(new StartupSettingsSectionView(appState, *m_model, defaults, content));
     m_club = addSection(new ClubSectionView(appState, botConfig, *m_model, defaults, content));
-    m_titleFormat = addSection(new TitleFormatSectionView(appState, botConfig, defaults, content));
+    m_titleFormat =
+        addSection(new TitleFormatSectionView(appState, botConfig, *m_model, defaults, content));
     m_dupr = addSection(
-        new DUPRSettingsSectionView(appState, botConfig,
+        new DUPRSettingsSectionView(appState, botConfig, *m_model,
                                     std::make_shared<DUPRSettingsViewModel>(
                                         m_services.korvel, m_services.clock, m_services.tasks),
                                     defaults, content));

@@ -23,11 +23,12 @@ LoginSectionView::LoginSectionView(AppStore &appState, BotConfigStore &config,
     , m_banner(new WarningBannerView(
           QStringLiteral("Velocour credentials are required to sync and book sessions."), defaults,
           this))
-    , m_email(new LoginFieldView([&config] { return config.velocourEmail(); },
-                                 [&config](const QString &text) { config.setVelocourEmail(text); }))
-    , m_password(
-          new LoginFieldView([&config] { return config.velocourPassword(); },
-                             [&config](const QString &text) { config.setVelocourPassword(text); }))
+    , m_email(new LoginFieldView(
+          [&config] { return config.velocourEmail(); },
+          [&page](const QString &text) { page.setValue(BotConfigStore::emailAccount, text); }))
+    , m_password(new LoginFieldView(
+          [&config] { return config.velocourPassword(); },
+          [&page](const QString &text) { page.setValue(BotConfigStore::passwordAccount, text); }))
     , m_saveError(new QLabel(this))
     , m_config(config)
 {

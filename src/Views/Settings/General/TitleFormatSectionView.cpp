@@ -2,6 +2,7 @@
 
 #include "SessionClassifier/TitleFormatConfig.h"
 #include "Stores/BotConfigStore.h"
+#include "ViewModels/General/GeneralSettingsPageModel.h"
 #include "ViewModels/General/TitleFormatPreview.h"
 #include "Views/AppFont.h"
 #include "Views/Settings/Components/InfoTip.h"
@@ -27,13 +28,13 @@ QVBoxLayout *column(QWidget *owner, int spacing)
     return layout;
 }
 
-// Writes one field of the title format through the store, so the change is published at once.
+// Writes one field of the title format through the page, so the change is published at once.
 template<typename Edit>
-void editFormat(BotConfigStore &config, Edit edit)
+void editFormat(const BotConfigStore &config, GeneralSettingsPageModel &page, Edit edit)
 {
     TitleFormatConfig format = config.titleFormat();
     edit(format);
-    config.setTitleFormat(format);
+    page.setValue(QStringLiteral("titleFormat"), QVariant::fromValue(format));
 }
 
 } // namespace
@@ -52,9 +53,11 @@ QString TitleFormatSectionView::legendText()
 }
 
 TitleFormatSectionView::TitleFormatSectionView(AppStore &appState, BotConfigStore &config,
+                                               GeneralSettingsPageModel &page,
                                                UserDefaults &defaults, QWidget *parent)
     : FormSection(QStringLiteral("Title Format"), defaults, parent)
     , m_config(config)
+    , m_page(page)
     , m_defaults(defaults)
 {
     buildPreviews(appState);
@@ -64,7 +67,7 @@ TitleFormatSectionView::TitleFormatSectionView(AppStore &appState, BotConfigStor
         buildMenu<TitleSeparator>(appState, QStringLiteral("Section separator:"),
                                   QStringLiteral("Separator"), QStringLiteral("Section separator"));
     connect(m_separator, &QComboBox::activated, this, [this](int index) {
-        editFormat(m_config, [index](TitleFormatConfig &format) {
+        editFormat(m_config, m_page, [index](TitleFormatConfig &format) {
             format.separator = allCases<TitleSeparator>().at(index);
         });
     });
@@ -72,7 +75,7 @@ TitleFormatSectionView::TitleFormatSectionView(AppStore &appState, BotConfigStor
         buildMenu<TitleDateFormat>(appState, QStringLiteral("Date format:"),
                                    QStringLiteral("Date format"), QStringLiteral("Date format"));
     connect(m_dateFormat, &QComboBox::activated, this, [this](int index) {
-        editFormat(m_config, [index](TitleFormatConfig &format) {
+        editFormat(m_config, m_page, [index](TitleFormatConfig &format) {
             format.dateFormat = allCases<TitleDateFormat>().at(index);
         });
     });
@@ -80,7 +83,7 @@ TitleFormatSectionView::TitleFormatSectionView(AppStore &appState, BotConfigStor
         buildMenu<TitleTimeFormat>(appState, QStringLiteral("Time format:"),
                                    QStringLiteral("Time format"), QStringLiteral("Time format"));
     connect(m_timeFormat, &QComboBox::activated, this, [this](int index) {
-        editFormat(m_config, [index](TitleFormatConfig &format) {
+        editFormat(m_config, m_page, [index](TitleFormatConfig &format) {
             format.timeFormat = allCases<TitleTimeFormat>().at(index);
         });
     });
@@ -169,7 +172,7 @@ void TitleFormatSectionView::buildSectionOrders(AppStore &appState)
     calendar->addWidget(m_calendarSections);
     connect(m_calendarSections, &TitleSectionsOrderView::sectionsChanged, this,
             [this](const QList<TitleSectionConfig> &sections) {
-                editFormat(m_config, [&sections](TitleFormatConfig &format) {
+                editFormat(m_config, m_page, [&sections](TitleFormatConfig &format) {
                     format.calendarSections = sections;
                 });
             });
@@ -180,7 +183,7 @@ void TitleFormatSectionView::buildSectionOrders(AppStore &appState)
     m_matches = new WholeRowToggleStyle(QStringLiteral("Reminders use same format as Calendar"),
                                         m_defaults, std::nullopt, this);
     connect(m_matches, &WholeRowToggleStyle::toggled, this, [this](bool on) {
-        editFormat(m_config,
+        editFormat(m_config, m_page,
                    [on](TitleFormatConfig &format) { format.reminderMatchesCalendar = on; });
     });
     body()->addWidget(m_matches);
@@ -195,7 +198,7 @@ void TitleFormatSectionView::buildSectionOrders(AppStore &appState)
     reminder->addWidget(m_reminderSections);
     connect(m_reminderSections, &TitleSectionsOrderView::sectionsChanged, this,
             [this](const QList<TitleSectionConfig> &sections) {
-                editFormat(m_config, [&sections](TitleFormatConfig &format) {
+                editFormat(m_config, m_page, [&sections](TitleFormatConfig &format) {
                     format.reminderSections = sections;
                 });
             });

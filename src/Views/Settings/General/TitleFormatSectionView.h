@@ -5,6 +5,7 @@
 class AppStore;
 class BotConfigStore;
 class Findable;
+class GeneralSettingsPageModel;
 class QComboBox;
 class QLabel;
 class TitleSectionsOrderView;
@@ -19,7 +20,8 @@ class TitleFormatSectionView : public FormSection
 public:
     static QString legendText();
 
-    TitleFormatSectionView(AppStore &appState, BotConfigStore &config, UserDefaults &defaults,
+    TitleFormatSectionView(AppStore &appState, BotConfigStore &config,
+                           GeneralSettingsPageModel &page, UserDefaults &defaults,
                            QWidget *parent = nullptr);
 
     QLabel *calendarPreview() const { return m_calendarPreview; }
@@ -49,6 +51,7 @@ private:
     void refresh();
 
     BotConfigStore &m_config;
+    GeneralSettingsPageModel &m_page;
     UserDefaults &m_defaults;
     QLabel *m_calendarPreview = nullptr;
     QWidget *m_reminderPreviewBlock = nullptr;

@@ -165,7 +165,8 @@ void RemindersSettingsView::buildLookAhead()
     m_lookAheadRadios = new RadioRowsView(titles, block);
     blockLayout->addWidget(m_lookAheadRadios);
     connect(m_lookAheadRadios, &RadioRowsView::selected, this, [this](int index) {
-        m_botConfig.setReminderLookAheadDays(ReminderOptionTexts::lookAheadChoices().at(index));
+        m_model->setValue(QStringLiteral("reminderLookAheadDays"),
+                          ReminderOptionTexts::lookAheadChoices().at(index));
     });
     section->body()->addWidget(block);
     findable(*block, placeId(__LINE__),
@@ -200,7 +201,8 @@ void RemindersSettingsView::buildTiming()
         new RowActivatingLabeledContent(QStringLiteral("Minutes before booking window opens"),
                                         m_offsetMenu, m_services.defaults, std::nullopt, section);
     connect(m_offsetMenu, &QComboBox::activated, this, [this](int index) {
-        m_botConfig.setReminderOffsetMinutes(m_offsetMenu->itemData(index).toInt());
+        m_model->setValue(QStringLiteral("reminderOffsetMinutes"),
+                          m_offsetMenu->itemData(index).toInt());
     });
     section->body()->addWidget(block);
     m_timingFind = Findable::attach(*block, m_appState, placeId(__LINE__), {});
@@ -214,8 +216,9 @@ void RemindersSettingsView::buildBookingLimits()
     m_maxBookings = new NumberStepperView(QStringLiteral("Max bookings per week"), std::nullopt,
                                           m_botConfig.maxBookingsPerWeek(), maxBookingsRange,
                                           m_services.defaults, section);
-    connect(m_maxBookings, &NumberStepperView::valueChanged, this,
-            [this](qint64 value) { m_botConfig.setMaxBookingsPerWeek(int(value)); });
+    connect(m_maxBookings, &NumberStepperView::valueChanged, this, [this](qint64 value) {
+        m_model->setValue(QStringLiteral("maxBookingsPerWeek"), int(value));
+    });
     section->body()->addWidget(m_maxBookings);
     findable(*m_maxBookings, placeId(__LINE__),
              {QStringLiteral("Booking Limits"), QStringLiteral("Max bookings per week")});
@@ -262,8 +265,9 @@ void RemindersSettingsView::buildBehavior()
     auto *booked = new RadiosView<BookedReminderAction>(
         QStringLiteral("Booked reminder action"), m_botConfig.bookedReminderAction(),
         [](BookedReminderAction action) { return displayName(action); });
-    booked->onSelected(
-        this, [this](BookedReminderAction action) { m_botConfig.setBookedReminderAction(action); });
+    booked->onSelected(this, [this](BookedReminderAction action) {
+        m_model->setValue(QStringLiteral("bookedReminderAction"), QVariant::fromValue(action));
+    });
     m_bookedRadios = booked;
     auto *bookedRow =
         new RowActivatingLabeledContent(QStringLiteral("When session is booked:"), booked,
@@ -285,7 +289,7 @@ void RemindersSettingsView::buildBehavior()
         QStringLiteral("Conflict reminder action"), m_botConfig.conflictReminderAction(),
         [](ConflictReminderAction action) { return displayName(action); });
     conflict->onSelected(this, [this](ConflictReminderAction action) {
-        m_botConfig.setConflictReminderAction(action);
+        m_model->setValue(QStringLiteral("conflictReminderAction"), QVariant::fromValue(action));
     });
     m_conflictRadios = conflict;
     auto *conflictRow = new RowActivatingLabeledContent(

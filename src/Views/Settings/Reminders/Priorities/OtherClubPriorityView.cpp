@@ -25,6 +25,7 @@ OtherClubPriorityView::OtherClubPriorityView(SessionPriorityListView::Context co
                                              QWidget *parent)
     : QWidget(parent)
     , m_config(context.config)
+    , m_edits(context.edits)
     , m_club(std::move(club))
     , m_toggle(new WholeRowToggleStyle(QStringLiteral("Use separate priorities for ") + m_club.name,
                                        context.defaults, std::nullopt, this))
@@ -44,11 +45,12 @@ OtherClubPriorityView::OtherClubPriorityView(SessionPriorityListView::Context co
     layout->addWidget(m_list);
 
     connect(m_toggle, &WholeRowToggleStyle::toggled, this,
-            [this](bool on) { m_config.setUseSeparatePriorities(on, m_club.id); });
-    m_list->setHandlers([this](const BotConfigStore::PriorityRow &item) { toggle(item); },
-                        [this](const QStringList &visible, const QList<int> &from, int to) {
-                            move(visible, from, to);
-                        });
+            [this](bool on) { m_edits.setUsesOwnList(m_club.id, on); });
+    m_list->setHandlers(
+        [this](const BotConfigStore::PriorityRow &item) { m_edits.toggle(item, ownListClub()); },
+        [this](const QStringList &visible, const QList<int> &from, int to) {
+            m_edits.move(visible, from, to, ownListClub());
+        });
     connect(&m_config, &BotConfigStore::otherClubUseSeparatePrioritiesChanged, this,
             &OtherClubPriorityView::refresh);
     connect(&m_config, &BotConfigStore::otherClubPriorityItemsChanged, this,
@@ -87,18 +89,7 @@ void OtherClubPriorityView::refresh()
     m_list->setContent(items, m_club, m_catalog);
 }
 
-void OtherClubPriorityView::toggle(const BotConfigStore::PriorityRow &item)
+std::optional<int> OtherClubPriorityView::ownListClub() const
 {
-    if (usesSeparate())
-        m_config.toggleOtherClubPriorityEnabled(item, m_club.id);
-    else
-        m_config.togglePriorityEnabled(item);
-}
-
-void OtherClubPriorityView::move(const QStringList &visible, const QList<int> &from, int to)
-{
-    if (usesSeparate())
-        m_config.moveVisibleOtherClubPriority(visible, from, to, m_club.id);
-    else
-        m_config.moveVisiblePriority(visible, from, to);
+    return usesSeparate() ? std::optional(m_club.id) : std::nullopt;
 }

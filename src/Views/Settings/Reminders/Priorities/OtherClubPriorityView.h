@@ -30,10 +30,11 @@ public:
 
 private:
     void refresh();
-    void toggle(const BotConfigStore::PriorityRow &item);
-    void move(const QStringList &visible, const QList<int> &from, int to);
+    // The club when the edits go to its own list.
+    std::optional<int> ownListClub() const;
 
     BotConfigStore &m_config;
+    PriorityEdits m_edits;
     Club m_club;
     std::optional<SessionCatalog> m_catalog;
     WholeRowToggleStyle *m_toggle;

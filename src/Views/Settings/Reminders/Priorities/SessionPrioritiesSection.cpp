@@ -114,9 +114,11 @@ void SessionPrioritiesSection::buildPriorities()
     m_homeList = new SessionPriorityListView(m_context, m_home);
     BotConfigStore &config = m_context.config;
     m_homeList->setHandlers(
-        [&config](const BotConfigStore::PriorityRow &item) { config.togglePriorityEnabled(item); },
-        [&config](const QStringList &visible, const QList<int> &from, int to) {
-            config.moveVisiblePriority(visible, from, to);
+        [this](const BotConfigStore::PriorityRow &item) {
+            m_context.edits.toggle(item, std::nullopt);
+        },
+        [this](const QStringList &visible, const QList<int> &from, int to) {
+            m_context.edits.move(visible, from, to, std::nullopt);
         });
     connectLists(*m_homeList);
     home->addWidget(m_homeList);
@@ -124,8 +126,8 @@ void SessionPrioritiesSection::buildPriorities()
     m_autoResolve =
         new WholeRowToggleStyle(autoResolveTitle, m_context.defaults, std::nullopt, m_home);
     m_autoResolve->setOn(config.autoResolveConflicts());
-    connect(m_autoResolve, &WholeRowToggleStyle::toggled, &config,
-            &BotConfigStore::setAutoResolveConflicts);
+    connect(m_autoResolve, &WholeRowToggleStyle::toggled, this,
+            [this](bool on) { m_context.edits.setAutoResolveConflicts(on); });
     Findable::attach(*m_autoResolve, m_context.appState, placeId(__LINE__),
                      {autoResolveTitle, autoResolveFindText});
     home->addWidget(m_autoResolve);
@@ -141,7 +143,8 @@ void SessionPrioritiesSection::buildPlayer()
     m_sections.append(section);
     m_woman = new WholeRowToggleStyle(womanTitle, m_context.defaults, std::nullopt, section);
     m_woman->setOn(m_context.config.isWoman());
-    connect(m_woman, &WholeRowToggleStyle::toggled, &m_context.config, &BotConfigStore::setIsWoman);
+    connect(m_woman, &WholeRowToggleStyle::toggled, this,
+            [this](bool on) { m_context.edits.setIsWoman(on); });
     Findable::attach(*m_woman, m_context.appState, placeId(__LINE__),
                      {QStringLiteral("Player"), womanTitle});
     section->body()->addWidget(m_woman);

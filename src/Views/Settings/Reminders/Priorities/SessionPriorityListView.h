@@ -3,6 +3,7 @@
 #include "Models/Club.h"
 #include "Models/SessionCatalog.h"
 #include "Stores/BotConfigStore.h"
+#include "ViewModels/Reminders/PriorityEdits.h"
 
 #include <QHash>
 #include <QListView>
@@ -33,6 +34,8 @@ public:
         SessionPrioritiesViewModel &priorities;
         AppStore &appState;
         UserDefaults &defaults;
+        // Every change the section makes to the settings.
+        PriorityEdits edits{config};
     };
 
     explicit SessionPriorityListView(Context context, QWidget *parent = nullptr);
