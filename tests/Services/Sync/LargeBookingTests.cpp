@@ -43,9 +43,8 @@ protected:
         sync();
         clock.set(moment);
         ASSERT_EQ(latest().summary, LogSummary::syncComplete(SyncTrigger::syncNow, false))
-            << latest().output.toStdString();
-        ASSERT_EQ(itemFiles(), 2 * sessionsOfEachKind) << latest().output.left(3000).toStdString();
-        club.requests.clear();
+            << latest().output.left(3000).toStdString();
+        ASSERT_EQ(itemFiles(), 2 * sessionsOfEachKind);
     }
 
     static QString openId(int index) { return QStringLiteral("o%1").arg(index); }
@@ -73,7 +72,8 @@ TEST_F(LargeBookingTest, BookNowThenBookMissedBookAndCompleteTheirReminders)
 
     const QString next = openId(openedBefore);
     EXPECT_EQ(club.booked, QStringList{next});
-    EXPECT_EQ(latest().summary, LogSummary::bookNowBookedNext) << latest().output.toStdString();
+    EXPECT_EQ(latest().summary, LogSummary::bookNowBookedNext)
+        << latest().output.left(3000).toStdString();
     EXPECT_TRUE(latest().success);
     EXPECT_FALSE(appState.isBooking());
 
@@ -90,7 +90,8 @@ TEST_F(LargeBookingTest, BookNowThenBookMissedBookAndCompleteTheirReminders)
     settle();
 
     EXPECT_EQ(club.booked, QStringList{next} + ticked);
-    EXPECT_EQ(latest().summary, LogSummary::bookMissedBooked(3)) << latest().output.toStdString();
+    EXPECT_EQ(latest().summary, LogSummary::bookMissedBooked(3))
+        << latest().output.left(3000).toStdString();
     EXPECT_TRUE(latest().success);
     EXPECT_FALSE(appState.isBookingMissed());
 
@@ -109,7 +110,7 @@ TEST_F(LargeBookingTest, BookNowThenBookMissedBookAndCompleteTheirReminders)
     }
     sync();
     EXPECT_TRUE(latest().output.contains(QStringLiteral("📅 Calendar: +4 created")))
-        << latest().output.left(2000).toStdString();
+        << latest().output.left(3000).toStdString();
 }
 
 } // namespace
