@@ -421,9 +421,7 @@ TEST_P(EventStoreStrangeFileTest, IsSkippedOnceWithoutWaitingOrReadingIt)
         EXPECT_EQ(events.first().identifier, event.identifier);
         const QList<StoreCalendar> calendars = reopened.calendars(EntityType::event);
         ASSERT_EQ(calendars.size(), 1);
-        EXPECT_EQ(calendars.first().title, place.endsWith(QStringLiteral("/displayname"))
-                                               ? QFileInfo(folder).fileName()
-                                               : calendar.title);
+        EXPECT_EQ(calendars.first().title, calendar.title);
         EXPECT_TRUE(calendars.first().color.isEmpty());
     }
     const QStringList warnings = capture.warnings();

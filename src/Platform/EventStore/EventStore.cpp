@@ -44,6 +44,7 @@ const QString metadataFile = QStringLiteral("ondrel.json");
 constexpr auto idKey = QLatin1String("id");
 constexpr auto entityTypeKey = QLatin1String("entityType");
 constexpr auto orderKey = QLatin1String("order");
+constexpr auto titleKey = QLatin1String("title");
 constexpr size_t readingThreads = 4;
 constexpr size_t itemsPerReadingThread = 200;
 // Far above any item this program writes or a calendar program makes for one event: a larger file
@@ -563,6 +564,11 @@ bool EventStore::Index::refreshFolderMetadata(Folder &folder)
                                            : std::nullopt;
     if (const auto type = fromRawValue<EntityType>(json.value(entityTypeKey).toString()))
         folder.calendar.entityType = *type;
+    // A title file that is there but cannot be read leaves the calendar the title the store gave
+    // it, so that the program still knows its own calendar and never makes a second one.
+    const QString recordedTitle = json.value(titleKey).toString();
+    if (stamps[0] && !displayname && !recordedTitle.isEmpty() && !hasLineBreak(recordedTitle))
+        folder.calendar.title = recordedTitle;
     return true;
 }
 
@@ -1072,7 +1078,8 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
             if (calendar->writeMetadata) {
                 const QJsonObject json{{idKey, calendar->calendar.identifier},
                                        {entityTypeKey, rawValue(calendar->calendar.entityType)},
-                                       {orderKey, calendar->order}};
+                                       {orderKey, calendar->order},
+                                       {titleKey, calendar->calendar.title}};
                 place(calendar->folderPath, metadataFile, QJsonDocument(json).toJson());
             }
         } else if (const auto *save = std::get_if<SaveItem>(&change)) {

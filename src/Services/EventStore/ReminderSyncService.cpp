@@ -451,6 +451,8 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     co_await sleepFor(noTime, never);
 
     clearUndoLists();
+    // A Stop pressed while the sync waited ends it before it changes anything.
+    run.context.cancellation.throwIfCancelled();
 
     const QDateTime windowEnd =
         m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);

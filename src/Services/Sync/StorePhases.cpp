@@ -87,6 +87,8 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
     co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
     if (!config || !appState)
         throw CancellationError();
+    // A Stop pressed while the folder was read ends the step before it writes anything.
+    context.cancellation.throwIfCancelled();
     service.setPreferredAccountId(config->calendarAccountId());
 
     const qint64 nowSeconds = m_clock.now().toSecsSinceEpoch();

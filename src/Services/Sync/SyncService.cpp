@@ -392,6 +392,7 @@ QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedS
         run->takeReminders(reminderResult);
         run->ensureAlive();
         run->setProgress(0.85);
+        context.cancellation.throwIfCancelled();
     }
 }
 

@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"AtTheCheckpointAfterTheFetch",
                  [](const HTTPRequest *r, double) { return path(r, "/events/", true); }, false},
         StopCase{"AtTheCheckpointAfterTheCalendar",
-                 [](const HTTPRequest *, double progress) { return progress == 0.65; }, true}),
+                 [](const HTTPRequest *, double progress) { return progress == 0.65; }, true},
+        StopCase{"AtTheCheckpointAfterTheReminders",
+                 [](const HTTPRequest *, double progress) { return progress == 0.85; }, true}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(SyncRunTest, AFailedRunDescribesTheErrorAndOpensTheLogsPage)
