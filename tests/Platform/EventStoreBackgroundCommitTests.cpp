@@ -10,6 +10,16 @@
 
 namespace {
 
+QCoro::Task<bool> refused(EventStore *store)
+{
+    try {
+        co_await store->commitInBackground();
+    } catch (const EventStoreError &) {
+        co_return true;
+    }
+    co_return false;
+}
+
 // Commits whose files are written on a worker thread while the caller's event loop runs.
 class BackgroundCommitTest : public ::testing::Test, protected EventStoreFolder
 {
@@ -94,7 +104,7 @@ TEST_F(BackgroundCommitTest, AFileChangedByAnotherProgramFailsTheCommitWithNothi
     store->save(event, Span::thisEvent, false);
     store->save(other, Span::thisEvent, false);
 
-    EXPECT_THROW(QCoro::waitFor(store->commitInBackground()), EventStoreError);
+    EXPECT_TRUE(QCoro::waitFor(refused(store.get())));
 
     EXPECT_EQ(read(file), edited);
     EXPECT_EQ(read(otherFile), otherBefore);
