@@ -11,6 +11,7 @@
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarFolderSyncs.h"
 #include "Services/Sync/StorePhases.h"
 #include "Stores/AppStore.h"
@@ -131,7 +132,9 @@ struct Stores
 
     InMemoryEventStoreAccess access;
     CalendarFolderSyncs folder;
-    StorePhases phases{{folder.calendar(), folder.reminders(), systemClock}};
+    // No booking is due while the benchmark runs: the phases never wait for one.
+    BookingMoments moments{systemClock};
+    StorePhases phases{{folder.calendar(), folder.reminders(), moments, systemClock}};
 };
 
 // The calendar phase and then the reminder phase of a sync.

@@ -43,6 +43,13 @@ public:
     virtual void save(StoreEvent &event, Span span, bool commit) = 0;
     virtual void remove(const StoreEvent &event, Span span, bool commit) = 0;
     virtual void commit() = 0;
+    // The same, leaving the event loop free while the files are written; a store that writes
+    // nothing slow commits at once.
+    virtual QCoro::Task<> commitInBackground()
+    {
+        commit();
+        co_return;
+    }
     // Drops whatever is staged and not committed.
     virtual void reset() = 0;
     // From the first read of an update to its last write other copies of the program stay out

@@ -3,6 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/AsyncSleep.h"
 #include "Platform/EventStore/EventAccounts.h"
+#include "Platform/EventStore/EventIndexFile.h"
 #include "Platform/EventStore/EventStoreError.h"
 #include "Platform/EventStore/EventStoreJournal.h"
 #include "Platform/EventStore/FolderChanges.h"
@@ -21,9 +22,11 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QObject>
 #include <QPromise>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -56,6 +59,9 @@ constexpr VdirFiles::LineBounds grownItemBounds{
     .file = 64 * 1024 * 1024, .line = 64 * 1024, .kept = largestItemFile};
 // How long an update waits for another copy of the program to finish its own.
 constexpr std::chrono::milliseconds lockPatience(5000);
+// How long the index waits after a commit before it is kept: the commits of one sync come in
+// quick succession and are kept together.
+constexpr std::chrono::milliseconds keepingDelay(2000);
 
 QString generatedName()
 {
@@ -213,6 +219,8 @@ public:
     {
         QFuture<void> done;
         std::shared_ptr<ReadFolders> folders = std::make_shared<ReadFolders>();
+        // Every file was as the kept index holds it, so the index need not be kept again.
+        std::shared_ptr<bool> asKept = std::make_shared<bool>(false);
     };
 
     struct SaveCalendar
@@ -232,6 +240,10 @@ public:
         QString identifier;
         QString folderPath;
         QString fileName;
+        // Made from the item and the file it starts from when the commit writes, so that the
+        // work is done where the commit runs.
+        StoreCalendarItem item;
+        QByteArray base;
         QByteArray bytes;
         // The file it replaces (the same file unless the item moves), and how it looked when read.
         std::optional<QString> previousPath;
@@ -240,6 +252,11 @@ public:
 
         QString path() const { return folderPath + QLatin1Char('/') + fileName; }
         bool moves() const { return previousPath && *previousPath != path(); }
+        QByteArray made() const
+        {
+            return std::visit(
+                [&](const auto &value) { return ICalendarFormat::write(value, base); }, item);
+        }
     };
     struct RemoveItem
     {
@@ -251,6 +268,20 @@ public:
     using Change = std::variant<SaveCalendar, RemoveCalendar, SaveItem, RemoveItem>;
     // How each file a commit wrote looked before it took its place, by its final path.
     using Stamps = QHash<QString, VdirFiles::Stamp>;
+    // What a commit wrote: the stamps, and each saved item as read back, by the change's place.
+    struct Written
+    {
+        Stamps stamps;
+        std::vector<std::optional<StoreCalendarItem>> items;
+    };
+    // A commit whose files are written on a worker thread, from its own copy of the changes.
+    struct BackgroundCommit
+    {
+        std::vector<Change> changes;
+        QFuture<void> done;
+        std::optional<Written> written;
+        std::exception_ptr error;
+    };
 
     // Keeps other copies of the program out while it lives; holds nest.
     class Hold
@@ -274,6 +305,7 @@ public:
         , lock(root + QStringLiteral("/.ondrel-lock"))
     {
         ICalendarFormat::prepare();
+        keeping.setMaxThreadCount(1);
     }
 
     QString root;
@@ -304,17 +336,37 @@ public:
     std::shared_ptr<ReadingAhead> readingAhead;
     // What a finished reading ahead found, for the first scan to take where the stamps match.
     ReadFolders readAhead;
+    // Writes the kept index off the caller's thread, one save after another, from copies; the
+    // pool waits for its saves when the store goes.
+    QThreadPool keeping;
+    quint64 keptGeneration = 0;
+    // Holds the pending keep after commits, which goes with the store.
+    QObject keepingContext;
+    bool keepScheduled = false;
+
+    // Gone with the store: a caller resumed after it went touches nothing of it.
+    std::shared_ptr<char> alive = std::make_shared<char>();
+    // The commit under way on a worker; until it is taken in, the index stays as before it, so
+    // nothing of it shows half done.
+    std::shared_ptr<BackgroundCommit> committing;
 
     ~Index()
     {
-        // The reading's thread never outlives the store.
+        // The reading's and the commit's threads never outlive the store.
         if (readingAhead)
             readingAhead->done.waitForFinished();
+        if (committing)
+            committing->done.waitForFinished();
+        if (scanned)
+            keep();
     }
     Index(const Index &) = delete;
     Index &operator=(const Index &) = delete;
 
     static std::shared_ptr<ReadingAhead> startReadingAhead(const QString &root);
+    // Keeps the index for the next start when it changed since it was last kept.
+    void keep();
+    void keepSoon();
     // Before a reading ahead: a folder nothing happens in until the first look is as it read it.
     void watchFoldersAhead();
 
@@ -353,6 +405,12 @@ public:
     void stageItem(Value &value, EntityType type);
     void stageRemoval(const QString &identifier, EntityType type);
     void commit();
+    // None when nothing is staged. Throws, with nothing written, when the files changed since
+    // they were read or another copy keeps the store.
+    std::shared_ptr<BackgroundCommit> startCommit();
+    // Takes the commit under way, once written, into the index; its failure is for whoever
+    // started it. Every change is staged after this, over what that commit leaves.
+    void settle();
 
 private:
     bool refreshFolderMetadata(Folder &folder);
@@ -361,7 +419,9 @@ private:
     // Items of `early` whose stamps match are taken from it instead of the files.
     static std::vector<Item> readItems(const QString &folder, const Files &files,
                                        ReadFolder *early);
-    static ReadFolders readFolders(const QString &root);
+    static ReadFolders readFolders(const QString &root, bool &asKept);
+    // The index kept by an earlier run, as items to take where the stamps match.
+    static ReadFolders keptFolders(const QString &root);
     void noteSkipped(const Folder &folder, const QString &fileName, const Item &item);
     // A metadata file that is there but was not read is taken as missing, with one warning.
     void noteUnread(const QString &path, const std::optional<VdirFiles::Stamp> &stamp, bool read);
@@ -372,10 +432,13 @@ private:
     void sortFolders();
     void rebuildUids();
     void verify(const std::vector<Change> &changes);
-    EventStoreJournal::Plan writeFirstPhase(const std::vector<Change> &changes,
-                                            QStringList &written, Stamps &stamps);
-    void takeIntoIndex(const std::vector<Change> &changes, const Stamps &stamps);
-    bool takeItemsIntoIndex(const std::vector<Change> &changes, const Stamps &stamps);
+    // Both touch files only, never the index, so they may run on any thread.
+    static Written writeChanges(const QString &root, std::vector<Change> &changes);
+    static EventStoreJournal::Plan writeFirstPhase(const QString &root,
+                                                   const std::vector<Change> &changes,
+                                                   QStringList &written, Stamps &stamps);
+    void takeIntoIndex(const std::vector<Change> &changes, const Written &written);
+    bool takeItemsIntoIndex(const std::vector<Change> &changes, const Written &written);
     void detachItem(Folder &folder, const QString &fileName);
     bool attachItem(Folder &folder, const QString &fileName, Item item);
     QString relative(const QString &path) const { return path.mid(root.size() + 1); }
@@ -394,6 +457,9 @@ void EventStore::Index::hold()
 
 void EventStore::Index::look(const std::optional<QStringList> &calendarIds)
 {
+    // The files of a commit under way are half renamed: the index shows them as they were.
+    if (committing)
+        return;
     // Only while no other copy writes: its journal and temporary files are its own.
     if (!recovered && lock.acquire()) {
         if (lock.depth() == 1) {
@@ -404,6 +470,8 @@ void EventStore::Index::look(const std::optional<QStringList> &calendarIds)
     }
     const bool firstScan = !scanned;
     scanned = true;
+    if (firstScan && readAhead.empty())
+        readAhead = keptFolders(root);
     folderChanges.collect();
     const QStringList accountsBefore = accounts;
     accounts.clear();
@@ -677,9 +745,54 @@ EventStore::Index::readItems(const QString &folder, const Files &files, ReadFold
     return items;
 }
 
-// The same walk over the folders as a refresh, for the reading ahead.
-EventStore::Index::ReadFolders EventStore::Index::readFolders(const QString &root)
+EventStore::Index::ReadFolders EventStore::Index::keptFolders(const QString &root)
 {
+    ReadFolders kept;
+    for (auto &[folderPath, folder] : EventIndexFile::load(root)) {
+        ReadFolder &read = kept[root + QLatin1Char('/') + folderPath];
+        for (auto &[fileName, entry] : folder)
+            read.items.emplace(fileName, Item{.stamp = entry.stamp,
+                                              .bytes = std::move(entry.bytes),
+                                              .value = std::move(entry.value),
+                                              .tooLarge = entry.tooLarge});
+    }
+    return kept;
+}
+
+void EventStore::Index::keep()
+{
+    keepScheduled = false;
+    // A store that never made its folder leaves no index behind either.
+    if (generation == keptGeneration || folders.empty() || !QFileInfo::exists(root))
+        return;
+    keptGeneration = generation;
+    auto kept = std::make_shared<EventIndexFile::Folders>();
+    for (const auto &[path, folder] : folders) {
+        EventIndexFile::Folder &entries = (*kept)[relative(path)];
+        entries.reserve(folder.items.size());
+        for (const auto &[name, item] : folder.items)
+            entries.emplace(name, EventIndexFile::Entry{.stamp = item.stamp,
+                                                        .bytes = item.bytes,
+                                                        .value = item.value,
+                                                        .tooLarge = item.tooLarge});
+    }
+    keeping.start([root = root, kept] { EventIndexFile::save(root, *kept); });
+}
+
+void EventStore::Index::keepSoon()
+{
+    if (keepScheduled)
+        return;
+    keepScheduled = true;
+    QTimer::singleShot(keepingDelay, &keepingContext, [this] { keep(); });
+}
+
+// The same walk over the folders as a refresh, for the reading ahead; files as the kept index
+// holds them are not read again.
+EventStore::Index::ReadFolders EventStore::Index::readFolders(const QString &root, bool &asKept)
+{
+    ReadFolders kept = keptFolders(root);
+    asKept = true;
     ReadFolders read;
     for (const QString &account : VdirFiles::subfolders(root)) {
         const QString accountPath = root + QLatin1Char('/') + account;
@@ -687,11 +800,21 @@ EventStore::Index::ReadFolders EventStore::Index::readFolders(const QString &roo
             const QString path = accountPath + QLatin1Char('/') + name;
             ReadFolder &folder = read[path];
             folder.files = VdirFiles::itemFiles(path, folder.linked);
-            std::vector<Item> items = readItems(path, folder.files, nullptr);
+            const auto known = kept.find(path);
+            asKept =
+                asKept && known != kept.end() &&
+                known->second.items.size() == folder.files.size() &&
+                std::all_of(folder.files.begin(), folder.files.end(), [&](const auto &file) {
+                    const auto entry = known->second.items.find(file.first);
+                    return entry != known->second.items.end() && entry->second.stamp == file.second;
+                });
+            std::vector<Item> items =
+                readItems(path, folder.files, known == kept.end() ? nullptr : &known->second);
             for (size_t index = 0; index < folder.files.size(); ++index)
                 folder.items.insert_or_assign(folder.files[index].first, std::move(items[index]));
         }
     }
+    asKept = asKept && kept.size() == read.size();
     return read;
 }
 
@@ -711,10 +834,11 @@ EventStore::Index::startReadingAhead(const QString &root)
     auto promise = std::make_shared<QPromise<void>>();
     reading->done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([root, folders = reading->folders, promise] {
-        *folders = readFolders(root);
-        promise->finish();
-    });
+    QThreadPool::globalInstance()->start(
+        [root, folders = reading->folders, asKept = reading->asKept, promise] {
+            *folders = readFolders(root, *asKept);
+            promise->finish();
+        });
     return reading;
 }
 
@@ -858,7 +982,7 @@ std::optional<QByteArray> EventStore::Index::baseOf(const QString &identifier) c
     for (auto change = stage.rbegin(); change != stage.rend(); ++change) {
         if (const auto *save = std::get_if<SaveItem>(&*change);
             save && save->identifier == identifier)
-            return save->bytes;
+            return save->made();
     }
     if (const Item *item = itemWithId(identifier))
         return item->bytes;
@@ -906,7 +1030,9 @@ void EventStore::Index::stageItem(Value &value, EntityType type)
         stage.push_back(SaveItem{.identifier = value.identifier,
                                  .folderPath = target->path,
                                  .fileName = value.identifier + QStringLiteral(".ics"),
-                                 .bytes = ICalendarFormat::write(value, QByteArray()),
+                                 .item = value,
+                                 .base = {},
+                                 .bytes = {},
                                  .previousPath = std::nullopt,
                                  .previousStamp = std::nullopt,
                                  .previousTitle = {}});
@@ -924,7 +1050,9 @@ void EventStore::Index::stageItem(Value &value, EntityType type)
     SaveItem save{.identifier = value.identifier,
                   .folderPath = target->path,
                   .fileName = {},
-                  .bytes = ICalendarFormat::write(value, *base),
+                  .item = value,
+                  .base = *base,
+                  .bytes = {},
                   .previousPath = std::nullopt,
                   .previousStamp = std::nullopt,
                   .previousTitle = {}};
@@ -990,27 +1118,90 @@ void EventStore::Index::stageRemoval(const QString &identifier, EntityType type)
 
 void EventStore::Index::commit()
 {
-    const std::vector<Change> changes = std::move(stage);
+    // One commit at a time: one under way is finished first.
+    settle();
+    std::vector<Change> changes = std::move(stage);
     stage.clear();
     if (changes.empty())
         return;
     PrivateFolder::make(root);
     const Hold held(*this);
     verify(changes);
-    QStringList written;
-    Stamps stamps;
-    const EventStoreJournal::Plan plan = writeFirstPhase(changes, written, stamps);
+    const Written written = writeChanges(root, changes);
+    takeIntoIndex(changes, written);
+}
+
+std::shared_ptr<EventStore::Index::BackgroundCommit> EventStore::Index::startCommit()
+{
+    settle();
+    std::vector<Change> changes = std::move(stage);
+    stage.clear();
+    if (changes.empty())
+        return nullptr;
+    PrivateFolder::make(root);
+    hold();
+    try {
+        verify(changes);
+    } catch (...) {
+        lock.release();
+        throw;
+    }
+    auto work = std::make_shared<BackgroundCommit>();
+    work->changes = std::move(changes);
+    auto promise = std::make_shared<QPromise<void>>();
+    work->done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([root = root, work, promise] {
+        try {
+            work->written = writeChanges(root, work->changes);
+        } catch (...) {
+            work->error = std::current_exception();
+        }
+        promise->finish();
+    });
+    committing = work;
+    return work;
+}
+
+void EventStore::Index::settle()
+{
+    if (!committing)
+        return;
+    const std::shared_ptr<BackgroundCommit> work = std::exchange(committing, nullptr);
+    work->done.waitForFinished();
+    lock.release();
+    if (work->written)
+        takeIntoIndex(work->changes, *work->written);
+}
+
+EventStore::Index::Written EventStore::Index::writeChanges(const QString &root,
+                                                           std::vector<Change> &changes)
+{
+    for (Change &change : changes) {
+        if (auto *save = std::get_if<SaveItem>(&change))
+            save->bytes = save->made();
+    }
+    QStringList temporaries;
+    Written written;
+    const EventStoreJournal::Plan plan =
+        writeFirstPhase(root, changes, temporaries, written.stamps);
     // One rename or one deletion is atomic on its own and needs no journal.
     const bool oneStep =
         plan.renames.size() + plan.deletions.size() + plan.removedFolders.size() == 1;
     if (!oneStep && !EventStoreJournal::write(root, plan)) {
-        for (const QString &path : std::as_const(written))
+        for (const QString &path : std::as_const(temporaries))
             QFile::remove(path);
         throw EventStoreError(
             QStringLiteral("The calendar folder could not be written; nothing was saved."));
     }
     EventStoreJournal::carryOut(root, plan, !oneStep);
-    takeIntoIndex(changes, stamps);
+    // The index holds each saved item as a later look would read it.
+    written.items.reserve(changes.size());
+    for (const Change &change : changes) {
+        const auto *save = std::get_if<SaveItem>(&change);
+        written.items.push_back(save ? ICalendarFormat::read(save->bytes).item : std::nullopt);
+    }
+    return written;
 }
 
 void EventStore::Index::verify(const std::vector<Change> &changes)
@@ -1045,9 +1236,11 @@ void EventStore::Index::verify(const std::vector<Change> &changes)
     }
 }
 
-EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Change> &changes,
+EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const QString &root,
+                                                           const std::vector<Change> &changes,
                                                            QStringList &written, Stamps &stamps)
 {
+    const auto underRoot = [&root](const QString &path) { return path.mid(root.size() + 1); };
     EventStoreJournal::Plan plan;
     const auto fail = [&] {
         for (const QString &path : std::as_const(written))
@@ -1068,7 +1261,7 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
         // after it cannot be mistaken for our own file.
         if (const std::optional<VdirFiles::Stamp> stamp = VdirFiles::stamp(temporary))
             stamps.insert(path, *stamp);
-        plan.renames.append({relative(temporary), relative(path)});
+        plan.renames.append({underRoot(temporary), underRoot(path)});
     };
     for (const Change &change : changes) {
         if (const auto *calendar = std::get_if<SaveCalendar>(&change)) {
@@ -1085,11 +1278,11 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
         } else if (const auto *save = std::get_if<SaveItem>(&change)) {
             place(save->folderPath, save->fileName, save->bytes);
             if (save->moves())
-                plan.deletions.append(relative(*save->previousPath));
+                plan.deletions.append(underRoot(*save->previousPath));
         } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
-            plan.deletions.append(relative(removal->path));
+            plan.deletions.append(underRoot(removal->path));
         } else if (const auto *folder = std::get_if<RemoveCalendar>(&change)) {
-            plan.removedFolders.append(relative(folder->folderPath));
+            plan.removedFolders.append(underRoot(folder->folderPath));
         }
     }
     // Only written files need flushing before the journal names them; removals write none. All
@@ -1101,13 +1294,13 @@ EventStoreJournal::Plan EventStore::Index::writeFirstPhase(const std::vector<Cha
 
 // Only the files the commit touched are taken in: the rest of the index stays as the last
 // re-check left it, so a commit costs the same in a small calendar folder as in a large one.
-void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes, const Stamps &stamps)
+void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes, const Written &written)
 {
     ++generation;
     const bool calendarsChanged = std::any_of(changes.begin(), changes.end(), [](const Change &c) {
         return std::holds_alternative<SaveCalendar>(c) || std::holds_alternative<RemoveCalendar>(c);
     });
-    const bool uidsHeld = takeItemsIntoIndex(changes, stamps);
+    const bool uidsHeld = takeItemsIntoIndex(changes, written);
     if (calendarsChanged)
         refresh(QStringList());
     if (!uidsHeld || duplicateUids)
@@ -1115,14 +1308,16 @@ void EventStore::Index::takeIntoIndex(const std::vector<Change> &changes, const 
 }
 
 // False when the uid index could not follow the changes one by one.
-bool EventStore::Index::takeItemsIntoIndex(const std::vector<Change> &changes, const Stamps &stamps)
+bool EventStore::Index::takeItemsIntoIndex(const std::vector<Change> &changes,
+                                           const Written &written)
 {
     const auto split = [this](const QString &path) {
         return std::pair(folderAt(path.section(QLatin1Char('/'), 0, -2)),
                          path.section(QLatin1Char('/'), -1));
     };
     bool uidsHeld = true;
-    for (const Change &change : changes) {
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change &change = changes[index];
         if (const auto *save = std::get_if<SaveItem>(&change)) {
             if (save->moves()) {
                 if (const auto [previous, name] = split(*save->previousPath); previous)
@@ -1132,13 +1327,13 @@ bool EventStore::Index::takeItemsIntoIndex(const std::vector<Change> &changes, c
             if (!folder)
                 continue;
             detachItem(*folder, save->fileName);
-            const auto stamp = stamps.constFind(save->path());
-            if (stamp == stamps.constEnd())
+            const auto stamp = written.stamps.constFind(save->path());
+            if (stamp == written.stamps.constEnd())
                 continue;
             uidsHeld = attachItem(*folder, save->fileName,
                                   Item{.stamp = *stamp,
                                        .bytes = save->bytes,
-                                       .value = ICalendarFormat::read(save->bytes).item,
+                                       .value = written.items[index],
                                        .seenInScan = scan}) &&
                        uidsHeld;
         } else if (const auto *removal = std::get_if<RemoveItem>(&change)) {
@@ -1243,6 +1438,7 @@ void EventStore::saveCalendar(StoreCalendar &calendar, bool commit)
         throw EventStoreError(noAccessText(calendar.entityType));
     if (hasLineBreak(calendar.title) || hasLineBreak(calendar.color))
         throw EventStoreError(QStringLiteral("A calendar title cannot hold a line break."));
+    m_index->settle();
     m_index->refreshIfNeverScanned();
     Index::SaveCalendar save{
         .folderPath = {}, .calendar = calendar, .writeMetadata = true, .order = 0};
@@ -1277,6 +1473,7 @@ void EventStore::removeCalendar(const StoreCalendar &calendar, bool commit)
 {
     if (!m_access.hasFullAccess(calendar.entityType))
         throw EventStoreError(noAccessText(calendar.entityType));
+    m_index->settle();
     m_index->refreshIfNeverScanned();
     const Index::Folder *folder = m_index->folderWithId(calendar.identifier);
     if (!folder)
@@ -1397,6 +1594,7 @@ void EventStore::save(StoreEvent &event, Span, bool commit)
 {
     if (!hasCalendarAccess())
         throw EventStoreError(noAccessText(EntityType::event));
+    m_index->settle();
     m_index->refreshIfNeverScanned();
     m_index->stageItem(event, EntityType::event);
     if (commit)
@@ -1407,6 +1605,7 @@ void EventStore::remove(const StoreEvent &event, Span, bool commit)
 {
     if (!hasCalendarAccess())
         throw EventStoreError(noAccessText(EntityType::event));
+    m_index->settle();
     m_index->refreshIfNeverScanned();
     m_index->stageRemoval(event.identifier, EntityType::event);
     if (commit)
@@ -1512,6 +1711,7 @@ void EventStore::save(StoreReminder &reminder, bool commit)
 {
     if (!hasReminderAccess())
         throw EventStoreError(noAccessText(EntityType::reminder));
+    m_index->settle();
     m_index->refreshIfNeverScanned();
     m_index->stageItem(reminder, EntityType::reminder);
     if (commit)
@@ -1522,6 +1722,7 @@ void EventStore::remove(const StoreReminder &reminder, bool commit)
 {
     if (!hasReminderAccess())
         throw EventStoreError(noAccessText(EntityType::reminder));
+    m_index->settle();
     m_index->refreshIfNeverScanned();
     m_index->stageRemoval(reminder.identifier, EntityType::reminder);
     if (commit)
@@ -1535,6 +1736,28 @@ void EventStore::commit()
         throw EventStoreError(noAccessText(EntityType::event));
     }
     m_index->commit();
+    m_index->keepSoon();
+}
+
+QCoro::Task<> EventStore::commitInBackground()
+{
+    if (!hasCalendarAccess() && !hasReminderAccess() && !m_index->stage.empty()) {
+        m_index->stage.clear();
+        throw EventStoreError(noAccessText(EntityType::event));
+    }
+    const std::shared_ptr<Index::BackgroundCommit> work = m_index->startCommit();
+    if (!work)
+        co_return;
+    const std::weak_ptr<char> store = m_index->alive;
+    QFuture<void> done = work->done;
+    co_await done;
+    // A store that went waited for the files; another commit may have taken this one in first.
+    if (store.expired())
+        co_return;
+    m_index->settle();
+    if (work->error)
+        std::rethrow_exception(work->error);
+    m_index->keepSoon();
 }
 
 void EventStore::reset()
@@ -1582,12 +1805,18 @@ QCoro::Task<> EventStore::readAhead()
     if (m_index->scanned)
         co_return;
     m_index->readAhead = std::move(*done->folders);
+    const bool asKept = *done->asKept;
     // Nothing holds the reading across the wait below, so another caller resumed from it finds
     // it gone and never reaches for an index that may have gone with its store.
     done.reset();
     // Taking the reading into the index is a turn of the event loop of its own, apart from what
     // the caller does next.
     m_index->look();
+    // Copying the index for the keeping is a turn of its own too.
+    if (asKept)
+        m_index->keptGeneration = m_index->generation;
+    else
+        m_index->keepSoon();
     const std::chrono::milliseconds noTime(0);
     const CancellationToken never = CancellationToken::none();
     co_await sleepFor(noTime, never);

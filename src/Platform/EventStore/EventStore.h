@@ -78,6 +78,9 @@ public:
     // A file changed by another program since it was read fails the whole commit, with nothing
     // written; a failed commit drops the stage.
     void commit() override;
+    // The files are written on a worker thread; until they are, the store answers as before the
+    // commit, and a commit() in the meantime waits for this one first.
+    QCoro::Task<> commitInBackground() override;
     void reset() override;
     // A lock file beside the journal keeps other copies of the program out.
     void beginUpdate() override;

@@ -56,6 +56,13 @@ public:
     virtual void save(StoreReminder &reminder, bool commit) = 0;
     virtual void remove(const StoreReminder &reminder, bool commit) = 0;
     virtual void commit() = 0;
+    // The same, leaving the event loop free while the files are written; a store that writes
+    // nothing slow commits at once.
+    virtual QCoro::Task<> commitInBackground()
+    {
+        commit();
+        co_return;
+    }
     // Drops whatever is staged and not committed.
     virtual void reset() = 0;
     virtual StoreReminder makeReminder() const = 0;

@@ -226,6 +226,8 @@ struct CalendarSyncService::SyncRun
     // The titles this run used, to be remembered for the next.
     QHash<QString, RememberedTitle> titles{};
     QString localeId = IcuDateTime::currentLocaleId();
+    // The pass stages every save for one commit at its end instead of committing in batches.
+    bool oneCommit = false;
 
     void addLine(const QString &line)
     {
@@ -521,6 +523,42 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
                 .options = options,
                 .context = context,
                 .prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString()};
+    beginSync(run);
+    commitSaves(run);
+    finishSync(run);
+    return run.result;
+}
+
+QCoro::Task<CalendarSyncService::SyncResult>
+CalendarSyncService::syncInBackground(QList<Session> sessions, SyncOptions options,
+                                      RunContext context)
+{
+    requireAccess();
+    StageGuard guard(m_store);
+    SyncRun run{.sessions = sessions,
+                .options = options,
+                .context = context,
+                .prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString(),
+                .oneCommit = true};
+    beginSync(run);
+    // Every save of the pass lands in one commit, whose files are written off the GUI thread.
+    const QList<PendingSave> batch = std::exchange(run.saves, {});
+    std::optional<QString> refusal;
+    if (!batch.isEmpty()) {
+        try {
+            co_await m_store.commitInBackground();
+        } catch (const EventStoreError &error) {
+            refusal = error.description();
+        }
+        takeCommitted(run, batch, refusal);
+    }
+    finishSync(run);
+    co_return run.result;
+}
+
+void CalendarSyncService::beginSync(SyncRun &run)
+{
+    const QList<Session> &sessions = run.sessions;
     m_recentlyDeletedPastEvents.clear();
     m_recentlyCreatedEventIds.clear();
     m_recentlyUpdatedEventSnapshots.clear();
@@ -536,7 +574,12 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
 
     run.existing = fetchExistingEvents(allPickleballCalendars(), sessions);
     passOverBookedSessions(run);
+}
 
+void CalendarSyncService::finishSync(SyncRun &run)
+{
+    const QList<Session> &sessions = run.sessions;
+    const SyncOptions &options = run.options;
     SessionHistoryStore::markBooked(run.keep, m_historyDefaults, m_clock);
 
     QList<StoreEvent> unbooked;
@@ -569,7 +612,6 @@ CalendarSyncService::SyncResult CalendarSyncService::sync(const QList<Session> &
 
     if (!options.dryRun)
         m_store.commit();
-    return run.result;
 }
 
 void CalendarSyncService::passOverBookedSessions(SyncRun &run)
@@ -662,7 +704,6 @@ void CalendarSyncService::passOverBookedSessions(SyncRun &run)
                             StoreAlarm::relative(secondAlarmOffset)};
         stageSave(run, std::move(pending));
     }
-    commitSaves(run);
     run.keep.unite(run.options.playedIds);
     m_titles = std::move(run.titles);
 }
@@ -695,7 +736,7 @@ void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
     }
     pending.identifier = staged.identifier;
     run.saves << pending;
-    if (run.saves.size() >= changesPerCommit)
+    if (run.saves.size() >= changesPerCommit && !run.oneCommit)
         commitSaves(run);
 }
 
@@ -706,21 +747,32 @@ void CalendarSyncService::commitSaves(SyncRun &run)
     const QList<PendingSave> batch = std::exchange(run.saves, {});
     if (batch.isEmpty())
         return;
-    const QString club = run.result.currentClub;
+    std::optional<QString> refusal;
     try {
         m_store.commit();
+    } catch (const EventStoreError &error) {
+        refusal = error.description();
+    }
+    takeCommitted(run, batch, refusal);
+}
+
+void CalendarSyncService::takeCommitted(SyncRun &run, const QList<PendingSave> &batch,
+                                        const std::optional<QString> &refusal)
+{
+    const QString club = run.result.currentClub;
+    if (!refusal) {
         for (const PendingSave &pending : batch)
             countSave(run, pending);
-    } catch (const EventStoreError &error) {
-        logDebug(QStringLiteral("Calendar events saved one by one: ") + error.description(),
-                 run.context.runId);
-        m_store.reset();
-        for (PendingSave pending : batch) {
-            if (!saveEvent(pending.event, run.context, &run.result))
-                continue;
-            pending.identifier = pending.event.identifier;
-            countSave(run, pending);
-        }
+        run.result.currentClub = club;
+        return;
+    }
+    logDebug(QStringLiteral("Calendar events saved one by one: ") + *refusal, run.context.runId);
+    m_store.reset();
+    for (PendingSave pending : batch) {
+        if (!saveEvent(pending.event, run.context, &run.result))
+            continue;
+        pending.identifier = pending.event.identifier;
+        countSave(run, pending);
     }
     run.result.currentClub = club;
 }

@@ -137,6 +137,10 @@ public:
     QCoro::Task<> readAhead();
     SyncResult sync(const QList<Session> &sessions, const SyncOptions &options,
                     RunContext context = {});
+    // The same, with the pass's saves written in one commit off the GUI thread: the event loop
+    // runs while the files are written, and the store shows none of them until all are.
+    QCoro::Task<SyncResult> syncInBackground(QList<Session> sessions, SyncOptions options,
+                                             RunContext context = {});
     // Returns the number removed; `recentlyDeletedPastEvents` then holds their snapshots.
     int clearAllPickleballEvents(bool includePast);
 
@@ -177,10 +181,16 @@ private:
     // when given.
     bool saveEvent(StoreEvent &event, const RunContext &context, SyncResult *failures = nullptr);
 
+    // A sync is these two steps around the commit of the pass's saves.
+    void beginSync(SyncRun &run);
+    void finishSync(SyncRun &run);
     void passOverBookedSessions(SyncRun &run);
     QString eventTitle(SyncRun &run, const QString &sessionId, const TitleParts &parts) const;
     void stageSave(SyncRun &run, PendingSave pending);
     void commitSaves(SyncRun &run);
+    // Counts a committed batch, or writes it again one event at a time when the store refused it.
+    void takeCommitted(SyncRun &run, const QList<PendingSave> &batch,
+                       const std::optional<QString> &refusal);
     void countSave(SyncRun &run, const PendingSave &pending);
     void sweepUnbooked(SyncRun &run, const QList<StoreEvent> &events, const QString &suffix,
                        std::optional<bool> forceEnded);

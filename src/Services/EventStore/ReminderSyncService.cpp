@@ -442,9 +442,10 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
     run.homeClubName = homeClubName(run.options.homeLocation);
     if (!m_store.hasReminderAccess())
         throw ReminderError::noPermission();
-    // A sync waits only before it reads anything, so no other operation comes between its reading
+    // A sync waits before it reads anything, so no other operation comes between its reading
     // and its commit: while a first look at the folder is read off the GUI thread, and for one
-    // turn of the event loop after whatever held it before (the calendar sync).
+    // turn of the event loop after whatever held it before (the calendar sync). While its commit
+    // writes the files, others see the store as before it and stage their changes after it.
     co_await m_store.readAhead();
     const std::chrono::milliseconds noTime(0);
     const CancellationToken never = CancellationToken::none();
@@ -541,8 +542,9 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
             sweepStale(run);
         m_titles = std::move(run.titles);
         m_titleSessionIds = std::move(run.sessionIds);
+        // The files are written off the GUI thread; the store shows none of them until all are.
         if (!run.options.dryRun)
-            m_store.commit();
+            co_await m_store.commitInBackground();
         run.result.unwritten = run.refused.unwritten;
         run.result.writeError = run.refused.writeError;
     } catch (...) {

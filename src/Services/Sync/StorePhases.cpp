@@ -105,7 +105,7 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
 
     std::optional<CalendarSyncService::SyncResult> sync;
     try {
-        sync = service.sync(sessions, options, context);
+        sync = co_await service.syncInBackground(sessions, options, context);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (isNoPermission(failure))

@@ -1,3 +1,4 @@
+#include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/FileEventStoreAccess.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/UserDefaults.h"
@@ -105,6 +106,62 @@ TEST(LargeSync, AFirstSyncOfThousandsOfItemsThenAnUnchangedOne)
         QCoro::waitFor(syncBoth(&folder, given, &calendar));
     EXPECT_EQ(calendar.created + calendar.updated + calendar.deleted, 0);
     EXPECT_EQ(again.created + again.updated + again.deleted, 0);
+}
+
+// What two calendar syncs report, and the events a store reads back after them.
+struct CalendarOutcome
+{
+    QList<CalendarSyncService::SyncResult> results;
+    QStringList events;
+};
+
+// A first sync, then one in which a tenth of the booked sessions moved and one was cancelled.
+CalendarOutcome syncCalendarTwice(bool inBackground)
+{
+    TemporaryHome home;
+    ManualClock clock{QDateTime(QDate(2025, 3, 6), QTime(15, 0), Qt::UTC)};
+    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+    const QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    access.request(EntityType::event);
+    CalendarFolderSyncs folder{root, access, defaults, clock};
+    QList<Session> given = sessions(clock.now()).mid(0, 600);
+    CalendarSyncService::SyncOptions options;
+    options.gymTimezone = QStringLiteral("America/Denver");
+    options.homeLocation = QStringLiteral("Nettleholt");
+    options.reservationsFetched = true;
+    CalendarOutcome outcome;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            for (qsizetype at = 0; at < given.size(); at += 20)
+                given[at].startTimestamp += hourMs / 2;
+            given.removeAt(2);
+        }
+        outcome.results << (inBackground
+                                ? QCoro::waitFor(folder.calendar().syncInBackground(given, options))
+                                : folder.calendar().sync(given, options));
+    }
+    EventStore reading(root, access);
+    const QDateTime now = clock.now();
+    for (const StoreEvent &event : reading.events(
+             reading.predicateForEvents(now.addDays(-30), now.addDays(120), std::nullopt)))
+        outcome.events << event.title.value_or(QString()) + QLatin1Char('|') +
+                              event.startDate.toString(Qt::ISODate);
+    outcome.events.sort();
+    return outcome;
+}
+
+TEST(LargeSync, TheCalendarSyncInTheBackgroundWritesWhatTheSyncInPlaceWrites)
+{
+    const CalendarOutcome inPlace = syncCalendarTwice(false);
+    const CalendarOutcome inBackground = syncCalendarTwice(true);
+
+    ASSERT_EQ(inPlace.results.size(), 2);
+    EXPECT_EQ(inPlace.results.at(0).created, 300);
+    EXPECT_EQ(inPlace.results.at(1).updated, 30);
+    EXPECT_EQ(inPlace.results.at(1).deleted, 1);
+    EXPECT_EQ(inBackground.results, inPlace.results);
+    EXPECT_EQ(inBackground.events, inPlace.events);
 }
 
 } // namespace
