@@ -14,6 +14,7 @@
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/ClubSignIn.h"
 #include "Services/Sync/RunErrorText.h"
+#include "Services/Sync/SessionFetch.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "SessionClassifier/BookMissedSelector.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr qint64 scheduleWindowSeconds = 1'209'600;
-constexpr qint64 reservationsBackSeconds = 2'592'000;
 constexpr int upcomingWindowHours = 190;
 const QString fallbackZone = QStringLiteral("America/New_York");
 
@@ -98,7 +97,7 @@ struct BookMissedRun::State
 
 BookMissedRun::BookMissedRun(Collaborators collaborators)
     : m_signIn(collaborators.signIn)
-    , m_velocourService(collaborators.velocourService)
+    , m_sessionFetch(collaborators.sessionFetch)
     , m_bookingExecutor(collaborators.bookingExecutor)
     , m_sessionCache(collaborators.sessionCache)
     , m_reminderSyncService(collaborators.reminderSyncService)
@@ -289,26 +288,12 @@ QCoro::Task<> BookMissedRun::gatherWorking(StatePointer run)
     if (IcuDateTime::isValidZone(run->config->homeTimezone()))
         run->gymTZ = run->config->homeTimezone();
     const QString homeLocation = run->config->homeLocation();
-    const QDateTime start = m_clock.now();
-    const QDateTime end = start.addSecs(scheduleWindowSeconds);
-    const QList<Session> schedule = co_await m_velocourService.fetchSchedule(
-        run->auth, homeLocation, run->gymTZ, start, end, run->context);
+    const SessionFetch::HomeClubSessions fetched = co_await m_sessionFetch.fetchHomeClubSessions(
+        run->auth, run->config, run->gymTZ, run->context);
     run->ensureAlive();
-
-    QList<Session> reservations;
-    bool reservationsFetched = false;
-    try {
-        const QDateTime reservationsFrom = m_clock.now().addSecs(-reservationsBackSeconds);
-        reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            run->auth, run->config, run->gymTZ, reservationsFrom, end, run->context);
-        reservationsFetched = true;
-    } catch (...) {
-        if (Cancellation::isCancellation(std::current_exception()))
-            throw;
-    }
-    run->ensureAlive();
-    run->working = m_sessionCache.merge(SessionFilterService::missedPool(schedule, *run->config),
-                                        reservations, reservationsFetched, homeLocation);
+    run->working =
+        m_sessionCache.merge(SessionFilterService::missedPool(fetched.schedule, *run->config),
+                             fetched.reservations, fetched.reservationsFetched, homeLocation);
 }
 
 QCoro::Task<> BookMissedRun::bookTicked(StatePointer run)

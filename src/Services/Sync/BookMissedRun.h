@@ -19,10 +19,10 @@ class Clock;
 class LogStore;
 class RandomSource;
 class ReminderSyncService;
+class SessionFetch;
 class SessionStore;
 class SettingsWindowService;
 class SleepService;
-class VelocourService;
 
 // Book Missed: whether the menu offers it, the picker's candidates, and the run that books the
 // member's choice. Main thread only; the engine starts each run, owns its task and refreshes the
@@ -33,7 +33,7 @@ public:
     struct Collaborators
     {
         ClubSignIn &signIn;
-        VelocourService &velocourService;
+        SessionFetch &sessionFetch;
         BookingService &bookingExecutor;
         SessionStore &sessionCache;
         ReminderSyncService &reminderSyncService;
@@ -80,7 +80,7 @@ private:
                                const QSet<QString> &completed, const QDateTime &now);
 
     ClubSignIn &m_signIn;
-    VelocourService &m_velocourService;
+    SessionFetch &m_sessionFetch;
     BookingService &m_bookingExecutor;
     SessionStore &m_sessionCache;
     ReminderSyncService &m_reminderSyncService;

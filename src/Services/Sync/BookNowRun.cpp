@@ -15,6 +15,7 @@
 #include "Services/Sync/ClubSignIn.h"
 #include "Services/Sync/ConflictPickerService.h"
 #include "Services/Sync/RunErrorText.h"
+#include "Services/Sync/SessionFetch.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
 #include "SessionClassifier/BookNowSelector.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr qint64 scheduleWindowSeconds = 1'209'600;
-constexpr qint64 reservationsBackSeconds = 2'592'000;
 constexpr double conflictLookAheadSeconds = 86'400;
 const QString fallbackZone = QStringLiteral("America/New_York");
 
@@ -80,7 +79,7 @@ struct BookNowRun::State
 
 BookNowRun::BookNowRun(Collaborators collaborators)
     : m_signIn(collaborators.signIn)
-    , m_velocourService(collaborators.velocourService)
+    , m_sessionFetch(collaborators.sessionFetch)
     , m_bookingExecutor(collaborators.bookingExecutor)
     , m_sessionCache(collaborators.sessionCache)
     , m_reminderSyncService(collaborators.reminderSyncService)
@@ -141,35 +140,18 @@ QCoro::Task<> BookNowRun::gatherBookable(StatePointer run)
     if (IcuDateTime::isValidZone(config.homeTimezone()))
         run->gymTZ = config.homeTimezone();
     const QString homeLocation = config.homeLocation();
-    const QDateTime start = m_clock.now();
-    const QDateTime end = start.addSecs(scheduleWindowSeconds);
-    const QList<Session> schedule = co_await m_velocourService.fetchSchedule(
-        run->auth, homeLocation, run->gymTZ, start, end, run->context);
-    run->ensureAlive();
-
-    QList<Session> reservations;
-    bool reservationsFetched = false;
-    try {
-        const QDateTime reservationsFrom = m_clock.now().addSecs(-reservationsBackSeconds);
-        reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            run->auth, run->config, run->gymTZ, reservationsFrom, end, run->context);
-        reservationsFetched = true;
-    } catch (...) {
-        // Without reservations the merge keeps the cached booked flags; a Stop still stops.
-        if (Cancellation::isCancellation(std::current_exception()) ||
-            run->context.cancellation.isCancelled())
-            throw;
-    }
+    const SessionFetch::HomeClubSessions fetched = co_await m_sessionFetch.fetchHomeClubSessions(
+        run->auth, run->config, run->gymTZ, run->context);
     run->ensureAlive();
 
     const QList<Session> filtered =
-        SessionFilterService::filterSessions(schedule, *run->config, m_clock.now());
-    const QList<Session> merged =
-        m_sessionCache.merge(filtered, reservations, reservationsFetched, homeLocation);
+        SessionFilterService::filterSessions(fetched.schedule, *run->config, m_clock.now());
+    const QList<Session> merged = m_sessionCache.merge(filtered, fetched.reservations,
+                                                       fetched.reservationsFetched, homeLocation);
     run->bookable = SessionFilterService::bookable(merged);
     run->completedIds = co_await m_reminderSyncService.completedSessionIds();
     run->ensureAlive();
-    takeIgnoringSchedulePools(*run, schedule, reservations);
+    takeIgnoringSchedulePools(*run, fetched.schedule, fetched.reservations);
 }
 
 void BookNowRun::takeIgnoringSchedulePools(State &run, const QList<Session> &schedule,

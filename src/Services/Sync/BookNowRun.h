@@ -21,9 +21,9 @@ class Clock;
 class ConflictPickerService;
 class LogStore;
 class ReminderSyncService;
+class SessionFetch;
 class SessionStore;
 class SettingsWindowService;
-class VelocourService;
 
 // Book Now: the run from the menu's click to its Booking entry. Main thread only; the engine
 // starts each run, owns its task and refreshes the missed state after it.
@@ -33,7 +33,7 @@ public:
     struct Collaborators
     {
         ClubSignIn &signIn;
-        VelocourService &velocourService;
+        SessionFetch &sessionFetch;
         BookingService &bookingExecutor;
         SessionStore &sessionCache;
         ReminderSyncService &reminderSyncService;
@@ -72,7 +72,7 @@ private:
     ConflictInput conflictInput(const Session &session, const QStringList &priorityOrder) const;
 
     ClubSignIn &m_signIn;
-    VelocourService &m_velocourService;
+    SessionFetch &m_sessionFetch;
     BookingService &m_bookingExecutor;
     SessionStore &m_sessionCache;
     ReminderSyncService &m_reminderSyncService;

@@ -5,6 +5,7 @@
 #include "Platform/Clock.h"
 #include "Platform/IcuDateTime.h"
 #include "Services/Booking/BookingService.h"
+#include "Services/Network/Cancellation.h"
 #include "Services/Network/ParallelTaskService.h"
 #include "Services/Sync/RunErrorText.h"
 #include "Services/Sync/SessionFilterService.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr qint64 reservationsBackSeconds = 2'592'000;
 constexpr qint64 reservationsAheadSeconds = 5'184'000;
 constexpr qint64 reservationTargetLeadSeconds = 7'200;
+constexpr qint64 bookingWindowSeconds = 1'209'600;
 
 const QString fetchingSchedule = QStringLiteral("Fetching schedule…");
 const QString fetchingReservations = QStringLiteral("Fetching reservations…");
@@ -40,6 +42,14 @@ bool hasOpened(const Session &session, const QDateTime &now)
 {
     const std::optional<QDateTime> opens = session.bookingOpensDate();
     return !opens || now >= *opens;
+}
+
+// Inside a catch: a failed fetch may be worked around, a Stop may not.
+void rethrowIfStopped(const RunContext &context)
+{
+    if (Cancellation::isCancellation(std::current_exception()) ||
+        context.cancellation.isCancelled())
+        throw;
 }
 
 template<typename T>
@@ -216,6 +226,31 @@ SessionFetch::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> 
     co_return fetch->result;
 }
 
+QCoro::Task<SessionFetch::HomeClubSessions>
+SessionFetch::fetchHomeClubSessions(VelocourAuth auth, QPointer<BotConfigStore> config,
+                                    QString gymTZ, RunContext context)
+{
+    if (!config)
+        throw CancellationError();
+    const QString homeLocation = config->homeLocation();
+    const QDateTime start = m_clock.now();
+    const QDateTime end = start.addSecs(bookingWindowSeconds);
+    HomeClubSessions answer;
+    answer.schedule =
+        co_await m_velocourService.fetchSchedule(auth, homeLocation, gymTZ, start, end, context);
+    if (!config)
+        throw CancellationError();
+    try {
+        const QDateTime from = m_clock.now().addSecs(-reservationsBackSeconds);
+        answer.reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
+            auth, config, gymTZ, from, end, context);
+        answer.reservationsFetched = true;
+    } catch (...) {
+        rethrowIfStopped(context);
+    }
+    co_return answer;
+}
+
 QCoro::Task<> SessionFetch::fetchSchedules(FetchPointer fetch)
 {
     const BotConfigStore &config = *fetch->config;
@@ -276,7 +311,7 @@ QCoro::Task<> SessionFetch::fetchReservations(FetchPointer fetch)
             fetch->auth, fetch->config, fetch->result.gymTZ, from, to, fetch->context);
         fetch->result.reservationsFetched = true;
     } catch (...) {
-        fetch->context.cancellation.throwIfCancelled();
+        rethrowIfStopped(fetch->context);
         fetch->warn(QStringLiteral("⚠️ Reservation fetch failed: ") +
                     RunErrorText::shortError(std::current_exception()));
     }

@@ -62,6 +62,15 @@ public:
         std::optional<QString> firstError;
     };
 
+    // The home club's schedule over a booking run's window and the member's reservations up to
+    // its end, unmerged: each booking run filters the schedule its own way.
+    struct HomeClubSessions
+    {
+        QList<Session> schedule;
+        QList<Session> reservations;
+        bool reservationsFetched = false;
+    };
+
     using StepReporter = std::function<void(const QString &)>;
 
     static constexpr int lookupBatchSize = 6;
@@ -74,6 +83,11 @@ public:
                                                        QPointer<BotConfigStore> config,
                                                        QPointer<AppStore> appState,
                                                        StepReporter onStep, RunContext context);
+    // Reservations that cannot be fetched leave the merge the cached booked flags; a Stop still
+    // stops the run.
+    QCoro::Task<HomeClubSessions> fetchHomeClubSessions(VelocourAuth auth,
+                                                        QPointer<BotConfigStore> config,
+                                                        QString gymTZ, RunContext context);
     // In batches; a batch in which every request failed ends the lookup.
     QCoro::Task<CapacityLookup> fetchCapacityDetails(QList<Session> sessions, VelocourAuth auth,
                                                      RunContext context);

@@ -53,12 +53,12 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
                       collaborators.scheduleCache, m_clock})
     , m_storePhases({collaborators.calendarSyncService, collaborators.reminderSyncService,
                      m_bookingExecutor.moments(), m_clock})
-    , m_bookNow({m_signIn, collaborators.velocourService, m_bookingExecutor,
-                 collaborators.sessionCache, collaborators.reminderSyncService,
-                 collaborators.conflictPicker, m_logStore, m_settingsWindow, m_clock})
-    , m_bookMissed({m_signIn, collaborators.velocourService, m_bookingExecutor,
-                    collaborators.sessionCache, collaborators.reminderSyncService, m_logStore,
-                    m_settingsWindow, collaborators.sleeper, m_clock, m_random})
+    , m_bookNow({m_signIn, m_sessionFetch, m_bookingExecutor, collaborators.sessionCache,
+                 collaborators.reminderSyncService, collaborators.conflictPicker, m_logStore,
+                 m_settingsWindow, m_clock})
+    , m_bookMissed({m_signIn, m_sessionFetch, m_bookingExecutor, collaborators.sessionCache,
+                    collaborators.reminderSyncService, m_logStore, m_settingsWindow,
+                    collaborators.sleeper, m_clock, m_random})
     , m_background([this](const QString &what, const QString &error) {
         m_debugLog.log(DebugLogService::Level::error, runCategory,
                        what + QStringLiteral(" ended with an error: ") + error);

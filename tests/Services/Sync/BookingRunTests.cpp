@@ -349,6 +349,24 @@ TEST_F(BookMissedRunTest, TheMaximumBooksTheEarliestWithPausesBetween)
     EXPECT_FALSE(appState.isBookingMissed());
 }
 
+// A Stop that arrives while the reservations fetch fails is still a Stop: the failure may be
+// worked around, the member's Stop may not.
+TEST_F(BookMissedRunTest, StopWhileTheReservationsFetchFailsBooksNothing)
+{
+    club.schedule.append(
+        opensAt(evening(QStringLiteral("s1"), wanted, 1), clock.now().addSecs(-3600)));
+    club.fail(QStringLiteral("/v3/reservations"), FakeClubService::json(400, {}), 3);
+    club.onRequest = [&](const HTTPRequest &request) {
+        if (request.url.path().endsWith(QStringLiteral("/v3/reservations")))
+            token.cancel();
+    };
+    bookMissed({QStringLiteral("s1")}, {});
+    EXPECT_TRUE(club.booked.isEmpty());
+    EXPECT_TRUE(club.requests.last().url.path().endsWith(QStringLiteral("/v3/reservations")))
+        << "nothing is asked of the club after the Stop";
+    EXPECT_FALSE(appState.isBookingMissed());
+}
+
 TEST_F(BookMissedRunTest, ANegativeMaximumBooksNothing)
 {
     club.schedule = {opensAt(evening(QStringLiteral("s"), wanted, 2), clock.now().addSecs(-60))};
