@@ -3,6 +3,10 @@ add_library(ondrel_compile_options INTERFACE)
 target_compile_options(ondrel_compile_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wimplicit-fallthrough)
+# Every target threaded alike: the GLib-based libraries ask for -pthread, and a precompiled header
+# is refused by a target whose thread macros differ from the one that made it.
+target_compile_options(ondrel_compile_options INTERFACE -pthread)
+target_link_options(ondrel_compile_options INTERFACE -pthread)
 target_compile_definitions(ondrel_compile_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 
@@ -46,6 +50,17 @@ function(ondrel_precompile_shared target kind)
     if(owner)
         target_precompile_headers(${target} REUSE_FROM ${owner})
     else()
+        ondrel_precompile(${target} ${kind})
+        set_property(GLOBAL PROPERTY ONDREL_PCH_OWNER_${kind} ${target})
+    endif()
+endfunction()
+
+# A target of its own that only precompiles a header, so that building one test program never
+# builds another one just for its precompiled header. The caller links what the header reads.
+function(ondrel_add_precompile_owner target kind)
+    add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/Anchor.cpp)
+    target_link_libraries(${target} PRIVATE ondrel_compile_options)
+    if(ONDREL_PRECOMPILED_HEADERS)
         ondrel_precompile(${target} ${kind})
         set_property(GLOBAL PROPERTY ONDREL_PCH_OWNER_${kind} ${target})
     endif()

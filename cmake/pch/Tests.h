@@ -1,4 +1,4 @@
-// The widget headers and the test frameworks every test program uses.
+// The widget headers and the test frameworks the view model and widget test programs use.
 #include "Ui.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "ViewModels/Shell/ShellFixture.h"
-#include "support/PlaceholderPage.h"
+#include "support/Ui/PlaceholderPage.h"
 
 #include "ViewModels/TextSize.h"
 #include "Views/AppActivationService.h"

@@ -17,7 +17,7 @@
 #include "Views/Settings/Components/WholeRowToggleStyle.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/TintedSymbol.h"
-#include "support/PlaceholderPage.h"
+#include "support/Ui/PlaceholderPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "Views/Settings/SettingsPageFactory.h"
 #include "Views/Settings/SettingsSidebarItem.h"
 #include "Views/Settings/SettingsView.h"
-#include "support/PlaceholderPage.h"
+#include "support/Ui/PlaceholderPage.h"
 
 #include <QAction>
 #include <QLabel>

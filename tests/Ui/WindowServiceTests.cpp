@@ -4,7 +4,7 @@
 #include "Views/AppSettingsWindowService.h"
 #include "Views/DocumentationWindowService.h"
 #include "Views/ServiceWindow.h"
-#include "support/PlaceholderPage.h"
+#include "support/Ui/PlaceholderPage.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/SettingsHome.h"
-#include "support/ShellFakes.h"
+#include "support/Ui/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/PlaceholderPage.h"
+#include "support/Ui/PlaceholderPage.h"
 
 #include "Stores/AppStore.h"
 #include "Views/TextStyles.h"
