@@ -7,7 +7,7 @@
 #include "Views/Settings/Components/PageScrollArea.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/TextStyles.h"
-#include "support/PlaceholderPage.h"
+#include "support/Ui/PlaceholderPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
