@@ -1,5 +1,7 @@
+#include "DemoClubService.h"
 #include "DemoProcess.h"
 #include "DemoSchedule.h"
+#include "Models/VelocourAuth.h"
 #include "Platform/DebugLogService.h"
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/FileEventStoreAccess.h"
@@ -38,6 +40,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -80,15 +83,23 @@ double systemSeconds()
     return secondsOf(usage.ru_stime);
 }
 
-// Counts the requests of a run and passes them on, and groups them into the waves the run really
-// makes: a wave starts with a request sent while none is under way, so the number of waves is the
-// run's chain of sequential steps.
+// Counts the requests of a run and passes them on. It keeps the distinct requests (an address
+// asked again adds no work the task needs), the look-up stages the run reached, and the waves the
+// run made: a wave starts with a request sent while none is under way.
 class CountingHTTPService final : public HTTPService
 {
 public:
+    struct Stages
+    {
+        bool attributes = false;
+        bool capacity = false;
+        bool counts = false;
+    };
+
     QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
     {
         ++requests;
+        note(request.url);
         if (m_underWay++ == 0)
             waves.push_back(0);
         ++waves.back();
@@ -106,23 +117,99 @@ public:
     {
         requests = 0;
         waves.clear();
+        stages = {};
+        m_distinct.clear();
+        m_sized.clear();
     }
 
-    // The least time the waves can take: each answer waits one round trip, and a wave's requests
-    // pass the gate at most `gateWidth` at a time.
-    double lowerBoundSeconds() const
-    {
-        double roundTrips = 0;
-        for (const int wave : waves)
-            roundTrips += double((wave + gateWidth - 1) / gateWidth);
-        return roundTrips * roundTripMs / 1000.0;
-    }
+    int distinctRequests() const { return int(m_distinct.size()); }
 
     int requests = 0;
     std::vector<int> waves;
+    Stages stages;
 
 private:
+    // An event's own address is asked for its title's level text before its capacity, and for
+    // its registered count after it; the two are told apart by that order.
+    void note(const QUrl &url)
+    {
+        static const QString registration = QStringLiteral("/registration");
+        const QString path = url.path();
+        QString key = url.toString();
+        if (path.endsWith(registration)) {
+            stages.capacity = true;
+            m_sized.insert(path.chopped(registration.size()));
+        } else if (path.contains(QStringLiteral("/events/"))) {
+            if (m_sized.contains(path)) {
+                stages.counts = true;
+                key += QStringLiteral("#count");
+            } else {
+                stages.attributes = true;
+            }
+        }
+        m_distinct.insert(key);
+    }
+
     int m_underWay = 0;
+    QSet<QString> m_distinct;
+    QSet<QString> m_sized;
+};
+
+// The club client's schedule paging: a page holds this many sessions, and a schedule is read in
+// at most this many pages.
+constexpr int schedulePageSize = 750;
+constexpr int maxSchedulePages = 10;
+
+// The longest run of schedule pages of one club and interest, from the demo's schedule (made from
+// its seed and today) and the member's clubs and look-ahead: a page is asked only after the
+// previous one came back full, and a full last page needs one more ask to show it was the last.
+int longestPageRun(const BotConfigStore &config, const QDateTime &now)
+{
+    const DemoSchedule schedule(DemoSchedule::demoClubs(), now, DemoClubService::Options().seed);
+    QList<int> clubs{config.homeClubId().value_or(0)};
+    for (const int id : config.syncedOtherClubIds())
+        clubs.append(id);
+    const QDate first = now.toLocalTime().date();
+    const QDate last =
+        now.addSecs(qint64(config.reminderLookAheadDays()) * 86'400).toLocalTime().date();
+    qsizetype longest = 1;
+    for (const int club : std::as_const(clubs)) {
+        for (const QString &interest : VelocourService::scheduleInterests) {
+            const qsizetype sessions = schedule.sessions(club, interest, first, last).size();
+            longest = std::max(
+                longest, std::min<qsizetype>(sessions / schedulePageSize + 1, maxSchedulePages));
+        }
+    }
+    return int(longest);
+}
+
+// The least time the task can take, whatever order the client chooses. What must follow what:
+// the sign-in (when no saved one is valid) comes before everything; one club's schedule pages
+// follow one another; a look-up of a generic title's level needs the page that named the
+// session; the capacity look-ups need the schedule (with those levels, for the filter) and the
+// reservations; the counts that size a session need its capacity answer. The profile, the other
+// clubs and interests and the reservations need only the sign-in, so they fit beside the chain.
+// Each step of the chain waits one round trip; every other distinct request shares the gate's
+// places, `gateWidth` at a time. Which look-up stages a run holds and how many distinct requests
+// it has depend on the member's caches, so they are read from the addresses asked; the order is
+// never taken from the run.
+struct TaskBound
+{
+    int chain = 0;
+    int rest = 0;
+
+    static TaskBound of(const CountingHTTPService &http, bool signsIn, int pageRun)
+    {
+        const CountingHTTPService::Stages &stages = http.stages;
+        const int chain = (signsIn ? 1 : 0) + pageRun + (stages.attributes ? 1 : 0) +
+                          (stages.capacity ? 1 : 0) + (stages.counts ? 1 : 0);
+        return {chain, std::max(0, http.distinctRequests() - chain)};
+    }
+
+    double seconds() const
+    {
+        return (double(chain) + double(rest) / gateWidth) * roundTripMs / 1000.0;
+    }
 };
 
 class NoWindow final : public SettingsWindowService
@@ -218,6 +305,12 @@ struct SyncRig
     ConflictPickerAlertService picker;
     TaskSleepService sleeper{clock, systemSleeper};
     std::unique_ptr<SyncService> engine;
+
+    bool holdsValidSignIn()
+    {
+        const std::optional<VelocourAuth> saved = VelocourAuth::load(keychain, defaults);
+        return saved && !saved->isExpired(defaults, clock);
+    }
 };
 
 void BM_WholeSync(benchmark::State &state)
@@ -234,8 +327,12 @@ void BM_WholeSync(benchmark::State &state)
     int requests = 0;
     double lowerBound = 0;
     double chain = 0;
+    double rest = 0;
+    double waves = 0;
     for (auto _ : state) {
         rig.http.reset();
+        const bool signsIn = !rig.holdsValidSignIn();
+        const int pageRun = longestPageRun(rig.config, QDateTime::currentDateTime());
         const CancellationToken token;
         rig.appState.syncTask = token;
         QElapsedTimer elapsed;
@@ -251,12 +348,17 @@ void BM_WholeSync(benchmark::State &state)
         cpu += cpuSeconds() - cpuBefore;
         system += systemSeconds() - systemBefore;
         requests += rig.http.requests;
-        lowerBound += rig.http.lowerBoundSeconds();
-        chain += double(rig.http.waves.size());
+        const TaskBound bound = TaskBound::of(rig.http, signsIn, pageRun);
+        lowerBound += bound.seconds();
+        chain += bound.chain;
+        rest += bound.rest;
+        waves += double(rig.http.waves.size());
     }
     const double runs = double(state.iterations());
     state.counters["requests"] = requests / runs;
     state.counters["chain"] = chain / runs;
+    state.counters["rest"] = rest / runs;
+    state.counters["waves"] = waves / runs;
     state.counters["lowerBoundMs"] = lowerBound / runs * 1000;
     state.counters["wallOverBound"] = wall / lowerBound;
     state.counters["cpuShare"] = cpu / wall;
@@ -288,8 +390,11 @@ void BM_ElevenClubFetch(benchmark::State &state)
     int requests = 0;
     double lowerBound = 0;
     double chain = 0;
+    double rest = 0;
+    double waves = 0;
     for (auto _ : state) {
         rig.http.reset();
+        const int pageRun = longestPageRun(rig.config, QDateTime::currentDateTime());
         QElapsedTimer elapsed;
         elapsed.start();
         const double cpuBefore = cpuSeconds();
@@ -302,12 +407,17 @@ void BM_ElevenClubFetch(benchmark::State &state)
         cpu += cpuSeconds() - cpuBefore;
         system += systemSeconds() - systemBefore;
         requests += rig.http.requests;
-        lowerBound += rig.http.lowerBoundSeconds();
-        chain += double(rig.http.waves.size());
+        const TaskBound bound = TaskBound::of(rig.http, false, pageRun);
+        lowerBound += bound.seconds();
+        chain += bound.chain;
+        rest += bound.rest;
+        waves += double(rig.http.waves.size());
     }
     const double runs = double(state.iterations());
     state.counters["requests"] = requests / runs;
     state.counters["chain"] = chain / runs;
+    state.counters["rest"] = rest / runs;
+    state.counters["waves"] = waves / runs;
     state.counters["cpuMsPerRequest"] = cpu * 1000 / requests;
     state.counters["systemMsPerRequest"] = system * 1000 / requests;
     state.counters["wallMs"] = wall / runs * 1000;
