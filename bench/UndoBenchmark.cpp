@@ -6,6 +6,7 @@
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarFolderSyncs.h"
 #include "Services/Sync/StorePhases.h"
 #include "Stores/AppStore.h"
@@ -78,7 +79,8 @@ struct Rig
     AppStore appState;
     InMemoryEventStoreAccess access;
     CalendarFolderSyncs folder;
-    StorePhases phases{{folder.calendar(), folder.reminders(), systemClock}};
+    BookingMoments moments{systemClock};
+    StorePhases phases{{folder.calendar(), folder.reminders(), moments, systemClock}};
     LogsSettingsViewModel logs{logStore, folder.calendar(), folder.reminders(), systemClock};
 };
 
@@ -138,10 +140,14 @@ void BM_UndoOfALargeRun(benchmark::State &state)
     const QList<Session> sessions = bookedSessions(count, systemClock.now().toMSecsSinceEpoch());
     double worstBlock = 0;
     double wall = 0;
+    double runWall = 0;
     qsizetype left = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        QElapsedTimer runTimer;
+        runTimer.start();
         const QUuid entry = loggedRun(rig, sessions);
+        runWall += double(runTimer.nsecsElapsed()) / 1e6;
         state.ResumeTiming();
         const Measured measured = undo(rig, entry);
         state.SetIterationTime(measured.wallMs / 1e3);
@@ -158,6 +164,9 @@ void BM_UndoOfALargeRun(benchmark::State &state)
     state.counters["events"] = count;
     state.counters["longestBlockMs"] = worstBlock;
     state.counters["meanWallMs"] = wall / double(state.iterations());
+    // The anchor: the calendar phase that made the same events, in the same process and folder.
+    state.counters["meanRunMs"] = runWall / double(state.iterations());
+    state.counters["undoOverRun"] = wall / runWall;
     // Events an undo left behind: none when it undid the run whole.
     state.counters["eventsLeft"] = double(left);
 }
