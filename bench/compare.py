@@ -8,8 +8,9 @@ counters, real_time, cpu_time). Two kinds of anchor:
 
   --ratio FIGURE:ANCHOR   the anchor is another figure of the same entry, measured in the same
                           run (e.g. the booking's lateness over a plain thread's); either side
-                          may name another entry of the run as ENTRY@FIGURE (e.g. a cold
-                          first grouping over a warm one);
+                          may name another entry of the run as ENTRY@FIGURE, ENTRY being the
+                          entry's name or its start (e.g. a cold first grouping over a warm
+                          one);
   several --side          the first side is the anchor of the others, repeat by repeat.
 
 Under --load N, N busy loops run on the same cores for the whole measurement; under
@@ -126,9 +127,19 @@ def run_side(command, cores, timeout):
     return entries
 
 
+def entry_named(entries, name):
+    """The numbers of the entry of that name, or else of the first whose name starts with it."""
+    for entry_name, numbers in entries:
+        if entry_name == name:
+            return numbers
+    for entry_name, numbers in entries:
+        if entry_name.startswith(name):
+            return numbers
+    return {}
+
+
 def figures_of(entries, figures, ratios):
     """The (entry, figure) keys and values that one run gives."""
-    by_name = dict(entries)
     found = []
     for name, numbers in entries:
         found += [((name, figure), numbers[figure]) for figure in figures if figure in numbers]
@@ -142,8 +153,8 @@ def figures_of(entries, figures, ratios):
             continue
         top_name, _, top_figure = figure.rpartition("@")
         bottom_name, _, bottom_figure = anchor.rpartition("@")
-        top = by_name.get(top_name, {}).get(top_figure)
-        bottom = by_name.get(bottom_name, {}).get(bottom_figure)
+        top = entry_named(entries, top_name).get(top_figure)
+        bottom = entry_named(entries, bottom_name).get(bottom_figure)
         if top is not None and bottom:
             found.append(((top_name, top_figure + "/" + anchor), top / bottom))
     return found
@@ -182,7 +193,7 @@ def main():
         name, figure = key
         for label in labels:
             values = samples[label].get(key, [])
-            line = "%-50s %-28s %-8s %s" % (name, figure, label, spread(values))
+            line = "%-64s %-44s %-6s %s" % (name, figure, label, spread(values))
             anchor_values = samples[anchor_label].get(key, [])
             if label != anchor_label and anchor_values and len(anchor_values) == len(values):
                 paired = [value / anchor for value, anchor in zip(values, anchor_values)
