@@ -230,9 +230,9 @@ void UpdateInstaller::removeLeftovers(const QString &runningExecutable) const
         else if (const std::optional<qint64> build = buildNumber(name))
             builds.insert(*build);
     }
+    // The build before the running one stays; with none before it, the running one stands in.
     const auto previous = builds.lower_bound(*running);
-    const std::optional<qint64> kept =
-        previous == builds.begin() ? std::nullopt : std::optional<qint64>(*std::prev(previous));
+    const qint64 kept = previous == builds.begin() ? *running : *std::prev(previous);
     for (const qint64 build : builds) {
         if (build != *running && build != *current && build != kept)
             TreeRemoval::remove(buildFolder(build));
