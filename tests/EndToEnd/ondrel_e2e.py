@@ -188,8 +188,7 @@ class Desktop:
                      timeout=10.0)
         except Failure:
             pass
-        if xvfb.poll() is None and self.display_answers():
-            self.display_started()
+        if xvfb.poll() is None and self.display_answers() and self.display_started():
             return True
         self.processes.remove(xvfb)
         if xvfb.poll() is None:
@@ -198,7 +197,9 @@ class Desktop:
         return False
 
     def display_started(self):
-        """What runs on the display before anything else: nothing here."""
+        """What runs on the display before anything else: nothing here. False when it could not
+        start there, so that another display is tried."""
+        return True
 
     def display_answers(self):
         try:

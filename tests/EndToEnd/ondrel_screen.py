@@ -51,8 +51,20 @@ class Screen(Desktop):
         self.scenario = ""
 
     def display_started(self):
-        self.spawn(["openbox", "--sm-disable"])
-        wait_for("the window manager", self.manager_answers, timeout=10.0)
+        # A display another scenario is just giving up answers at first and then goes: the window
+        # manager finds no display, and the scenario starts again on another number.
+        manager = self.spawn(["openbox", "--sm-disable"])
+        try:
+            wait_for("the window manager",
+                     lambda: manager.poll() is not None or self.manager_answers(), timeout=10.0)
+        except Failure:
+            pass
+        if manager.poll() is None and self.manager_answers():
+            return True
+        if manager.poll() is None:
+            manager.kill()
+        manager.wait()
+        return False
 
     def manager_answers(self):
         try:
