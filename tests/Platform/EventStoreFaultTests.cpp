@@ -4,6 +4,7 @@
 #include "Platform/EventStore/EventStoreJournal.h"
 #include "Platform/EventStore/VdirFiles.h"
 #include "Platform/FileLock.h"
+#include "support/StrangeFiles.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -358,13 +358,6 @@ TEST_F(EventStoreFaultTest, AJournalRemovingACalendarWhoseRecordWentIsFinished)
     EXPECT_TRUE(capture.warnings().isEmpty());
 }
 
-enum class Strange
-{
-    pipe,
-    device,
-    huge,
-};
-
 struct StrangeFile
 {
     const char *name;
@@ -375,31 +368,7 @@ struct StrangeFile
 
 class EventStoreStrangeFileTest : public EventStoreFaultTest,
                                   public ::testing::WithParamInterface<StrangeFile>
-{
-protected:
-    static bool plant(const QString &file, Strange kind)
-    {
-        QFile::remove(file);
-        const QByteArray native = QFile::encodeName(file);
-        switch (kind) {
-        case Strange::pipe:
-            return ::mkfifo(native.constData(), 0600) == 0;
-        case Strange::device:
-            return QFile::link(QStringLiteral("/dev/zero"), file);
-        case Strange::huge:
-            return TestFiles::write(file, QByteArray()) &&
-                   ::truncate(native.constData(), qint64(1) << 30) == 0;
-        }
-        return false;
-    }
-
-    static long peakResidentKilobytes()
-    {
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
-    }
-};
+{};
 
 // A pipe is never waited on, a device never read and a large file never taken into memory: the
 // store opens and looks as often as it likes, with one warning for the file.
@@ -409,9 +378,9 @@ TEST_P(EventStoreStrangeFileTest, IsSkippedOnceWithoutWaitingOrReadingIt)
     const StoreEvent event = newEvent(calendar, QStringLiteral("Nettleholt"));
     const QString folder = onlyFolder();
     const QString place = QString::fromLatin1(GetParam().place);
-    ASSERT_TRUE(
-        plant(path(QString(place).replace(QStringLiteral("{folder}"), folder)), GetParam().kind));
-    const long peakBefore = peakResidentKilobytes();
+    ASSERT_TRUE(StrangeFiles::plant(
+        path(QString(place).replace(QStringLiteral("{folder}"), folder)), GetParam().kind));
+    const long peakBefore = StrangeFiles::peakResidentKilobytes();
     LogCapture capture;
 
     EventStore reopened(root, access);
@@ -427,7 +396,7 @@ TEST_P(EventStoreStrangeFileTest, IsSkippedOnceWithoutWaitingOrReadingIt)
     const QStringList warnings = capture.warnings();
     EXPECT_EQ(warnings.size(), GetParam().warnings)
         << warnings.join(QLatin1Char('\n')).toStdString();
-    EXPECT_LT(peakResidentKilobytes() - peakBefore, 150 * 1024);
+    EXPECT_LT(StrangeFiles::peakResidentKilobytes() - peakBefore, 150 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "FileStoreEngineFixture.h"
 
 #include "SessionClassifier/LogSummary.h"
+#include "support/StrangeFiles.h"
 #include "support/TestFiles.h"
 
 #include <QTest>
@@ -12,7 +13,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString wanted = QStringLiteral("Open Play 3.0-4.0");
-
-enum class Strange
-{
-    pipe,
-    device,
-    huge,
-};
 
 enum class StopAt
 {
@@ -117,21 +110,6 @@ protected:
         return folders.values();
     }
 
-    static bool plant(const QString &file, Strange kind)
-    {
-        const QByteArray native = QFile::encodeName(file);
-        switch (kind) {
-        case Strange::pipe:
-            return ::mkfifo(native.constData(), 0600) == 0;
-        case Strange::device:
-            return QFile::link(QStringLiteral("/dev/zero"), file);
-        case Strange::huge:
-            return TestFiles::write(file, QByteArray()) &&
-                   ::truncate(native.constData(), qint64(1) << 30) == 0;
-        }
-        return false;
-    }
-
     // The planted file as it was planted: still of its kind, never written to.
     static bool untouched(const QString &file, Strange kind)
     {
@@ -150,13 +128,6 @@ protected:
                    status.st_blocks == 0;
         }
         return false;
-    }
-
-    static long peakResidentKilobytes()
-    {
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
     }
 
     // No journal and no half-written file left behind.
@@ -182,8 +153,7 @@ TEST_P(StrangeFileSyncTest, TheSyncEndsAsAskedWithoutWaitingOnThemAndLeavesThemA
     for (const QString &folder : calendarFolders()) {
         for (const char *name : {"displayname", "color", "odd.ics"}) {
             const QString file = folder + QLatin1Char('/') + QLatin1String(name);
-            QFile::remove(file);
-            ASSERT_TRUE(plant(file, planted.kind)) << file.toStdString();
+            ASSERT_TRUE(StrangeFiles::plant(file, planted.kind)) << file.toStdString();
             plantedFiles << file;
         }
     }
@@ -206,7 +176,7 @@ TEST_P(StrangeFileSyncTest, TheSyncEndsAsAskedWithoutWaitingOnThemAndLeavesThemA
             appState.stopSync();
         }
     });
-    const long peakBefore = peakResidentKilobytes();
+    const long peakBefore = StrangeFiles::peakResidentKilobytes();
     PipeWatch watch(planted.kind == Strange::pipe ? plantedFiles : QStringList());
 
     engine().startSync(appState, config, true, true, SyncTrigger::syncNow);
@@ -232,7 +202,7 @@ TEST_P(StrangeFileSyncTest, TheSyncEndsAsAskedWithoutWaitingOnThemAndLeavesThemA
     for (const QString &file : std::as_const(plantedFiles))
         EXPECT_TRUE(untouched(file, planted.kind)) << file.toStdString();
     EXPECT_EQ(leftovers(), QStringList());
-    EXPECT_LT(peakResidentKilobytes() - peakBefore, 150 * 1024);
+    EXPECT_LT(StrangeFiles::peakResidentKilobytes() - peakBefore, 150 * 1024);
 }
 
 std::string describe(const PlantedCase &planted)
