@@ -82,21 +82,6 @@ constexpr int cachedSessions = 750;
 // A booking later than this is listed on stderr with where its time went.
 constexpr double lateReportedMs = 10;
 
-QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, QByteArray method,
-                                 QJsonObject body)
-{
-    HTTPRequest request;
-    request.url = QUrl(base + path);
-    request.method = method;
-    request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                       {QByteArrayLiteral("X-Demo-Token"), token}};
-    if (method != "GET")
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const RunContext context;
-    const HTTPResponse response = co_await curl.data(request, context);
-    co_return QJsonDocument::fromJson(response.body).object();
-}
-
 // Another process writing and flushing 4 MB files in turn until destroyed, on the same disk.
 class DiskLoad
 {
@@ -285,10 +270,10 @@ std::optional<Round> prepareRound(DemoProcess &demo, SessionStore &sessions, Eve
     const QDateTime first = systemClock.now().addMSecs(leadMs);
     for (int i = 0; i < bookingCount; ++i) {
         const QDateTime moment = first.addMSecs(i * spacingMs);
-        const QJsonObject created = QCoro::waitFor(
-            control(demo.base, demo.token, QStringLiteral("/_demo/sessions"), "POST",
-                    {{QStringLiteral("opensAt"), moment.addSecs(-2).toString(Qt::ISODateWithMs)},
-                     {QStringLiteral("capacity"), 16}}));
+        const QJsonObject created = QCoro::waitFor(demo.control(
+            QStringLiteral("/_demo/sessions"), "POST",
+            {{QStringLiteral("opensAt"), moment.addSecs(-2).toString(Qt::ISODateWithMs)},
+             {QStringLiteral("capacity"), 16}}));
         Session session = cachedSession(i, first.addDays(1).toMSecsSinceEpoch());
         session.id = created.value(QStringLiteral("id")).toString();
         round.booked.append(session);
@@ -394,19 +379,7 @@ void BM_BookingMoment(benchmark::State &state)
         load.reset();
         plainLateness.insert(plainLateness.end(), plain.begin(), plain.end());
 
-        const QJsonArray arrivals =
-            QCoro::waitFor(
-                control(demo.base, demo.token, QStringLiteral("/_demo/registrations"), "GET", {}))
-                .value(QStringLiteral("registrations"))
-                .toArray();
-        QHash<QString, QDateTime> arrivedAt;
-        for (const QJsonValue &arrival : arrivals) {
-            const QJsonObject object = arrival.toObject();
-            arrivedAt.insert(
-                object.value(QStringLiteral("eventId")).toString(),
-                QDateTime::fromString(object.value(QStringLiteral("arrivedAt")).toString(),
-                                      Qt::ISODateWithMs));
-        }
+        const QHash<QString, QDateTime> arrivedAt = demo.registrationArrivals();
         for (int i = 0; i < bookingCount; ++i) {
             const auto arrived = arrivedAt.constFind(booked.at(i).id);
             if (arrived == arrivedAt.cend()) {

@@ -58,8 +58,6 @@ namespace {
 
 SystemClock systemClock;
 SystemSleeper systemSleeper;
-// Talks to the demo's control routes directly.
-CurlHTTPService controlCurl;
 // The program's client, through the TLS front.
 CurlHTTPService curl;
 
@@ -72,21 +70,6 @@ QByteArray fixture(const QString &name)
 {
     QFile file(QStringLiteral(ONDREL_TLS_FIXTURES "/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QCoro::Task<QJsonObject> control(QString base, QByteArray token, QString path, QByteArray method,
-                                 QJsonObject body)
-{
-    HTTPRequest request;
-    request.url = QUrl(base + path);
-    request.method = method;
-    request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                       {QByteArrayLiteral("X-Demo-Token"), token}};
-    if (method != "GET")
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const RunContext noContext;
-    const HTTPResponse response = co_await controlCurl.data(request, noContext);
-    co_return QJsonDocument::fromJson(response.body).object();
 }
 
 // Bytes from one socket to another, each no sooner than `delay` after it came and never before
@@ -281,8 +264,8 @@ void BM_BookingOverTls(benchmark::State &state)
         QList<Session> booked;
         for (int i = 0; i < bookingCount; ++i) {
             const QDateTime moment = first.addMSecs(i * spacingMs);
-            const QJsonObject created = QCoro::waitFor(control(
-                demo.base, demo.token, QStringLiteral("/_demo/sessions"), "POST",
+            const QJsonObject created = QCoro::waitFor(demo.control(
+                QStringLiteral("/_demo/sessions"), "POST",
                 {{QStringLiteral("opensAt"), moment.addSecs(-2).toString(Qt::ISODateWithMs)},
                  {QStringLiteral("capacity"), 16}}));
             Session session;
@@ -302,19 +285,7 @@ void BM_BookingOverTls(benchmark::State &state)
         for (QCoro::Task<> &wait : waits)
             QCoro::waitFor(std::move(wait));
 
-        const QJsonArray arrivals =
-            QCoro::waitFor(
-                control(demo.base, demo.token, QStringLiteral("/_demo/registrations"), "GET", {}))
-                .value(QStringLiteral("registrations"))
-                .toArray();
-        QHash<QString, QDateTime> arrivedAt;
-        for (const QJsonValue &arrival : arrivals) {
-            const QJsonObject object = arrival.toObject();
-            arrivedAt.insert(
-                object.value(QStringLiteral("eventId")).toString(),
-                QDateTime::fromString(object.value(QStringLiteral("arrivedAt")).toString(),
-                                      Qt::ISODateWithMs));
-        }
+        const QHash<QString, QDateTime> arrivedAt = demo.registrationArrivals();
         for (int i = 0; i < bookingCount; ++i) {
             const auto arrived = arrivedAt.constFind(booked.at(i).id);
             if (arrived == arrivedAt.cend()) {

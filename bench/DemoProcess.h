@@ -1,5 +1,16 @@
 #pragma once
 
+#include "Platform/RunContext.h"
+#include "Services/Network/CurlHTTPService.h"
+#include "Services/Network/HTTPRequest.h"
+#include "Services/Network/HTTPResponse.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -42,9 +53,45 @@ public:
                            base + QStringLiteral("/updates/appcast.xml"));
     }
 
+    // A request to the service's control interface, on a connection of its own so that it never
+    // shares one with the requests being measured.
+    QCoro::Task<QJsonObject> control(QString path, QByteArray method, QJsonObject body)
+    {
+        HTTPRequest request;
+        request.url = QUrl(base + path);
+        request.method = method;
+        request.headers = {
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+            {QByteArrayLiteral("X-Demo-Token"), token}};
+        if (method != "GET")
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        const RunContext noContext;
+        const HTTPResponse response = co_await m_control.data(request, noContext);
+        co_return QJsonDocument::fromJson(response.body).object();
+    }
+
+    // When each registration reached the service, by session id.
+    QHash<QString, QDateTime> registrationArrivals()
+    {
+        const QJsonArray arrivals =
+            QCoro::waitFor(control(QStringLiteral("/_demo/registrations"), "GET", {}))
+                .value(QStringLiteral("registrations"))
+                .toArray();
+        QHash<QString, QDateTime> arrivedAt;
+        for (const QJsonValue &arrival : arrivals) {
+            const QJsonObject object = arrival.toObject();
+            arrivedAt.insert(
+                object.value(QStringLiteral("eventId")).toString(),
+                QDateTime::fromString(object.value(QStringLiteral("arrivedAt")).toString(),
+                                      Qt::ISODateWithMs));
+        }
+        return arrivedAt;
+    }
+
     QString base;
     QByteArray token;
 
 private:
     QProcess m_process;
+    CurlHTTPService m_control;
 };
