@@ -5,20 +5,14 @@
 // reminders. Three kinds of sync: one in which nothing changed, one in which a tenth of the
 // sessions moved since the sync before, and the first sync after a start, over a store made anew
 // on the same folder.
-#include "Platform/DebugLogService.h"
+#include "MemberSettings.h"
 #include "Platform/IcuDateTime.h"
-#include "Platform/KeychainService.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
-#include "Platform/UserDefaults.h"
 #include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarFolderSyncs.h"
 #include "Services/Sync/StorePhases.h"
-#include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
-#include "Stores/LogStore.h"
 #include "support/InMemoryEventStoreAccess.h"
-#include "support/InMemorySecretStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -98,31 +92,6 @@ QList<Session> bookedOf(const QList<Session> &given)
     return booked;
 }
 
-// What a sync needs besides the calendar folder: the member's settings and the window's state.
-struct Settings
-{
-    explicit Settings(const QTemporaryDir &home)
-        : defaults(home.filePath(QStringLiteral("defaults.json")))
-        , debugLog(home.filePath(QStringLiteral("logs")))
-        , logStore(defaults, debugLog, systemClock)
-        , config(home.filePath(QStringLiteral("config.json")), defaults, keychain, logStore,
-                 systemClock, systemSleeper)
-        , appState(defaults, systemClock)
-    {
-        config.setHomeLocation(clubs.first());
-        config.setGroupCalendarsByLocation(true);
-        config.setReminderLookAheadDays(14);
-    }
-
-    UserDefaults defaults;
-    InMemorySecretStore secrets;
-    KeychainService keychain{secrets};
-    DebugLogService debugLog;
-    LogStore logStore;
-    BotConfigStore config;
-    AppStore appState;
-};
-
 // The two syncs over one calendar folder and its one store, as in the program.
 struct Stores
 {
@@ -138,7 +107,7 @@ struct Stores
 };
 
 // The calendar phase and then the reminder phase of a sync.
-QCoro::Task<> syncBoth(Stores *stores, Settings *settings, QList<Session> given)
+QCoro::Task<> syncBoth(Stores *stores, MemberSettings *settings, QList<Session> given)
 {
     const QList<Session> booked = bookedOf(given);
     const QPointer<BotConfigStore> config = &settings->config;
@@ -157,7 +126,7 @@ struct Block
 };
 
 // Runs a sync of both inside the event loop: the longest gap between the probe's ticks.
-Block longestBlock(Stores &stores, Settings &settings, const QList<Session> &given)
+Block longestBlock(Stores &stores, MemberSettings &settings, const QList<Session> &given)
 {
     QEventLoop loop;
     QTimer probe;
@@ -188,7 +157,8 @@ void BM_LongestBlockInASync(benchmark::State &state)
     const auto kind = Kind(state.range(1));
     QTemporaryDir home;
     const QString root = home.filePath(QStringLiteral("Calendars"));
-    Settings settings(home);
+    MemberSettings settings(home.path(), clubs.first(), systemClock, systemSleeper);
+    settings.config.setReminderLookAheadDays(14);
     const qint64 start = systemClock.now().toMSecsSinceEpoch();
     const QList<Session> given[2] = {sessions(count, start, false), sessions(count, start, true)};
     auto stores = std::make_unique<Stores>(root, settings.defaults);

@@ -1,20 +1,15 @@
 // Undo of a large run: a sync that made 1,000 calendar events in a calendar folder on the disk is
 // undone from the Activity page, as the member does it. Reports the time until the undo is logged
 // and the longest gap between the ticks of a 1 ms timer on the GUI thread meanwhile.
-#include "Platform/DebugLogService.h"
-#include "Platform/KeychainService.h"
+#include "MemberSettings.h"
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
-#include "Platform/UserDefaults.h"
 #include "Services/Booking/BookingMoments.h"
 #include "Services/EventStore/CalendarFolderSyncs.h"
 #include "Services/Sync/StorePhases.h"
-#include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "ViewModels/Logs/LogsSettingsViewModel.h"
 #include "support/InMemoryEventStoreAccess.h"
-#include "support/InMemorySecretStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -56,48 +51,31 @@ QList<Session> bookedSessions(int count, qint64 start)
 
 struct Rig
 {
-    Rig()
-        : defaults(home.filePath(QStringLiteral("defaults.json")))
-        , debugLog(home.filePath(QStringLiteral("logs")))
-        , logStore(defaults, debugLog, systemClock)
-        , config(home.filePath(QStringLiteral("config.json")), defaults, keychain, logStore,
-                 systemClock, systemSleeper)
-        , appState(defaults, systemClock)
-        , folder(home.filePath(QStringLiteral("Calendars")), access, defaults, systemClock)
-    {
-        config.setHomeLocation(QStringLiteral("Nettleholt"));
-        config.setGroupCalendarsByLocation(true);
-    }
-
     QTemporaryDir home;
-    UserDefaults defaults;
-    InMemorySecretStore secrets;
-    KeychainService keychain{secrets};
-    DebugLogService debugLog;
-    LogStore logStore;
-    BotConfigStore config;
-    AppStore appState;
+    MemberSettings settings{home.path(), QStringLiteral("Nettleholt"), systemClock, systemSleeper};
     InMemoryEventStoreAccess access;
-    CalendarFolderSyncs folder;
+    CalendarFolderSyncs folder{home.filePath(QStringLiteral("Calendars")), access,
+                               settings.defaults, systemClock};
     BookingMoments moments{systemClock};
     StorePhases phases{{folder.calendar(), folder.reminders(), moments, systemClock}};
-    LogsSettingsViewModel logs{logStore, folder.calendar(), folder.reminders(), systemClock};
+    LogsSettingsViewModel logs{settings.logStore, folder.calendar(), folder.reminders(),
+                               systemClock};
 };
 
 // A sync's calendar phase over the sessions, logged as a sync entry with its undo data.
 QUuid loggedRun(Rig &rig, const QList<Session> &sessions)
 {
-    const QPointer<BotConfigStore> config = &rig.config;
-    const QPointer<AppStore> appState = &rig.appState;
+    const QPointer<BotConfigStore> config = &rig.settings.config;
+    const QPointer<AppStore> appState = &rig.settings.appState;
     const RunContext context;
     const StorePhases::CalendarPhaseResult result = QCoro::waitFor(
         rig.phases.runCalendarPhase(sessions, sessions, true, gymZone, config, appState, context));
-    const QUuid entry = rig.logStore.begin(LogCategory::sync, QStringLiteral("Sync Now"), QString(),
-                                           std::nullopt, std::nullopt);
+    const QUuid entry = rig.settings.logStore.begin(LogCategory::sync, QStringLiteral("Sync Now"),
+                                                    QString(), std::nullopt, std::nullopt);
     LogUndoPayload payload;
     payload.calendarItemIdsToDelete = result.createdEventIds;
-    rig.logStore.finish(entry, QStringLiteral("Sync Now — Complete"), result.summaryLine, true,
-                        payload);
+    rig.settings.logStore.finish(entry, QStringLiteral("Sync Now — Complete"), result.summaryLine,
+                                 true, payload);
     return entry;
 }
 
@@ -120,7 +98,7 @@ Measured undo(Rig &rig, const QUuid &entry)
         longest = std::max(longest, sinceTick.nsecsElapsed());
         sinceTick.start();
     });
-    const QPointer<BotConfigStore> config = &rig.config;
+    const QPointer<BotConfigStore> config = &rig.settings.config;
     QTimer::singleShot(5, &loop, [&] {
         sinceStart.start();
         QCoro::connect(rig.logs.performRevert(entry, config), &loop, [&loop] { loop.quit(); });
