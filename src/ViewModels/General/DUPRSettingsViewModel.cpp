@@ -55,9 +55,9 @@ bool DUPRSettingsViewModel::canLookUp(const BotConfigStore &config) const
     return !isBlank(config.duprPlayerInput()) && m_status.kind != Status::Kind::working;
 }
 
-QCoro::Task<> DUPRSettingsViewModel::lookUp(BotConfigStore &config)
+QCoro::Task<> DUPRSettingsViewModel::lookUp(QPointer<BotConfigStore> config)
 {
-    const std::optional<QString> id = DUPRId::parse(config.duprPlayerInput());
+    const std::optional<QString> id = DUPRId::parse(config->duprPlayerInput());
     const quint64 ticket = ++m_latestLookUp;
     if (!id) {
         setStatus({Status::Kind::failure, invalidIdText});
@@ -68,10 +68,10 @@ QCoro::Task<> DUPRSettingsViewModel::lookUp(BotConfigStore &config)
     const RunContext context;
     try {
         const KorvelDUPRService::Player player = co_await m_korvel.player(*id, context);
-        if (ticket != m_latestLookUp)
+        if (ticket != m_latestLookUp || !config)
             co_return;
-        config.setDuprPlayerName(player.name);
-        config.applyLookedUpRatings(player.doubles, player.singles, m_clock.now());
+        config->setDuprPlayerName(player.name);
+        config->applyLookedUpRatings(player.doubles, player.singles, m_clock.now());
         setStatus({Status::Kind::success, describe(player)});
     } catch (const std::exception &error) {
         if (Cancellation::isCancellation(std::current_exception()))
@@ -83,7 +83,8 @@ QCoro::Task<> DUPRSettingsViewModel::lookUp(BotConfigStore &config)
 
 void DUPRSettingsViewModel::startLookUp(BotConfigStore &config)
 {
-    m_tasks.start(keepingAlive(shared_from_this(), lookUp(config)), QStringLiteral("DUPR look-up"));
+    const QPointer<BotConfigStore> store = &config;
+    m_tasks.start(keepingAlive(shared_from_this(), lookUp(store)), QStringLiteral("DUPR look-up"));
 }
 
 QString DUPRSettingsViewModel::describe(const KorvelDUPRService::Player &player)

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -48,7 +49,7 @@ public:
 
     // Only the most recently started look-up writes what it found and its outcome, so an older
     // answer arriving late never overwrites a newer one.
-    QCoro::Task<> lookUp(BotConfigStore &config);
+    QCoro::Task<> lookUp(QPointer<BotConfigStore> config);
     // Starts a look-up that keeps this model alive until it ends.
     void startLookUp(BotConfigStore &config);
 
