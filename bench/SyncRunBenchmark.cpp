@@ -33,6 +33,7 @@
 #include "Views/BookingFlow/ConflictPickerAlertService.h"
 #include "support/InMemorySecretStore.h"
 #include "support/SharedLogHome.h"
+#include "support/WiredSyncParts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -258,10 +259,10 @@ struct SyncRig
     {
         access.request(EntityType::event);
         access.request(EntityType::reminder);
-        engine = std::make_unique<SyncService>(SyncService::Collaborators{
-            velocour, calendar, reminders, sessions, catalogs,
-            KorvelDUPRService(http, QUrl(base + QStringLiteral("/api/dupr"))), logStore, window,
-            alert, picker, sleeper, debugLog, keychain, defaults, clock, systemRandom});
+        const KorvelDUPRService korvel(http, QUrl(base + QStringLiteral("/api/dupr")));
+        engine = std::make_unique<SyncService>(
+            parts.forEngine(), SyncService::Collaborators{korvel, logStore, window, alert, debugLog,
+                                                          defaults, clock, systemRandom});
         const QList<Club> clubs = DemoSchedule::demoClubs();
         config.setVelocourEmail(QStringLiteral("demo@example.com"));
         config.setVelocourPassword(QStringLiteral("pickle-demo"));
@@ -304,6 +305,8 @@ struct SyncRig
     NoAlert alert;
     ConflictPickerAlertService picker;
     TaskSleepService sleeper{clock, systemSleeper};
+    WiredSyncParts parts{{velocour, calendar, reminders, sessions, catalogs, logStore, window,
+                          picker, sleeper, debugLog, keychain, defaults, clock, systemRandom}};
     std::unique_ptr<SyncService> engine;
 
     bool holdsValidSignIn()
@@ -382,8 +385,7 @@ void BM_ElevenClubFetch(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth =
-        QCoro::waitFor(rig.engine->clubSignIn().validAuth(&rig.config, context));
+    const VelocourAuth auth = QCoro::waitFor(rig.parts.signIn.validAuth(&rig.config, context));
     double wall = 0;
     double cpu = 0;
     double system = 0;
@@ -399,7 +401,7 @@ void BM_ElevenClubFetch(benchmark::State &state)
         elapsed.start();
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
-        benchmark::DoNotOptimize(QCoro::waitFor(rig.engine->sessionFetch().fetchAndMergeSessions(
+        benchmark::DoNotOptimize(QCoro::waitFor(rig.parts.sessionFetch.fetchAndMergeSessions(
             auth, &rig.config, &rig.appState, [](const QString &) {}, context)));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -456,8 +458,7 @@ void BM_RegistrationDetails(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth =
-        QCoro::waitFor(rig.engine->clubSignIn().validAuth(&rig.config, context));
+    const VelocourAuth auth = QCoro::waitFor(rig.parts.signIn.validAuth(&rig.config, context));
     const Club home = DemoSchedule::demoClubs().first();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<Session> sessions = QCoro::waitFor(rig.velocour.fetchSchedule(

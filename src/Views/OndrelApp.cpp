@@ -30,6 +30,7 @@
 #include "Views/MessageBoxAlertService.h"
 #include "Views/PanelPlacement.h"
 #include "Views/Settings/SettingsPages.h"
+#include "Views/SyncEngineParts.h"
 #include "Views/TrayAvailabilityWatcher.h"
 
 #include <QAction>
@@ -60,24 +61,19 @@ void OndrelApp::buildServices()
     m_alert = std::make_unique<MessageBoxAlertService>();
     m_conflictPicker = std::make_unique<ConflictPickerAlertService>();
     m_sleeper = std::make_unique<TaskSleepService>(services.clock, services.sleeper);
-    m_syncEngine = std::make_unique<SyncService>(SyncService::Collaborators{
-        .velocourService = services.velocour,
-        .calendarSyncService = m_calendarFolder->calendar(),
-        .reminderSyncService = m_calendarFolder->reminders(),
-        .sessionCache = services.sessionCache,
-        .scheduleCache = services.scheduleCache,
+    m_syncParts = std::make_unique<SyncEngineParts>(services, *m_calendarFolder, *m_conflictPicker,
+                                                    *m_sleeper);
+    const SyncService::Collaborators engineCollaborators{
         .korvelService = services.korvel,
         .logStore = services.logStore,
         .settingsWindow = services.settingsWindow,
         .alertPresenter = *m_alert,
-        .conflictPicker = *m_conflictPicker,
-        .sleeper = *m_sleeper,
         .debugLog = DebugLogService::shared(),
-        .keychain = services.keychain,
         .defaults = services.defaults,
         .clock = services.clock,
         .random = services.random,
-    });
+    };
+    m_syncEngine = std::make_unique<SyncService>(m_syncParts->forEngine(), engineCollaborators);
 }
 
 SettingsPages::Collaborators OndrelApp::pageCollaborators()

@@ -28,6 +28,7 @@ class MessageBoxAlertService;
 class QAction;
 class QWidget;
 class SingleInstance;
+class SyncEngineParts;
 class SyncService;
 class TaskSleepService;
 class TrayAvailabilityWatcher;
@@ -87,6 +88,8 @@ private:
     std::unique_ptr<MessageBoxAlertService> m_alert;
     std::unique_ptr<ConflictPickerAlertService> m_conflictPicker;
     std::unique_ptr<TaskSleepService> m_sleeper;
+    // Before the engine that runs through them, so they go after it.
+    std::unique_ptr<SyncEngineParts> m_syncParts;
     std::unique_ptr<SyncService> m_syncEngine;
     std::unique_ptr<AppStore> m_appState;
     MessageBoxUpdatePrompt m_updatePrompt;

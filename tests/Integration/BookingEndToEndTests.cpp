@@ -32,6 +32,7 @@
 #include "support/InstantSleeper.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
+#include "support/WiredSyncParts.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -112,10 +113,14 @@ protected:
         qputenv("ONDREL_RELAY_URL", demo.baseUrl().toString().toUtf8());
         velocour = std::make_unique<VelocourService>(http, attributes, gate, debugLog, keychain,
                                                      defaults, clock);
-        engine = std::make_unique<SyncService>(SyncService::Collaborators{
-            *velocour, calendar, reminders, sessions, catalogs,
-            KorvelDUPRService(http, QUrl(demo.baseUrl().toString() + QStringLiteral("/api/dupr"))),
-            logStore, window, alert, picker, sleeper, debugLog, keychain, defaults, clock, random});
+        parts = std::make_unique<WiredSyncParts>(WiredSyncParts::Collaborators{
+            *velocour, calendar, reminders, sessions, catalogs, logStore, window, picker, sleeper,
+            debugLog, keychain, defaults, clock, random});
+        const KorvelDUPRService korvel(
+            http, QUrl(demo.baseUrl().toString() + QStringLiteral("/api/dupr")));
+        engine = std::make_unique<SyncService>(
+            parts->forEngine(), SyncService::Collaborators{korvel, logStore, window, alert,
+                                                           debugLog, defaults, clock, random});
         config.setVelocourEmail(QStringLiteral("demo@example.com"));
         config.setVelocourPassword(QStringLiteral("pickle-demo"));
         config.setDuprDoubles(QStringLiteral("3.25"));
@@ -124,7 +129,7 @@ protected:
     void TearDown() override
     {
         QDeadlineTimer deadline(5000);
-        while ((engine->backgroundTasks() > 0 || engine->bookingExecutor().backgroundTasks() > 0) &&
+        while ((engine->backgroundTasks() > 0 || parts->booking.backgroundTasks() > 0) &&
                !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         qunsetenv("ONDREL_RELAY_URL");
@@ -245,6 +250,7 @@ protected:
     FastForwardSleeper fastForward{clock};
     TaskSleepService sleeper{clock, fastForward};
     FirstDraw random;
+    std::unique_ptr<WiredSyncParts> parts;
     std::unique_ptr<SyncService> engine;
     CancellationToken token;
 };

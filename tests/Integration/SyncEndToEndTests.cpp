@@ -28,6 +28,7 @@
 #include "support/InstantSleeper.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
+#include "support/WiredSyncParts.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -101,10 +102,14 @@ protected:
         access.request(EntityType::reminder);
         velocour = std::make_unique<VelocourService>(http, attributes, gate, debugLog, keychain,
                                                      defaults, clock);
-        engine = std::make_unique<SyncService>(SyncService::Collaborators{
-            *velocour, calendar, reminders, sessions, catalogs,
-            KorvelDUPRService(http, QUrl(demo.baseUrl().toString() + QStringLiteral("/api/dupr"))),
-            logStore, window, alert, picker, sleeper, debugLog, keychain, defaults, clock, random});
+        parts = std::make_unique<WiredSyncParts>(WiredSyncParts::Collaborators{
+            *velocour, calendar, reminders, sessions, catalogs, logStore, window, picker, sleeper,
+            debugLog, keychain, defaults, clock, random});
+        const KorvelDUPRService korvel(
+            http, QUrl(demo.baseUrl().toString() + QStringLiteral("/api/dupr")));
+        engine = std::make_unique<SyncService>(
+            parts->forEngine(), SyncService::Collaborators{korvel, logStore, window, alert,
+                                                           debugLog, defaults, clock, random});
         config.setVelocourEmail(QStringLiteral("demo@example.com"));
         config.setVelocourPassword(QStringLiteral("pickle-demo"));
     }
@@ -194,6 +199,7 @@ protected:
     InstantSleeper instant{&clock};
     TaskSleepService sleeper{clock, instant};
     FirstDraw random;
+    std::unique_ptr<WiredSyncParts> parts;
     std::unique_ptr<SyncService> engine;
     CancellationToken token;
 };

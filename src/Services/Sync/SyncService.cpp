@@ -35,7 +35,7 @@ QString boolText(bool value)
 
 } // namespace
 
-SyncService::SyncService(Collaborators collaborators, QObject *parent)
+SyncService::SyncService(Parts parts, Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_korvelService(collaborators.korvelService)
     , m_logStore(collaborators.logStore)
@@ -45,20 +45,11 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
     , m_defaults(collaborators.defaults)
     , m_clock(collaborators.clock)
     , m_random(collaborators.random)
-    , m_bookingExecutor(collaborators.velocourService, collaborators.sessionCache,
-                        collaborators.reminderSyncService, m_logStore, collaborators.sleeper,
-                        collaborators.keychain, m_defaults, m_clock, m_debugLog)
-    , m_signIn({collaborators.velocourService, m_logStore, m_settingsWindow, m_clock})
-    , m_sessionFetch({collaborators.velocourService, m_bookingExecutor, collaborators.sessionCache,
-                      collaborators.scheduleCache, m_clock})
-    , m_storePhases({collaborators.calendarSyncService, collaborators.reminderSyncService,
-                     m_bookingExecutor.moments(), m_clock})
-    , m_bookNow({m_signIn, m_sessionFetch, m_bookingExecutor, collaborators.sessionCache,
-                 collaborators.reminderSyncService, collaborators.conflictPicker, m_logStore,
-                 m_settingsWindow, m_clock})
-    , m_bookMissed({m_signIn, m_sessionFetch, m_bookingExecutor, collaborators.sessionCache,
-                    collaborators.reminderSyncService, m_logStore, m_settingsWindow,
-                    collaborators.sleeper, m_clock, m_random})
+    , m_signIn(parts.signIn)
+    , m_sessionFetch(parts.sessionFetch)
+    , m_storePhases(parts.storePhases)
+    , m_bookNow(parts.bookNow)
+    , m_bookMissed(parts.bookMissed)
     , m_background([this](const QString &what, const QString &error) {
         m_debugLog.log(DebugLogService::Level::error, runCategory,
                        what + QStringLiteral(" ended with an error: ") + error);

@@ -2,7 +2,6 @@
 
 #include "Platform/OwnedTasks.h"
 #include "Platform/RunContext.h"
-#include "Services/Booking/BookingService.h"
 #include "Services/EventStore/SyncDetail.h"
 #include "Services/Network/KorvelDUPRService.h"
 #include "Services/Sync/BookMissedRun.h"
@@ -26,46 +25,41 @@
 class AlertService;
 class AppStore;
 class BotConfigStore;
-class CalendarSyncService;
 class Clock;
-class ConflictPickerService;
 class DebugLogService;
-class KeychainService;
 class LogStore;
 class RandomSource;
-class ReminderSyncService;
-class SessionCatalogCacheStore;
-class SessionStore;
 class SettingsWindowService;
-class SleepService;
 class UserDefaults;
 
 // The engine of every run that talks to the club service: it starts and owns the sync, Book Now
 // and Book Missed runs, and takes one sync from its start through its phases to its activity
-// entry. The booking runs, the sign-in, the fetch and the store phases are its parts, wired here
-// from its collaborators. Main thread only; every awaited step comes back to the main thread before
-// the stores are touched again. The engine keeps no run state of its own besides the run tasks it
-// owns.
+// entry. The booking runs, the sign-in, the fetch and the store phases are its parts, handed to it
+// ready-made. Main thread only; every awaited step comes back to the main thread before the stores
+// are touched again. The engine keeps no run state of its own besides the run tasks it owns.
 class SyncService : public QObject
 {
     Q_OBJECT
 public:
+    // The parts whose runs the engine starts. Whoever builds the engine owns and wires them, and
+    // keeps them alive until the engine is gone.
+    struct Parts
+    {
+        ClubSignIn &signIn;
+        SessionFetch &sessionFetch;
+        StorePhases &storePhases;
+        BookNowRun &bookNow;
+        BookMissedRun &bookMissed;
+    };
+
+    // What the engine reads and reports through itself.
     struct Collaborators
     {
-        VelocourService &velocourService;
-        CalendarSyncService &calendarSyncService;
-        ReminderSyncService &reminderSyncService;
-        SessionStore &sessionCache;
-        SessionCatalogCacheStore &scheduleCache;
         KorvelDUPRService korvelService;
         LogStore &logStore;
         SettingsWindowService &settingsWindow;
         AlertService &alertPresenter;
-        ConflictPickerService &conflictPicker;
-        SleepService &sleeper;
         DebugLogService &debugLog;
-        // Where the engine reads the platform: the stored login, the preferences, time and chance.
-        KeychainService &keychain;
         UserDefaults &defaults;
         const Clock &clock;
         RandomSource &random;
@@ -73,12 +67,8 @@ public:
 
     static inline const QString runCategory = QStringLiteral("run");
 
-    explicit SyncService(Collaborators collaborators, QObject *parent = nullptr);
+    SyncService(Parts parts, Collaborators collaborators, QObject *parent = nullptr);
     ~SyncService() override;
-
-    BookingService &bookingExecutor() { return m_bookingExecutor; }
-    ClubSignIn &clubSignIn() { return m_signIn; }
-    SessionFetch &sessionFetch() { return m_sessionFetch; }
 
     // kind + "#" + four upper-case hexadecimal digits of a random number below 65,536.
     QString makeRunId(const QString &kind) const;
@@ -160,12 +150,11 @@ private:
     UserDefaults &m_defaults;
     const Clock &m_clock;
     RandomSource &m_random;
-    BookingService m_bookingExecutor;
-    ClubSignIn m_signIn;
-    SessionFetch m_sessionFetch;
-    StorePhases m_storePhases;
-    BookNowRun m_bookNow;
-    BookMissedRun m_bookMissed;
+    ClubSignIn &m_signIn;
+    SessionFetch &m_sessionFetch;
+    StorePhases &m_storePhases;
+    BookNowRun &m_bookNow;
+    BookMissedRun &m_bookMissed;
 
     std::vector<QCoro::Task<>> m_runs;
     OwnedTasks m_background;

@@ -26,7 +26,7 @@ protected:
         club.schedule = {evening(QStringLiteral("open"), wanted, 10)};
     }
 
-    BookingService &executor() { return engine.bookingExecutor(); }
+    BookingService &executor() { return parts.booking; }
 
     VelocourAuth signIn()
     {

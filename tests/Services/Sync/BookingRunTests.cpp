@@ -265,10 +265,13 @@ class BookNowInterruptedTest : public BookNowConflictTest,
 protected:
     GateSleeper gate;
     TaskSleepService heldSleep{clock, gate};
+    WiredSyncParts heldParts{{velocour, calendar, reminders, sessions, catalogs, logStore,
+                              settingsWindow, picker, heldSleep, debugLog, keychain, defaults,
+                              clock, random}};
     SyncService heldEngine{
-        {velocour, calendar, reminders, sessions, catalogs,
-         KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
-         settingsWindow, alert, picker, heldSleep, debugLog, keychain, defaults, clock, random}};
+        heldParts.forEngine(),
+        {KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
+         settingsWindow, alert, debugLog, defaults, clock, random}};
 };
 
 TEST_P(BookNowInterruptedTest, TheEntryStillReportsTheSessionAlreadyBooked)

@@ -20,6 +20,7 @@
 #include "Stores/SessionStore.h"
 #include "support/InMemoryEventStore.h"
 #include "support/InstantSleeper.h"
+#include "support/WiredSyncParts.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -75,7 +76,7 @@ protected:
     void TearDown() override
     {
         QDeadlineTimer deadline(5000);
-        while ((engine.backgroundTasks() > 0 || engine.bookingExecutor().backgroundTasks() > 0) &&
+        while ((engine.backgroundTasks() > 0 || parts.booking.backgroundTasks() > 0) &&
                !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -126,9 +127,12 @@ protected:
     InstantSleeper sleeper{&clock};
     TaskSleepService sleepService{clock, sleeper};
     FixedRandom random;
+    WiredSyncParts parts{{velocour, calendar, reminders, sessions, catalogs, logStore,
+                          settingsWindow, picker, sleepService, debugLog, keychain, defaults, clock,
+                          random}};
     SyncService engine{
-        {velocour, calendar, reminders, sessions, catalogs,
-         KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
-         settingsWindow, alert, picker, sleepService, debugLog, keychain, defaults, clock, random}};
+        parts.forEngine(),
+        {KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
+         settingsWindow, alert, debugLog, defaults, clock, random}};
     CancellationToken token;
 };

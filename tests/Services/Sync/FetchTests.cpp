@@ -9,11 +9,11 @@ namespace {
 const QString wanted = QStringLiteral("Open Play 3.0-4.0");
 const QString tooLow = QStringLiteral("Open Play 2.0-2.5");
 
-QCoro::Task<SessionFetch::FetchedSessions> fetchOrThrow(SyncService *engine, VelocourAuth auth,
+QCoro::Task<SessionFetch::FetchedSessions> fetchOrThrow(SessionFetch *fetch, VelocourAuth auth,
                                                         BotConfigStore *config, AppStore *appState,
                                                         RunContext context, QStringList *steps)
 {
-    co_return co_await engine->sessionFetch().fetchAndMergeSessions(
+    co_return co_await fetch->fetchAndMergeSessions(
         auth, config, appState, [steps](const QString &step) { steps->append(step); }, context);
 }
 
@@ -39,7 +39,8 @@ class FetchTest : public EngineFixture
 protected:
     SessionFetch::FetchedSessions fetch()
     {
-        return QCoro::waitFor(fetchOrThrow(&engine, auth, &config, &appState, context, &steps));
+        return QCoro::waitFor(
+            fetchOrThrow(&parts.sessionFetch, auth, &config, &appState, context, &steps));
     }
 
     // Other clubs of the table in three zones, none of them the home club.
@@ -136,7 +137,7 @@ TEST_F(FetchTest, CapacityLookupRecordsDetailsFailuresAndSkips)
     club.fail(QStringLiteral("/t2/registration"), URLError::timedOut());
 
     const auto lookup =
-        QCoro::waitFor(engine.sessionFetch().fetchCapacityDetails(targets, auth, RunContext{}));
+        QCoro::waitFor(parts.sessionFetch.fetchCapacityDetails(targets, auth, RunContext{}));
 
     EXPECT_EQ(lookup.details.keys(), (QStringList{QStringLiteral("t0"), QStringLiteral("t1")}));
     EXPECT_EQ(lookup.details[QStringLiteral("t1")].totalSpots, 16);
@@ -154,8 +155,7 @@ TEST_F(FetchTest, SizesAreDerivedFromTheRegisteredCountWhenPositive)
                                            {QStringLiteral("b"), Detail{0, std::nullopt, {}}},
                                            {QStringLiteral("c"), Detail{std::nullopt, 4, {}}}};
 
-    const auto sizes =
-        QCoro::waitFor(engine.sessionFetch().deriveSizes(details, auth, RunContext{}));
+    const auto sizes = QCoro::waitFor(parts.sessionFetch.deriveSizes(details, auth, RunContext{}));
 
     EXPECT_EQ(sizes, (QMap<QString, int>{{QStringLiteral("a"), 12}}));
     EXPECT_EQ(club.requestsTo(QStringLiteral("/events/")).size(), 2) << "c has no spots left";
@@ -207,8 +207,8 @@ TEST_F(FetchTest, AFailedHomeScheduleFailsTheFetch)
     club.fail(QStringLiteral("/schedules/classes"), FakeClubService::json(500, {}));
     const SessionFetch::StepReporter ignore = [](const QString &) {};
     const std::exception_ptr failure =
-        QCoro::waitFor(failureOf(engine.sessionFetch().fetchAndMergeSessions(
-                           auth, &config, &appState, ignore, context)))
+        QCoro::waitFor(failureOf(parts.sessionFetch.fetchAndMergeSessions(auth, &config, &appState,
+                                                                          ignore, context)))
             .error;
     ASSERT_TRUE(failure);
     EXPECT_EQ(RunErrorText::describe(failure),

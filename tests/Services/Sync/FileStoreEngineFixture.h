@@ -22,16 +22,20 @@ protected:
             : access(at.defaults, at.root)
             , folder(at.root, access, at.defaults, at.clock)
             , sessions(at.home.filePath(QStringLiteral("sessions.json")), at.defaults, at.clock)
+            , parts({at.velocour, folder.calendar(), folder.reminders(), sessions, at.catalogs,
+                     at.logStore, at.settingsWindow, at.picker, at.sleepService, at.debugLog,
+                     at.keychain, at.defaults, at.clock, at.random})
             , engine(
-                  {at.velocour, folder.calendar(), folder.reminders(), sessions, at.catalogs,
-                   KorvelDUPRService(at.club, QUrl(QStringLiteral("http://rating.test/api/dupr"))),
-                   at.logStore, at.settingsWindow, at.alert, at.picker, at.sleepService,
-                   at.debugLog, at.keychain, at.defaults, at.clock, at.random})
+                  parts.forEngine(),
+                  {KorvelDUPRService(at.club, QUrl(QStringLiteral("http://rating.test/api/dupr"))),
+                   at.logStore, at.settingsWindow, at.alert, at.debugLog, at.defaults, at.clock,
+                   at.random})
         {}
 
         FileEventStoreAccess access;
         CalendarFolderSyncs folder;
         SessionStore sessions;
+        WiredSyncParts parts;
         SyncService engine;
     };
 
@@ -63,9 +67,8 @@ protected:
     void settle()
     {
         QDeadlineTimer deadline(60'000);
-        while (
-            (engine().backgroundTasks() > 0 || engine().bookingExecutor().backgroundTasks() > 0) &&
-            !deadline.hasExpired())
+        while ((engine().backgroundTasks() > 0 || launch->parts.booking.backgroundTasks() > 0) &&
+               !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 

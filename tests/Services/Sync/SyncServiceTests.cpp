@@ -77,11 +77,11 @@ TEST(SyncService, TitlesNameTheTriggerAndBothSides)
 
 TEST_F(EngineFixture, TheBookingExecutorSharesTheEnginesCollaborators)
 {
-    EXPECT_EQ(&engine.bookingExecutor().velocourService(), &velocour);
-    EXPECT_EQ(&engine.bookingExecutor().reminderSyncService(), &reminders);
-    EXPECT_EQ(&engine.bookingExecutor().logStore(), &logStore);
-    EXPECT_EQ(&engine.bookingExecutor().sessionCache(), &sessions);
-    EXPECT_EQ(&engine.bookingExecutor().sleeper(), &sleepService);
+    EXPECT_EQ(&parts.booking.velocourService(), &velocour);
+    EXPECT_EQ(&parts.booking.reminderSyncService(), &reminders);
+    EXPECT_EQ(&parts.booking.logStore(), &logStore);
+    EXPECT_EQ(&parts.booking.sessionCache(), &sessions);
+    EXPECT_EQ(&parts.booking.sleeper(), &sleepService);
 }
 
 struct WordingCase
@@ -249,8 +249,7 @@ TEST_P(HomeClub, IsKeptTakenOrMissing)
 
     const VelocourAuth auth{QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("p"),
                             QStringLiteral("m")};
-    EXPECT_EQ(QCoro::waitFor(engine.clubSignIn().resolveHomeClub(auth, &config, RunContext{})),
-              c.result);
+    EXPECT_EQ(QCoro::waitFor(parts.signIn.resolveHomeClub(auth, &config, RunContext{})), c.result);
     EXPECT_EQ(logStore.entries().size(), c.entries);
     if (c.saved) {
         EXPECT_EQ(config.homeClubId(), homeClub.id);
@@ -280,7 +279,7 @@ class ReservationRetry : public EngineFixture
 protected:
     std::optional<QList<Session>> fetch()
     {
-        return QCoro::waitFor(valueOf(engine.bookingExecutor().fetchReservationsWithRetry(
+        return QCoro::waitFor(valueOf(parts.booking.fetchReservationsWithRetry(
             auth, &config, homeClub.timezone, clock.now(), clock.now().addDays(30), RunContext{})));
     }
 
