@@ -25,7 +25,7 @@
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
+#include "Stores/BotConfigValues.h"
 #include "Stores/LogStore.h"
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
@@ -340,7 +340,8 @@ void BM_WholeSync(benchmark::State &state)
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
         QCoro::waitFor(rig.engine->performSync(
-            &rig.appState, &rig.config, true, true, SyncTrigger::syncNow,
+            &rig.appState, &rig.config, BotConfigValues::of(rig.config), true, true,
+            SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -382,8 +383,8 @@ void BM_ElevenClubFetch(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth =
-        QCoro::waitFor(rig.engine->clubSignIn().validAuth(&rig.config, context));
+    const VelocourAuth auth = QCoro::waitFor(
+        rig.engine->clubSignIn().validAuth(BotConfigValues::of(rig.config), context));
     double wall = 0;
     double cpu = 0;
     double system = 0;
@@ -400,7 +401,8 @@ void BM_ElevenClubFetch(benchmark::State &state)
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
         benchmark::DoNotOptimize(QCoro::waitFor(rig.engine->sessionFetch().fetchAndMergeSessions(
-            auth, &rig.config, &rig.appState, [](const QString &) {}, context)));
+            auth, BotConfigValues::of(rig.config), &rig.appState, [](const QString &) {},
+            context)));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         wall += seconds;
@@ -456,8 +458,8 @@ void BM_RegistrationDetails(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth =
-        QCoro::waitFor(rig.engine->clubSignIn().validAuth(&rig.config, context));
+    const VelocourAuth auth = QCoro::waitFor(
+        rig.engine->clubSignIn().validAuth(BotConfigValues::of(rig.config), context));
     const Club home = DemoSchedule::demoClubs().first();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<Session> sessions = QCoro::waitFor(rig.velocour.fetchSchedule(
@@ -553,8 +555,8 @@ void BM_FilterSessions(benchmark::State &state)
         sessions.append(session);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            SessionFilterService::filterSessions(sessions, config, clock.now()));
+        benchmark::DoNotOptimize(SessionFilterService::filterSessions(
+            sessions, *BotConfigValues::of(config), clock.now()));
     state.counters["perSession"] =
         benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

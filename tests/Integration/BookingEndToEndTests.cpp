@@ -203,7 +203,7 @@ protected:
     const LogEntry &bookMissed(const QStringList &selected, const QStringList &waitFor)
     {
         QCoro::waitFor(engine->performBookMissed(
-            &appState, &config, selected, waitFor,
+            &appState, &config, BotConfigValues::of(config), selected, waitFor,
             RunContext{QStringLiteral("bookmissed#0000"), RequestLane::foreground, {}}));
         return logStore.entries().first();
     }

@@ -117,7 +117,7 @@ protected:
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine->performSync(
-            &appState, &config, true, true, SyncTrigger::syncNow,
+            &appState, &config, BotConfigValues::of(config), true, true, SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
         return logStore.entries().first();
     }

@@ -316,7 +316,7 @@ protected:
     {
         appState.setHasMissedSessions(true);
         QCoro::waitFor(engine.performBookMissed(
-            &appState, &config, selected, waitFor,
+            &appState, &config, BotConfigValues::of(config), selected, waitFor,
             RunContext{QStringLiteral("bookmissed#0001"), RequestLane::foreground, token}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return engine.backgroundTasks() == 0; }, 2000));
     }

@@ -94,7 +94,7 @@ protected:
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine.performSync(
-            &appState, &config, syncCalendar, syncReminders, trigger,
+            &appState, &config, BotConfigValues::of(config), syncCalendar, syncReminders, trigger,
             RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 

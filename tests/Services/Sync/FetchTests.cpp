@@ -13,8 +13,9 @@ QCoro::Task<SessionFetch::FetchedSessions> fetchOrThrow(SyncService *engine, Vel
                                                         BotConfigStore *config, AppStore *appState,
                                                         RunContext context, QStringList *steps)
 {
+    const RunSettings settings = BotConfigValues::of(*config);
     co_return co_await engine->sessionFetch().fetchAndMergeSessions(
-        auth, config, appState, [steps](const QString &step) { steps->append(step); }, context);
+        auth, settings, appState, [steps](const QString &step) { steps->append(step); }, context);
 }
 
 // A task's result type cannot be an exception pointer itself.
@@ -208,7 +209,7 @@ TEST_F(FetchTest, AFailedHomeScheduleFailsTheFetch)
     const SessionFetch::StepReporter ignore = [](const QString &) {};
     const std::exception_ptr failure =
         QCoro::waitFor(failureOf(engine.sessionFetch().fetchAndMergeSessions(
-                           auth, &config, &appState, ignore, context)))
+                           auth, BotConfigValues::of(config), &appState, ignore, context)))
             .error;
     ASSERT_TRUE(failure);
     EXPECT_EQ(RunErrorText::describe(failure),

@@ -86,7 +86,7 @@ protected:
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine().performSync(
-            &appState, &config, true, true, SyncTrigger::syncNow,
+            &appState, &config, BotConfigValues::of(config), true, true, SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 
