@@ -476,9 +476,9 @@ private:
 
     // One setting: where its value is held, its key, its default, its coding in the settings file
     // (none for a setting kept in the secret store or for this run only), its change signal and
-    // its rules. The default is
-    // made afresh at each use, so a restored priority list never shares rows with an earlier one.
-    // A row joins its store's table as it is made, so the table follows the declaration order.
+    // its rules. The default is made afresh at each use, so a restored priority list never shares
+    // rows with an earlier one. A row joins its store's table as it is made, so the table follows
+    // the declaration order.
     template<typename T>
     class Setting : public SettingRow
     {
