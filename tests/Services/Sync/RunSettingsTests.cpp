@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -28,6 +29,8 @@ struct MidRunCase
     std::function<void(BotConfigStore &)> change;
     QStringList booked;
     qsizetype reminders;
+
+    friend void PrintTo(const MidRunCase &midRun, std::ostream *out) { *out << midRun.name; }
 };
 
 class MidRunChange : public EngineFixture, public testing::WithParamInterface<MidRunCase>
@@ -107,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](BotConfigStore &config) { config.setDuprDoubles(QStringLiteral("2.0")); },
                    {},
                    1},
-        MidRunCase{"SyncKeepsTheStartPriorities",
+        MidRunCase{"SyncRemindsWithinTheStartLookAhead",
                    RunKind::sync,
-                   [](BotConfigStore &config) { config.setPriorityItems({}); },
+                   [](BotConfigStore &config) { config.setReminderLookAheadDays(7); },
                    {},
                    1},
         MidRunCase{"BookNowKeepsTheStartThreshold",
