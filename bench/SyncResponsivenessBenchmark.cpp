@@ -110,7 +110,7 @@ struct Stores
 QCoro::Task<> syncBoth(Stores *stores, MemberSettings *settings, QList<Session> given)
 {
     const QList<Session> booked = bookedOf(given);
-    const QPointer<BotConfigStore> config = &settings->config;
+    const RunSettings config = BotConfigValues::of(settings->config);
     const QPointer<AppStore> appState = &settings->appState;
     const RunContext context;
     co_await stores->phases.runCalendarPhase(given, booked, true, gymZone, config, appState,

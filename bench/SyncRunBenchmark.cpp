@@ -22,10 +22,11 @@
 #include "Services/Sync/AlertService.h"
 #include "Services/Sync/SessionFilterService.h"
 #include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SyncEngineParts.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
+#include "Stores/BotConfigValues.h"
 #include "Stores/LogStore.h"
 #include "Stores/SessionAttributeStore.h"
 #include "Stores/SessionCatalogCacheStore.h"
@@ -33,7 +34,6 @@
 #include "Views/BookingFlow/ConflictPickerAlertService.h"
 #include "support/InMemorySecretStore.h"
 #include "support/SharedLogHome.h"
-#include "support/WiredSyncParts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -305,8 +305,8 @@ struct SyncRig
     NoAlert alert;
     ConflictPickerAlertService picker;
     TaskSleepService sleeper{clock, systemSleeper};
-    WiredSyncParts parts{{velocour, calendar, reminders, sessions, catalogs, logStore, window,
-                          picker, sleeper, debugLog, keychain, defaults, clock, systemRandom}};
+    SyncEngineParts parts{{velocour, calendar, reminders, sessions, catalogs, logStore, window,
+                           picker, sleeper, debugLog, keychain, defaults, clock, systemRandom}};
     std::unique_ptr<SyncService> engine;
 
     bool holdsValidSignIn()
@@ -343,7 +343,8 @@ void BM_WholeSync(benchmark::State &state)
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
         QCoro::waitFor(rig.engine->performSync(
-            &rig.appState, &rig.config, true, true, SyncTrigger::syncNow,
+            &rig.appState, &rig.config, BotConfigValues::of(rig.config), true, true,
+            SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -385,7 +386,8 @@ void BM_ElevenClubFetch(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth = QCoro::waitFor(rig.parts.signIn.validAuth(&rig.config, context));
+    const VelocourAuth auth =
+        QCoro::waitFor(rig.parts.signIn.validAuth(BotConfigValues::of(rig.config), context));
     double wall = 0;
     double cpu = 0;
     double system = 0;
@@ -402,7 +404,8 @@ void BM_ElevenClubFetch(benchmark::State &state)
         const double cpuBefore = cpuSeconds();
         const double systemBefore = systemSeconds();
         benchmark::DoNotOptimize(QCoro::waitFor(rig.parts.sessionFetch.fetchAndMergeSessions(
-            auth, &rig.config, &rig.appState, [](const QString &) {}, context)));
+            auth, BotConfigValues::of(rig.config), &rig.appState, [](const QString &) {},
+            context)));
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         wall += seconds;
@@ -458,7 +461,8 @@ void BM_RegistrationDetails(benchmark::State &state)
     SyncRig rig(demo.base);
     const RunContext context{QStringLiteral("sync#0000"), RequestLane::foreground,
                              CancellationToken()};
-    const VelocourAuth auth = QCoro::waitFor(rig.parts.signIn.validAuth(&rig.config, context));
+    const VelocourAuth auth =
+        QCoro::waitFor(rig.parts.signIn.validAuth(BotConfigValues::of(rig.config), context));
     const Club home = DemoSchedule::demoClubs().first();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<Session> sessions = QCoro::waitFor(rig.velocour.fetchSchedule(
@@ -554,8 +558,8 @@ void BM_FilterSessions(benchmark::State &state)
         sessions.append(session);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            SessionFilterService::filterSessions(sessions, config, clock.now()));
+        benchmark::DoNotOptimize(SessionFilterService::filterSessions(
+            sessions, *BotConfigValues::of(config), clock.now()));
     state.counters["perSession"] =
         benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

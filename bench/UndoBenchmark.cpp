@@ -65,7 +65,7 @@ struct Rig
 // A sync's calendar phase over the sessions, logged as a sync entry with its undo data.
 QUuid loggedRun(Rig &rig, const QList<Session> &sessions)
 {
-    const QPointer<BotConfigStore> config = &rig.settings.config;
+    const RunSettings config = BotConfigValues::of(rig.settings.config);
     const QPointer<AppStore> appState = &rig.settings.appState;
     const RunContext context;
     const StorePhases::CalendarPhaseResult result = QCoro::waitFor(

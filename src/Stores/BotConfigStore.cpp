@@ -78,11 +78,27 @@ void BotConfigStore::forgetPlayerName()
     setDuprPlayerName(QString());
 }
 
-std::optional<QString> BotConfigStore::syncedDUPRId() const
+std::optional<QString> BotConfigStore::syncedDUPRIdOf(const Fields &fields)
 {
-    if (m_duprSource.value != DUPRSource::duprId || !m_rememberDUPRId.value)
+    if (fields.duprSource != DUPRSource::duprId || !fields.rememberDUPRId)
         return std::nullopt;
-    return DUPRId::parse(m_duprPlayerInput.value);
+    return DUPRId::parse(fields.duprPlayerInput);
+}
+
+BotConfigStore::Fields BotConfigStore::fields() const
+{
+    Fields taken;
+    for (const SettingRow *setting : std::as_const(m_settings))
+        setting->share(taken);
+    return taken;
+}
+
+void BotConfigStore::share(const QStringList &keys, Fields &into) const
+{
+    for (const SettingRow *setting : std::as_const(m_settings)) {
+        if (keys.contains(setting->settingKey()))
+            setting->share(into);
+    }
 }
 
 void BotConfigStore::applyLookedUpRatings(std::optional<double> doubles,
@@ -280,6 +296,14 @@ QJsonObject BotConfigStore::configDictionary() const
     return config;
 }
 
+QJsonObject BotConfigStore::configDictionary(const Fields &values) const
+{
+    QJsonObject config;
+    for (const SettingRow *setting : std::as_const(m_settings))
+        setting->write(values, config);
+    return config;
+}
+
 void BotConfigStore::save(bool silent)
 {
     const std::optional<TitleFormatConfig> previous = m_savedTitleFormat;
@@ -474,11 +498,11 @@ void BotConfigStore::registerLocationKeys(const QStringList &keys)
     save(true);
 }
 
-QList<int> BotConfigStore::syncedOtherClubIds() const
+QList<int> BotConfigStore::syncedOtherClubIdsOf(const Fields &fields)
 {
     QList<Club> clubs;
     for (const Club &club : Club::known()) {
-        if (m_otherClubIds.value.contains(club.id))
+        if (fields.otherClubIds.contains(club.id))
             clubs.append(club);
     }
     std::stable_sort(clubs.begin(), clubs.end(), [](const Club &left, const Club &right) {

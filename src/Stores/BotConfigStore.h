@@ -31,7 +31,8 @@ class LogStore;
 class Sleeper;
 class UserDefaults;
 
-// Every user setting, kept in config.json, with the member's club login in the secret store.
+// Every user setting, kept in config.json, with the member's club login in the secret store. The
+// table's rows hold the settings' values in one set of fields, which a run takes a copy of.
 // Assignments check no ranges; the pages limit what can be entered and the reader bounds what it
 // takes from a file.
 class BotConfigStore : public QObject
@@ -47,6 +48,54 @@ public:
     using PriorityRow = std::shared_ptr<PriorityItem>;
     using PriorityList = QList<PriorityRow>;
     using ClubPriorityLists = QMap<int, PriorityList>;
+
+    // Every setting's value, by the name of its reader. The table's rows give each its default.
+    struct Fields
+    {
+        bool isWoman{};
+        OptionalInt homeClubId{};
+        QString homeLocation{};
+        QString homeTimezone{};
+        OptionalIntList availableClubIds{};
+        ClubIds otherClubIds{};
+        bool groupCalendarsByLocation{};
+        int maxBookingsPerWeek{};
+        QString duprDoubles{};
+        QString duprSingles{};
+        OptionalDate duprRatingsLookedUpAt{};
+        bool rememberDUPRId{};
+        QString duprPlayerInput{};
+        QString duprPlayerName{};
+        DUPRSource duprSource{};
+        int reminderLookAheadDays{};
+        int reminderOffsetMinutes{};
+        bool removePastCalendarEvents{};
+        OptionalText calendarAccountId{};
+        bool autoResolveConflicts{};
+        bool syncOnLaunch{};
+        int maxSyncsPerHour{};
+        bool backgroundSyncEnabled{};
+        int backgroundSyncInterval{};
+        int bookNowThreshold{};
+        bool bookNowPrevRespectSchedule{};
+        bool bookNowNextRespectSchedule{};
+        bool bookNowBookAllPrevious{};
+        bool bookNowConflictAllowBackToBack{};
+        bool bookMissedRespectSchedule{};
+        bool bookMissedAllowBackToBack{};
+        int bookMissedMinBreakMinutes{};
+        int bookMissedMaxPerRun{};
+        BookedReminderAction bookedReminderAction{};
+        ConflictReminderAction conflictReminderAction{};
+        TitleFormatConfig titleFormat{};
+        WeekdaySchedule weekdaySchedule{};
+        QStringList locationPriorityKeys{};
+        PriorityList priorityItems{};
+        ClubIds otherClubUseSeparatePriorities{};
+        ClubPriorityLists otherClubPriorityItems{};
+        QString velocourEmail{};
+        QString velocourPassword{};
+    };
 
 private:
     Q_PROPERTY(bool isWoman READ isWoman WRITE setIsWoman NOTIFY isWomanChanged)
@@ -152,6 +201,10 @@ public:
                    LogStore &logStore, Clock &clock, Sleeper &sleeper, QObject *parent = nullptr);
 
     const QString &configPath() const { return m_configPath; }
+    // A copy of every setting that later edits of the store leave alone.
+    Fields fields() const;
+    // Carries the live value of these keys into a copy.
+    void share(const QStringList &keys, Fields &into) const;
 
     bool isWoman() const { return m_isWoman.value; }
     void setIsWoman(bool value) { set(m_isWoman, value); }
@@ -260,7 +313,9 @@ public:
     void setDuprPlayerName(const QString &value) { set(m_duprPlayerName, value); }
     bool rememberDUPRId() const { return m_rememberDUPRId.value; }
     void setRememberDUPRId(bool value) { set(m_rememberDUPRId, value); }
-    std::optional<QString> syncedDUPRId() const;
+    std::optional<QString> syncedDUPRId() const { return syncedDUPRIdOf(m_fields); }
+    // The DUPR ID the sync looks ratings up for: only a remembered one entered as an ID.
+    static std::optional<QString> syncedDUPRIdOf(const Fields &fields);
     void applyLookedUpRatings(std::optional<double> doubles, std::optional<double> singles,
                               const QDateTime &at);
     // Trimmed of spaces and tabs, then written to the secret store, on every assignment.
@@ -299,6 +354,8 @@ public:
     void apply(const QJsonObject &config);
     void save(bool silent);
     QJsonObject configDictionary() const;
+    // The file's form of a copy taken by fields().
+    QJsonObject configDictionary(const Fields &values) const;
     void applyTitleFormatSilently(const TitleFormatConfig &format);
     void resetToDefaults();
 
@@ -308,7 +365,9 @@ public:
                                       int clubId);
     // Takes in the club-specific keys of a schedule; saves when something changed.
     void registerLocationKeys(const QStringList &keys);
-    QList<int> syncedOtherClubIds() const;
+    QList<int> syncedOtherClubIds() const { return syncedOtherClubIdsOf(m_fields); }
+    // The other clubs whose schedules the sync reads, by short label, at most ten.
+    static QList<int> syncedOtherClubIdsOf(const Fields &fields);
     void setUseSeparatePriorities(bool useSeparate, int clubId);
     void toggleOtherClubPriorityEnabled(const PriorityRow &item, int clubId);
 
@@ -402,6 +461,10 @@ private:
         virtual const Rules &settingRules() const = 0;
         virtual void read(const QJsonObject &config) = 0;
         virtual void write(QJsonObject &config) const = 0;
+        // Writes the setting as a copy of the fields holds it.
+        virtual void write(const Fields &values, QJsonObject &config) const = 0;
+        // Carries the live value into a copy of the fields.
+        virtual void share(Fields &values) const = 0;
         virtual void restore() = 0;
         // The value as a copy that later edits of the live value leave alone.
         virtual QVariant copy() const = 0;
@@ -411,20 +474,36 @@ private:
         virtual void assign(const QVariant &value) = 0;
     };
 
-    // One setting: its key, its default, its coding in the settings file (none for a setting kept
-    // in the secret store or for this run only), its change signal and its rules. The default is
-    // made afresh at each use, so a restored priority list never shares rows with an earlier one.
-    // A row joins its store's table as it is made, so the table follows the declaration order.
+    // One setting: where its value is held, its key, its default, its coding in the settings file
+    // (none for a setting kept in the secret store or for this run only), its change signal and
+    // its rules. The default is made afresh at each use, so a restored priority list never shares
+    // rows with an earlier one. A row joins its store's table as it is made, so the table follows
+    // the declaration order.
     template<typename T>
     class Setting : public SettingRow
     {
     public:
         // A setter that does more than the plain assignment.
         using Assign = void (BotConfigStore::*)(const T &);
+        using Field = T Fields::*;
+
+        // A field of the settings, or state of the store's own outside them.
+        struct Place
+        {
+            Place(Field settingField)
+                : field(settingField)
+            {}
+            Place(T &storeState)
+                : own(&storeState)
+            {}
+
+            Field field = nullptr;
+            T *own = nullptr;
+        };
 
         template<typename MakeDefault>
         requires std::is_invocable_r_v<T, MakeDefault>
-        Setting(BotConfigStore *owner, QString settingKey, MakeDefault makeDefault,
+        Setting(BotConfigStore *owner, Place place, QString settingKey, MakeDefault makeDefault,
                 SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {},
                 Assign assigner = nullptr)
             : store(*owner)
@@ -434,28 +513,31 @@ private:
             , changed(notify)
             , rules(settingRules)
             , assignment(assigner)
+            , field(place.field)
+            , value(field ? store.m_fields.*field : *place.own)
         {
+            value = initial();
             store.m_settings.append(this);
         }
-        Setting(BotConfigStore *owner, QString settingKey, T defaultValue,
+        Setting(BotConfigStore *owner, Place place, QString settingKey, T defaultValue,
                 SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {})
             : Setting(
-                  owner, std::move(settingKey), [defaultValue] { return defaultValue; },
+                  owner, place, std::move(settingKey), [defaultValue] { return defaultValue; },
                   std::move(fileCoding), notify, settingRules)
         {}
         // Kept apart from the value form: copying an empty optional upsets the compiler's
         // uninitialised-use check.
-        Setting(BotConfigStore *owner, QString settingKey, std::nullopt_t,
+        Setting(BotConfigStore *owner, Place place, QString settingKey, std::nullopt_t,
                 SettingCoding<T> fileCoding, Signal notify, Rules settingRules = {})
             : Setting(
-                  owner, std::move(settingKey), [] { return T(); }, std::move(fileCoding), notify,
-                  settingRules)
+                  owner, place, std::move(settingKey), [] { return T(); }, std::move(fileCoding),
+                  notify, settingRules)
         {}
         // Outside the settings file, and so outside Restore Defaults too.
-        Setting(BotConfigStore *owner, QString settingKey, T defaultValue, Signal notify,
-                Page settingPage = Page::none, Assign assigner = nullptr)
+        Setting(BotConfigStore *owner, Place place, QString settingKey, T defaultValue,
+                Signal notify, Page settingPage = Page::none, Assign assigner = nullptr)
             : Setting(
-                  owner, std::move(settingKey), [defaultValue] { return defaultValue; },
+                  owner, place, std::move(settingKey), [defaultValue] { return defaultValue; },
                   SettingCoding<T>(), notify, {.keptByReset = true, .page = settingPage}, assigner)
         {}
 
@@ -479,6 +561,18 @@ private:
         {
             if (coding.write)
                 coding.write(config, key, value);
+        }
+
+        void write(const Fields &values, QJsonObject &config) const override
+        {
+            if (coding.write && field)
+                coding.write(config, key, values.*field);
+        }
+
+        void share(Fields &values) const override
+        {
+            if (field)
+                values.*field = SettingValues::detached(value);
         }
 
         void restore() override
@@ -521,7 +615,8 @@ private:
         const Signal changed;
         const Rules rules;
         const Assign assignment;
-        T value = initial();
+        const Field field;
+        T &value;
     };
 
     // Stores and announces a value that differs from the current one; true when it did.
@@ -559,40 +654,55 @@ private:
     Sleeper &m_sleeper;
 
     QList<SettingRow *> m_settings;
+    Fields m_fields;
+    // The store's own state, outside the settings.
+    QString m_statusText;
+    bool m_statusIsError = false;
+    bool m_loaded = false;
 
     // The settings table, in the order a reading takes the keys: a rating comes before its look-up
     // date and the DUPR ID before the player's name, whose write rules the later reading undoes,
     // and the club-specific priority keys before the lists that know them.
     Setting<bool> m_isWoman{this,
+                            &Fields::isWoman,
                             QStringLiteral("isWoman"),
                             false,
                             SettingCodings::flag(),
                             &BotConfigStore::isWomanChanged,
                             {.page = Page::reminders}};
     Setting<OptionalInt> m_homeClubId{this,
+                                      &Fields::homeClubId,
                                       QStringLiteral("homeClubId"),
                                       std::nullopt,
                                       SettingCodings::optionalOf(SettingCodings::integer()),
                                       &BotConfigStore::homeClubIdChanged,
                                       {.page = Page::general}};
-    Setting<QString> m_homeLocation{this, QStringLiteral("homeLocation"), QString(),
-                                    SettingCodings::text(), &BotConfigStore::homeLocationChanged};
-    Setting<QString> m_homeTimezone{this, QStringLiteral("homeTimezone"), defaultTimezone,
-                                    SettingCodings::text(), &BotConfigStore::homeTimezoneChanged};
+    Setting<QString> m_homeLocation{
+        this,      &Fields::homeLocation,  QStringLiteral("homeLocation"),
+        QString(), SettingCodings::text(), &BotConfigStore::homeLocationChanged};
+    Setting<QString> m_homeTimezone{this,
+                                    &Fields::homeTimezone,
+                                    QStringLiteral("homeTimezone"),
+                                    defaultTimezone,
+                                    SettingCodings::text(),
+                                    &BotConfigStore::homeTimezoneChanged};
     Setting<OptionalIntList> m_availableClubIds{
         this,
+        &Fields::availableClubIds,
         QStringLiteral("availableClubIds"),
         std::nullopt,
         SettingCodings::optionalOf(SettingCodings::integerList()),
         &BotConfigStore::availableClubIdsChanged,
         {.keptByReset = true}};
     Setting<ClubIds> m_otherClubIds{this,
+                                    &Fields::otherClubIds,
                                     QStringLiteral("otherClubIds"),
                                     ClubIds(),
                                     SettingCodings::integerSet(),
                                     &BotConfigStore::otherClubIdsChanged,
                                     {.page = Page::general}};
     Setting<bool> m_groupCalendarsByLocation{this,
+                                             &Fields::groupCalendarsByLocation,
                                              QStringLiteral("groupCalendarsByLocation"),
                                              true,
                                              SettingCodings::flag(),
@@ -600,6 +710,7 @@ private:
                                              {.page = Page::general}};
     // A file without the key gives 3, while a store without a file starts at 20.
     Setting<int> m_maxBookingsPerWeek{this,
+                                      &Fields::maxBookingsPerWeek,
                                       QStringLiteral("maxBookingsPerWeek"),
                                       20,
                                       SettingCodings::integerMissingAs(3),
@@ -607,6 +718,7 @@ private:
                                       {.page = Page::reminders}};
     Setting<QString> m_duprDoubles{
         this,
+        &Fields::duprDoubles,
         QStringLiteral("duprDoubles"),
         QString(),
         SettingCodings::text(),
@@ -614,6 +726,7 @@ private:
         {.afterChange = &BotConfigStore::forgetRatingsLookUp, .page = Page::general}};
     Setting<QString> m_duprSingles{
         this,
+        &Fields::duprSingles,
         QStringLiteral("duprSingles"),
         QString(),
         SettingCodings::text(),
@@ -621,12 +734,14 @@ private:
         {.afterChange = &BotConfigStore::forgetRatingsLookUp, .page = Page::general}};
     Setting<OptionalDate> m_duprRatingsLookedUpAt{
         this,
+        &Fields::duprRatingsLookedUpAt,
         QStringLiteral("duprRatingsLookedUpAt"),
         std::nullopt,
         SettingCodings::optionalOf(SettingCodings::date()),
         &BotConfigStore::duprRatingsLookedUpAtChanged,
         {.keptByReset = true, .page = Page::general, .followsEdits = true}};
     Setting<bool> m_rememberDUPRId{this,
+                                   &Fields::rememberDUPRId,
                                    QStringLiteral("rememberDUPRId"),
                                    true,
                                    SettingCodings::flag(),
@@ -634,6 +749,7 @@ private:
                                    {.page = Page::general}};
     Setting<QString> m_duprPlayerInput{
         this,
+        &Fields::duprPlayerInput,
         QStringLiteral("duprPlayerInput"),
         QString(),
         SettingCodings::writtenWhile(SettingCodings::text(),
@@ -644,6 +760,7 @@ private:
          .page = Page::general}};
     Setting<QString> m_duprPlayerName{
         this,
+        &Fields::duprPlayerName,
         QStringLiteral("duprPlayerName"),
         QString(),
         SettingCodings::writtenWhile(SettingCodings::text(),
@@ -652,51 +769,62 @@ private:
         {.keptByReset = true, .page = Page::general, .followsEdits = true}};
     Setting<DUPRSource> m_duprSource{
         this,
+        &Fields::duprSource,
         QStringLiteral("duprSource"),
         DUPRSource::duprId,
         SettingCodings::caseText<DUPRSource>([this] { return inferredDUPRSource(); }),
         &BotConfigStore::duprSourceChanged,
         {.page = Page::general}};
     Setting<int> m_reminderLookAheadDays{this,
+                                         &Fields::reminderLookAheadDays,
                                          QStringLiteral("reminderLookAheadDays"),
                                          14,
                                          SettingCodings::integerWithin(7, 90),
                                          &BotConfigStore::reminderLookAheadDaysChanged,
                                          {.page = Page::reminders}};
     Setting<int> m_reminderOffsetMinutes{this,
+                                         &Fields::reminderOffsetMinutes,
                                          QStringLiteral("reminderOffsetMinutes"),
                                          1,
                                          SettingCodings::integerWithin(0, 15),
                                          &BotConfigStore::reminderOffsetMinutesChanged,
                                          {.page = Page::reminders}};
-    Setting<bool> m_removePastCalendarEvents{this, QStringLiteral("removePastCalendarEvents"),
-                                             false, SettingCodings::flag(),
+    Setting<bool> m_removePastCalendarEvents{this,
+                                             &Fields::removePastCalendarEvents,
+                                             QStringLiteral("removePastCalendarEvents"),
+                                             false,
+                                             SettingCodings::flag(),
                                              &BotConfigStore::removePastCalendarEventsChanged};
     Setting<OptionalText> m_calendarAccountId{this,
+                                              &Fields::calendarAccountId,
                                               QStringLiteral("calendarAccountId"),
                                               std::nullopt,
                                               SettingCodings::optionalOf(SettingCodings::text()),
                                               &BotConfigStore::calendarAccountIdChanged,
                                               {.keptByReset = true}};
     Setting<bool> m_autoResolveConflicts{this,
+                                         &Fields::autoResolveConflicts,
                                          QStringLiteral("autoResolveConflicts"),
                                          false,
                                          SettingCodings::flag(),
                                          &BotConfigStore::autoResolveConflictsChanged,
                                          {.page = Page::reminders}};
     Setting<bool> m_syncOnLaunch{this,
+                                 &Fields::syncOnLaunch,
                                  QStringLiteral("syncOnLaunch"),
                                  false,
                                  SettingCodings::flag(),
                                  &BotConfigStore::syncOnLaunchChanged,
                                  {.page = Page::general}};
     Setting<int> m_maxSyncsPerHour{this,
+                                   &Fields::maxSyncsPerHour,
                                    QStringLiteral("maxSyncsPerHour"),
                                    2,
                                    SettingCodings::integer(),
                                    &BotConfigStore::maxSyncsPerHourChanged,
                                    {.page = Page::general}};
     Setting<bool> m_backgroundSyncEnabled{this,
+                                          &Fields::backgroundSyncEnabled,
                                           QStringLiteral("backgroundSyncEnabled"),
                                           false,
                                           SettingCodings::flag(),
@@ -704,40 +832,64 @@ private:
                                           {.page = Page::general}};
     Setting<int> m_backgroundSyncInterval{
         this,
+        &Fields::backgroundSyncInterval,
         QStringLiteral("backgroundSyncInterval"),
         60,
         SettingCodings::integerAmong(backgroundSyncIntervalChoices),
         &BotConfigStore::backgroundSyncIntervalChanged,
         {.page = Page::general}};
-    Setting<int> m_bookNowThreshold{this, QStringLiteral("bookNowThreshold"), 5,
+    Setting<int> m_bookNowThreshold{this,
+                                    &Fields::bookNowThreshold,
+                                    QStringLiteral("bookNowThreshold"),
+                                    5,
                                     SettingCodings::integerWithin(1, 120),
                                     &BotConfigStore::bookNowThresholdChanged};
-    Setting<bool> m_bookNowPrevRespectSchedule{this, QStringLiteral("bookNowPrevRespectSchedule"),
-                                               true, SettingCodings::flag(),
+    Setting<bool> m_bookNowPrevRespectSchedule{this,
+                                               &Fields::bookNowPrevRespectSchedule,
+                                               QStringLiteral("bookNowPrevRespectSchedule"),
+                                               true,
+                                               SettingCodings::flag(),
                                                &BotConfigStore::bookNowPrevRespectScheduleChanged};
-    Setting<bool> m_bookNowNextRespectSchedule{this, QStringLiteral("bookNowNextRespectSchedule"),
-                                               true, SettingCodings::flag(),
+    Setting<bool> m_bookNowNextRespectSchedule{this,
+                                               &Fields::bookNowNextRespectSchedule,
+                                               QStringLiteral("bookNowNextRespectSchedule"),
+                                               true,
+                                               SettingCodings::flag(),
                                                &BotConfigStore::bookNowNextRespectScheduleChanged};
-    Setting<bool> m_bookNowBookAllPrevious{this, QStringLiteral("bookNowBookAllPrevious"), false,
-                                           SettingCodings::flag(),
-                                           &BotConfigStore::bookNowBookAllPreviousChanged};
+    Setting<bool> m_bookNowBookAllPrevious{
+        this,  &Fields::bookNowBookAllPrevious, QStringLiteral("bookNowBookAllPrevious"),
+        false, SettingCodings::flag(),          &BotConfigStore::bookNowBookAllPreviousChanged};
     Setting<bool> m_bookNowConflictAllowBackToBack{
-        this, QStringLiteral("bookNowConflictAllowBackToBack"), true, SettingCodings::flag(),
+        this,
+        &Fields::bookNowConflictAllowBackToBack,
+        QStringLiteral("bookNowConflictAllowBackToBack"),
+        true,
+        SettingCodings::flag(),
         &BotConfigStore::bookNowConflictAllowBackToBackChanged};
-    Setting<bool> m_bookMissedRespectSchedule{this, QStringLiteral("bookMissedRespectSchedule"),
-                                              true, SettingCodings::flag(),
+    Setting<bool> m_bookMissedRespectSchedule{this,
+                                              &Fields::bookMissedRespectSchedule,
+                                              QStringLiteral("bookMissedRespectSchedule"),
+                                              true,
+                                              SettingCodings::flag(),
                                               &BotConfigStore::bookMissedRespectScheduleChanged};
-    Setting<bool> m_bookMissedAllowBackToBack{this, QStringLiteral("bookMissedAllowBackToBack"),
-                                              true, SettingCodings::flag(),
+    Setting<bool> m_bookMissedAllowBackToBack{this,
+                                              &Fields::bookMissedAllowBackToBack,
+                                              QStringLiteral("bookMissedAllowBackToBack"),
+                                              true,
+                                              SettingCodings::flag(),
                                               &BotConfigStore::bookMissedAllowBackToBackChanged};
-    Setting<int> m_bookMissedMinBreakMinutes{this, QStringLiteral("bookMissedMinBreakMinutes"), 30,
+    Setting<int> m_bookMissedMinBreakMinutes{this,
+                                             &Fields::bookMissedMinBreakMinutes,
+                                             QStringLiteral("bookMissedMinBreakMinutes"),
+                                             30,
                                              SettingCodings::integerWithin(1, 120),
                                              &BotConfigStore::bookMissedMinBreakMinutesChanged};
-    Setting<int> m_bookMissedMaxPerRun{this, QStringLiteral("bookMissedMaxPerRun"), 5,
-                                       SettingCodings::integer(),
-                                       &BotConfigStore::bookMissedMaxPerRunChanged};
+    Setting<int> m_bookMissedMaxPerRun{
+        this, &Fields::bookMissedMaxPerRun, QStringLiteral("bookMissedMaxPerRun"),
+        5,    SettingCodings::integer(),    &BotConfigStore::bookMissedMaxPerRunChanged};
     Setting<BookedReminderAction> m_bookedReminderAction{
         this,
+        &Fields::bookedReminderAction,
         QStringLiteral("bookedReminderAction"),
         BookedReminderAction::markComplete,
         SettingCodings::bookedReminderAction(),
@@ -745,6 +897,7 @@ private:
         {.page = Page::reminders}};
     Setting<ConflictReminderAction> m_conflictReminderAction{
         this,
+        &Fields::conflictReminderAction,
         QStringLiteral("conflictReminderAction"),
         ConflictReminderAction::deleteReminder,
         SettingCodings::caseText<ConflictReminderAction>(),
@@ -752,21 +905,27 @@ private:
         {.page = Page::reminders}};
     Setting<TitleFormatConfig> m_titleFormat{
         this,
+        &Fields::titleFormat,
         QStringLiteral("titleFormat"),
         &TitleFormatConfig::defaultFormat,
         SettingCodings::titleFormat(),
         &BotConfigStore::titleFormatChanged,
         {.afterReading = &BotConfigStore::takeTitleFormatAsSaved, .page = Page::general}};
     Setting<WeekdaySchedule> m_weekdaySchedule{this,
+                                               &Fields::weekdaySchedule,
                                                QStringLiteral("weekdaySchedule"),
                                                &DayScheduleEntry::defaultWeekdaySchedule,
                                                SettingCodings::weekdaySchedule(),
                                                &BotConfigStore::weekdayScheduleChanged,
                                                {.page = Page::reminders}};
-    Setting<QStringList> m_locationPriorityKeys{
-        this, QStringLiteral("locationPriorityKeys"), QStringList(),
-        SettingCodings::locationPriorityKeys(), &BotConfigStore::locationPriorityKeysChanged};
+    Setting<QStringList> m_locationPriorityKeys{this,
+                                                &Fields::locationPriorityKeys,
+                                                QStringLiteral("locationPriorityKeys"),
+                                                QStringList(),
+                                                SettingCodings::locationPriorityKeys(),
+                                                &BotConfigStore::locationPriorityKeysChanged};
     Setting<PriorityList> m_priorityItems{this,
+                                          &Fields::priorityItems,
                                           QStringLiteral("priorities"),
                                           &BotConfigStore::defaultPriorityItems,
                                           SettingCodings::priorityItems(m_locationPriorityKeys.key),
@@ -775,6 +934,7 @@ private:
     // Both club settings share one key; the lists' entries say which clubs use their own list.
     Setting<ClubIds> m_otherClubUseSeparatePriorities{
         this,
+        &Fields::otherClubUseSeparatePriorities,
         QStringLiteral("otherClubPriorities"),
         ClubIds(),
         SettingCodings::clubsUsingOwnList(),
@@ -782,6 +942,7 @@ private:
         {.page = Page::reminders}};
     Setting<ClubPriorityLists> m_otherClubPriorityItems{
         this,
+        &Fields::otherClubPriorityItems,
         QStringLiteral("otherClubPriorities"),
         ClubPriorityLists(),
         SettingCodings::clubPriorityLists(
@@ -789,17 +950,25 @@ private:
         &BotConfigStore::otherClubPriorityItemsChanged,
         {.page = Page::reminders}};
     // The login, with its account in the secret store as key.
-    Setting<QString> m_velocourEmail{this,          emailAccount,
-                                     QString(),     &BotConfigStore::velocourEmailChanged,
-                                     Page::general, &BotConfigStore::setVelocourEmail};
-    Setting<QString> m_velocourPassword{this,          passwordAccount,
-                                        QString(),     &BotConfigStore::velocourPasswordChanged,
-                                        Page::general, &BotConfigStore::setVelocourPassword};
-    Setting<QString> m_saveStatus{this, QStringLiteral("saveStatus"), QString(),
+    Setting<QString> m_velocourEmail{this,
+                                     &Fields::velocourEmail,
+                                     emailAccount,
+                                     QString(),
+                                     &BotConfigStore::velocourEmailChanged,
+                                     Page::general,
+                                     &BotConfigStore::setVelocourEmail};
+    Setting<QString> m_velocourPassword{this,
+                                        &Fields::velocourPassword,
+                                        passwordAccount,
+                                        QString(),
+                                        &BotConfigStore::velocourPasswordChanged,
+                                        Page::general,
+                                        &BotConfigStore::setVelocourPassword};
+    Setting<QString> m_saveStatus{this, m_statusText, QStringLiteral("saveStatus"), QString(),
                                   &BotConfigStore::saveStatusChanged};
-    Setting<bool> m_saveIsError{this, QStringLiteral("saveIsError"), false,
+    Setting<bool> m_saveIsError{this, m_statusIsError, QStringLiteral("saveIsError"), false,
                                 &BotConfigStore::saveIsErrorChanged};
-    Setting<bool> m_isLoaded{this, QStringLiteral("isLoaded"), false,
+    Setting<bool> m_isLoaded{this, m_loaded, QStringLiteral("isLoaded"), false,
                              &BotConfigStore::isLoadedChanged};
 
     std::optional<TitleFormatConfig> m_savedTitleFormat;

@@ -10,6 +10,7 @@
 #include "Services/EventStore/CalendarFolderSyncs.h"
 #include "Services/Network/Endpoints.h"
 #include "Services/Sync/BackgroundSyncService.h"
+#include "Services/Sync/SyncEngineParts.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Services/System/BugReportService.h"
@@ -30,7 +31,6 @@
 #include "Views/MessageBoxAlertService.h"
 #include "Views/PanelPlacement.h"
 #include "Views/Settings/SettingsPages.h"
-#include "Views/SyncEngineParts.h"
 #include "Views/TrayAvailabilityWatcher.h"
 
 #include <QAction>
@@ -61,8 +61,22 @@ void OndrelApp::buildServices()
     m_alert = std::make_unique<MessageBoxAlertService>();
     m_conflictPicker = std::make_unique<ConflictPickerAlertService>();
     m_sleeper = std::make_unique<TaskSleepService>(services.clock, services.sleeper);
-    m_syncParts = std::make_unique<SyncEngineParts>(services, *m_calendarFolder, *m_conflictPicker,
-                                                    *m_sleeper);
+    m_syncParts = std::make_unique<SyncEngineParts>(SyncEngineParts::Collaborators{
+        .velocourService = services.velocour,
+        .calendarSyncService = m_calendarFolder->calendar(),
+        .reminderSyncService = m_calendarFolder->reminders(),
+        .sessionCache = services.sessionCache,
+        .scheduleCache = services.scheduleCache,
+        .logStore = services.logStore,
+        .settingsWindow = services.settingsWindow,
+        .conflictPicker = *m_conflictPicker,
+        .sleeper = *m_sleeper,
+        .debugLog = DebugLogService::shared(),
+        .keychain = services.keychain,
+        .defaults = services.defaults,
+        .clock = services.clock,
+        .random = services.random,
+    });
     const SyncService::Collaborators engineCollaborators{
         .korvelService = services.korvel,
         .logStore = services.logStore,

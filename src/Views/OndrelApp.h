@@ -28,7 +28,7 @@ class MessageBoxAlertService;
 class QAction;
 class QWidget;
 class SingleInstance;
-class SyncEngineParts;
+struct SyncEngineParts;
 class SyncService;
 class TaskSleepService;
 class TrayAvailabilityWatcher;

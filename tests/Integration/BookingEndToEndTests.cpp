@@ -19,6 +19,7 @@
 #include "Services/Sync/AlertService.h"
 #include "Services/Sync/ScriptedConflictPicker.h"
 #include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SyncEngineParts.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "SessionClassifier/LogSummary.h"
@@ -32,7 +33,6 @@
 #include "support/InstantSleeper.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
-#include "support/WiredSyncParts.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -113,7 +113,7 @@ protected:
         qputenv("ONDREL_RELAY_URL", demo.baseUrl().toString().toUtf8());
         velocour = std::make_unique<VelocourService>(http, attributes, gate, debugLog, keychain,
                                                      defaults, clock);
-        parts = std::make_unique<WiredSyncParts>(WiredSyncParts::Collaborators{
+        parts = std::make_unique<SyncEngineParts>(SyncEngineParts::Collaborators{
             *velocour, calendar, reminders, sessions, catalogs, logStore, window, picker, sleeper,
             debugLog, keychain, defaults, clock, random});
         const KorvelDUPRService korvel(
@@ -208,7 +208,7 @@ protected:
     const LogEntry &bookMissed(const QStringList &selected, const QStringList &waitFor)
     {
         QCoro::waitFor(engine->performBookMissed(
-            &appState, &config, selected, waitFor,
+            &appState, &config, BotConfigValues::of(config), selected, waitFor,
             RunContext{QStringLiteral("bookmissed#0000"), RequestLane::foreground, {}}));
         return logStore.entries().first();
     }
@@ -250,7 +250,7 @@ protected:
     FastForwardSleeper fastForward{clock};
     TaskSleepService sleeper{clock, fastForward};
     FirstDraw random;
-    std::unique_ptr<WiredSyncParts> parts;
+    std::unique_ptr<SyncEngineParts> parts;
     std::unique_ptr<SyncService> engine;
     CancellationToken token;
 };

@@ -16,6 +16,7 @@
 #include "Services/Sync/AlertService.h"
 #include "Services/Sync/ScriptedConflictPicker.h"
 #include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SyncEngineParts.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Stores/AppStore.h"
@@ -28,7 +29,6 @@
 #include "support/InstantSleeper.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryHome.h"
-#include "support/WiredSyncParts.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -102,7 +102,7 @@ protected:
         access.request(EntityType::reminder);
         velocour = std::make_unique<VelocourService>(http, attributes, gate, debugLog, keychain,
                                                      defaults, clock);
-        parts = std::make_unique<WiredSyncParts>(WiredSyncParts::Collaborators{
+        parts = std::make_unique<SyncEngineParts>(SyncEngineParts::Collaborators{
             *velocour, calendar, reminders, sessions, catalogs, logStore, window, picker, sleeper,
             debugLog, keychain, defaults, clock, random});
         const KorvelDUPRService korvel(
@@ -122,7 +122,7 @@ protected:
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine->performSync(
-            &appState, &config, true, true, SyncTrigger::syncNow,
+            &appState, &config, BotConfigValues::of(config), true, true, SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0000"), RequestLane::foreground, token}));
         return logStore.entries().first();
     }
@@ -199,7 +199,7 @@ protected:
     InstantSleeper instant{&clock};
     TaskSleepService sleeper{clock, instant};
     FirstDraw random;
-    std::unique_ptr<WiredSyncParts> parts;
+    std::unique_ptr<SyncEngineParts> parts;
     std::unique_ptr<SyncService> engine;
     CancellationToken token;
 };

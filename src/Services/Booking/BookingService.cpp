@@ -12,7 +12,6 @@
 #include "Services/Network/VCError.h"
 #include "Services/Network/VelocourService.h"
 #include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
 #include "Stores/LogStore.h"
 #include "Stores/SessionStore.h"
 
@@ -71,9 +70,8 @@ BookingService::Retry BookingService::retryFor(std::exception_ptr error)
 }
 
 QCoro::Task<QList<Session>>
-BookingService::fetchReservationsWithRetry(VelocourAuth auth, QPointer<BotConfigStore> config,
-                                           QString gymTZ, QDateTime start, QDateTime end,
-                                           RunContext context)
+BookingService::fetchReservationsWithRetry(VelocourAuth auth, RunSettings settings, QString gymTZ,
+                                           QDateTime start, QDateTime end, RunContext context)
 {
     std::exception_ptr failure;
     try {
@@ -87,10 +85,10 @@ BookingService::fetchReservationsWithRetry(VelocourAuth auth, QPointer<BotConfig
         std::rethrow_exception(failure);
     case Retry::signInAgain: {
         VelocourAuth::clear(m_keychain, m_defaults);
-        if (!config)
+        if (!settings)
             throw CancellationError();
-        const QString email = config->velocourEmail();
-        const QString password = config->velocourPassword();
+        const QString email = settings->velocourEmail;
+        const QString password = settings->velocourPassword;
         auth = co_await m_velocourService.login(email, password, context);
         break;
     }
@@ -114,32 +112,34 @@ bool BookingService::isRefusedLogin(std::exception_ptr error)
     }
 }
 
-QCoro::Task<BookingService::BookingResult>
-BookingService::bookSession(Session session, VelocourAuth auth, QPointer<BotConfigStore> config,
-                            RunContext context)
+QCoro::Task<BookingService::BookingResult> BookingService::bookSession(Session session,
+                                                                       VelocourAuth auth,
+                                                                       RunSettings settings,
+                                                                       RunContext context)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await registerOnce(session, auth, config, context);
+        co_return co_await registerOnce(session, auth, settings, context);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!isRefusedLogin(failure))
         std::rethrow_exception(failure);
     VelocourAuth::clear(m_keychain, m_defaults);
-    if (!config)
+    if (!settings)
         throw CancellationError();
-    const QString email = config->velocourEmail();
-    const QString password = config->velocourPassword();
+    const QString email = settings->velocourEmail;
+    const QString password = settings->velocourPassword;
     const VelocourAuth renewed = co_await m_velocourService.login(email, password, context);
-    co_return co_await registerOnce(session, renewed, config, context);
+    co_return co_await registerOnce(session, renewed, settings, context);
 }
 
 // A registration whose answer was lost on the way may have been accepted all the same. Sending
 // it again could book twice; the member's reservations tell what happened.
-QCoro::Task<BookingService::BookingResult>
-BookingService::registerOnce(Session session, VelocourAuth auth, QPointer<BotConfigStore> config,
-                             RunContext context)
+QCoro::Task<BookingService::BookingResult> BookingService::registerOnce(Session session,
+                                                                        VelocourAuth auth,
+                                                                        RunSettings settings,
+                                                                        RunContext context)
 {
     std::exception_ptr failure;
     try {
@@ -150,11 +150,11 @@ BookingService::registerOnce(Session session, VelocourAuth auth, QPointer<BotCon
             throw;
         failure = std::current_exception();
     }
-    if (!config)
+    if (!settings)
         std::rethrow_exception(failure);
     std::optional<BookingResult> held;
     try {
-        const QString zone = config->homeTimezone();
+        const QString zone = settings->homeTimezone;
         const QDateTime from = session.startDate().addDays(-1);
         const QDateTime to = session.endDate().addDays(1);
         const QList<Session> reservations =
@@ -182,11 +182,9 @@ BookingService::heldReservation(const QList<Session> &reservations, const QStrin
     return std::nullopt;
 }
 
-QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session, VelocourAuth auth,
-                                                                QPointer<AppStore> appState,
-                                                                QDateTime waitUntil,
-                                                                QPointer<BotConfigStore> config,
-                                                                RunContext context)
+QCoro::Task<BookingService::Result>
+BookingService::waitAndBook(Session session, VelocourAuth auth, QPointer<AppStore> appState,
+                            QDateTime waitUntil, RunSettings settings, RunContext context)
 {
     // The countdown reaches zero at the opening; the booking goes 2 s later. Destroying the
     // timer stops it on every way out of this call.
@@ -205,7 +203,7 @@ QCoro::Task<BookingService::Result> BookingService::waitAndBook(Session session,
     countdown->start();
     BookingMoments::Hold due = m_moments.hold(waitUntil);
     co_await sleepWarming(waitUntil, auth, context);
-    const BookingResult result = co_await bookSession(session, auth, config, context);
+    const BookingResult result = co_await bookSession(session, auth, settings, context);
     due.release();
     // What the booking writes, here and in the run's entry after it, waits for the bookings due
     // next.
@@ -270,7 +268,7 @@ void BookingService::finishBooking(const Finish &finish)
         LogEntry::make(now, LogCategory::booking, entry.summary, entry.output, entry.success),
         finish.runId);
 
-    if (!finish.config || !finish.gymTZ || !entry.success)
+    if (!finish.settings || !finish.gymTZ || !entry.success)
         return;
     QSet<QString> bookedIds;
     for (const Result &result : finish.results) {
@@ -285,24 +283,22 @@ void BookingService::finishBooking(const Finish &finish)
         sessions.append(session);
     }
     m_background.start(syncRemindersAfterBooking(
-                           sessions, finish.config, *finish.gymTZ,
+                           sessions, finish.settings, *finish.gymTZ,
                            RunContext{finish.runId, RequestLane::foreground, CancellationToken()}),
                        QStringLiteral("The reminder sync after a booking"));
 }
 
 QCoro::Task<> BookingService::syncRemindersAfterBooking(QList<Session> sessions,
-                                                        QPointer<BotConfigStore> config,
-                                                        QString gymTZ, RunContext context)
+                                                        RunSettings settings, QString gymTZ,
+                                                        RunContext context)
 {
-    // The task runs later, once no booking is near; the settings are read when it runs.
+    // The task runs later, once no booking is near, with the settings of the run that booked.
     const std::chrono::milliseconds noTime(0);
     co_await QCoro::sleepFor(noTime);
     co_await m_moments.clear(BookingMoments::deferrableMargin);
-    if (!config)
-        co_return;
     // Only the run's sessions are given, so the sweep stays off: it would take every other
     // reminder of the program for a stale one, with no entry to undo it.
-    ReminderSyncService::SyncOptions options = ReminderSyncSettings::options(*config, gymTZ);
+    ReminderSyncService::SyncOptions options = ReminderSyncSettings::options(*settings, gymTZ);
     options.sweep = false;
     co_await m_reminderSyncService.sync(sessions, options, context);
 }

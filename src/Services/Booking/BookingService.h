@@ -6,6 +6,7 @@
 #include "Platform/RunContext.h"
 #include "Services/Booking/BookingMoments.h"
 #include "Services/Network/VelocourService.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QSet>
 
@@ -20,7 +21,6 @@
 #include <QString>
 
 class AppStore;
-class BotConfigStore;
 class Clock;
 class DebugLogService;
 class KeychainService;
@@ -51,7 +51,7 @@ public:
         std::optional<QList<Session>> contextNextPool = std::nullopt;
         std::optional<QString> conflictContext = std::nullopt;
         // Both needed for the reminder sync after a booking.
-        QPointer<BotConfigStore> config = {};
+        RunSettings settings = {};
         std::optional<QString> gymTZ = std::nullopt;
         std::function<QString(int)> successSummary = {};
         std::optional<QString> failureSummary = std::nullopt;
@@ -73,23 +73,21 @@ public:
 
     // Retries once: after a new sign-in when the login was refused (401), or after a pause of one
     // second when the server failed (500 and above). Every other error reaches the caller.
-    QCoro::Task<QList<Session>> fetchReservationsWithRetry(VelocourAuth auth,
-                                                           QPointer<BotConfigStore> config,
+    QCoro::Task<QList<Session>> fetchReservationsWithRetry(VelocourAuth auth, RunSettings settings,
                                                            QString gymTZ, QDateTime start,
                                                            QDateTime end, RunContext context);
 
     // One attempt, with one new sign-in when the login was refused (401). After a transport
     // error the registration is not sent again: a session found among the reservations counts as
     // booked or waitlisted.
-    QCoro::Task<BookingResult> bookSession(Session session, VelocourAuth auth,
-                                           QPointer<BotConfigStore> config, RunContext context);
+    QCoro::Task<BookingResult> bookSession(Session session, VelocourAuth auth, RunSettings settings,
+                                           RunContext context);
     // Shows the countdown from the next second on, waits until `waitUntil` (opening the
     // connection to the club a few seconds before), books and marks a booking locally once no
     // other booking is due within a second. Throws CancellationError when the run is stopped
     // during the wait.
     QCoro::Task<Result> waitAndBook(Session session, VelocourAuth auth, QPointer<AppStore> appState,
-                                    QDateTime waitUntil, QPointer<BotConfigStore> config,
-                                    RunContext context);
+                                    QDateTime waitUntil, RunSettings settings, RunContext context);
     // Marks the session booked in the cache, then completes its reminder when asked; both wait
     // until no booking is due within a second.
     QCoro::Task<> markBooked(QString sessionId, bool completeReminder = true);
@@ -105,11 +103,10 @@ private:
     // that the registration finds it open.
     QCoro::Task<> sleepWarming(QDateTime moment, VelocourAuth auth, RunContext context);
     QCoro::Task<> warmConnection(VelocourAuth auth, RunContext context);
-    QCoro::Task<> syncRemindersAfterBooking(QList<Session> sessions,
-                                            QPointer<BotConfigStore> config, QString gymTZ,
-                                            RunContext context);
+    QCoro::Task<> syncRemindersAfterBooking(QList<Session> sessions, RunSettings settings,
+                                            QString gymTZ, RunContext context);
     QCoro::Task<BookingResult> registerOnce(Session session, VelocourAuth auth,
-                                            QPointer<BotConfigStore> config, RunContext context);
+                                            RunSettings settings, RunContext context);
     static std::optional<BookingResult> heldReservation(const QList<Session> &reservations,
                                                         const QString &sessionId);
     static bool isRefusedLogin(std::exception_ptr error);

@@ -2,12 +2,12 @@
 
 #include "Services/EventStore/ReminderSyncService.h"
 
-class BotConfigStore;
+class BotConfigValues;
 
 // The reminder sync's options as the member's settings give them, for the sync run and for the
 // refresh a booking starts alike.
 namespace ReminderSyncSettings {
 
-ReminderSyncService::SyncOptions options(const BotConfigStore &config, const QString &gymTimezone);
+ReminderSyncService::SyncOptions options(const BotConfigValues &config, const QString &gymTimezone);
 
 } // namespace ReminderSyncSettings

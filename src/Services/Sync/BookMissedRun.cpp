@@ -68,6 +68,7 @@ struct BookMissedRun::State
 {
     QPointer<AppStore> appState;
     QPointer<BotConfigStore> config;
+    RunSettings settings;
     RunContext context;
     QStringList selectedIds;
     QStringList waitForIds;
@@ -110,14 +111,13 @@ BookMissedRun::BookMissedRun(Collaborators collaborators)
 
 BookMissedRun::~BookMissedRun() = default;
 
-QCoro::Task<> BookMissedRun::updateMissedState(QPointer<AppStore> appState,
-                                               QPointer<BotConfigStore> config)
+QCoro::Task<> BookMissedRun::updateMissedState(QPointer<AppStore> appState, RunSettings settings)
 {
     const QList<Session> cached = m_sessionCache.all();
     const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
-    if (!appState || !config)
+    if (!appState || !settings)
         co_return;
-    const QList<Session> pool = SessionFilterService::missedPool(cached, *config);
+    const QList<Session> pool = SessionFilterService::missedPool(cached, *settings);
     const QDateTime now = m_clock.now();
     QList<MissableSession> missables;
     QList<MissableSession> booked;
@@ -134,8 +134,8 @@ QCoro::Task<> BookMissedRun::updateMissedState(QPointer<AppStore> appState,
         missables.append(std::move(missable));
     }
     const QList<MissableSession> candidates = BookMissedSelector::candidates(
-        missables, booked, completed, now, config->bookMissedAllowBackToBack(),
-        config->bookMissedMinBreakMinutes());
+        missables, booked, completed, now, settings->bookMissedAllowBackToBack,
+        settings->bookMissedMinBreakMinutes);
     appState->setHasMissedSessions(!candidates.isEmpty());
     if (!candidates.isEmpty()) {
         appState->setMissedSessionsNextETA(std::nullopt);
@@ -175,17 +175,17 @@ void BookMissedRun::setNextOpening(AppStore &appState, const QList<Session> &poo
                                       time);
 }
 
-QCoro::Task<BookMissedRun::Candidates> BookMissedRun::candidates(QPointer<BotConfigStore> config)
+QCoro::Task<BookMissedRun::Candidates> BookMissedRun::candidates(RunSettings settings)
 {
     const QList<Session> inMemory = m_sessionCache.inMemory();
     const QSet<QString> completed = co_await m_reminderSyncService.completedSessionIds();
-    if (!config)
+    if (!settings)
         co_return Candidates{};
-    const QList<Session> pool = SessionFilterService::missedPool(inMemory, *config);
+    const QList<Session> pool = SessionFilterService::missedPool(inMemory, *settings);
     const QDateTime now = m_clock.now();
-    const QStringList order = BookingConversions::priorityOrder(config->priorityItems());
-    const bool backToBack = config->bookMissedAllowBackToBack();
-    const int minBreak = config->bookMissedMinBreakMinutes();
+    const QStringList order = BookingConversions::priorityOrder(settings->priorityItems);
+    const bool backToBack = settings->bookMissedAllowBackToBack;
+    const int minBreak = settings->bookMissedMinBreakMinutes;
 
     QList<Session> bookedSessions;
     std::copy_if(pool.cbegin(), pool.cend(), std::back_inserter(bookedSessions),
@@ -224,14 +224,15 @@ QCoro::Task<BookMissedRun::Candidates> BookMissedRun::candidates(QPointer<BotCon
 }
 
 QCoro::Task<> BookMissedRun::perform(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                                     QStringList selectedIds, QStringList waitForIds,
-                                     RunContext context)
+                                     RunSettings settings, QStringList selectedIds,
+                                     QStringList waitForIds, RunContext context)
 {
-    if (!appState || !config)
+    if (!appState || !config || !settings)
         co_return;
     auto run = std::make_shared<State>();
     run->appState = appState;
     run->config = config;
+    run->settings = settings;
     run->context = context;
     run->selectedIds = selectedIds;
     run->waitForIds = waitForIds;
@@ -258,11 +259,11 @@ QCoro::Task<> BookMissedRun::perform(QPointer<AppStore> appState, QPointer<BotCo
 
 QCoro::Task<> BookMissedRun::steps(StatePointer run)
 {
-    run->auth = co_await m_signIn.validAuth(run->config, run->context);
-    const bool hasHomeClub =
-        co_await m_signIn.resolveHomeClub(run->auth, run->config, run->context);
+    run->auth = co_await m_signIn.validAuth(run->settings, run->context);
+    run->settings =
+        co_await m_signIn.resolveHomeClub(run->auth, run->config, run->settings, run->context);
     run->ensureAlive();
-    if (!hasHomeClub) {
+    if (!run->settings->homeClubId) {
         m_signIn.gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
         co_return;
     }
@@ -276,7 +277,7 @@ QCoro::Task<> BookMissedRun::steps(StatePointer run)
         {.results = run->results,
          .all = run->working,
          .completedIds = completed,
-         .config = run->config,
+         .settings = run->settings,
          .gymTZ = run->gymTZ,
          .successSummary = [](int count) { return LogSummary::bookMissedBooked(count); },
          .failureSummary = LogSummary::bookMissedIssues,
@@ -285,14 +286,15 @@ QCoro::Task<> BookMissedRun::steps(StatePointer run)
 
 QCoro::Task<> BookMissedRun::gatherWorking(StatePointer run)
 {
-    if (IcuDateTime::isValidZone(run->config->homeTimezone()))
-        run->gymTZ = run->config->homeTimezone();
-    const QString homeLocation = run->config->homeLocation();
+    const BotConfigValues &settings = *run->settings;
+    if (IcuDateTime::isValidZone(settings.homeTimezone))
+        run->gymTZ = settings.homeTimezone;
+    const QString homeLocation = settings.homeLocation;
     const SessionFetch::HomeClubSessions fetched = co_await m_sessionFetch.fetchHomeClubSessions(
-        run->auth, run->config, run->gymTZ, run->context);
+        run->auth, run->settings, run->gymTZ, run->context);
     run->ensureAlive();
     run->working =
-        m_sessionCache.merge(SessionFilterService::missedPool(fetched.schedule, *run->config),
+        m_sessionCache.merge(SessionFilterService::missedPool(fetched.schedule, *run->settings),
                              fetched.reservations, fetched.reservationsFetched, homeLocation);
 }
 
@@ -305,7 +307,7 @@ QCoro::Task<> BookMissedRun::bookTicked(StatePointer run)
         return a.startTimestamp < b.startTimestamp;
     });
     // A negative maximum books nothing rather than cutting the list from its end.
-    toBook = toBook.mid(0, std::max(run->config->bookMissedMaxPerRun(), 0));
+    toBook = toBook.mid(0, std::max(run->settings->bookMissedMaxPerRun, 0));
     for (qsizetype index = 0; index < toBook.size(); ++index) {
         if (index > 0) {
             const double pause = m_random.uniform(3.0, 5.0);
@@ -341,7 +343,7 @@ QCoro::Task<> BookMissedRun::bookAtOnce(StatePointer run, Session session)
     std::exception_ptr failure;
     try {
         const BookingService::BookingResult result =
-            co_await m_bookingExecutor.bookSession(session, run->auth, run->config, run->context);
+            co_await m_bookingExecutor.bookSession(session, run->auth, run->settings, run->context);
         if (BookingResultText::countsAsBooked(result))
             co_await m_bookingExecutor.markBooked(session.id);
         run->results.append({session, result});
@@ -362,7 +364,7 @@ QCoro::Task<> BookMissedRun::bookWhenOpen(StatePointer run, Session session)
     try {
         const QDateTime bookAt = opens->addSecs(2);
         const BookingService::Result result = co_await m_bookingExecutor.waitAndBook(
-            session, run->auth, run->appState, bookAt, run->config, run->context);
+            session, run->auth, run->appState, bookAt, run->settings, run->context);
         run->results.append(result);
     } catch (...) {
         failure = std::current_exception();

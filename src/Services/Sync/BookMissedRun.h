@@ -3,6 +3,7 @@
 #include "Models/ConflictCandidate.h"
 #include "Models/Session.h"
 #include "Platform/RunContext.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -57,12 +58,14 @@ public:
 
     // From the cached sessions and the completed reminders, no request: whether missed sessions
     // wait, else when the next one opens.
-    QCoro::Task<> updateMissedState(QPointer<AppStore> appState, QPointer<BotConfigStore> config);
+    QCoro::Task<> updateMissedState(QPointer<AppStore> appState, RunSettings settings);
     // From the sessions in memory and the completed reminders; no request.
-    QCoro::Task<Candidates> candidates(QPointer<BotConfigStore> config);
-    // Books the ticked open sessions, then waits for each ticked upcoming one; one entry.
+    QCoro::Task<Candidates> candidates(RunSettings settings);
+    // Books the ticked open sessions, then waits for each ticked upcoming one; one entry. Reads
+    // the settings the run took at its start; the store is only written and shown.
     QCoro::Task<> perform(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                          QStringList selectedIds, QStringList waitForIds, RunContext context);
+                          RunSettings settings, QStringList selectedIds, QStringList waitForIds,
+                          RunContext context);
 
 private:
     struct State;

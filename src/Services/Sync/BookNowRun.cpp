@@ -55,6 +55,7 @@ struct BookNowRun::State
 {
     QPointer<AppStore> appState;
     QPointer<BotConfigStore> config;
+    RunSettings settings;
     RunContext context;
     VelocourAuth auth;
     QString gymTZ = fallbackZone;
@@ -92,11 +93,12 @@ BookNowRun::BookNowRun(Collaborators collaborators)
 BookNowRun::~BookNowRun() = default;
 
 QCoro::Task<> BookNowRun::perform(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                                  RunContext context)
+                                  RunSettings settings, RunContext context)
 {
     auto run = std::make_shared<State>();
     run->appState = appState;
     run->config = config;
+    run->settings = settings;
     run->context = context;
     if (appState) {
         appState->setIsBooking(true);
@@ -116,36 +118,37 @@ QCoro::Task<> BookNowRun::perform(QPointer<AppStore> appState, QPointer<BotConfi
 QCoro::Task<> BookNowRun::steps(StatePointer run)
 {
     run->ensureAlive();
-    run->auth = co_await m_signIn.validAuth(run->config, run->context);
-    const bool hasHomeClub =
-        co_await m_signIn.resolveHomeClub(run->auth, run->config, run->context);
+    run->auth = co_await m_signIn.validAuth(run->settings, run->context);
+    run->settings =
+        co_await m_signIn.resolveHomeClub(run->auth, run->config, run->settings, run->context);
     run->ensureAlive();
-    if (!hasHomeClub) {
+    if (!run->settings->homeClubId) {
         m_signIn.gateOnMissingHomeClub(*run->appState, *run->config, run->context.runId);
         co_return;
     }
     co_await gatherBookable(run);
-    run->priorityOrder = BookingConversions::priorityOrder(run->config->priorityItems());
+    const BotConfigValues &settings = *run->settings;
+    run->priorityOrder = BookingConversions::priorityOrder(settings.priorityItems);
     run->now = m_clock.now();
-    run->thresholdSeconds = static_cast<double>(qint64{run->config->bookNowThreshold()} * 60);
+    run->thresholdSeconds = static_cast<double>(qint64{settings.bookNowThreshold} * 60);
 
-    if (!run->config->autoResolveConflicts() && co_await conflictStep(run))
+    if (!settings.autoResolveConflicts && co_await conflictStep(run))
         co_return;
     co_await selectorStep(run);
 }
 
 QCoro::Task<> BookNowRun::gatherBookable(StatePointer run)
 {
-    BotConfigStore &config = *run->config;
-    if (IcuDateTime::isValidZone(config.homeTimezone()))
-        run->gymTZ = config.homeTimezone();
-    const QString homeLocation = config.homeLocation();
+    const BotConfigValues &settings = *run->settings;
+    if (IcuDateTime::isValidZone(settings.homeTimezone))
+        run->gymTZ = settings.homeTimezone;
+    const QString homeLocation = settings.homeLocation;
     const SessionFetch::HomeClubSessions fetched = co_await m_sessionFetch.fetchHomeClubSessions(
-        run->auth, run->config, run->gymTZ, run->context);
+        run->auth, run->settings, run->gymTZ, run->context);
     run->ensureAlive();
 
     const QList<Session> filtered =
-        SessionFilterService::filterSessions(fetched.schedule, *run->config, m_clock.now());
+        SessionFilterService::filterSessions(fetched.schedule, *run->settings, m_clock.now());
     const QList<Session> merged = m_sessionCache.merge(filtered, fetched.reservations,
                                                        fetched.reservationsFetched, homeLocation);
     run->bookable = SessionFilterService::bookable(merged);
@@ -157,15 +160,16 @@ QCoro::Task<> BookNowRun::gatherBookable(StatePointer run)
 void BookNowRun::takeIgnoringSchedulePools(State &run, const QList<Session> &schedule,
                                            const QList<Session> &reservations) const
 {
-    const bool prevRespects = run.config->bookNowPrevRespectSchedule();
-    const bool nextRespects = run.config->bookNowNextRespectSchedule();
+    const bool prevRespects = run.settings->bookNowPrevRespectSchedule;
+    const bool nextRespects = run.settings->bookNowNextRespectSchedule;
     if (prevRespects && nextRespects)
         return;
     QSet<QString> reservedIds;
     for (const Session &session : reservations)
         reservedIds.insert(session.id);
-    QList<Session> pool = SessionFilterService::bookable(
-        SessionFilterService::filterSessionsIgnoringSchedule(schedule, *run.config, m_clock.now()));
+    QList<Session> pool =
+        SessionFilterService::bookable(SessionFilterService::filterSessionsIgnoringSchedule(
+            schedule, *run.settings, m_clock.now()));
     for (Session &session : pool)
         session.booked = session.booked || reservedIds.contains(session.id);
     if (!prevRespects)
@@ -214,7 +218,7 @@ QCoro::Task<bool> BookNowRun::conflictStep(StatePointer run)
     };
     const QList<ConflictCandidate> prev = candidates(plan.prevCandidates);
     const QList<ConflictCandidate> next = candidates(plan.nextCandidates);
-    const bool allowBackToBack = run->config->bookNowConflictAllowBackToBack();
+    const bool allowBackToBack = run->settings->bookNowConflictAllowBackToBack;
     const std::optional<ConflictPickerService::Choice> choice =
         co_await m_conflictPicker.show(prev, next, allowBackToBack, run->context.cancellation);
     run->ensureAlive();
@@ -247,7 +251,7 @@ QCoro::Task<> BookNowRun::bookConflictPicks(StatePointer run, std::optional<Sess
     run->isBooking = true;
     if (pickedPrev) {
         const BookingService::BookingResult result = co_await m_bookingExecutor.bookSession(
-            *pickedPrev, run->auth, run->config, run->context);
+            *pickedPrev, run->auth, run->settings, run->context);
         if (BookingResultText::countsAsBooked(result)) {
             // Already registered: the reminder stays as it is.
             co_await m_bookingExecutor.markBooked(
@@ -260,7 +264,7 @@ QCoro::Task<> BookNowRun::bookConflictPicks(StatePointer run, std::optional<Sess
         if (const std::optional<QDateTime> opens = pickedNext->bookingOpensDate()) {
             const QDateTime bookAt = opens->addSecs(2);
             const BookingService::Result booked = co_await m_bookingExecutor.waitAndBook(
-                *pickedNext, run->auth, run->appState, bookAt, run->config, run->context);
+                *pickedNext, run->auth, run->appState, bookAt, run->settings, run->context);
             run->results.append(booked);
             run->ensureAlive();
         }
@@ -272,7 +276,7 @@ QCoro::Task<> BookNowRun::bookConflictPicks(StatePointer run, std::optional<Sess
          .contextPrevPool = run->prevPool,
          .contextNextPool = run->nextPool,
          .conflictContext = conflictText,
-         .config = run->config,
+         .settings = run->settings,
          .gymTZ = run->gymTZ,
          .successSummary = [](int) { return LogSummary::bookNowBooked; },
          .failureSummary = LogSummary::bookNowIssues,
@@ -305,8 +309,8 @@ QCoro::Task<> BookNowRun::selectorStep(StatePointer run)
     run->isBooking = true;
     QString successSummary;
     if (decision.kind() == BookNowDecision::Kind::bookPast) {
-        const BookingService::BookingResult result =
-            co_await m_bookingExecutor.bookSession(*session, run->auth, run->config, run->context);
+        const BookingService::BookingResult result = co_await m_bookingExecutor.bookSession(
+            *session, run->auth, run->settings, run->context);
         if (BookingResultText::countsAsBooked(result))
             co_await m_bookingExecutor.markBooked(session->id);
         run->results.append({*session, result});
@@ -314,7 +318,7 @@ QCoro::Task<> BookNowRun::selectorStep(StatePointer run)
     } else {
         const QDateTime bookAt = decision.waitUntil();
         const BookingService::Result booked = co_await m_bookingExecutor.waitAndBook(
-            *session, run->auth, run->appState, bookAt, run->config, run->context);
+            *session, run->auth, run->appState, bookAt, run->settings, run->context);
         run->results.append(booked);
         successSummary = LogSummary::bookNowBookedNext;
     }
@@ -325,7 +329,7 @@ QCoro::Task<> BookNowRun::selectorStep(StatePointer run)
          .completedIds = run->completedIds,
          .contextPrevPool = run->prevPool,
          .contextNextPool = run->nextPool,
-         .config = run->config,
+         .settings = run->settings,
          .gymTZ = run->gymTZ,
          .successSummary = [successSummary](int) { return successSummary; },
          .failureSummary = LogSummary::bookNowIssues,

@@ -4,6 +4,7 @@
 #include "Models/Session.h"
 #include "Platform/RunContext.h"
 #include "SessionClassifier/ConflictInput.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -47,9 +48,10 @@ public:
     ~BookNowRun();
 
     // Sets the booking flag, runs Book Now to its entry and clears the flags while the run still
-    // holds them.
+    // holds them. Reads the settings the run took at its start; the store is only written and
+    // shown.
     QCoro::Task<> perform(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                          RunContext context);
+                          RunSettings settings, RunContext context);
 
 private:
     struct State;

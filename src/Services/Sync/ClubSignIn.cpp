@@ -18,17 +18,16 @@ ClubSignIn::ClubSignIn(Collaborators collaborators)
     , m_clock(collaborators.clock)
 {}
 
-QCoro::Task<VelocourAuth> ClubSignIn::validAuth(QPointer<BotConfigStore> config, RunContext context)
+QCoro::Task<VelocourAuth> ClubSignIn::validAuth(RunSettings settings, RunContext context)
 {
-    if (!config)
-        throw CancellationError();
-    const QString email = config->velocourEmail();
-    const QString password = config->velocourPassword();
+    const QString email = settings->velocourEmail;
+    const QString password = settings->velocourPassword;
     co_return co_await m_velocourService.validAuth(email, password, context);
 }
 
-QCoro::Task<bool> ClubSignIn::resolveHomeClub(VelocourAuth auth, QPointer<BotConfigStore> config,
-                                              RunContext context)
+QCoro::Task<RunSettings> ClubSignIn::resolveHomeClub(VelocourAuth auth,
+                                                     QPointer<BotConfigStore> config,
+                                                     RunSettings settings, RunContext context)
 {
     std::optional<VelocourService::Profile> profile;
     try {
@@ -39,19 +38,21 @@ QCoro::Task<bool> ClubSignIn::resolveHomeClub(VelocourAuth auth, QPointer<BotCon
         if (Cancellation::isCancellation(std::current_exception()))
             throw;
     }
-    if (!config)
-        co_return false;
-    if (!profile)
-        co_return config->homeClubId().has_value();
+    if (!config || !profile)
+        co_return settings;
 
+    QStringList written{QStringLiteral("availableClubIds")};
     config->setAvailableClubIds(
         QList<int>(profile->availableClubs.cbegin(), profile->availableClubs.cend()));
-    if (!config->homeClubId() && profile->homeClubId) {
+    // A home club the member chose meanwhile stays.
+    if (!settings->homeClubId && !config->homeClubId() && profile->homeClubId) {
         if (const std::optional<Club> club = Club::known(*profile->homeClubId)) {
             config->setHomeClubId(club->id);
             config->setHomeLocation(club->location);
             config->setHomeTimezone(club->timezone);
             config->save(true);
+            written << QStringLiteral("homeClubId") << QStringLiteral("homeLocation")
+                    << QStringLiteral("homeTimezone");
         } else {
             m_logStore.add(
                 LogEntry::make(m_clock.now(), LogCategory::settings, LogSummary::unresolvedClubIds,
@@ -63,7 +64,7 @@ QCoro::Task<bool> ClubSignIn::resolveHomeClub(VelocourAuth auth, QPointer<BotCon
                 context.runId);
         }
     }
-    co_return config->homeClubId().has_value();
+    co_return BotConfigValues::withWritten(*config, settings, written);
 }
 
 void ClubSignIn::gateOnMissingHomeClub(AppStore &appState, BotConfigStore &config,

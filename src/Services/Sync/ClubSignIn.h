@@ -2,6 +2,7 @@
 
 #include "Models/VelocourAuth.h"
 #include "Platform/RunContext.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -31,11 +32,11 @@ public:
 
     explicit ClubSignIn(Collaborators collaborators);
 
-    QCoro::Task<VelocourAuth> validAuth(QPointer<BotConfigStore> config, RunContext context);
-    // Takes the profile's clubs and, when none is saved, its home club; true when a home club is
-    // known afterwards.
-    QCoro::Task<bool> resolveHomeClub(VelocourAuth auth, QPointer<BotConfigStore> config,
-                                      RunContext context);
+    QCoro::Task<VelocourAuth> validAuth(RunSettings settings, RunContext context);
+    // Saves the profile's clubs and, when none is set, its home club; gives the run's settings
+    // with what it saved. Without a home club there, the run has none.
+    QCoro::Task<RunSettings> resolveHomeClub(VelocourAuth auth, QPointer<BotConfigStore> config,
+                                             RunSettings settings, RunContext context);
     // The entry that asks for a home club, with the settings open where it is chosen.
     void gateOnMissingHomeClub(AppStore &appState, BotConfigStore &config,
                                const std::optional<QString> &runId = std::nullopt);

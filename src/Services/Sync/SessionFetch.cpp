@@ -11,7 +11,7 @@
 #include "Services/Sync/SessionFilterService.h"
 #include "SessionClassifier/SessionClassifier.h"
 #include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
+#include "Stores/BotConfigValues.h"
 #include "Stores/SessionCatalogCacheStore.h"
 #include "Stores/SessionStore.h"
 
@@ -95,7 +95,7 @@ struct SessionFetch::Fetch
     {}
 
     VelocourAuth auth;
-    QPointer<BotConfigStore> config;
+    RunSettings settings;
     QPointer<AppStore> appState;
     StepReporter onStep;
     RunContext context;
@@ -117,10 +117,10 @@ struct SessionFetch::Fetch
     QMap<QString, int> derived;
     QList<Session> merged;
 
-    // Stores that went away end the fetch as stopped.
+    // A window's state that went away ends the fetch as stopped.
     void ensureAlive() const
     {
-        if (!config || !appState)
+        if (!appState)
             throw CancellationError();
     }
 
@@ -194,13 +194,13 @@ SessionFetch::SessionFetch(Collaborators collaborators)
 SessionFetch::~SessionFetch() = default;
 
 QCoro::Task<SessionFetch::FetchedSessions>
-SessionFetch::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> config,
+SessionFetch::fetchAndMergeSessions(VelocourAuth auth, RunSettings settings,
                                     QPointer<AppStore> appState, StepReporter onStep,
                                     RunContext context)
 {
     const auto fetch = std::make_shared<Fetch>(m_clock);
     fetch->auth = auth;
-    fetch->config = config;
+    fetch->settings = settings;
     fetch->appState = appState;
     fetch->onStep = onStep;
     fetch->context = context;
@@ -227,23 +227,19 @@ SessionFetch::fetchAndMergeSessions(VelocourAuth auth, QPointer<BotConfigStore> 
 }
 
 QCoro::Task<SessionFetch::HomeClubSessions>
-SessionFetch::fetchHomeClubSessions(VelocourAuth auth, QPointer<BotConfigStore> config,
-                                    QString gymTZ, RunContext context)
+SessionFetch::fetchHomeClubSessions(VelocourAuth auth, RunSettings settings, QString gymTZ,
+                                    RunContext context)
 {
-    if (!config)
-        throw CancellationError();
-    const QString homeLocation = config->homeLocation();
+    const QString homeLocation = settings->homeLocation;
     const QDateTime start = m_clock.now();
     const QDateTime end = start.addSecs(bookingWindowSeconds);
     HomeClubSessions answer;
     answer.schedule =
         co_await m_velocourService.fetchSchedule(auth, homeLocation, gymTZ, start, end, context);
-    if (!config)
-        throw CancellationError();
     try {
         const QDateTime from = m_clock.now().addSecs(-reservationsBackSeconds);
         answer.reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            auth, config, gymTZ, from, end, context);
+            auth, settings, gymTZ, from, end, context);
         answer.reservationsFetched = true;
     } catch (...) {
         rethrowIfStopped(context);
@@ -253,14 +249,14 @@ SessionFetch::fetchHomeClubSessions(VelocourAuth auth, QPointer<BotConfigStore> 
 
 QCoro::Task<> SessionFetch::fetchSchedules(FetchPointer fetch)
 {
-    const BotConfigStore &config = *fetch->config;
-    fetch->end = fetch->now.addSecs(qint64(config.reminderLookAheadDays()) * 86'400);
-    const QString homeZone = IcuDateTime::isValidZone(config.homeTimezone())
-                                 ? config.homeTimezone()
+    const BotConfigValues &config = *fetch->settings;
+    fetch->end = fetch->now.addSecs(qint64(config.reminderLookAheadDays) * 86'400);
+    const QString homeZone = IcuDateTime::isValidZone(config.homeTimezone)
+                                 ? config.homeTimezone
                                  : SessionFilterService::fallbackTimezone;
     fetch->result.gymTZ = homeZone;
-    const std::optional<int> homeClubId = config.homeClubId();
-    fetch->homeLocation = config.homeLocation();
+    const std::optional<int> homeClubId = config.homeClubId;
+    fetch->homeLocation = config.homeLocation;
 
     const QList<Session> homeSessions = co_await m_velocourService.fetchSchedule(
         fetch->auth, fetch->homeLocation, homeZone, fetch->now, fetch->end, fetch->context);
@@ -274,7 +270,7 @@ QCoro::Task<> SessionFetch::fetchSchedules(FetchPointer fetch)
 
 QCoro::Task<> SessionFetch::fetchOtherClubs(FetchPointer fetch, QString homeZone, QDateTime until)
 {
-    const QList<OtherClub> clubs = otherClubs(*fetch->config, homeZone);
+    const QList<OtherClub> clubs = otherClubs(*fetch->settings, homeZone);
     if (clubs.isEmpty())
         co_return;
     // Named, not temporaries of the awaited call: GCC 12 would destroy those twice.
@@ -308,7 +304,7 @@ QCoro::Task<> SessionFetch::fetchReservations(FetchPointer fetch)
         const QDateTime from = now.addSecs(-reservationsBackSeconds);
         const QDateTime to = now.addSecs(reservationsAheadSeconds);
         fetch->reservations = co_await m_bookingExecutor.fetchReservationsWithRetry(
-            fetch->auth, fetch->config, fetch->result.gymTZ, from, to, fetch->context);
+            fetch->auth, fetch->settings, fetch->result.gymTZ, from, to, fetch->context);
         fetch->result.reservationsFetched = true;
     } catch (...) {
         rethrowIfStopped(fetch->context);
@@ -317,9 +313,9 @@ QCoro::Task<> SessionFetch::fetchReservations(FetchPointer fetch)
     }
     fetch->ensureAlive();
 
-    const BotConfigStore &config = *fetch->config;
-    fetch->doubles = SessionFilterService::rating(config.duprDoubles());
-    fetch->singles = SessionFilterService::rating(config.duprSingles());
+    const BotConfigValues &config = *fetch->settings;
+    fetch->doubles = SessionFilterService::rating(config.duprDoubles);
+    fetch->singles = SessionFilterService::rating(config.duprSingles);
     fetch->result.classifiedReservations =
         classify(fetch->reservations, fetch->singles, fetch->doubles);
     fetch->filtered = SessionFilterService::filterSessions(fetch->allSessions, config, now);
@@ -387,7 +383,7 @@ void SessionFetch::mergeWithCache(Fetch &fetch) const
             unbooked.append(session);
     }
     fetch.result.sessions +=
-        SessionFilterService::filterSessions(unbooked, *fetch.config, m_clock.now());
+        SessionFilterService::filterSessions(unbooked, *fetch.settings, m_clock.now());
     std::stable_sort(fetch.result.sessions.begin(), fetch.result.sessions.end(),
                      [](const Session &left, const Session &right) {
                          return left.startTimestamp / 1000 < right.startTimestamp / 1000;
@@ -424,7 +420,7 @@ void SessionFetch::summarize(Fetch &fetch)
     }
 }
 
-QList<SessionFetch::OtherClub> SessionFetch::otherClubs(const BotConfigStore &config,
+QList<SessionFetch::OtherClub> SessionFetch::otherClubs(const BotConfigValues &config,
                                                         const QString &homeZone)
 {
     QList<OtherClub> clubs;

@@ -4,6 +4,7 @@
 #include "Models/VelocourAuth.h"
 #include "Platform/RunContext.h"
 #include "Services/Network/VelocourService.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -21,7 +22,6 @@
 
 class AppStore;
 class BookingService;
-class BotConfigStore;
 class Clock;
 class SessionCatalogCacheStore;
 class SessionStore;
@@ -79,14 +79,12 @@ public:
     ~SessionFetch();
 
     // Reports each of its three steps to `onStep` and to the sync phase label.
-    QCoro::Task<FetchedSessions> fetchAndMergeSessions(VelocourAuth auth,
-                                                       QPointer<BotConfigStore> config,
+    QCoro::Task<FetchedSessions> fetchAndMergeSessions(VelocourAuth auth, RunSettings settings,
                                                        QPointer<AppStore> appState,
                                                        StepReporter onStep, RunContext context);
     // Reservations that cannot be fetched leave the merge the cached booked flags; a Stop still
     // stops the run.
-    QCoro::Task<HomeClubSessions> fetchHomeClubSessions(VelocourAuth auth,
-                                                        QPointer<BotConfigStore> config,
+    QCoro::Task<HomeClubSessions> fetchHomeClubSessions(VelocourAuth auth, RunSettings settings,
                                                         QString gymTZ, RunContext context);
     // In batches; a batch in which every request failed ends the lookup.
     QCoro::Task<CapacityLookup> fetchCapacityDetails(QList<Session> sessions, VelocourAuth auth,
@@ -135,7 +133,7 @@ private:
                                       QDateTime end, RunContext context);
     QCoro::Task<CapacityAnswer> fetchDetail(QString id, VelocourAuth auth, RunContext context);
     QCoro::Task<CountAnswer> fetchCount(QString id, VelocourAuth auth, RunContext context);
-    static QList<OtherClub> otherClubs(const BotConfigStore &config, const QString &homeZone);
+    static QList<OtherClub> otherClubs(const BotConfigValues &config, const QString &homeZone);
     static QList<Session> classify(QList<Session> reservations, double singles, double doubles);
 
     VelocourService &m_velocourService;

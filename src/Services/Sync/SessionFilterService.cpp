@@ -6,7 +6,7 @@
 #include "SessionClassifier/SessionClassifier.h"
 #include "SessionClassifier/SessionFamily.h"
 #include "SessionClassifier/SessionTitleFormatter.h"
-#include "Stores/BotConfigStore.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QHash>
 #include <QLocale>
@@ -68,14 +68,14 @@ qint64 floorDivide(qint64 value, qint64 divisor)
 class SessionFilterService::Eligibility
 {
 public:
-    explicit Eligibility(const BotConfigStore &config)
+    explicit Eligibility(const BotConfigValues &config)
         : m_config(config)
-        , m_doubles(rating(config.duprDoubles()))
-        , m_singles(rating(config.duprSingles()))
-        , m_homeKeys(enabledKeys(config.priorityItems()))
+        , m_doubles(rating(config.duprDoubles))
+        , m_singles(rating(config.duprSingles))
+        , m_homeKeys(enabledKeys(config.priorityItems))
         , m_homeClubName(homeClubName(config))
-        , m_homeTimezone(IcuDateTime::isValidZone(config.homeTimezone()) ? config.homeTimezone()
-                                                                         : fallbackTimezone)
+        , m_homeTimezone(IcuDateTime::isValidZone(config.homeTimezone) ? config.homeTimezone
+                                                                       : fallbackTimezone)
     {}
 
     // The copy with its priority key, or nothing when the session does not suit the member.
@@ -91,7 +91,7 @@ public:
 
     bool isWithinSchedule(const Session &session)
     {
-        return SessionFilterService::isWithinSchedule(session, m_config.weekdaySchedule(),
+        return SessionFilterService::isWithinSchedule(session, m_config.weekdaySchedule,
                                                       location(session.location).timezone);
     }
 
@@ -106,9 +106,8 @@ private:
     std::optional<QString> priorityKey(const Session &session)
     {
         const Location &place = location(session.location);
-        const std::optional<QString> key =
-            SessionClassifier::priorityKey(session.name, session.category, place.clubName,
-                                           m_config.isWoman(), m_singles, m_doubles);
+        const std::optional<QString> key = SessionClassifier::priorityKey(
+            session.name, session.category, place.clubName, m_config.isWoman, m_singles, m_doubles);
         if (key && !SessionClassifier::isEnabled(*key, place.enabledKeys))
             return std::nullopt;
         return key;
@@ -140,14 +139,14 @@ private:
 
     QSet<QString> clubKeys(int clubId) const
     {
-        const auto &lists = m_config.otherClubPriorityItems();
-        if (m_config.otherClubIds().contains(clubId) &&
-            m_config.otherClubUseSeparatePriorities().contains(clubId) && lists.contains(clubId))
+        const auto &lists = m_config.otherClubPriorityItems;
+        if (m_config.otherClubIds.contains(clubId) &&
+            m_config.otherClubUseSeparatePriorities.contains(clubId) && lists.contains(clubId))
             return enabledKeys(lists.value(clubId));
         return m_homeKeys;
     }
 
-    const BotConfigStore &m_config;
+    const BotConfigValues &m_config;
     const double m_doubles;
     const double m_singles;
     const QSet<QString> m_homeKeys;
@@ -157,7 +156,7 @@ private:
 };
 
 QList<Session> SessionFilterService::filterSessions(const QList<Session> &sessions,
-                                                    const BotConfigStore &config,
+                                                    const BotConfigValues &config,
                                                     const QDateTime &now)
 {
     Eligibility eligibility(config);
@@ -170,14 +169,14 @@ QList<Session> SessionFilterService::filterSessions(const QList<Session> &sessio
         if (copy && eligibility.isWithinSchedule(*copy))
             kept.append(std::move(*copy));
     }
-    if (!config.autoResolveConflicts())
+    if (!config.autoResolveConflicts)
         return kept;
 
     QList<Session> booked;
     QList<Session> open;
     for (Session &session : kept)
         (session.booked ? booked : open).append(std::move(session));
-    QList<Session> result = booked + resolveConflicts(open, config.priorityItems());
+    QList<Session> result = booked + resolveConflicts(open, config.priorityItems);
     std::stable_sort(result.begin(), result.end(), [](const Session &left, const Session &right) {
         return left.startTimestamp < right.startTimestamp;
     });
@@ -185,7 +184,7 @@ QList<Session> SessionFilterService::filterSessions(const QList<Session> &sessio
 }
 
 QList<Session> SessionFilterService::filterSessionsIgnoringSchedule(const QList<Session> &sessions,
-                                                                    const BotConfigStore &config,
+                                                                    const BotConfigValues &config,
                                                                     const QDateTime &now)
 {
     Eligibility eligibility(config);
@@ -201,10 +200,10 @@ QList<Session> SessionFilterService::filterSessionsIgnoringSchedule(const QList<
 }
 
 QList<Session> SessionFilterService::missedPool(const QList<Session> &sessions,
-                                                const BotConfigStore &config)
+                                                const BotConfigValues &config)
 {
     Eligibility eligibility(config);
-    const bool respectSchedule = config.bookMissedRespectSchedule();
+    const bool respectSchedule = config.bookMissedRespectSchedule;
     QList<Session> kept;
     for (const Session &session : sessions) {
         std::optional<Session> copy = eligibility.keyed(session);
@@ -273,9 +272,9 @@ QList<Session> SessionFilterService::resolveConflicts(const QList<Session> &sess
     return result;
 }
 
-QString SessionFilterService::homeClubName(const BotConfigStore &config)
+QString SessionFilterService::homeClubName(const BotConfigValues &config)
 {
-    const QString &location = config.homeLocation();
+    const QString &location = config.homeLocation;
     for (const Club &club : Club::known()) {
         if (club.location.compare(location, Qt::CaseInsensitive) == 0)
             return club.name;

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class BotConfigStore;
+class BotConfigValues;
 
 // Turns fetched sessions into the ones the member wants: suited to the ratings and sex, of a type
 // enabled for the session's club, inside the weekly schedule in the club's own zone and, when
@@ -29,19 +29,19 @@ public:
 
     // Sessions starting strictly after now.
     static QList<Session> filterSessions(const QList<Session> &sessions,
-                                         const BotConfigStore &config, const QDateTime &now);
+                                         const BotConfigValues &config, const QDateTime &now);
     static QList<Session> filterSessionsIgnoringSchedule(const QList<Session> &sessions,
-                                                         const BotConfigStore &config,
+                                                         const BotConfigValues &config,
                                                          const QDateTime &now);
     // Past sessions included, programs removed.
-    static QList<Session> missedPool(const QList<Session> &sessions, const BotConfigStore &config);
+    static QList<Session> missedPool(const QList<Session> &sessions, const BotConfigValues &config);
     static QList<Session> bookable(const QList<Session> &sessions);
     static bool isWithinSchedule(const Session &session, const Schedule &schedule,
                                  const QString &zoneId);
     // In start order.
     static QList<Session> resolveConflicts(const QList<Session> &sessions,
                                            const PriorityList &priorityItems);
-    static QString homeClubName(const BotConfigStore &config);
+    static QString homeClubName(const BotConfigValues &config);
     // A rating text read as a decimal number in the C locale; 0 when it is none.
     static double rating(const QString &text);
 

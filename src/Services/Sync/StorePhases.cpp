@@ -10,7 +10,7 @@
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/EventStore/ReminderSyncSettings.h"
 #include "Stores/AppStore.h"
-#include "Stores/BotConfigStore.h"
+#include "Stores/BotConfigValues.h"
 
 #include <algorithm>
 
@@ -25,17 +25,18 @@ LogUndoPayload calendarChanges(const CalendarSyncService &service)
     return gathered;
 }
 
-CalendarSyncService::SyncOptions calendarOptions(const BotConfigStore &config, const QString &gymTZ,
+CalendarSyncService::SyncOptions calendarOptions(const BotConfigValues &config,
+                                                 const QString &gymTZ,
                                                  const QSet<QString> &playedIds,
                                                  bool reservationsFetched)
 {
     CalendarSyncService::SyncOptions options;
     options.gymTimezone = gymTZ;
-    options.titleFormat = config.titleFormat();
-    options.removePastEvents = config.removePastCalendarEvents();
+    options.titleFormat = config.titleFormat;
+    options.removePastEvents = config.removePastCalendarEvents;
     options.dryRun = false;
-    options.homeLocation = config.homeLocation();
-    options.groupByLocation = config.groupCalendarsByLocation();
+    options.homeLocation = config.homeLocation;
+    options.groupByLocation = config.groupCalendarsByLocation;
     options.playedIds = playedIds;
     options.reservationsFetched = reservationsFetched;
     return options;
@@ -75,21 +76,22 @@ StorePhases::StorePhases(Collaborators collaborators)
     , m_clock(collaborators.clock)
 {}
 
-QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
-    QList<Session> sessions, QList<Session> classifiedReservations, bool reservationsFetched,
-    QString gymTZ, QPointer<BotConfigStore> config, QPointer<AppStore> appState, RunContext context)
+QCoro::Task<StorePhases::CalendarPhaseResult>
+StorePhases::runCalendarPhase(QList<Session> sessions, QList<Session> classifiedReservations,
+                              bool reservationsFetched, QString gymTZ, RunSettings settings,
+                              QPointer<AppStore> appState, RunContext context)
 {
-    if (!config || !appState)
+    if (!appState)
         throw CancellationError();
     appState->setSyncPhaseLabel(QStringLiteral("Syncing Calendar…"));
     CalendarSyncService &service = m_calendarSyncService;
     co_await service.readAhead();
     co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
-    if (!config || !appState)
+    if (!appState)
         throw CancellationError();
     // A Stop pressed while the folder was read ends the step before it writes anything.
     context.cancellation.throwIfCancelled();
-    service.setPreferredAccountId(config->calendarAccountId());
+    service.setPreferredAccountId(settings->calendarAccountId);
 
     const qint64 nowSeconds = m_clock.now().toSecsSinceEpoch();
     QList<Session> played;
@@ -101,7 +103,7 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
         }
     }
     const CalendarSyncService::SyncOptions options =
-        calendarOptions(*config, gymTZ, playedIds, reservationsFetched);
+        calendarOptions(*settings, gymTZ, playedIds, reservationsFetched);
 
     std::optional<CalendarSyncService::SyncResult> sync;
     try {
@@ -116,10 +118,10 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
     // Healing and refiling are operations of their own: the window gets a turn before each, and
     // a booking's request that is due soon leaves first.
     co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
-    co_await yieldAfterCalendarStep(config, appState);
-    const int healed = healPlayed(played, gymTZ, *config, context);
-    co_await yieldAfterCalendarStep(config, appState);
-    const int relocated = refile(*config, context);
+    co_await yieldAfterCalendarStep(appState);
+    const int healed = healPlayed(played, gymTZ, *settings, context);
+    co_await yieldAfterCalendarStep(appState);
+    const int relocated = refile(*settings, context);
 
     CalendarPhaseResult result;
     result.deletedSnapshots = service.recentlyDeletedPastEvents();
@@ -141,37 +143,36 @@ QCoro::Task<StorePhases::CalendarPhaseResult> StorePhases::runCalendarPhase(
     co_return result;
 }
 
-QCoro::Task<> StorePhases::yieldAfterCalendarStep(QPointer<BotConfigStore> config,
-                                                  QPointer<AppStore> appState)
+QCoro::Task<> StorePhases::yieldAfterCalendarStep(QPointer<AppStore> appState)
 {
     const std::chrono::milliseconds noTime(0);
     const CancellationToken uncancelled = CancellationToken::none();
     co_await sleepFor(noTime, uncancelled);
     // What the sync already wrote stays in the entry's undo lists.
-    if (!config || !appState)
+    if (!appState)
         throw PhaseFailure(std::make_exception_ptr(CancellationError()),
                            calendarChanges(m_calendarSyncService));
 }
 
 int StorePhases::healPlayed(const QList<Session> &played, const QString &gymTZ,
-                            const BotConfigStore &config, const RunContext &context)
+                            const BotConfigValues &config, const RunContext &context)
 {
     if (played.isEmpty())
         return 0;
     CalendarSyncService::HealOptions heal;
     heal.gymTimezone = gymTZ;
-    heal.titleFormat = config.titleFormat();
-    heal.homeLocation = config.homeLocation();
-    heal.groupByLocation = config.groupCalendarsByLocation();
-    heal.removePastEvents = config.removePastCalendarEvents();
+    heal.titleFormat = config.titleFormat;
+    heal.homeLocation = config.homeLocation;
+    heal.groupByLocation = config.groupCalendarsByLocation;
+    heal.removePastEvents = config.removePastCalendarEvents;
     return bestEffort(
         [&] { return m_calendarSyncService.healPlayedSessions(played, heal, context); });
 }
 
-int StorePhases::refile(const BotConfigStore &config, const RunContext &context)
+int StorePhases::refile(const BotConfigValues &config, const RunContext &context)
 {
     return bestEffort([&] {
-        return m_calendarSyncService.reconcileEventCalendars(config.groupCalendarsByLocation(),
+        return m_calendarSyncService.reconcileEventCalendars(config.groupCalendarsByLocation,
                                                              context);
     });
 }
@@ -210,14 +211,14 @@ bool StorePhases::isNoPermission(std::exception_ptr error)
 
 QCoro::Task<StorePhases::ReminderPhaseResult>
 StorePhases::runReminderPhase(QList<Session> sessions, QSet<QString> outOfRatingRangeIds,
-                              QString gymTZ, QPointer<BotConfigStore> config,
-                              QPointer<AppStore> appState, RunContext context)
+                              QString gymTZ, RunSettings settings, QPointer<AppStore> appState,
+                              RunContext context)
 {
     co_await m_bookingMoments.clear(BookingMoments::deferrableMargin);
-    if (!config || !appState)
+    if (!appState)
         throw CancellationError();
     appState->setSyncPhaseLabel(QStringLiteral("Adding Reminders…"));
-    ReminderSyncService::SyncOptions options = ReminderSyncSettings::options(*config, gymTZ);
+    ReminderSyncService::SyncOptions options = ReminderSyncSettings::options(*settings, gymTZ);
     options.outOfRatingRangeIds = outOfRatingRangeIds;
     options.dryRun = false;
 

@@ -3,6 +3,7 @@
 #include "Models/Session.h"
 #include "Platform/RunContext.h"
 #include "Services/EventStore/SyncDetail.h"
+#include "Stores/BotConfigValues.h"
 #include "Stores/CalendarEventSnapshot.h"
 #include "Stores/LogUndoPayload.h"
 #include "Stores/ReminderSnapshot.h"
@@ -20,7 +21,6 @@
 
 class AppStore;
 class BookingMoments;
-class BotConfigStore;
 class CalendarSyncService;
 class Clock;
 class ReminderSyncService;
@@ -81,12 +81,11 @@ public:
 
     QCoro::Task<CalendarPhaseResult>
     runCalendarPhase(QList<Session> sessions, QList<Session> classifiedReservations,
-                     bool reservationsFetched, QString gymTZ, QPointer<BotConfigStore> config,
+                     bool reservationsFetched, QString gymTZ, RunSettings settings,
                      QPointer<AppStore> appState, RunContext context);
     QCoro::Task<ReminderPhaseResult>
     runReminderPhase(QList<Session> sessions, QSet<QString> outOfRatingRangeIds, QString gymTZ,
-                     QPointer<BotConfigStore> config, QPointer<AppStore> appState,
-                     RunContext context);
+                     RunSettings settings, QPointer<AppStore> appState, RunContext context);
 
     // Each line paired with the club of the same index, as many as the shorter list.
     static QList<SyncDetail> clubDetails(const QStringList &details, const QStringList &clubs);
@@ -96,12 +95,11 @@ public:
 private:
     // Re-adds the events of played sessions; refiling events into their location's calendar
     // follows. Neither fails the phase.
-    // One turn of the event loop; throws when the settings or the window's state went meanwhile.
-    QCoro::Task<> yieldAfterCalendarStep(QPointer<BotConfigStore> config,
-                                         QPointer<AppStore> appState);
-    int healPlayed(const QList<Session> &played, const QString &gymTZ, const BotConfigStore &config,
-                   const RunContext &context);
-    int refile(const BotConfigStore &config, const RunContext &context);
+    // One turn of the event loop; throws when the window's state went meanwhile.
+    QCoro::Task<> yieldAfterCalendarStep(QPointer<AppStore> appState);
+    int healPlayed(const QList<Session> &played, const QString &gymTZ,
+                   const BotConfigValues &config, const RunContext &context);
+    int refile(const BotConfigValues &config, const RunContext &context);
     static int bestEffort(const std::function<int()> &operation);
 
     CalendarSyncService &m_calendarSyncService;

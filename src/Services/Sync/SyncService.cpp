@@ -64,12 +64,14 @@ QString SyncService::makeRunId(const QString &kind) const
 }
 
 void SyncService::logRunStart(const QString &title, const BotConfigStore &config,
+                              const BotConfigValues &settings,
                               const std::optional<QString> &runId) const
 {
-    m_debugLog.log(DebugLogService::Level::info, runCategory,
-                   title + QStringLiteral(" started; settings:\n") +
-                       SettingsTransferService::snapshot(config, m_defaults, m_clock.now()),
-                   runId);
+    m_debugLog.log(
+        DebugLogService::Level::info, runCategory,
+        title + QStringLiteral(" started; settings:\n") +
+            SettingsTransferService::snapshot(config, settings, m_defaults, m_clock.now()),
+        runId);
 }
 
 QString SyncService::syncTitle(SyncTrigger trigger, bool syncCalendar, bool syncReminders)
@@ -123,8 +125,11 @@ QCoro::Task<> SyncService::ownedSyncRun(QPointer<AppStore> appState,
     ++m_activeRuns;
     const RunContext context{makeRunId(QStringLiteral("sync")), RequestLane::foreground, token};
     try {
-        logRunStart(syncTitle(trigger, syncCalendar, syncReminders), *config, context.runId);
-        co_await performSync(appState, config, syncCalendar, syncReminders, trigger, context);
+        const RunSettings settings = BotConfigValues::of(*config);
+        logRunStart(syncTitle(trigger, syncCalendar, syncReminders), *config, *settings,
+                    context.runId);
+        co_await performSync(appState, config, settings, syncCalendar, syncReminders, trigger,
+                             context);
     } catch (const std::exception &error) {
         m_debugLog.log(DebugLogService::Level::error, runCategory,
                        QStringLiteral("Sync run ended with an error: ") +
@@ -156,7 +161,9 @@ void SyncService::setProgress(AppStore &appState, double value)
 struct SyncService::Run
 {
     QPointer<AppStore> appState;
+    // Only written, and shown when the run asks for a setting; the phases read `settings`.
     QPointer<BotConfigStore> config;
+    RunSettings settings;
     SyncTrigger trigger = SyncTrigger::syncNow;
     RunContext context;
     QUuid entryId;
@@ -255,18 +262,18 @@ struct SyncService::Run
 
 namespace {
 
-std::optional<QString> homeClubLabel(const BotConfigStore &config)
+std::optional<QString> homeClubLabel(const BotConfigValues &config)
 {
-    if (!config.homeClubId())
+    if (!config.homeClubId)
         return std::nullopt;
-    const std::optional<Club> club = Club::known(*config.homeClubId());
+    const std::optional<Club> club = Club::known(*config.homeClubId);
     return club ? std::optional<QString>(club->shortLabel()) : std::nullopt;
 }
 
-QStringList otherClubLabels(const BotConfigStore &config)
+QStringList otherClubLabels(const BotConfigValues &config)
 {
     QStringList labels;
-    for (const int id : config.otherClubIds()) {
+    for (const int id : config.otherClubIds) {
         if (const std::optional<Club> club = Club::known(id))
             labels.append(club->shortLabel());
     }
@@ -283,24 +290,25 @@ QStringList nonEmpty(QStringList sections)
 } // namespace
 
 QCoro::Task<> SyncService::performSync(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                                       bool syncCalendar, bool syncReminders, SyncTrigger trigger,
-                                       RunContext context)
+                                       RunSettings settings, bool syncCalendar, bool syncReminders,
+                                       SyncTrigger trigger, RunContext context)
 {
-    if (!appState || !config)
+    if (!appState || !config || !settings)
         co_return;
     const auto run = std::make_shared<Run>();
     run->appState = appState;
     run->config = config;
+    run->settings = settings;
     run->trigger = trigger;
     run->context = context;
     if (AppStore *state = run->ownedState()) {
         state->setIsSyncing(true);
         state->setSyncProgress(0);
     }
-    const QStringList others = otherClubLabels(*config);
+    const QStringList others = otherClubLabels(*settings);
     run->entryId = m_logStore.begin(
         LogCategory::sync, LogSummary::syncRunning(trigger), QStringLiteral("⏳ Starting…"),
-        homeClubLabel(*config),
+        homeClubLabel(*settings),
         others.isEmpty() ? std::nullopt : std::optional<QStringList>(others), context.runId);
 
     std::exception_ptr failure;
@@ -317,8 +325,10 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
 {
     const RunContext &context = run->context;
     showProgress(run, QStringLiteral("Refreshing DUPR…"));
-    const QString duprLine = co_await runDUPRPhase(run->config, run->appState, context);
-    run->summaryLines.append(duprLine);
+    const DUPRPhase dupr =
+        co_await runDUPRPhase(run->config, run->appState, run->settings, context);
+    run->summaryLines.append(dupr.line);
+    run->settings = dupr.settings;
     run->ensureAlive();
     if (!syncCalendar && !syncReminders) {
         finishComplete(run);
@@ -329,12 +339,12 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
     showProgress(run, signingIn);
     run->setPhaseLabel(signingIn);
     run->setProgress(0.2);
-    const VelocourAuth auth = co_await m_signIn.validAuth(run->config, context);
+    const VelocourAuth auth = co_await m_signIn.validAuth(run->settings, context);
     run->ensureAlive();
 
-    const bool hasHomeClub = co_await m_signIn.resolveHomeClub(auth, run->config, context);
+    run->settings = co_await m_signIn.resolveHomeClub(auth, run->config, run->settings, context);
     run->ensureAlive();
-    if (!hasHomeClub) {
+    if (!run->settings->homeClubId) {
         m_logStore.discard(run->entryId);
         run->resetFlags(0);
         m_signIn.gateOnMissingHomeClub(*run->appState, *run->config, context.runId);
@@ -348,7 +358,7 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
                 showProgress(owner, step);
         };
     const SessionFetch::FetchedSessions fetched = co_await m_sessionFetch.fetchAndMergeSessions(
-        auth, run->config, run->appState, reporter, context);
+        auth, run->settings, run->appState, reporter, context);
     run->ensureAlive();
     context.cancellation.throwIfCancelled();
     run->summaryLines += fetched.summaryLines;
@@ -356,7 +366,7 @@ QCoro::Task<> SyncService::runSteps(RunPointer run, bool syncCalendar, bool sync
     run->setProgress(0.45);
     co_await runStorePhases(run, fetched, syncCalendar, syncReminders);
     finishComplete(run);
-    co_await updateMissedState(run->appState, run->config);
+    co_await m_bookMissed.updateMissedState(run->appState, run->settings);
 }
 
 QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedSessions fetched,
@@ -368,7 +378,7 @@ QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedS
         const StorePhases::CalendarPhaseResult calendarResult =
             co_await m_storePhases.runCalendarPhase(
                 fetched.sessions, fetched.classifiedReservations, fetched.reservationsFetched,
-                fetched.gymTZ, run->config, run->appState, context);
+                fetched.gymTZ, run->settings, run->appState, context);
         run->takeCalendar(calendarResult);
         run->ensureAlive();
         run->setProgress(0.65);
@@ -378,7 +388,7 @@ QCoro::Task<> SyncService::runStorePhases(RunPointer run, SessionFetch::FetchedS
         showProgress(run, QStringLiteral("Updating Reminders…"));
         const StorePhases::ReminderPhaseResult reminderResult =
             co_await m_storePhases.runReminderPhase(fetched.sessions, fetched.outOfRatingRangeIds,
-                                                    fetched.gymTZ, run->config, run->appState,
+                                                    fetched.gymTZ, run->settings, run->appState,
                                                     context);
         run->takeReminders(reminderResult);
         run->ensureAlive();
@@ -441,11 +451,9 @@ QCoro::Task<> SyncService::endFailed(RunPointer run, std::exception_ptr failure)
 
 QStringList SyncService::detailSections(const Run &run) const
 {
-    QStringList sections{run.summaryLines.join(QLatin1Char('\n'))};
-    if (run.config)
-        sections += SyncLogService::detailSections(run.calendarDetails, run.reminderDetails,
-                                                   SessionFilterService::homeClubName(*run.config));
-    return sections;
+    return QStringList{run.summaryLines.join(QLatin1Char('\n'))} +
+           SyncLogService::detailSections(run.calendarDetails, run.reminderDetails,
+                                          SessionFilterService::homeClubName(*run.settings));
 }
 
 void SyncService::showProgress(const RunPointer &run, const QString &step)
@@ -456,19 +464,23 @@ void SyncService::showProgress(const RunPointer &run, const QString &step)
     m_logStore.update(run->entryId, output + QStringLiteral("⏳ ") + step, run->context.runId);
 }
 
-QCoro::Task<QString> SyncService::runDUPRPhase(QPointer<BotConfigStore> config,
-                                               QPointer<AppStore> appState, RunContext context)
+QCoro::Task<SyncService::DUPRPhase> SyncService::runDUPRPhase(QPointer<BotConfigStore> config,
+                                                              QPointer<AppStore> appState,
+                                                              RunSettings settings,
+                                                              RunContext context)
 {
-    if (!config)
-        co_return QString();
-    const QString beforeDoubles = config->duprDoubles();
-    const QString beforeSingles = config->duprSingles();
+    if (!config || !settings)
+        co_return DUPRPhase{QString(), settings};
+    const QString beforeDoubles = settings->duprDoubles;
+    const QString beforeSingles = settings->duprSingles;
     const auto savedLine = [&](const std::optional<QString> &reason) {
-        return SyncLogService::duprSavedRatingsLine(
-            {beforeDoubles, beforeSingles, config->duprRatingsLookedUpAt(), reason},
-            IcuDateTime::systemZoneId());
+        return DUPRPhase{
+            SyncLogService::duprSavedRatingsLine(
+                {beforeDoubles, beforeSingles, settings->duprRatingsLookedUpAt, reason},
+                IcuDateTime::systemZoneId()),
+            settings};
     };
-    const std::optional<QString> duprId = config->syncedDUPRId();
+    const std::optional<QString> duprId = settings->syncedDUPRId();
     if (!duprId)
         co_return savedLine(std::nullopt);
     if (appState)
@@ -483,7 +495,7 @@ QCoro::Task<QString> SyncService::runDUPRPhase(QPointer<BotConfigStore> config,
         failure = std::current_exception();
     }
     if (!config)
-        co_return QString();
+        co_return DUPRPhase{QString(), settings};
     if (failure)
         co_return savedLine(RunErrorText::ownText(failure));
     if (!player->doubles && !player->singles) {
@@ -495,20 +507,28 @@ QCoro::Task<QString> SyncService::runDUPRPhase(QPointer<BotConfigStore> config,
     config->setDuprPlayerName(player->name);
     config->applyLookedUpRatings(player->doubles, player->singles, m_clock.now());
     config->save(true);
-    co_return SyncLogService::duprLine(beforeDoubles, beforeSingles, config->duprDoubles(),
-                                       config->duprSingles());
+    QStringList written{QStringLiteral("duprPlayerName"), QStringLiteral("duprRatingsLookedUpAt")};
+    if (player->doubles)
+        written.append(QStringLiteral("duprDoubles"));
+    if (player->singles)
+        written.append(QStringLiteral("duprSingles"));
+    const RunSettings looked = BotConfigValues::withWritten(*config, settings, written);
+    co_return DUPRPhase{SyncLogService::duprLine(beforeDoubles, beforeSingles, looked->duprDoubles,
+                                                 looked->duprSingles),
+                        looked};
 }
 
 QCoro::Task<> SyncService::updateMissedState(QPointer<AppStore> appState,
                                              QPointer<BotConfigStore> config)
 {
-    return m_bookMissed.updateMissedState(appState, config);
+    const RunSettings settings = config ? BotConfigValues::of(*config) : nullptr;
+    return m_bookMissed.updateMissedState(appState, settings);
 }
 
 void SyncService::refreshMissedStateLater(QPointer<AppStore> appState,
                                           QPointer<BotConfigStore> config)
 {
-    m_background.start(m_bookMissed.updateMissedState(appState, config),
+    m_background.start(updateMissedState(appState, config),
                        QStringLiteral("The missed-sessions refresh"));
 }
 
@@ -524,16 +544,18 @@ QCoro::Task<> SyncService::runBookNow(QPointer<AppStore> appState, QPointer<BotC
                                       CancellationToken token)
 {
     const RunContext context{makeRunId(QStringLiteral("booknow")), RequestLane::foreground, token};
-    if (config)
-        logRunStart(QStringLiteral("Book Now"), *config, context.runId);
-    co_await m_bookNow.perform(appState, config, context);
+    const RunSettings settings = config ? BotConfigValues::of(*config) : nullptr;
+    if (settings)
+        logRunStart(QStringLiteral("Book Now"), *config, *settings, context.runId);
+    co_await m_bookNow.perform(appState, config, settings, context);
     refreshMissedStateLater(appState, config);
 }
 
 QCoro::Task<BookMissedRun::Candidates>
 SyncService::computeMissedCandidates(QPointer<BotConfigStore> config)
 {
-    return m_bookMissed.candidates(config);
+    const RunSettings settings = config ? BotConfigValues::of(*config) : nullptr;
+    return m_bookMissed.candidates(settings);
 }
 
 void SyncService::startBookMissed(AppStore &appState, BotConfigStore &config,
@@ -541,21 +563,23 @@ void SyncService::startBookMissed(AppStore &appState, BotConfigStore &config,
 {
     const RunContext context{makeRunId(QStringLiteral("bookmissed")), RequestLane::foreground,
                              CancellationToken()};
+    const RunSettings settings = BotConfigValues::of(config);
     logRunStart(QStringLiteral("Book Missed (%1 selected, %2 waiting)")
                     .arg(selectedIds.size())
                     .arg(waitForIds.size()),
-                config, context.runId);
-    m_background.start(performBookMissed(&appState, &config, selectedIds, waitForIds, context),
-                       QStringLiteral("Book Missed"));
+                config, *settings, context.runId);
+    m_background.start(
+        performBookMissed(&appState, &config, settings, selectedIds, waitForIds, context),
+        QStringLiteral("Book Missed"));
 }
 
 QCoro::Task<> SyncService::performBookMissed(QPointer<AppStore> appState,
-                                             QPointer<BotConfigStore> config,
+                                             QPointer<BotConfigStore> config, RunSettings settings,
                                              QStringList selectedIds, QStringList waitForIds,
                                              RunContext context)
 {
     if ((selectedIds.isEmpty() && waitForIds.isEmpty()) || !appState || !config)
         co_return;
-    co_await m_bookMissed.perform(appState, config, selectedIds, waitForIds, context);
+    co_await m_bookMissed.perform(appState, config, settings, selectedIds, waitForIds, context);
     refreshMissedStateLater(appState, config);
 }

@@ -10,6 +10,7 @@
 #include "Services/Sync/SessionFetch.h"
 #include "Services/Sync/StorePhases.h"
 #include "SessionClassifier/SyncTrigger.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -72,9 +73,9 @@ public:
 
     // kind + "#" + four upper-case hexadecimal digits of a random number below 65,536.
     QString makeRunId(const QString &kind) const;
-    // One INFO line: the title, " started; settings:" and the masked settings snapshot.
+    // One INFO line: the title, " started; settings:" and the masked settings the run took.
     void logRunStart(const QString &title, const BotConfigStore &config,
-                     const std::optional<QString> &runId) const;
+                     const BotConfigValues &settings, const std::optional<QString> &runId) const;
     // "Sync Now (calendar true, reminders false)" and its launch and background forms.
     static QString syncTitle(SyncTrigger trigger, bool syncCalendar, bool syncReminders);
 
@@ -86,14 +87,22 @@ public:
     bool hasActiveRuns() const { return m_activeRuns > 0 || m_waitingRuns > 0; }
 
     // One whole sync; every failure ends in its activity entry, the no-internet alert or the
-    // missing-home-club path.
+    // missing-home-club path. Its phases read `settings`, taken when the run started, never the
+    // store.
     QCoro::Task<> performSync(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                              bool syncCalendar, bool syncReminders, SyncTrigger trigger,
-                              RunContext context);
+                              RunSettings settings, bool syncCalendar, bool syncReminders,
+                              SyncTrigger trigger, RunContext context);
 
-    // The DUPR line of the entry; never fails.
-    QCoro::Task<QString> runDUPRPhase(QPointer<BotConfigStore> config, QPointer<AppStore> appState,
-                                      RunContext context);
+    // The DUPR line of the entry, and the run's settings with the ratings it looked up and saved.
+    struct DUPRPhase
+    {
+        QString line;
+        RunSettings settings;
+    };
+    // Never fails.
+    QCoro::Task<DUPRPhase> runDUPRPhase(QPointer<BotConfigStore> config,
+                                        QPointer<AppStore> appState, RunSettings settings,
+                                        RunContext context);
     // Whether the menu offers Book Missed, else when the next session opens.
     QCoro::Task<> updateMissedState(QPointer<AppStore> appState, QPointer<BotConfigStore> config);
 
@@ -112,8 +121,8 @@ public:
     // Books the ticked open sessions, then waits for each ticked upcoming one; one entry. Nothing
     // ticked does nothing, not even the refresh of the missed state.
     QCoro::Task<> performBookMissed(QPointer<AppStore> appState, QPointer<BotConfigStore> config,
-                                    QStringList selectedIds, QStringList waitForIds,
-                                    RunContext context);
+                                    RunSettings settings, QStringList selectedIds,
+                                    QStringList waitForIds, RunContext context);
     // Fire-and-forget work still running (missed-state refreshes, Book Now runs).
     int backgroundTasks() const { return m_background.running(); }
 

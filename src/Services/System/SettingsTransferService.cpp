@@ -6,7 +6,7 @@
 #include "Platform/IcuDateTime.h"
 #include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
-#include "Stores/BotConfigStore.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -146,12 +146,20 @@ QJsonObject SettingsTransferService::exportDictionary(const BotConfigStore &conf
                                                       const UserDefaults &defaults,
                                                       Credentials credentials, const QDateTime &now)
 {
+    return backupOf(config, *BotConfigValues::of(config), defaults, credentials, now);
+}
+
+QJsonObject SettingsTransferService::backupOf(const BotConfigStore &config,
+                                              const BotConfigValues &values,
+                                              const UserDefaults &defaults, Credentials credentials,
+                                              const QDateTime &now)
+{
     QJsonObject stored;
     for (const Preference &preference : preferences()) {
         if (defaults.contains(preference.defaultsKey))
             stored.insert(preference.exportName, defaults.value(preference.defaultsKey));
     }
-    QJsonObject settings = config.configDictionary();
+    QJsonObject settings = config.configDictionary(values);
     if (credentials == Credentials::masked) {
         maskText(settings, QStringLiteral("duprPlayerInput"));
         maskText(settings, QStringLiteral("duprPlayerName"));
@@ -167,15 +175,15 @@ QJsonObject SettingsTransferService::exportDictionary(const BotConfigStore &conf
     };
     if (credentials == Credentials::included) {
         backup.insert(QStringLiteral("credentials"),
-                      QJsonObject{{QStringLiteral("velocourEmail"), config.velocourEmail()},
-                                  {QStringLiteral("velocourPassword"), config.velocourPassword()}});
+                      QJsonObject{{QStringLiteral("velocourEmail"), values.velocourEmail},
+                                  {QStringLiteral("velocourPassword"), values.velocourPassword}});
     } else if (credentials == Credentials::masked) {
-        const QString email = config.velocourEmail();
+        const QString email = values.velocourEmail;
         backup.insert(
             QStringLiteral("credentials"),
             QJsonObject{{QStringLiteral("velocourEmail"),
                          email.isEmpty() ? notSet : DebugLogService::maskEmail(email)},
-                        {QStringLiteral("velocourPassword"), setOrNot(config.velocourPassword())}});
+                        {QStringLiteral("velocourPassword"), setOrNot(values.velocourPassword)}});
     }
     return backup;
 }
@@ -183,7 +191,14 @@ QJsonObject SettingsTransferService::exportDictionary(const BotConfigStore &conf
 QString SettingsTransferService::snapshot(const BotConfigStore &config,
                                           const UserDefaults &defaults, const QDateTime &now)
 {
-    const QJsonObject backup = exportDictionary(config, defaults, Credentials::masked, now);
+    return snapshot(config, *BotConfigValues::of(config), defaults, now);
+}
+
+QString SettingsTransferService::snapshot(const BotConfigStore &config,
+                                          const BotConfigValues &settings,
+                                          const UserDefaults &defaults, const QDateTime &now)
+{
+    const QJsonObject backup = backupOf(config, settings, defaults, Credentials::masked, now);
     return QString::fromUtf8(QJsonDocument(backup).toJson(QJsonDocument::Indented));
 }
 

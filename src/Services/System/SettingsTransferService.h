@@ -9,6 +9,7 @@
 #include <optional>
 
 class BotConfigStore;
+class BotConfigValues;
 class UserDefaults;
 
 // Settings backups: the settings file's object, the view preferences and, when asked, the club
@@ -56,6 +57,9 @@ public:
     // The masked object as indented JSON with sorted keys.
     static QString snapshot(const BotConfigStore &config, const UserDefaults &defaults,
                             const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // The same of a copy the store gave, such as the one a run took at its start.
+    static QString snapshot(const BotConfigStore &config, const BotConfigValues &settings,
+                            const UserDefaults &defaults, const QDateTime &now);
     // "Ondrel Settings yyyy-MM-dd.json", the day in the local time zone.
     static QString suggestedFileName(const QDateTime &now);
     // Writes the backup atomically; a file that holds the login is readable by its owner only, from
@@ -72,4 +76,9 @@ public:
     // An unreadable file counts as no settings backup.
     static ImportResult importSettingsFile(const QString &path, BotConfigStore &config,
                                            UserDefaults &defaults);
+
+private:
+    static QJsonObject backupOf(const BotConfigStore &config, const BotConfigValues &values,
+                                const UserDefaults &defaults, Credentials credentials,
+                                const QDateTime &now);
 };

@@ -88,7 +88,7 @@ TEST_P(WaitlistFlagTest, OnlyAnUnbookedWaitlistSessionAsksForTheWaitlist)
     Session session = club.schedule.first();
     session.cta = QString::fromUtf8(GetParam().cta);
     session.booked = GetParam().booked;
-    settle(executor().bookSession(session, signIn(), &config, RunContext{}));
+    settle(executor().bookSession(session, signIn(), BotConfigValues::of(config), RunContext{}));
     ASSERT_EQ(registrationBodies().size(), 1);
     EXPECT_EQ(registrationBodies().first().value(QStringLiteral("waitlist")).toBool(false),
               GetParam().waitlist);
@@ -107,8 +107,8 @@ TEST_F(BookingExecutorTest, ARefusedLoginSignsInOnceAndThrowsTheSecondRefusal)
 {
     const VelocourAuth first = signIn();
     club.fail(QStringLiteral("/ux/event"), FakeClubService::json(401, {}), 2);
-    const auto outcome =
-        settle(executor().bookSession(club.schedule.first(), first, &config, RunContext{}));
+    const auto outcome = settle(executor().bookSession(club.schedule.first(), first,
+                                                       BotConfigValues::of(config), RunContext{}));
     ASSERT_TRUE(outcome.threw<VCError>());
     try {
         std::rethrow_exception(outcome.error);
@@ -150,7 +150,8 @@ TEST_P(LostRegistrationAnswerTest, TheReservationsTellWhetherTheBookingWasMade)
     };
     const VelocourAuth auth = signIn();
 
-    const auto outcome = settle(executor().bookSession(session, auth, &config, RunContext{}));
+    const auto outcome =
+        settle(executor().bookSession(session, auth, BotConfigValues::of(config), RunContext{}));
     EXPECT_EQ(registrationBodies().size(), 1);
     EXPECT_EQ(club.requestsTo(QStringLiteral("/v3/reservations")).size(), 1);
     if (!GetParam().reported) {
@@ -188,8 +189,9 @@ TEST_F(CountdownTest, CountsDownToTheOpeningAndBooksTwoSecondsAfterIt)
             sentAt = clock.now();
     };
     const VelocourAuth auth = signIn();
-    QCoro::Task<BookingService::Result> run = waiting.waitAndBook(
-        club.schedule.first(), auth, &appState, opening.addSecs(2), &config, RunContext{});
+    QCoro::Task<BookingService::Result> run =
+        waiting.waitAndBook(club.schedule.first(), auth, &appState, opening.addSecs(2),
+                            BotConfigValues::of(config), RunContext{});
     EXPECT_EQ(appState.bookNowCountdown(), std::nullopt);
 
     clock.set(opening.addMSecs(-1500));
@@ -221,8 +223,9 @@ TEST_F(CountdownTest, OpensTheConnectionAFewSecondsBeforeTheMomentAndBooksOnIt)
         if (request.url.path().endsWith(QStringLiteral("/ux/event")))
             sentAt = clock.now();
     };
-    QCoro::Task<BookingService::Result> run = waiting.waitAndBook(
-        club.schedule.first(), signIn(), &appState, moment, &config, RunContext{});
+    QCoro::Task<BookingService::Result> run =
+        waiting.waitAndBook(club.schedule.first(), signIn(), &appState, moment,
+                            BotConfigValues::of(config), RunContext{});
 
     clock.set(moment.addSecs(-3));
     gate.release();
@@ -238,9 +241,9 @@ TEST_F(CountdownTest, OpensTheConnectionAFewSecondsBeforeTheMomentAndBooksOnIt)
 TEST_F(CountdownTest, StopEndsTheWaitWithNothingBookedAndNoCountdownAfterwards)
 {
     const CancellationToken stop;
-    QCoro::Task<BookingService::Result> run =
-        waiting.waitAndBook(club.schedule.first(), signIn(), &appState, clock.now().addSecs(60),
-                            &config, RunContext{std::nullopt, RequestLane::foreground, stop});
+    QCoro::Task<BookingService::Result> run = waiting.waitAndBook(
+        club.schedule.first(), signIn(), &appState, clock.now().addSecs(60),
+        BotConfigValues::of(config), RunContext{std::nullopt, RequestLane::foreground, stop});
     EXPECT_TRUE(QTest::qWaitFor([&] { return appState.bookNowCountdown().has_value(); }, 1500));
     stop.cancel();
     EXPECT_TRUE(settle(std::move(run)).threw<CancellationError>());
@@ -257,8 +260,9 @@ TEST_F(BookingExecutorTest, ABookingMarksTheCacheAndCompletesTheReminderAWaitlis
     seedCacheAndReminders();
     const VelocourAuth auth = signIn();
     for (const Session &session : club.schedule) {
-        const auto booked = settle(executor().waitAndBook(
-            session, auth, &appState, clock.now().addSecs(-5), &config, RunContext{}));
+        const auto booked =
+            settle(executor().waitAndBook(session, auth, &appState, clock.now().addSecs(-5),
+                                          BotConfigValues::of(config), RunContext{}));
         ASSERT_FALSE(booked.error) << describe(booked.error);
     }
     const QSet<QString> completed = *settle(reminders.completedSessionIds()).value;
@@ -286,7 +290,7 @@ TEST_F(BookingExecutorTest, TheEntrySyncsRemindersOnlyAfterABookingAndKeepsOther
     Session open = club.schedule.first();
     executor().finishBooking({.results = {{open, VelocourService::BookingResult::waitlisted(3)}},
                               .all = {open},
-                              .config = &config,
+                              .settings = BotConfigValues::of(config),
                               .gymTZ = homeClub.timezone});
     EXPECT_EQ(executor().backgroundTasks(), 0);
     EXPECT_EQ(latest().summary, LogSummary::bookNowIssues);
@@ -294,7 +298,7 @@ TEST_F(BookingExecutorTest, TheEntrySyncsRemindersOnlyAfterABookingAndKeepsOther
 
     executor().finishBooking({.results = {{open, VelocourService::BookingResult::booked(4)}},
                               .all = {open},
-                              .config = &config,
+                              .settings = BotConfigValues::of(config),
                               .gymTZ = homeClub.timezone,
                               .successSummary = [](int) { return LogSummary::bookNowBookedNext; }});
     EXPECT_EQ(latest().summary, LogSummary::bookNowBookedNext);
@@ -310,8 +314,9 @@ TEST_F(BookingExecutorTest, WhatABookingWritesWaitsUntilTheNextBookingsRequestHa
     seedCacheAndReminders();
     const VelocourAuth auth = signIn();
     BookingMoments::Hold next = executor().moments().hold(clock.now().addMSecs(500));
-    QCoro::Task<BookingService::Result> run = executor().waitAndBook(
-        club.schedule.first(), auth, &appState, clock.now(), &config, RunContext{});
+    QCoro::Task<BookingService::Result> run =
+        executor().waitAndBook(club.schedule.first(), auth, &appState, clock.now(),
+                               BotConfigValues::of(config), RunContext{});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !club.booked.isEmpty(); }, 2000));
     QTest::qWait(50);
     EXPECT_FALSE(settle(reminders.completedSessionIds()).value->contains(QStringLiteral("open")));
@@ -328,9 +333,9 @@ TEST_F(BookingExecutorTest, ASyncKeepsItsStorePhasesBackWhileABookingIsNear)
     BookingMoments::Hold due = executor().moments().hold(clock.now().addMSecs(1500));
     appState.syncTask = token;
     appState.setIsSyncing(true);
-    QCoro::Task<> run =
-        engine.performSync(&appState, &config, true, true, SyncTrigger::syncNow,
-                           RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token});
+    QCoro::Task<> run = engine.performSync(
+        &appState, &config, BotConfigValues::of(config), true, true, SyncTrigger::syncNow,
+        RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !club.requestsTo(QStringLiteral("/v3/reservations")).isEmpty(); }, 2000));
     QTest::qWait(100);

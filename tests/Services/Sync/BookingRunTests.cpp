@@ -265,9 +265,9 @@ class BookNowInterruptedTest : public BookNowConflictTest,
 protected:
     GateSleeper gate;
     TaskSleepService heldSleep{clock, gate};
-    WiredSyncParts heldParts{{velocour, calendar, reminders, sessions, catalogs, logStore,
-                              settingsWindow, picker, heldSleep, debugLog, keychain, defaults,
-                              clock, random}};
+    SyncEngineParts heldParts{{velocour, calendar, reminders, sessions, catalogs, logStore,
+                               settingsWindow, picker, heldSleep, debugLog, keychain, defaults,
+                               clock, random}};
     SyncService heldEngine{
         heldParts.forEngine(),
         {KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,
@@ -319,7 +319,7 @@ protected:
     {
         appState.setHasMissedSessions(true);
         QCoro::waitFor(engine.performBookMissed(
-            &appState, &config, selected, waitFor,
+            &appState, &config, BotConfigValues::of(config), selected, waitFor,
             RunContext{QStringLiteral("bookmissed#0001"), RequestLane::foreground, token}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return engine.backgroundTasks() == 0; }, 2000));
     }

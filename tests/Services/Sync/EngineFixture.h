@@ -13,6 +13,7 @@
 #include "Services/Network/VelocourService.h"
 #include "Services/Sync/AlertService.h"
 #include "Services/Sync/SettingsWindowService.h"
+#include "Services/Sync/SyncEngineParts.h"
 #include "Services/Sync/SyncService.h"
 #include "Services/Sync/TaskSleepService.h"
 #include "Stores/SessionAttributeStore.h"
@@ -20,7 +21,6 @@
 #include "Stores/SessionStore.h"
 #include "support/InMemoryEventStore.h"
 #include "support/InstantSleeper.h"
-#include "support/WiredSyncParts.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -95,7 +95,7 @@ protected:
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine.performSync(
-            &appState, &config, syncCalendar, syncReminders, trigger,
+            &appState, &config, BotConfigValues::of(config), syncCalendar, syncReminders, trigger,
             RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 
@@ -127,9 +127,9 @@ protected:
     InstantSleeper sleeper{&clock};
     TaskSleepService sleepService{clock, sleeper};
     FixedRandom random;
-    WiredSyncParts parts{{velocour, calendar, reminders, sessions, catalogs, logStore,
-                          settingsWindow, picker, sleepService, debugLog, keychain, defaults, clock,
-                          random}};
+    SyncEngineParts parts{{velocour, calendar, reminders, sessions, catalogs, logStore,
+                           settingsWindow, picker, sleepService, debugLog, keychain, defaults,
+                           clock, random}};
     SyncService engine{
         parts.forEngine(),
         {KorvelDUPRService(club, QUrl(QStringLiteral("http://rating.test/api/dupr"))), logStore,

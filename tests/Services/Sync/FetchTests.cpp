@@ -13,8 +13,9 @@ QCoro::Task<SessionFetch::FetchedSessions> fetchOrThrow(SessionFetch *fetch, Vel
                                                         BotConfigStore *config, AppStore *appState,
                                                         RunContext context, QStringList *steps)
 {
+    const RunSettings settings = BotConfigValues::of(*config);
     co_return co_await fetch->fetchAndMergeSessions(
-        auth, config, appState, [steps](const QString &step) { steps->append(step); }, context);
+        auth, settings, appState, [steps](const QString &step) { steps->append(step); }, context);
 }
 
 // A task's result type cannot be an exception pointer itself.
@@ -207,8 +208,8 @@ TEST_F(FetchTest, AFailedHomeScheduleFailsTheFetch)
     club.fail(QStringLiteral("/schedules/classes"), FakeClubService::json(500, {}));
     const SessionFetch::StepReporter ignore = [](const QString &) {};
     const std::exception_ptr failure =
-        QCoro::waitFor(failureOf(parts.sessionFetch.fetchAndMergeSessions(auth, &config, &appState,
-                                                                          ignore, context)))
+        QCoro::waitFor(failureOf(parts.sessionFetch.fetchAndMergeSessions(
+                           auth, BotConfigValues::of(config), &appState, ignore, context)))
             .error;
     ASSERT_TRUE(failure);
     EXPECT_EQ(RunErrorText::describe(failure),

@@ -35,7 +35,7 @@ protected:
         FileEventStoreAccess access;
         CalendarFolderSyncs folder;
         SessionStore sessions;
-        WiredSyncParts parts;
+        SyncEngineParts parts;
         SyncService engine;
     };
 
@@ -89,7 +89,7 @@ protected:
         appState.syncTask = token;
         appState.setIsSyncing(true);
         QCoro::waitFor(engine().performSync(
-            &appState, &config, true, true, SyncTrigger::syncNow,
+            &appState, &config, BotConfigValues::of(config), true, true, SyncTrigger::syncNow,
             RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     }
 

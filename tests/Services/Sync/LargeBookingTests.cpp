@@ -85,7 +85,7 @@ TEST_F(LargeBookingTest, BookNowThenBookMissedBookAndCompleteTheirReminders)
         ticked << candidate.session.id;
     const CancellationToken bookMissed;
     QCoro::waitFor(engine().performBookMissed(
-        &appState, &config, ticked, {},
+        &appState, &config, BotConfigValues::of(config), ticked, {},
         RunContext{QStringLiteral("bookmissed#0001"), RequestLane::foreground, bookMissed}));
     settle();
 

@@ -2,6 +2,7 @@
 
 #include "Services/Sync/SessionFilterService.h"
 #include "SessionClassifier/SessionFamily.h"
+#include "Stores/BotConfigValues.h"
 
 #include <QLocale>
 
@@ -53,7 +54,7 @@ TEST_F(SessionFilterServiceTest, KeepsFutureEligibleSessionsWithTheirPriorityKey
         {session(QStringLiteral("b"), mandatory, ny, wednesday(19)),
          session(QStringLiteral("low"), tooLow, ny, wednesday(18)),
          session(QStringLiteral("a"), mixed, ny, wednesday(18))},
-        config, clock.now());
+        *BotConfigValues::of(config), clock.now());
 
     ASSERT_EQ(idsOf(kept), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_EQ(kept[0].sessionType, QStringLiteral("mandatoryMedium"));
@@ -65,11 +66,14 @@ TEST_F(SessionFilterServiceTest, ASessionStartingExactlyNowIsDroppedUnlessItIsFo
     const Session now = session(QStringLiteral("now"), mixed, ny, wednesday(18));
     clock.set(now.startDate());
 
-    EXPECT_TRUE(SessionFilterService::filterSessions({now}, config, clock.now()).isEmpty());
     EXPECT_TRUE(
-        SessionFilterService::filterSessionsIgnoringSchedule({now}, config, clock.now()).isEmpty());
+        SessionFilterService::filterSessions({now}, *BotConfigValues::of(config), clock.now())
+            .isEmpty());
+    EXPECT_TRUE(SessionFilterService::filterSessionsIgnoringSchedule(
+                    {now}, *BotConfigValues::of(config), clock.now())
+                    .isEmpty());
     clock.advance(3'600'000);
-    EXPECT_EQ(idsOf(SessionFilterService::missedPool({now}, config)),
+    EXPECT_EQ(idsOf(SessionFilterService::missedPool({now}, *BotConfigValues::of(config))),
               QStringList{QStringLiteral("now")});
 }
 
@@ -86,7 +90,7 @@ TEST_F(SessionFilterServiceTest, RatingsAreReadInTheCLocaleUnderACommaDecimalLoc
     EXPECT_EQ(SessionFilterService::rating(QStringLiteral("abc")), 0);
     const QList<Session> kept = SessionFilterService::filterSessions(
         {session(QStringLiteral("x"), QStringLiteral("Open Play 4.0-4.5"), ny, wednesday(18))},
-        config, clock.now());
+        *BotConfigValues::of(config), clock.now());
     QLocale::setDefault(saved);
     EXPECT_EQ(idsOf(kept), QStringList{QStringLiteral("x")});
 }
@@ -97,7 +101,9 @@ TEST_F(SessionFilterServiceTest, ATitleKeyedBeforeIsKeyedAgainForOtherRatings)
         session(QStringLiteral("x"), QStringLiteral("Open Play 4.0-4.5"), ny, wednesday(18));
     const auto keptWith = [&](const QString &doubles) {
         config.setDuprDoubles(doubles);
-        return SessionFilterService::filterSessions({ranged}, config, clock.now()).size();
+        return SessionFilterService::filterSessions({ranged}, *BotConfigValues::of(config),
+                                                    clock.now())
+            .size();
     };
     EXPECT_EQ(keptWith(QStringLiteral("4.25")), 1);
     EXPECT_EQ(keptWith(QStringLiteral("3.0")), 0);
@@ -121,7 +127,8 @@ TEST_P(ScheduleEdges, WindowEndsAreInclusiveInTheClubsOwnZone)
     const ScheduleCase &c = GetParam();
     // The Los Angeles club is judged on its own clock although home is in New York.
     const Session at = session(QStringLiteral("s"), mixed, la, wednesday(c.hour, c.minute));
-    EXPECT_EQ(SessionFilterService::filterSessions({at}, config, clock.now()).size(),
+    EXPECT_EQ(SessionFilterService::filterSessions({at}, *BotConfigValues::of(config), clock.now())
+                  .size(),
               c.inside ? 1 : 0);
 }
 
@@ -177,9 +184,14 @@ TEST_F(SessionFilterServiceTest, UnknownClubsAreJudgedInTheHomeZoneThenInNewYork
     elsewhere.location = QStringLiteral("Court 3, Nowhere Gym");
     // 18:00 in Los Angeles is 21:00 in New York and 02:00 the next morning in UTC.
     config.setHomeTimezone(QStringLiteral("UTC"));
-    EXPECT_TRUE(SessionFilterService::filterSessions({elsewhere}, config, clock.now()).isEmpty());
+    EXPECT_TRUE(
+        SessionFilterService::filterSessions({elsewhere}, *BotConfigValues::of(config), clock.now())
+            .isEmpty());
     config.setHomeTimezone(QStringLiteral("Not/AZone"));
-    EXPECT_EQ(SessionFilterService::filterSessions({elsewhere}, config, clock.now()).size(), 1);
+    EXPECT_EQ(
+        SessionFilterService::filterSessions({elsewhere}, *BotConfigValues::of(config), clock.now())
+            .size(),
+        1);
 }
 
 TEST_F(SessionFilterServiceTest, AnOtherClubUsesItsOwnEnabledKeysOnlyWithItsOwnList)
@@ -188,7 +200,8 @@ TEST_F(SessionFilterServiceTest, AnOtherClubUsesItsOwnEnabledKeysOnlyWithItsOwnL
     const QList<Session> sessions = {session(QStringLiteral("mixed"), mixed, la, wednesday(18)),
                                      session(QStringLiteral("mand"), mandatory, la, wednesday(19))};
     const auto keptIds = [&] {
-        return idsOf(SessionFilterService::filterSessions(sessions, config, clock.now()));
+        return idsOf(SessionFilterService::filterSessions(sessions, *BotConfigValues::of(config),
+                                                          clock.now()));
     };
     EXPECT_EQ(keptIds(), QStringList{QStringLiteral("mixed")});
 
@@ -216,7 +229,7 @@ TEST_F(SessionFilterServiceTest, ARepeatedTitleIsKeyedForEachPlaceAndCategory)
         {session(QStringLiteral("ny"), mixed, ny, wednesday(18)),
          session(QStringLiteral("la"), mixed, la, wednesday(18)), clinic, blank,
          session(QStringLiteral("ny again"), mixed, ny, wednesday(19))},
-        config, clock.now());
+        *BotConfigValues::of(config), clock.now());
 
     ASSERT_EQ(idsOf(kept), (QStringList{QStringLiteral("ny"), QStringLiteral("clinic"),
                                         QStringLiteral("blank"), QStringLiteral("ny again")}));
@@ -237,7 +250,7 @@ TEST_F(SessionFilterServiceTest, ConflictsAreResolvedByTheHomeListAndBookedSessi
         {session(QStringLiteral("third"), mixed, ny, wednesday(18)),
          session(QStringLiteral("first"), mandatory, ny, wednesday(18, 30)),
          session(QStringLiteral("later"), mixed, ny, wednesday(21)), booked},
-        config, clock.now());
+        *BotConfigValues::of(config), clock.now());
     EXPECT_EQ(idsOf(kept), (QStringList{QStringLiteral("booked"), QStringLiteral("first"),
                                         QStringLiteral("later")}));
 
@@ -245,7 +258,7 @@ TEST_F(SessionFilterServiceTest, ConflictsAreResolvedByTheHomeListAndBookedSessi
     EXPECT_EQ(SessionFilterService::filterSessions(
                   {session(QStringLiteral("b"), mixed, ny, wednesday(19)),
                    session(QStringLiteral("a"), mandatory, ny, wednesday(18, 30))},
-                  config, clock.now())
+                  *BotConfigValues::of(config), clock.now())
                   .size(),
               2);
 }
@@ -284,22 +297,25 @@ TEST_F(SessionFilterServiceTest, BookableAndMissedPoolLeaveProgramsOut)
               (QStringList{QStringLiteral("s"), QStringLiteral("t")}));
 
     config.setBookMissedRespectSchedule(false);
-    EXPECT_EQ(SessionFilterService::missedPool(
-                  {session(QStringLiteral("m"), mixed, ny, wednesday(9))}, config)
-                  .size(),
-              1);
+    EXPECT_EQ(
+        SessionFilterService::missedPool({session(QStringLiteral("m"), mixed, ny, wednesday(9))},
+                                         *BotConfigValues::of(config))
+            .size(),
+        1);
     config.setBookMissedRespectSchedule(true);
-    EXPECT_TRUE(SessionFilterService::missedPool(
-                    {session(QStringLiteral("m"), mixed, ny, wednesday(9))}, config)
-                    .isEmpty());
+    EXPECT_TRUE(
+        SessionFilterService::missedPool({session(QStringLiteral("m"), mixed, ny, wednesday(9))},
+                                         *BotConfigValues::of(config))
+            .isEmpty());
 }
 
 TEST_F(SessionFilterServiceTest, HomeClubNameMatchesTheTableIgnoringCase)
 {
     config.setHomeLocation(ny.location.toUpper());
-    EXPECT_EQ(SessionFilterService::homeClubName(config), ny.name);
+    EXPECT_EQ(SessionFilterService::homeClubName(*BotConfigValues::of(config)), ny.name);
     config.setHomeLocation(QStringLiteral("Somewhere Else"));
-    EXPECT_EQ(SessionFilterService::homeClubName(config), QStringLiteral("Somewhere Else"));
+    EXPECT_EQ(SessionFilterService::homeClubName(*BotConfigValues::of(config)),
+              QStringLiteral("Somewhere Else"));
 }
 
 } // namespace

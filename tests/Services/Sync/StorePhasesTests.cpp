@@ -51,7 +51,7 @@ TEST_F(StorePhasesTest, TheWindowGetsATurnBetweenTheCalendarSyncAndTheHealing)
 
     const QList<Session> sessions{upcoming};
     const QList<Session> reservations{upcoming, played};
-    const QPointer<BotConfigStore> settings = &config;
+    const RunSettings settings = BotConfigValues::of(config);
     const QPointer<AppStore> state = &appState;
     const RunContext context;
     QCoro::waitFor(phases.runCalendarPhase(sessions, reservations, true, homeClub.timezone,

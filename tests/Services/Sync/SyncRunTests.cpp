@@ -284,7 +284,7 @@ TEST_F(SyncRunTest, AStoppedRunEndingAfterANewerOneBeganLeavesItsFlagsAlone)
     appState.syncTask = token;
 
     QCoro::waitFor(engine.performSync(
-        &appState, &config, true, true, SyncTrigger::syncNow,
+        &appState, &config, BotConfigValues::of(config), true, true, SyncTrigger::syncNow,
         RunContext{QStringLiteral("sync#0001"), RequestLane::foreground, token}));
     EXPECT_EQ(latest().summary, QStringLiteral("Sync Now — Stopped"));
     EXPECT_TRUE(appState.isSyncing());

@@ -54,7 +54,7 @@ TEST_F(EngineFixture, TheRunStartLineHoldsTheMaskedSettingsAndNoSecret)
                  QStringLiteral("m")}
         .save(keychain, defaults, clock);
     engine.logRunStart(SyncService::syncTitle(SyncTrigger::syncNow, false, false), config,
-                       QStringLiteral("sync#00FF"));
+                       *BotConfigValues::of(config), QStringLiteral("sync#00FF"));
     debugLog.flush();
     const QString log = debugLog.combinedLog();
 
@@ -178,7 +178,11 @@ protected:
         config.setDuprSingles(QString());
     }
 
-    QString line() { return QCoro::waitFor(engine.runDUPRPhase(&config, &appState, RunContext{})); }
+    QString line()
+    {
+        const RunSettings settings = BotConfigValues::of(config);
+        return QCoro::waitFor(engine.runDUPRPhase(&config, &appState, settings, RunContext{})).line;
+    }
 };
 
 TEST_F(DUPRPhase, ARefreshStoresTheRatingsAndStrikesTheChangedOne)
@@ -249,7 +253,10 @@ TEST_P(HomeClub, IsKeptTakenOrMissing)
 
     const VelocourAuth auth{QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("p"),
                             QStringLiteral("m")};
-    EXPECT_EQ(QCoro::waitFor(parts.signIn.resolveHomeClub(auth, &config, RunContext{})), c.result);
+    const RunSettings settings = BotConfigValues::of(config);
+    EXPECT_EQ(QCoro::waitFor(parts.signIn.resolveHomeClub(auth, &config, settings, RunContext{}))
+                  ->homeClubId.has_value(),
+              c.result);
     EXPECT_EQ(logStore.entries().size(), c.entries);
     if (c.saved) {
         EXPECT_EQ(config.homeClubId(), homeClub.id);
@@ -280,7 +287,8 @@ protected:
     std::optional<QList<Session>> fetch()
     {
         return QCoro::waitFor(valueOf(parts.booking.fetchReservationsWithRetry(
-            auth, &config, homeClub.timezone, clock.now(), clock.now().addDays(30), RunContext{})));
+            auth, BotConfigValues::of(config), homeClub.timezone, clock.now(),
+            clock.now().addDays(30), RunContext{})));
     }
 
     VelocourAuth auth{QStringLiteral("old"), QStringLiteral("sso"), QStringLiteral("p"),

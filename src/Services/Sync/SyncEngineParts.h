@@ -23,9 +23,11 @@ class SleepService;
 class UserDefaults;
 class VelocourService;
 
-// The sync engine's parts wired as the program wires them, for the tests and benchmarks that drive
-// the engine or call one part directly. Declare it before the engine built over it.
-struct WiredSyncParts
+// The parts the sync engine runs through, wired over the program's shared objects, for the program
+// and for the tests and benchmarks that drive the engine or call one part directly. Each part is
+// made after those it uses and goes before them; declare it before the engine built over it, so
+// that it outlives the engine.
+struct SyncEngineParts
 {
     struct Collaborators
     {
@@ -45,7 +47,7 @@ struct WiredSyncParts
         RandomSource &random;
     };
 
-    explicit WiredSyncParts(Collaborators with)
+    explicit SyncEngineParts(Collaborators with)
         : booking(with.velocourService, with.sessionCache, with.reminderSyncService, with.logStore,
                   with.sleeper, with.keychain, with.defaults, with.clock, with.debugLog)
         , signIn({with.velocourService, with.logStore, with.settingsWindow, with.clock})
@@ -58,8 +60,8 @@ struct WiredSyncParts
         , bookMissed({signIn, sessionFetch, booking, with.sessionCache, with.reminderSyncService,
                       with.logStore, with.settingsWindow, with.sleeper, with.clock, with.random})
     {}
-    WiredSyncParts(const WiredSyncParts &) = delete;
-    WiredSyncParts &operator=(const WiredSyncParts &) = delete;
+    SyncEngineParts(const SyncEngineParts &) = delete;
+    SyncEngineParts &operator=(const SyncEngineParts &) = delete;
 
     SyncService::Parts forEngine()
     {
