@@ -354,6 +354,8 @@ void InMemoryEventStore::commit()
         m_stage.clear();
         throw;
     }
+    if (!m_stage.empty())
+        ++m_changeCount;
     for (const Change &change : m_stage)
         apply(change);
     m_stage.clear();

@@ -91,6 +91,7 @@ public:
 
     void commit() override;
     void reset() override;
+    quint64 changeCount() override { return m_changeCount; }
     // One process holds the memory: there is no other copy to keep out.
     void beginUpdate() override {}
     void endUpdate() override {}
@@ -129,4 +130,5 @@ private:
     std::map<Operation, Refusal> m_refusals;
     std::optional<QString> m_defaultCalendarId;
     int m_commitCount = 0;
+    quint64 m_changeCount = 0;
 };

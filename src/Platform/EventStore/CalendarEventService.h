@@ -52,6 +52,10 @@ public:
     }
     // Drops whatever is staged and not committed.
     virtual void reset() = 0;
+    // Grows with every change to what the calendars hold: a commit begun here, or another
+    // program's edit that a look at the folders finds. An operation that reads, lets the event
+    // loop run and then writes compares it to know that nothing came between.
+    virtual quint64 changeCount() = 0;
     // From the first read of an update to its last write other copies of the program stay out
     // of the store; holds nest. beginUpdate throws the store's error when another copy keeps the
     // store for more than a few seconds; each beginUpdate that returns is matched by endUpdate.

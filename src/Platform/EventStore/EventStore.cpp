@@ -327,6 +327,8 @@ public:
     // Counts the re-orderings after a look found changes and the commits taken in: all that
     // changes what the folders hold, their order, shadowing or identifiers.
     quint64 generation = 0;
+    // Commits begun, written yet or not: a change that others must not read past.
+    quint64 commitsBegun = 0;
     // Files that cannot be used or never rewritten, by path, with the line that lists them once
     // a launch.
     QHash<QString, QString> skipped;
@@ -1124,6 +1126,7 @@ void EventStore::Index::commit()
     stage.clear();
     if (changes.empty())
         return;
+    ++commitsBegun;
     PrivateFolder::make(root);
     const Hold held(*this);
     verify(changes);
@@ -1146,6 +1149,7 @@ std::shared_ptr<EventStore::Index::BackgroundCommit> EventStore::Index::startCom
         lock.release();
         throw;
     }
+    ++commitsBegun;
     auto work = std::make_shared<BackgroundCommit>();
     work->changes = std::move(changes);
     auto promise = std::make_shared<QPromise<void>>();
@@ -1763,6 +1767,13 @@ QCoro::Task<> EventStore::commitInBackground()
 void EventStore::reset()
 {
     m_index->stage.clear();
+}
+
+quint64 EventStore::changeCount()
+{
+    if (hasCalendarAccess() || hasReminderAccess())
+        m_index->refresh();
+    return m_index->generation + m_index->commitsBegun;
 }
 
 void EventStore::beginUpdate()

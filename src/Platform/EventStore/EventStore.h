@@ -82,6 +82,7 @@ public:
     // commit, and a commit() in the meantime waits for this one first.
     QCoro::Task<> commitInBackground() override;
     void reset() override;
+    quint64 changeCount() override;
     // A lock file beside the journal keeps other copies of the program out.
     void beginUpdate() override;
     void endUpdate() override;

@@ -1,10 +1,13 @@
 #include "Services/EventStore/CalendarSyncService.h"
 
 #include "Models/Club.h"
+#include "Platform/AsyncSleep.h"
+#include "Platform/CancellationToken.h"
 #include "Platform/Clock.h"
 #include "Platform/EventStore/CalendarEventService.h"
 #include "Platform/EventStore/EventStore.h"
 #include "Platform/EventStore/EventStoreError.h"
+#include "Platform/EventStore/StoreQueries.h"
 #include "Platform/FileTaggedLog.h"
 #include "Platform/IcuDateTime.h"
 #include "Platform/UserDefaults.h"
@@ -14,7 +17,10 @@
 #include "SessionClassifier/SessionTitleFormatter.h"
 #include "Stores/SessionHistoryStore.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -31,6 +37,10 @@ const QString unknownSession = QStringLiteral("Unknown session");
 // Changes a move or a delete-all stages before one commit: a commit costs a flush of the file
 // system whatever its size, and a batch the store refuses is redone one change at a time.
 constexpr qsizetype changesPerCommit = 250;
+// How long the pass over booked sessions holds the event loop at a time, and how often it starts
+// afresh after the calendars changed under it before it runs whole.
+constexpr qint64 passSliceMs = 4;
+constexpr int passStarts = 3;
 
 // A failed operation leaves nothing staged for a later commit to write. Other copies of the
 // program stay out of the store from the operation's reads to its last write.
@@ -174,6 +184,24 @@ std::optional<QString> formatUpdateDetail(const Session &session, const StoreEve
     return SyncLogService::buildUpdateEntry(change);
 }
 
+// One turn of the event loop for the window.
+QCoro::Task<> nextTurn()
+{
+    const std::chrono::milliseconds noTime(0);
+    const CancellationToken uncancelled = CancellationToken::none();
+    co_await sleepFor(noTime, uncancelled);
+}
+
+QList<StoreCalendar> programCalendarsOf(const QList<StoreCalendar> &calendars)
+{
+    QList<StoreCalendar> result;
+    for (const StoreCalendar &calendar : calendars) {
+        if (EventKitNaming::isProgramTitle(calendar.title))
+            result << calendar;
+    }
+    return result;
+}
+
 QDateTime secondsFrom(const QDateTime &instant, qint64 seconds)
 {
     return instant.addSecs(seconds);
@@ -228,6 +256,9 @@ struct CalendarSyncService::SyncRun
     QString localeId = IcuDateTime::currentLocaleId();
     // The pass stages every save for one commit at its end instead of committing in batches.
     bool oneCommit = false;
+    // The pass only works out its saves, into `planned`, for them to be staged together later.
+    bool planOnly = false;
+    QList<PendingSave> planned{};
 
     void addLine(const QString &line)
     {
@@ -235,6 +266,25 @@ struct CalendarSyncService::SyncRun
         while (result.detailClubs.size() < result.details.size())
             result.detailClubs << result.currentClub;
     }
+};
+
+// What the pass over booked sessions works out once and keeps from one session to the next.
+struct CalendarSyncService::PassState
+{
+    // What a session's location decides, worked out once per location: the club table, the zone
+    // and the club name cost more than the rest of an unchanged session's pass.
+    struct Place
+    {
+        QString clubName;
+        QString zone;
+        bool showsLocation = false;
+    };
+
+    QString homeKey;
+    std::optional<QString> targetId;
+    QList<StoreCalendar> known;
+    QHash<QString, StoreCalendar> clubCalendars;
+    QHash<QString, Place> places;
 };
 
 struct CalendarSyncService::PendingRefile
@@ -305,12 +355,7 @@ void CalendarSyncService::requireAccess() const
 
 QList<StoreCalendar> CalendarSyncService::allPickleballCalendars() const
 {
-    QList<StoreCalendar> result;
-    for (const StoreCalendar &calendar : m_store.calendars(EntityType::event)) {
-        if (EventKitNaming::isProgramTitle(calendar.title))
-            result << calendar;
-    }
-    return result;
+    return programCalendarsOf(m_store.calendars(EntityType::event));
 }
 
 QList<StoreEvent> CalendarSyncService::appEvents(const QList<StoreCalendar> &calendars,
@@ -539,8 +584,39 @@ CalendarSyncService::syncInBackground(QList<Session> sessions, SyncOptions optio
                 .options = options,
                 .context = context,
                 .prefix = options.dryRun ? QStringLiteral("[DRY RUN] ") : QString(),
-                .oneCommit = true};
-    beginSync(run);
+                .oneCommit = true,
+                .planOnly = true};
+    // The pass works out its saves in slices with the event loop running between them, and
+    // stages them together afterwards, so nothing of it shows before its one commit. Should the
+    // calendars change between two slices, the pass starts again from a fresh read; the last
+    // allowed start runs whole.
+    for (int start = 1;; ++start) {
+        prepareSync(run);
+        PassState pass = startPass(run);
+        const bool sliced = start < passStarts;
+        QElapsedTimer slice;
+        slice.start();
+        bool interrupted = false;
+        for (const Session &session : std::as_const(sessions)) {
+            passOver(run, pass, session);
+            if (!sliced || slice.elapsed() < passSliceMs)
+                continue;
+            const quint64 changesBefore = m_store.changeCount();
+            co_await nextTurn();
+            if (context.cancellation.isCancelled() || m_store.changeCount() != changesBefore) {
+                interrupted = true;
+                break;
+            }
+            slice.restart();
+        }
+        if (!interrupted || context.cancellation.isCancelled())
+            break;
+        restartPass(run);
+    }
+    // A Stop while the pass works ends the sync before it stages anything.
+    context.cancellation.throwIfCancelled();
+    endPass(run);
+    stagePlanned(run);
     // Every save of the pass lands in one commit, whose files are written off the GUI thread.
     const QList<PendingSave> batch = std::exchange(run.saves, {});
     std::optional<QString> refusal;
@@ -552,11 +628,25 @@ CalendarSyncService::syncInBackground(QList<Session> sessions, SyncOptions optio
         }
         takeCommitted(run, batch, refusal);
     }
-    finishSync(run);
+    // Each sweep reads the calendars afresh and writes its removals at once, so the window may
+    // have a turn between them.
+    co_await nextTurn();
+    sweepUnbookedSessions(run);
+    const QDateTime now = m_clock.now();
+    co_await nextTurn();
+    sweepPriorDays(run, now);
+    co_await nextTurn();
+    sweepToday(run, now);
     co_return run.result;
 }
 
 void CalendarSyncService::beginSync(SyncRun &run)
+{
+    prepareSync(run);
+    passOverBookedSessions(run);
+}
+
+void CalendarSyncService::prepareSync(SyncRun &run)
 {
     const QList<Session> &sessions = run.sessions;
     m_recentlyDeletedPastEvents.clear();
@@ -571,31 +661,52 @@ void CalendarSyncService::beginSync(SyncRun &run)
         if (!run.sessionsById.contains(session.id))
             run.sessionsById.insert(session.id, &session);
     }
-
     run.existing = fetchExistingEvents(allPickleballCalendars(), sessions);
-    passOverBookedSessions(run);
+}
+
+void CalendarSyncService::restartPass(SyncRun &run)
+{
+    run.result = {};
+    run.existing = {};
+    run.keep.clear();
+    run.sessionsById.clear();
+    run.titles.clear();
+    run.planned.clear();
 }
 
 void CalendarSyncService::finishSync(SyncRun &run)
 {
-    const QList<Session> &sessions = run.sessions;
-    const SyncOptions &options = run.options;
-    SessionHistoryStore::markBooked(run.keep, m_historyDefaults, m_clock);
+    sweepUnbookedSessions(run);
+    const QDateTime now = m_clock.now();
+    sweepPriorDays(run, now);
+    sweepToday(run, now);
+}
 
+void CalendarSyncService::sweepUnbookedSessions(SyncRun &run)
+{
+    SessionHistoryStore::markBooked(run.keep, m_historyDefaults, m_clock);
     QList<StoreEvent> unbooked;
     for (const QString &id : run.existing.order) {
         if (!run.keep.contains(id))
             unbooked << run.existing.byId.value(id);
     }
     sweepUnbooked(run, unbooked, QStringLiteral("(unbooked)"), std::nullopt);
+}
 
-    const QDateTime now = m_clock.now();
+void CalendarSyncService::sweepPriorDays(SyncRun &run, const QDateTime &now)
+{
     const QDateTime today = IcuDateTime::startOfDay(now);
     const QDateTime weekAgo = IcuDateTime::startOfDay(secondsFrom(now, -7 * day));
-    const QList<StoreCalendar> calendars = allPickleballCalendars();
     if (weekAgo < today)
-        sweepUnbooked(run, appEvents(calendars, weekAgo, today),
+        sweepUnbooked(run, appEvents(allPickleballCalendars(), weekAgo, today),
                       QStringLiteral("(cancelled — prior day)"), true);
+}
+
+void CalendarSyncService::sweepToday(SyncRun &run, const QDateTime &now)
+{
+    const QList<Session> &sessions = run.sessions;
+    const QDateTime today = IcuDateTime::startOfDay(now);
+    const QList<StoreCalendar> calendars = allPickleballCalendars();
     QDateTime earliest = now;
     if (!sessions.isEmpty()) {
         earliest = std::min_element(sessions.cbegin(), sessions.cend(),
@@ -607,105 +718,114 @@ void CalendarSyncService::finishSync(SyncRun &run)
     if (today < earliest)
         sweepUnbooked(run, appEvents(calendars, today, earliest),
                       QStringLiteral("(left/cancelled today)"), std::nullopt);
-    if (options.removePastEvents)
+    if (run.options.removePastEvents)
         removePastEvents(run, calendars);
 
-    if (!options.dryRun)
+    if (!run.options.dryRun)
         m_store.commit();
+}
+
+CalendarSyncService::PassState CalendarSyncService::startPass(const SyncRun &run) const
+{
+    return {.homeKey = homeClubKey(run.options.homeLocation),
+            .targetId = targetAccountId(),
+            .known = m_store.calendars(EntityType::event),
+            .clubCalendars = {},
+            .places = {}};
 }
 
 void CalendarSyncService::passOverBookedSessions(SyncRun &run)
 {
-    const SyncOptions &options = run.options;
-    const QString homeKey = homeClubKey(options.homeLocation);
-    const std::optional<QString> targetId = targetAccountId();
-    QList<StoreCalendar> known = m_store.calendars(EntityType::event);
-    QHash<QString, StoreCalendar> clubCalendars;
-    // What a session's location decides, worked out once per location: the club table, the zone
-    // and the club name cost more than the rest of an unchanged session's pass.
-    struct Place
-    {
-        QString clubName;
-        QString zone;
-        bool showsLocation = false;
-    };
-    QHash<QString, Place> places;
+    PassState pass = startPass(run);
+    for (const Session &session : run.sessions)
+        passOver(run, pass, session);
+    endPass(run);
+}
 
-    for (const Session &session : run.sessions) {
-        if (!session.booked)
-            continue;
-        run.keep.insert(session.id);
-        auto place = places.constFind(session.location);
-        if (place == places.cend())
-            place =
-                places.insert(session.location,
-                              {.clubName = options.groupByLocation
-                                               ? SessionTitleFormatter::clubName(session.location)
-                                               : QString(),
-                               .zone = sessionZone(session, options.gymTimezone),
-                               .showsLocation = showsLocation(session, homeKey)});
-        const QString clubName = place->clubName;
-        if (!clubCalendars.contains(clubName)) {
-            // A new calendar is written at once; the staged saves must not ride on its commit.
-            commitSaves(run);
-            clubCalendars.insert(clubName, getOrCreateCalendar(clubName, targetId, known));
-        }
-        const StoreCalendar calendar = clubCalendars.value(clubName);
-        run.result.currentClub = EventKitNaming::clubLabel(calendar.title);
-
-        const QString zone = place->zone;
-        const bool forceShowLocation = place->showsLocation;
-        const QString expectedTitle = eventTitle(
-            run, session.id, titleParts(session, zone, options.titleFormat, forceShowLocation));
-
-        const auto found = run.existing.byId.constFind(session.id);
-        const StoreEvent *existing = found == run.existing.byId.cend() ? nullptr : &*found;
-        StoreCalendar calendarToWrite = calendar;
-        std::optional<QString> updateLine;
-        std::optional<CalendarEventSnapshot> before;
-        if (existing) {
-            const bool sameCalendar = existing->calendarId == calendar.identifier;
-            const bool acrossAccounts = !sameCalendar && isCrossAccount(*existing, calendar);
-            if (acrossAccounts)
-                calendarToWrite = *m_store.calendar(*existing->calendarId);
-            const bool needsUpdate = (!sameCalendar && !acrossAccounts) ||
-                                     existing->title != expectedTitle ||
-                                     timeChanged(*existing, session) ||
-                                     existing->location.value_or(QString()) != session.location;
-            if (!needsUpdate)
-                continue;
-            updateLine = formatUpdateDetail(session, *existing, expectedTitle, zone);
-            before = snapshot(*existing, QString());
-        }
-
-        PendingSave pending{.event = existing ? *existing : m_store.makeEvent(),
-                            .identifier = {},
-                            .before = before,
-                            .line = existing ? updateLine
-                                             : QStringLiteral("+ ") +
-                                                   sessionTitle(session, zone,
-                                                                TitleFormatConfig::defaultFormat(),
-                                                                false),
-                            .club = run.result.currentClub};
-        if (options.dryRun) {
-            countSave(run, pending);
-            continue;
-        }
-        StoreEvent &event = pending.event;
-        event.title = expectedTitle;
-        event.startDate = session.startDate();
-        event.endDate = session.endDate();
-        event.location = session.location;
-        if (extractNoteId(event.notes) != session.id)
-            event.notes = notePrefix + session.id;
-        event.calendarId = calendarToWrite.identifier;
-        if (!existing)
-            event.alarms = {StoreAlarm::relative(firstAlarmOffset),
-                            StoreAlarm::relative(secondAlarmOffset)};
-        stageSave(run, std::move(pending));
-    }
+void CalendarSyncService::endPass(SyncRun &run)
+{
     run.keep.unite(run.options.playedIds);
     m_titles = std::move(run.titles);
+}
+
+void CalendarSyncService::passOver(SyncRun &run, PassState &pass, const Session &session)
+{
+    const SyncOptions &options = run.options;
+    if (!session.booked)
+        return;
+    run.keep.insert(session.id);
+    auto place = pass.places.constFind(session.location);
+    if (place == pass.places.cend())
+        place = pass.places.insert(
+            session.location,
+            {.clubName = options.groupByLocation ? SessionTitleFormatter::clubName(session.location)
+                                                 : QString(),
+             .zone = sessionZone(session, options.gymTimezone),
+             .showsLocation = showsLocation(session, pass.homeKey)});
+    const QString clubName = place->clubName;
+    if (!pass.clubCalendars.contains(clubName)) {
+        // A new calendar is written at once; the saves so far must not ride on its commit.
+        stagePlanned(run);
+        commitSaves(run);
+        pass.clubCalendars.insert(clubName,
+                                  getOrCreateCalendar(clubName, pass.targetId, pass.known));
+    }
+    const StoreCalendar calendar = pass.clubCalendars.value(clubName);
+    run.result.currentClub = EventKitNaming::clubLabel(calendar.title);
+
+    const QString zone = place->zone;
+    const bool forceShowLocation = place->showsLocation;
+    const QString expectedTitle = eventTitle(
+        run, session.id, titleParts(session, zone, options.titleFormat, forceShowLocation));
+
+    const auto found = run.existing.byId.constFind(session.id);
+    const StoreEvent *existing = found == run.existing.byId.cend() ? nullptr : &*found;
+    StoreCalendar calendarToWrite = calendar;
+    std::optional<QString> updateLine;
+    std::optional<CalendarEventSnapshot> before;
+    if (existing) {
+        const bool sameCalendar = existing->calendarId == calendar.identifier;
+        const bool acrossAccounts = !sameCalendar && isCrossAccount(*existing, calendar);
+        if (acrossAccounts)
+            calendarToWrite = *m_store.calendar(*existing->calendarId);
+        const bool needsUpdate = (!sameCalendar && !acrossAccounts) ||
+                                 existing->title != expectedTitle ||
+                                 timeChanged(*existing, session) ||
+                                 existing->location.value_or(QString()) != session.location;
+        if (!needsUpdate)
+            return;
+        updateLine = formatUpdateDetail(session, *existing, expectedTitle, zone);
+        before = snapshot(*existing, QString());
+    }
+
+    PendingSave pending{
+        .event = existing ? *existing : m_store.makeEvent(),
+        .identifier = {},
+        .before = before,
+        .line = existing
+                    ? updateLine
+                    : QStringLiteral("+ ") +
+                          sessionTitle(session, zone, TitleFormatConfig::defaultFormat(), false),
+        .club = run.result.currentClub};
+    if (options.dryRun) {
+        countSave(run, pending);
+        return;
+    }
+    StoreEvent &event = pending.event;
+    event.title = expectedTitle;
+    event.startDate = session.startDate();
+    event.endDate = session.endDate();
+    event.location = session.location;
+    if (extractNoteId(event.notes) != session.id)
+        event.notes = notePrefix + session.id;
+    event.calendarId = calendarToWrite.identifier;
+    if (!existing)
+        event.alarms = {StoreAlarm::relative(firstAlarmOffset),
+                        StoreAlarm::relative(secondAlarmOffset)};
+    if (run.planOnly)
+        run.planned << std::move(pending);
+    else
+        stageSave(run, std::move(pending));
 }
 
 QString CalendarSyncService::eventTitle(SyncRun &run, const QString &sessionId,
@@ -717,6 +837,12 @@ QString CalendarSyncService::eventTitle(SyncRun &run, const QString &sessionId,
                               : SessionTitleFormatter::compactTitle(parts);
     run.titles.insert(sessionId, {.parts = parts, .localeId = run.localeId, .title = title});
     return title;
+}
+
+void CalendarSyncService::stagePlanned(SyncRun &run)
+{
+    for (PendingSave &pending : std::exchange(run.planned, {}))
+        stageSave(run, std::move(pending));
 }
 
 void CalendarSyncService::stageSave(SyncRun &run, PendingSave pending)
@@ -1089,30 +1215,41 @@ void CalendarSyncService::countRefile(RefileRun &run, const PendingRefile &pendi
 int CalendarSyncService::healPlayedSessions(const QList<Session> &sessions,
                                             const HealOptions &options, RunContext context)
 {
-    if (!m_store.hasCalendarAccess() || allPickleballCalendars().isEmpty())
+    if (!m_store.hasCalendarAccess())
+        return 0;
+    QList<StoreCalendar> known = m_store.calendars(EntityType::event);
+    const QList<StoreCalendar> calendars = programCalendarsOf(known);
+    if (calendars.isEmpty())
         return 0;
     StageGuard guard(m_store);
     const std::optional<QString> targetId = targetAccountId();
     const QString homeKey = homeClubKey(options.homeLocation);
-    int count = 0;
+    const QDateTime now = m_clock.now();
+    QList<Session> played;
     for (const Session &session : sessions) {
-        if (!(session.endDate() < m_clock.now()))
-            continue;
-        std::optional<StoreEvent> found;
-        const QList<StoreCalendar> calendars = allPickleballCalendars();
-        for (const StoreEvent &event : m_store.events(m_store.predicateForEvents(
-                 secondsFrom(session.startDate(), -healingMargin),
-                 secondsFrom(session.endDate(), healingMargin), calendars))) {
-            if (extractNoteId(event.notes) == session.id) {
-                found = event;
-                break;
-            }
-        }
+        if (session.endDate() < now)
+            played << session;
+    }
+    // One read of the store for all of them: a read per session costs the whole store each time.
+    QHash<QString, QList<StoreEvent>> eventsBySession = eventsOfSessions(calendars, played);
+    const auto inSpan = [](const Session &session) {
+        return EventPredicate{.start = secondsFrom(session.startDate(), -healingMargin),
+                              .end = secondsFrom(session.endDate(), healingMargin),
+                              .calendarIds = std::nullopt};
+    };
+    int count = 0;
+    for (const Session &session : std::as_const(played)) {
+        const EventPredicate span = inSpan(session);
+        QList<StoreEvent> &candidates = eventsBySession[session.id];
+        const auto found =
+            std::find_if(candidates.cbegin(), candidates.cend(), [&](const StoreEvent &event) {
+                return StoreQueries::overlaps(span, event);
+            });
         const StoreCalendar destination = getOrCreateCalendar(
             options.groupByLocation ? SessionTitleFormatter::clubName(session.location) : QString(),
-            targetId);
+            targetId, known);
 
-        if (found) {
+        if (found != candidates.cend()) {
             if (found->calendarId == destination.identifier || isCrossAccount(*found, destination))
                 continue;
             const CalendarEventSnapshot before = snapshot(*found, QString());
@@ -1121,6 +1258,7 @@ int CalendarSyncService::healPlayedSessions(const QList<Session> &sessions,
             if (!saveEvent(moved, context))
                 continue;
             m_recentlyUpdatedEventSnapshots << before;
+            candidates.replace(found - candidates.cbegin(), moved);
             ++count;
             continue;
         }
@@ -1137,11 +1275,36 @@ int CalendarSyncService::healPlayedSessions(const QList<Session> &sessions,
         if (!saveEvent(event, context))
             continue;
         m_recentlyCreatedEventIds << event.identifier;
+        candidates.prepend(event);
         ++count;
     }
     if (count >= 1)
         m_store.commit();
     return count;
+}
+
+QHash<QString, QList<StoreEvent>>
+CalendarSyncService::eventsOfSessions(const QList<StoreCalendar> &calendars,
+                                      const QList<Session> &sessions) const
+{
+    QHash<QString, QList<StoreEvent>> bySession;
+    if (sessions.isEmpty())
+        return bySession;
+    const auto earliest = std::min_element(
+        sessions.cbegin(), sessions.cend(),
+        [](const Session &a, const Session &b) { return a.startTimestamp < b.startTimestamp; });
+    const auto lastEnd = std::max_element(
+        sessions.cbegin(), sessions.cend(),
+        [](const Session &a, const Session &b) { return a.endTimestamp < b.endTimestamp; });
+    const QDateTime from = secondsFrom(earliest->startDate(), -healingMargin);
+    const QDateTime to = secondsFrom(lastEnd->endDate(), healingMargin);
+    // In the store's order, calendar by calendar, so that a session's first event is the one a
+    // read of its own span would find first.
+    for (StoreEvent &event : m_store.events(m_store.predicateForEvents(from, to, calendars))) {
+        if (const std::optional<QString> id = extractNoteId(event.notes))
+            bySession[*id].append(std::move(event));
+    }
+    return bySession;
 }
 
 int CalendarSyncService::clearAllPickleballEvents(bool includePast)

@@ -154,6 +154,7 @@ private:
     struct PendingRemoval;
     struct PendingSave;
     struct ExistingEvents;
+    struct PassState;
 
     void requireAccess() const;
     QList<StoreCalendar> allPickleballCalendars() const;
@@ -173,6 +174,10 @@ private:
                                         const RunContext &context);
     StoreEvent copyOf(const StoreEvent &event, const StoreCalendar &calendar) const;
     bool calendarIsEmpty(const StoreCalendar &calendar) const;
+    // The events of the program's calendars that name one of the sessions, by session id, in the
+    // store's order; read once over the span of all of them.
+    QHash<QString, QList<StoreEvent>> eventsOfSessions(const QList<StoreCalendar> &calendars,
+                                                       const QList<Session> &sessions) const;
     ExistingEvents fetchExistingEvents(const QList<StoreCalendar> &calendars,
                                        const QList<Session> &sessions) const;
     std::optional<StoreEvent> findEvent(const QString &sessionId) const;
@@ -184,9 +189,22 @@ private:
     // A sync is these two steps around the commit of the pass's saves.
     void beginSync(SyncRun &run);
     void finishSync(SyncRun &run);
+    // The steps of finishSync, each reading the calendars afresh and writing at once.
+    void sweepUnbookedSessions(SyncRun &run);
+    void sweepPriorDays(SyncRun &run, const QDateTime &now);
+    void sweepToday(SyncRun &run, const QDateTime &now);
+    // Clears the undo lists and reads the events the pass compares with.
+    void prepareSync(SyncRun &run);
+    // Forgets what an interrupted pass worked out, so that it can start again.
+    static void restartPass(SyncRun &run);
     void passOverBookedSessions(SyncRun &run);
+    PassState startPass(const SyncRun &run) const;
+    void passOver(SyncRun &run, PassState &pass, const Session &session);
+    void endPass(SyncRun &run);
     QString eventTitle(SyncRun &run, const QString &sessionId, const TitleParts &parts) const;
     void stageSave(SyncRun &run, PendingSave pending);
+    // Stages the saves the pass has worked out so far.
+    void stagePlanned(SyncRun &run);
     void commitSaves(SyncRun &run);
     // Counts a committed batch, or writes it again one event at a time when the store refused it.
     void takeCommitted(SyncRun &run, const QList<PendingSave> &batch,

@@ -90,6 +90,33 @@ TEST_F(CalendarHealing, WhilePastEventsAreRemovedNothingIsRecreatedButMovesStill
     EXPECT_EQ(service.recentlyUpdatedEventSnapshots().size(), 1);
 }
 
+TEST_F(CalendarHealing, AnEventOfTheSessionAtAnotherTimeIsNotItsEvent)
+{
+    const Session played = session(QStringLiteral("p"), fromNow(-day));
+    const Session earlier = session(QStringLiteral("e"), fromNow(-5 * day));
+    // Within the span of all the played sessions, but days away from its own.
+    addEvent(home, marker(played.id), earlier.startDate());
+    addEvent(home, marker(earlier.id), earlier.startDate());
+
+    EXPECT_EQ(service.healPlayedSessions({played, earlier}, healOptions()), 1);
+
+    ASSERT_EQ(service.recentlyCreatedEventIds().size(), 1);
+    EXPECT_EQ(event(service.recentlyCreatedEventIds().first())->startDate, played.startDate());
+}
+
+TEST_F(CalendarHealing, ASessionListedTwiceIsHealedOnce)
+{
+    const StoreCalendar other = calendar(QStringLiteral("Pickleball @ Pallisridge"), local);
+    const Session missing = session(QStringLiteral("m"), fromNow(-day));
+    const Session misfiled = session(QStringLiteral("f"), fromNow(-2 * day));
+    addEvent(other, marker(misfiled.id), misfiled.startDate());
+
+    EXPECT_EQ(service.healPlayedSessions({missing, misfiled, missing, misfiled}, healOptions()), 2);
+
+    EXPECT_EQ(service.recentlyCreatedEventIds().size(), 1);
+    EXPECT_EQ(service.recentlyUpdatedEventSnapshots().size(), 1);
+}
+
 TEST_F(CalendarHealing, RefusedSaveIsNotCounted)
 {
     store.refuse(InMemoryEventStore::Operation::saveItem);

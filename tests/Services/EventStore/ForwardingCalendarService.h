@@ -50,6 +50,7 @@ public:
     }
     void commit() override { m_inner.commit(); }
     void reset() override { m_inner.reset(); }
+    quint64 changeCount() override { return m_inner.changeCount(); }
     void beginUpdate() override { m_inner.beginUpdate(); }
     void endUpdate() override { m_inner.endUpdate(); }
     StoreEvent makeEvent() const override { return m_inner.makeEvent(); }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDirIterator>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,100 @@ TEST(LargeSync, TheCalendarSyncInTheBackgroundWritesWhatTheSyncInPlaceWrites)
     EXPECT_EQ(inPlace.results.at(1).deleted, 1);
     EXPECT_EQ(inBackground.results, inPlace.results);
     EXPECT_EQ(inBackground.events, inPlace.events);
+}
+
+enum class Ending
+{
+    completed,
+    stopped,
+    failed
+};
+
+// How the sync ended: waiting for it alone would never end on an error after its first wait.
+QCoro::Task<Ending> endingOf(QCoro::Task<CalendarSyncService::SyncResult> sync)
+{
+    try {
+        co_await sync;
+    } catch (const CancellationError &) {
+        co_return Ending::stopped;
+    } catch (...) {
+        co_return Ending::failed;
+    }
+    co_return Ending::completed;
+}
+
+// Two thousand booked sessions already in the calendar, and a sync in which a tenth of them
+// moved; the pass over them runs long enough to give the event loop turns in between.
+class SlicedPass : public ::testing::Test
+{
+protected:
+    SlicedPass()
+    {
+        access.request(EntityType::event);
+        options.gymTimezone = QStringLiteral("America/Denver");
+        options.homeLocation = QStringLiteral("Nettleholt");
+        options.reservationsFetched = true;
+        for (const Session &each : sessions(clock.now())) {
+            if (each.booked)
+                given << each;
+        }
+        folder.calendar().sync(given, options);
+        firstEvents = folder.calendar().recentlyCreatedEventIds();
+        for (qsizetype at = 0; at < given.size(); at += 10)
+            given[at].startTimestamp += hourMs / 2;
+    }
+
+    QStringList titlesOnDisk()
+    {
+        EventStore reading(root, access);
+        const QDateTime now = clock.now();
+        QStringList titles;
+        for (const StoreEvent &event : reading.events(
+                 reading.predicateForEvents(now.addDays(-30), now.addDays(120), std::nullopt)))
+            titles << event.title.value_or(QString()) + QLatin1Char('|') +
+                          event.startDate.toString(Qt::ISODate);
+        titles.sort();
+        return titles;
+    }
+
+    TemporaryHome home;
+    ManualClock clock{QDateTime(QDate(2025, 3, 6), QTime(15, 0), Qt::UTC)};
+    UserDefaults defaults{home.filePath(QStringLiteral("defaults.json"))};
+    QString root = home.filePath(QStringLiteral("Calendars"));
+    FileEventStoreAccess access{defaults, root};
+    CalendarFolderSyncs folder{root, access, defaults, clock};
+    CalendarSyncService::SyncOptions options;
+    QList<Session> given;
+    QStringList firstEvents;
+};
+
+TEST_F(SlicedPass, AnEventRemovedBetweenTwoSlicesIsMadeAgainNotLostOrRefused)
+{
+    // An unmoved session's event, which a pass that read before the removal would leave alone.
+    const QString removed = firstEvents.at(1);
+    QTimer::singleShot(0, [&] { folder.calendar().deleteCalendarEvents({removed}); });
+
+    const CalendarSyncService::SyncResult result =
+        QCoro::waitFor(folder.calendar().syncInBackground(given, options));
+
+    EXPECT_EQ(result.created, 1);
+    EXPECT_EQ(result.updated, given.size() / 10);
+    EXPECT_EQ(result.unwritten, 0);
+    EXPECT_EQ(titlesOnDisk().size(), given.size());
+}
+
+TEST_F(SlicedPass, AStopBetweenTwoSlicesWritesNothing)
+{
+    const QStringList before = titlesOnDisk();
+    RunContext context;
+    QTimer::singleShot(0, [&] { context.cancellation.cancel(); });
+
+    EXPECT_EQ(QCoro::waitFor(endingOf(folder.calendar().syncInBackground(given, options, context))),
+              Ending::stopped);
+
+    EXPECT_EQ(titlesOnDisk(), before);
+    EXPECT_TRUE(folder.calendar().recentlyCreatedEventIds().isEmpty());
+    EXPECT_TRUE(folder.calendar().recentlyUpdatedEventSnapshots().isEmpty());
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
 
 class StorePhasesTest : public SettingsFixture
@@ -36,7 +34,7 @@ protected:
 };
 
 // A large calendar keeps the window waiting for the sync, then for the healing of played sessions:
-// it gets a turn between the two, and sees the sync's events whole.
+// it gets a turn between the two, in which it sees the sync's event and not yet the healed one.
 TEST_F(StorePhasesTest, TheWindowGetsATurnBetweenTheCalendarSyncAndTheHealing)
 {
     Session upcoming = session(QStringLiteral("U1"), QStringLiteral("Open Play 3.0-3.5"), homeClub,
@@ -46,8 +44,10 @@ TEST_F(StorePhasesTest, TheWindowGetsATurnBetweenTheCalendarSyncAndTheHealing)
                              QDateTime(start.date().addDays(-2), QTime(18, 0)));
     played.booked = true;
     config.setHomeLocation(homeClub.location);
-    std::optional<qsizetype> seenBetween;
-    QTimer::singleShot(0, [&] { seenBetween = eventCount(); });
+    QList<qsizetype> seen;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { seen << eventCount(); });
+    probe.start(0);
 
     const QList<Session> sessions{upcoming};
     const QList<Session> reservations{upcoming, played};
@@ -57,7 +57,7 @@ TEST_F(StorePhasesTest, TheWindowGetsATurnBetweenTheCalendarSyncAndTheHealing)
     QCoro::waitFor(phases.runCalendarPhase(sessions, reservations, true, homeClub.timezone,
                                            settings, state, context));
 
-    EXPECT_EQ(seenBetween, 1);
+    EXPECT_TRUE(seen.contains(1));
     EXPECT_EQ(eventCount(), 2);
 }
 
