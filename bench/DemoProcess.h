@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/RunContext.h"
+#include "ServiceCores.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/HTTPRequest.h"
 #include "Services/Network/HTTPResponse.h"
@@ -16,12 +17,15 @@
 #include <QString>
 
 // The demo club service as its own process on 127.0.0.1, for the benchmarks that talk to it or
-// start the real program against it. Built with the project (DEMO_CLUB_SERVICE_EXECUTABLE).
+// start the real program against it. Built with the project (DEMO_CLUB_SERVICE_EXECUTABLE). On
+// the service cores when they are named (ServiceCores).
 class DemoProcess
 {
 public:
     DemoProcess()
     {
+        const std::optional<cpu_set_t> cores = ServiceCores::fromEnvironment();
+        m_process.setChildProcessModifier([cores] { ServiceCores::moveCallingThread(cores); });
         m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE),
                         {QStringLiteral("--port"), QStringLiteral("0")});
         m_process.waitForStarted();
