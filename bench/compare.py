@@ -51,6 +51,9 @@ def parse_arguments():
                         help="a figure to show for every entry")
     parser.add_argument("--ratio", action="append", default=[], metavar="FIGURE:ANCHOR",
                         help="a figure over another of the same entry and run")
+    parser.add_argument("--retry-crashed", type=int, default=0, metavar="N",
+                        help="run a side again, up to N times in all, when it ends by a signal; "
+                             "the crashes are counted and shown")
     parser.add_argument("--timeout", type=float, default=600, help="seconds one run may take")
     parser.add_argument("--json", help="also write every sample to this file")
     arguments = parser.parse_args()
@@ -107,6 +110,10 @@ class Load:
             self.folder = None
 
 
+class Crashed(RuntimeError):
+    """A run that a signal ended."""
+
+
 def run_side(command, cores, timeout, service_cores):
     """The JSON entries of one run, each a dict of its name and numbers."""
     environment = dict(os.environ)
@@ -118,6 +125,8 @@ def run_side(command, cores, timeout, service_cores):
             "--benchmark_out=" + output.name]
         finished = subprocess.run(full, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                   timeout=timeout, check=False, env=environment)
+        if finished.returncode < 0:
+            raise Crashed("%s ended by signal %d" % (command[0], -finished.returncode))
         if finished.returncode != 0:
             sys.stderr.write(finished.stderr.decode(errors="replace"))
             raise RuntimeError("%s ended with %d" % (command[0], finished.returncode))
@@ -178,13 +187,22 @@ def main():
     labels = [label for label, _ in arguments.sides]
     # samples[label][(entry, figure)] -> one value per run, in run order
     samples = {label: {} for label in labels}
+    crashes = {label: 0 for label in labels}
     load = Load(arguments.cores, arguments.load, arguments.disk_load)
     try:
         for repeat in range(arguments.repeats):
             order = arguments.sides if repeat % 2 == 0 else list(reversed(arguments.sides))
             for label, command in order:
-                entries = run_side(command, arguments.cores, arguments.timeout,
-                                   arguments.service_cores)
+                entries = None
+                while entries is None:
+                    try:
+                        entries = run_side(command, arguments.cores, arguments.timeout,
+                                           arguments.service_cores)
+                    except Crashed as crash:
+                        crashes[label] += 1
+                        sys.stderr.write("%s: %s\n" % (label, crash))
+                        if crashes[label] > arguments.retry_crashed:
+                            raise
                 for key, value in figures_of(entries, arguments.figure, arguments.ratios):
                     samples[label].setdefault(key, []).append(value)
             sys.stderr.write("repeat %d of %d done\n" % (repeat + 1, arguments.repeats))
@@ -198,6 +216,9 @@ def main():
         condition += ", services on cores %s" % arguments.service_cores
     print("cores %s, %d repeats, %s; min / median / max" % (arguments.cores, arguments.repeats,
                                                            condition))
+    for label in labels:
+        if crashes[label]:
+            print("%s: %d run(s) ended by a signal and were run again" % (label, crashes[label]))
     anchor_label = labels[0]
     for key in sorted({key for side in samples.values() for key in side}):
         name, figure = key
