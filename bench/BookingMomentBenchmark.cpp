@@ -57,6 +57,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
 
 using WallTime = SendRecordingHTTPService::WallTime;
@@ -95,6 +99,8 @@ public:
     explicit DiskLoad(const QString &folder)
     {
         const QString file = QDir(folder).filePath(QStringLiteral("load"));
+        // Ends with the benchmark, even one that crashed, instead of loading every later run.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start(QStringLiteral("sh"),
                         {QStringLiteral("-c"),
                          QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=4M count=1 "

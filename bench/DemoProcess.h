@@ -16,6 +16,10 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 // The demo club service as its own process on 127.0.0.1, for the benchmarks that talk to it or
 // start the real program against it. Built with the project (DEMO_CLUB_SERVICE_EXECUTABLE). On
 // the service cores when they are named (ServiceCores).
@@ -25,7 +29,11 @@ public:
     DemoProcess()
     {
         const std::optional<cpu_set_t> cores = ServiceCores::fromEnvironment();
-        m_process.setChildProcessModifier([cores] { ServiceCores::moveCallingThread(cores); });
+        // Ends with the benchmark, even one that crashed.
+        m_process.setChildProcessModifier([cores] {
+            ServiceCores::moveCallingThread(cores);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE),
                         {QStringLiteral("--port"), QStringLiteral("0")});
         m_process.waitForStarted();
