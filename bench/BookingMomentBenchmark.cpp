@@ -5,6 +5,9 @@
 // idle, and while another process keeps the disk busy writing and flushing 4 MB files.
 // The lateness is the service's own arrival time less the moment; a plain thread sleeping to the
 // same moments in the same run shows what the machine itself allows.
+// For a member the club service is remote: run with ONDREL_BENCH_SERVICE_CORES (or compare.py
+// --service-cores) naming other cores than the program's, so that a load put on the program's
+// cores does not hold back the service's reading of a request and count as the booking's lateness.
 
 #include "DemoProcess.h"
 #include "Models/Session.h"
@@ -16,6 +19,7 @@
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
+#include "SendRecordingHTTPService.h"
 #include "Services/Booking/BookingService.h"
 #include "Services/EventStore/EventKitNaming.h"
 #include "Services/EventStore/ReminderSyncService.h"
@@ -53,7 +57,13 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
+
+using WallTime = SendRecordingHTTPService::WallTime;
 
 // The system's clock, sleeper and network, one each for the whole benchmark
 // program, as the application holds them.
@@ -89,6 +99,8 @@ public:
     explicit DiskLoad(const QString &folder)
     {
         const QString file = QDir(folder).filePath(QStringLiteral("load"));
+        // Ends with the benchmark, even one that crashed, instead of loading every later run.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start(QStringLiteral("sh"),
                         {QStringLiteral("-c"),
                          QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=4M count=1 "
@@ -107,15 +119,6 @@ public:
 private:
     QProcess m_process;
 };
-
-using WallTime = std::chrono::system_clock::time_point;
-
-double millisecondsAfter(const QDateTime &moment, WallTime time)
-{
-    return std::chrono::duration<double, std::milli>(
-               time - WallTime(std::chrono::milliseconds(moment.toMSecsSinceEpoch())))
-        .count();
-}
 
 // Notes when each wait ends, by the moment waited for, so that a late booking shows whether it
 // woke late or lost its time after the wait.
@@ -153,33 +156,6 @@ private:
 
     SleepService &m_base;
     double m_lastRunQueue = runQueueMilliseconds();
-};
-
-// Notes when each registration is handed to the HTTP client, by the session it books.
-class SendRecordingHTTPService final : public HTTPService
-{
-public:
-    explicit SendRecordingHTTPService(HTTPService &base)
-        : m_base(base)
-    {}
-
-    QCoro::Task<HTTPResponse> data(HTTPRequest request, RunContext context) override
-    {
-        if (request.effectiveMethod() == "POST" &&
-            request.url.path().endsWith(QStringLiteral("/registrations/V3/ux/event"))) {
-            const QString eventId = QJsonDocument::fromJson(request.body)
-                                        .object()
-                                        .value(QStringLiteral("eventId"))
-                                        .toString();
-            sent.insert(eventId, std::chrono::system_clock::now());
-        }
-        co_return co_await m_base.data(std::move(request), std::move(context));
-    }
-
-    QHash<QString, WallTime> sent;
-
-private:
-    HTTPService &m_base;
 };
 
 // How late a thread that only sleeps wakes at the same moments.
@@ -387,9 +363,10 @@ void BM_BookingMoment(benchmark::State &state)
                 return;
             }
             const double late = double(moments.at(i).msecsTo(*arrived));
-            const double woke = millisecondsAfter(
+            const double woke = SendRecordingHTTPService::millisecondsAfter(
                 moments.at(i), sleeper.woke.value(moments.at(i).toMSecsSinceEpoch()));
-            const double sent = millisecondsAfter(moments.at(i), http.sent.value(booked.at(i).id));
+            const double sent = SendRecordingHTTPService::millisecondsAfter(
+                moments.at(i), http.sent.value(booked.at(i).id));
             if (lateness.empty() || late > *std::max_element(lateness.begin(), lateness.end())) {
                 worstWake = woke;
                 worstSend = sent;

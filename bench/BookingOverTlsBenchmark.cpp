@@ -4,7 +4,11 @@
 // trip more (its TCP handshake), and closes a connection idle for 4 s, as servers close idle
 // keep-alive connections. Bookings 7 s apart each find the last one's connection closed unless
 // the program opened one before the moment. The lateness is the service's arrival time less the
-// moment, beside the round trip.
+// moment, beside the round trip; a connection the front accepts near a moment is one the booking
+// had to open itself.
+// For a member the service and the network are remote: run with ONDREL_BENCH_SERVICE_CORES (or
+// compare.py --service-cores) naming other cores than the program's, so that a load put on the
+// program's cores does not slow the service and the front and count as the program's lateness.
 
 #include "DemoProcess.h"
 #include "Models/Session.h"
@@ -14,6 +18,8 @@
 #include "Platform/SystemClock.h"
 #include "Platform/SystemSleeper.h"
 #include "Platform/UserDefaults.h"
+#include "SendRecordingHTTPService.h"
+#include "ServiceCores.h"
 #include "Services/Booking/BookingService.h"
 #include "Services/EventStore/ReminderSyncService.h"
 #include "Services/Network/CurlHTTPService.h"
@@ -52,6 +58,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -166,9 +173,17 @@ public:
 
     quint16 port = 0;
 
+    // When the front took each connection from the program, in milliseconds since the epoch.
+    std::vector<qint64> acceptedAt() const
+    {
+        const std::scoped_lock lock(m_acceptedMutex);
+        return m_acceptedAt;
+    }
+
 private:
     void run() override
     {
+        ServiceCores::moveCallingThread(m_cores);
         QElapsedTimer clock;
         clock.start();
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -189,6 +204,7 @@ private:
         QTcpServer front;
         QObject::connect(&front, &QTcpServer::pendingConnectionAvailable, &front, [&] {
             while (QTcpSocket *client = front.nextPendingConnection()) {
+                noteAccepted();
                 auto *inner = new QTcpSocket(client);
                 inner->connectToHost(QHostAddress::LocalHost, tls.serverPort());
                 inner->waitForConnected(1000);
@@ -202,10 +218,35 @@ private:
         exec();
     }
 
+    void noteAccepted()
+    {
+        const std::scoped_lock lock(m_acceptedMutex);
+        m_acceptedAt.push_back(QDateTime::currentMSecsSinceEpoch());
+    }
+
     quint16 m_demoPort;
     qint64 m_roundTripMs;
     std::promise<quint16> m_port;
+    // Read in the program's thread, before the front's thread starts.
+    const std::optional<cpu_set_t> m_cores = ServiceCores::fromEnvironment();
+    mutable std::mutex m_acceptedMutex;
+    std::vector<qint64> m_acceptedAt;
 };
+
+// Connections the front took from a moment until a round trip after it: a booking that found no
+// connection open opened one then.
+int openedAtMoments(const std::vector<qint64> &acceptedAt, const QList<QDateTime> &moments,
+                    qint64 roundTripMs)
+{
+    int opened = 0;
+    for (const QDateTime &moment : moments) {
+        const qint64 from = moment.toMSecsSinceEpoch();
+        opened += int(std::count_if(acceptedAt.begin(), acceptedAt.end(), [&](qint64 at) {
+            return at >= from && at <= from + roundTripMs;
+        }));
+    }
+    return opened;
+}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -246,7 +287,8 @@ void BM_BookingOverTls(benchmark::State &state)
     AppStore appState(defaults, clock);
     SessionAttributeStore attributes(home.filePath(QStringLiteral("attributes.json")), clock);
     RequestGateService gate(6, 2);
-    VelocourService velocour(curl, attributes, gate, debugLog, keychain, defaults, clock);
+    SendRecordingHTTPService http(curl);
+    VelocourService velocour(http, attributes, gate, debugLog, keychain, defaults, clock);
     InMemoryEventStore store;
     ReminderSyncService reminders(store, clock);
     SessionStore sessions(home.filePath(QStringLiteral("sessions.json")), defaults, clock);
@@ -257,7 +299,9 @@ void BM_BookingOverTls(benchmark::State &state)
         QStringLiteral("demo@example.com"), QStringLiteral("pickle-demo"), RunContext()));
 
     std::vector<double> lateness;
+    std::vector<double> sendLateness;
     int early = 0;
+    int coldConnections = 0;
     for (auto _ : state) {
         const QDateTime first = clock.now().addMSecs(leadMs);
         QList<QDateTime> moments;
@@ -286,6 +330,7 @@ void BM_BookingOverTls(benchmark::State &state)
             QCoro::waitFor(std::move(wait));
 
         const QHash<QString, QDateTime> arrivedAt = demo.registrationArrivals();
+        coldConnections += openedAtMoments(front.acceptedAt(), moments, roundTripMs);
         for (int i = 0; i < bookingCount; ++i) {
             const auto arrived = arrivedAt.constFind(booked.at(i).id);
             if (arrived == arrivedAt.cend()) {
@@ -294,6 +339,8 @@ void BM_BookingOverTls(benchmark::State &state)
             }
             const double late = double(moments.at(i).msecsTo(*arrived));
             lateness.push_back(late);
+            sendLateness.push_back(SendRecordingHTTPService::millisecondsAfter(
+                moments.at(i), http.sent.value(booked.at(i).id)));
             early += late < 0 ? 1 : 0;
         }
         while (booking.backgroundTasks() > 0)
@@ -306,6 +353,12 @@ void BM_BookingOverTls(benchmark::State &state)
     state.counters["medianMs"] = percentile(lateness, 0.5);
     state.counters["maxMs"] = worst;
     state.counters["maxOverRoundTripMs"] = worst - double(roundTripMs);
+    state.counters["maxOverRoundTrip"] = worst / double(roundTripMs);
+    state.counters["coldConnections"] = double(coldConnections);
+    // Handed to the HTTP client after the moment: what of the lateness is the program's before
+    // the request goes.
+    state.counters["sendMaxMs"] = *std::max_element(sendLateness.begin(), sendLateness.end());
+    state.counters["sendMedianMs"] = percentile(sendLateness, 0.5);
 }
 BENCHMARK(BM_BookingOverTls)
     ->ArgName("roundTripMs")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/RunContext.h"
+#include "ServiceCores.h"
 #include "Services/Network/CurlHTTPService.h"
 #include "Services/Network/HTTPRequest.h"
 #include "Services/Network/HTTPResponse.h"
@@ -15,13 +16,24 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 // The demo club service as its own process on 127.0.0.1, for the benchmarks that talk to it or
-// start the real program against it. Built with the project (DEMO_CLUB_SERVICE_EXECUTABLE).
+// start the real program against it. Built with the project (DEMO_CLUB_SERVICE_EXECUTABLE). On
+// the service cores when they are named (ServiceCores).
 class DemoProcess
 {
 public:
     DemoProcess()
     {
+        const std::optional<cpu_set_t> cores = ServiceCores::fromEnvironment();
+        // Ends with the benchmark, even one that crashed.
+        m_process.setChildProcessModifier([cores] {
+            ServiceCores::moveCallingThread(cores);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         m_process.start(QStringLiteral(DEMO_CLUB_SERVICE_EXECUTABLE),
                         {QStringLiteral("--port"), QStringLiteral("0")});
         m_process.waitForStarted();

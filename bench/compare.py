@@ -14,7 +14,9 @@ counters, real_time, cpu_time). Two kinds of anchor:
   several --side          the first side is the anchor of the others, repeat by repeat.
 
 Under --load N, N busy loops run on the same cores for the whole measurement; under
---disk-load, a writer that syncs every block to disk runs there too.
+--disk-load, a writer that syncs every block to disk runs there too. --service-cores names other
+cores for what stands in for a remote service (ONDREL_BENCH_SERVICE_CORES in the sides'
+environment), so that the load slows only the program measured.
 
 Example:
   bench/compare.py --cores 4-5 --repeats 5 --load 2 \\
@@ -40,6 +42,8 @@ def parse_arguments():
                         help="a side: its label and the command that runs it")
     parser.add_argument("--cores", default="4-5", help="the cores every side and load run on")
     parser.add_argument("--repeats", type=int, default=5, help="runs of each side (at least 5)")
+    parser.add_argument("--service-cores",
+                        help="the cores a side's stand-in for a remote service runs on")
     parser.add_argument("--load", type=int, default=0, help="busy loops on the same cores")
     parser.add_argument("--disk-load", action="store_true",
                         help="a writer syncing every block to disk on the same cores")
@@ -47,6 +51,9 @@ def parse_arguments():
                         help="a figure to show for every entry")
     parser.add_argument("--ratio", action="append", default=[], metavar="FIGURE:ANCHOR",
                         help="a figure over another of the same entry and run")
+    parser.add_argument("--retry-crashed", type=int, default=0, metavar="N",
+                        help="run a side again, up to N times in all, when it ends by a signal; "
+                             "the crashes are counted and shown")
     parser.add_argument("--timeout", type=float, default=600, help="seconds one run may take")
     parser.add_argument("--json", help="also write every sample to this file")
     arguments = parser.parse_args()
@@ -103,14 +110,23 @@ class Load:
             self.folder = None
 
 
-def run_side(command, cores, timeout):
+class Crashed(RuntimeError):
+    """A run that a signal ended."""
+
+
+def run_side(command, cores, timeout, service_cores):
     """The JSON entries of one run, each a dict of its name and numbers."""
+    environment = dict(os.environ)
+    if service_cores:
+        environment["ONDREL_BENCH_SERVICE_CORES"] = service_cores
     with tempfile.NamedTemporaryFile(prefix="compare-", suffix=".json") as output:
         full = ["taskset", "-c", cores] + command + [
             "--benchmark_format=console", "--benchmark_out_format=json",
             "--benchmark_out=" + output.name]
         finished = subprocess.run(full, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  timeout=timeout, check=False)
+                                  timeout=timeout, check=False, env=environment)
+        if finished.returncode < 0:
+            raise Crashed("%s ended by signal %d" % (command[0], -finished.returncode))
         if finished.returncode != 0:
             sys.stderr.write(finished.stderr.decode(errors="replace"))
             raise RuntimeError("%s ended with %d" % (command[0], finished.returncode))
@@ -171,12 +187,22 @@ def main():
     labels = [label for label, _ in arguments.sides]
     # samples[label][(entry, figure)] -> one value per run, in run order
     samples = {label: {} for label in labels}
+    crashes = {label: 0 for label in labels}
     load = Load(arguments.cores, arguments.load, arguments.disk_load)
     try:
         for repeat in range(arguments.repeats):
             order = arguments.sides if repeat % 2 == 0 else list(reversed(arguments.sides))
             for label, command in order:
-                entries = run_side(command, arguments.cores, arguments.timeout)
+                entries = None
+                while entries is None:
+                    try:
+                        entries = run_side(command, arguments.cores, arguments.timeout,
+                                           arguments.service_cores)
+                    except Crashed as crash:
+                        crashes[label] += 1
+                        sys.stderr.write("%s: %s\n" % (label, crash))
+                        if crashes[label] > arguments.retry_crashed:
+                            raise
                 for key, value in figures_of(entries, arguments.figure, arguments.ratios):
                     samples[label].setdefault(key, []).append(value)
             sys.stderr.write("repeat %d of %d done\n" % (repeat + 1, arguments.repeats))
@@ -186,8 +212,13 @@ def main():
     condition = "quiet" if not (arguments.load or arguments.disk_load) else (
         "load %d busy loop(s)%s" % (arguments.load, " + disk writer" if arguments.disk_load
                                     else ""))
+    if arguments.service_cores:
+        condition += ", services on cores %s" % arguments.service_cores
     print("cores %s, %d repeats, %s; min / median / max" % (arguments.cores, arguments.repeats,
                                                            condition))
+    for label in labels:
+        if crashes[label]:
+            print("%s: %d run(s) ended by a signal and were run again" % (label, crashes[label]))
     anchor_label = labels[0]
     for key in sorted({key for side in samples.values() for key in side}):
         name, figure = key

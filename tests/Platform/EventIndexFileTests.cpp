@@ -229,3 +229,34 @@ INSTANTIATE_TEST_SUITE_P(Starts, ServedFromIndexTest, ::testing::Values(true, fa
                          });
 
 } // namespace
+
+// A kill while the index was written leaves its temporary sibling; the next start takes it away
+// and leaves every other file beside the index alone.
+class IndexLeftoverTest : public ::testing::TestWithParam<bool>, protected EarlierRun
+{};
+
+TEST_P(IndexLeftoverTest, AStartRemovesWhatAnIndexWriteCutShortLeftAndNothingElse)
+{
+    writeInAnEarlierRun();
+    const QString index = EventIndexFile::path(root);
+    const QString leftover = index + QStringLiteral(".aZ09bQ");
+    const QStringList others = {index + QStringLiteral(".old"), index + QStringLiteral(".aZ09bQ7"),
+                                root + QStringLiteral("/notes.aZ09bQ")};
+    const QStringList planted = others + QStringList{leftover};
+    for (const QString &file : planted)
+        ASSERT_TRUE(TestFiles::write(file, "written before the kill"));
+
+    EventStore started(root, access);
+    if (GetParam())
+        QCoro::waitFor(started.readAhead());
+    started.events(started.predicateForEvents(utc(1, 0), utc(31, 0), std::nullopt));
+
+    EXPECT_FALSE(QFile::exists(leftover));
+    for (const QString &file : others)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, IndexLeftoverTest, ::testing::Values(true, false),
+                         [](const auto &param) {
+                             return std::string(param.param ? "ReadingAhead" : "AtTheFirstLook");
+                         });

@@ -3,8 +3,10 @@
 #include "Platform/AtomicFile.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -181,6 +183,23 @@ EventIndexFile::Entry readEntry(QDataStream &stream, Identity &identity)
     return entry;
 }
 
+// A save cut short by a kill leaves its temporary sibling, "<index>.XXXXXX", which nothing
+// else would ever take away.
+void removeLeftovers(const QString &root)
+{
+    const QString indexName = EventIndexFile::path(root).section(QLatin1Char('/'), -1);
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(indexName) +
+                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir folder(root);
+    const QStringList names =
+        folder.entryList({indexName + QStringLiteral(".*")},
+                         QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 } // namespace
 
 namespace EventIndexFile {
@@ -192,6 +211,7 @@ QString path(const QString &root)
 
 Folders load(const QString &root)
 {
+    removeLeftovers(root);
     const std::optional<QByteArray> bytes =
         VdirFiles::readAtMost(path(root), largestIndexFile, VdirFiles::Links::refuse);
     if (!bytes)

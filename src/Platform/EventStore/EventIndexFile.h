@@ -14,7 +14,8 @@
 // its inode and its status-change time, which no program can set back: an entry whose file was
 // replaced, copied or written since, even with the same size and time, is left out when the index
 // is loaded, and the file is parsed again. A missing, damaged, foreign or older index loads as
-// empty. Both calls touch only files, never a live store, so they may run on any thread.
+// empty. Loading also removes what a save cut short left beside the index. Both calls touch only
+// files, never a live store, so they may run on any thread.
 namespace EventIndexFile {
 
 struct Entry

@@ -2,7 +2,8 @@
 
 #include "Platform/Clock.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -34,6 +35,22 @@ void BookingMoments::Hold::release()
     m_moments = nullptr;
 }
 
+BookingMoments::Waiting::Waiting(BookingMoments &moments, std::chrono::milliseconds margin)
+    : m_moments(&moments)
+    , m_margin(margin)
+{
+    ++moments.m_waits[margin];
+}
+
+BookingMoments::Waiting::~Waiting()
+{
+    if (!m_moments)
+        return;
+    const auto found = m_moments->m_waits.find(m_margin);
+    if (found != m_moments->m_waits.end() && --found->second == 0)
+        m_moments->m_waits.erase(found);
+}
+
 BookingMoments::BookingMoments(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
@@ -47,10 +64,16 @@ BookingMoments::Hold BookingMoments::hold(const QDateTime &moment)
 
 void BookingMoments::release(quint64 id)
 {
-    if (m_moments.erase(id) == 0)
+    if (m_moments.erase(id) == 0 || !mayEndAWait())
         return;
     // Queued, so that the booking that let go goes on before the work that waited.
     QMetaObject::invokeMethod(this, &BookingMoments::released, Qt::QueuedConnection);
+}
+
+bool BookingMoments::mayEndAWait() const
+{
+    return std::any_of(m_waits.begin(), m_waits.end(),
+                       [this](const auto &wait) { return !blockingFor(wait.first); });
 }
 
 bool BookingMoments::isNear(std::chrono::milliseconds margin) const
@@ -76,9 +99,16 @@ BookingMoments::blockingFor(std::chrono::milliseconds margin) const
 
 QCoro::Task<> BookingMoments::clear(std::chrono::milliseconds margin)
 {
+    const Waiting waiting(*this, margin);
     while (const std::optional<std::chrono::milliseconds> wait = blockingFor(margin)) {
-        // A release may end the wait early; the timeout ends it when the last near moment
-        // stops counting by itself.
-        co_await qCoro(this, &BookingMoments::released, *wait);
+        // A release that may end the wait fires the timer at once; otherwise it fires when the
+        // last near moment stops counting by itself. A timer, not a wait for the signal itself:
+        // two releases sent before the wait resumes would otherwise resume it twice.
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setInterval(*wait);
+        connect(this, &BookingMoments::released, &timer, [&timer] { timer.start(0); });
+        timer.start();
+        co_await timer;
     }
 }

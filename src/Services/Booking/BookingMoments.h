@@ -57,10 +57,28 @@ public:
     QCoro::Task<> clear(std::chrono::milliseconds margin);
 
 Q_SIGNALS:
+    // A moment was let go and a wait may end: sent only when one can, so that a series of
+    // bookings does not wake every write that waits at each of them.
     void released();
 
 private:
+    // Counts a wait for its margin while it lives.
+    class Waiting
+    {
+    public:
+        Waiting(BookingMoments &moments, std::chrono::milliseconds margin);
+        ~Waiting();
+        Waiting(const Waiting &) = delete;
+        Waiting &operator=(const Waiting &) = delete;
+
+    private:
+        QPointer<BookingMoments> m_moments;
+        std::chrono::milliseconds m_margin;
+    };
+
     void release(quint64 id);
+    // A wait for one of the margins waited for would end now.
+    bool mayEndAWait() const;
     // How long the nearest moment within `margin` can still count, if there is one.
     std::optional<std::chrono::milliseconds> blockingFor(std::chrono::milliseconds margin) const;
 
@@ -68,4 +86,6 @@ private:
     // Moments by hold.
     std::map<quint64, QDateTime> m_moments;
     quint64 m_lastId = 0;
+    // How many waits there are for each margin.
+    std::map<std::chrono::milliseconds, int> m_waits;
 };

@@ -2,11 +2,13 @@
 #include "support/ManualClock.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,37 @@ TEST(BookingMoments, AWaitEndsWhenTheLastNearMomentIsLetGo)
     EXPECT_FALSE(cleared);
     second.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return cleared; }, 1000));
+    QCoro::waitFor(std::move(wait));
+}
+
+// Bookings let go of their moments in the same turn of the event loop, several at a time. The
+// writes that wait for the series are woken once, when they can go, not at every booking; and
+// letting go of several moments before a wait resumes neither breaks the wait nor ends it twice.
+TEST(BookingMoments, MomentsLetGoTogetherWakeAWaitOnlyWhenItCanEnd)
+{
+    ManualClock clock;
+    BookingMoments moments(clock);
+    std::vector<BookingMoments::Hold> series;
+    for (int at = 1; at <= 3; ++at)
+        series.push_back(moments.hold(clock.now().addMSecs(100 * at)));
+    BookingMoments::Hold far = moments.hold(clock.now().addSecs(60));
+    const QSignalSpy wakes(&moments, &BookingMoments::released);
+    int cleared = 0;
+    QCoro::Task<> wait = [](BookingMoments *target, int *done) -> QCoro::Task<> {
+        co_await target->clear(BookingMoments::writeMargin);
+        ++*done;
+    }(&moments, &cleared);
+
+    series.at(0).release();
+    series.at(1).release();
+    QTest::qWait(20);
+    EXPECT_EQ(wakes.count(), 0);
+    EXPECT_EQ(cleared, 0);
+    series.at(2).release();
+    far.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cleared > 0; }, 1000));
+    QTest::qWait(20);
+    EXPECT_EQ(cleared, 1);
     QCoro::waitFor(std::move(wait));
 }
 
