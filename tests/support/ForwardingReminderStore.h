@@ -54,6 +54,7 @@ public:
     }
     void commit() override { m_inner.commit(); }
     void reset() override { m_inner.reset(); }
+    quint64 changeCount() override { return m_inner.changeCount(); }
     StoreReminder makeReminder() const override { return m_inner.makeReminder(); }
     StoreCalendar makeReminderList() override { return m_inner.makeReminderList(); }
 

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
-// The real file store with two faults a test can add: a pause before each fetch answers and a
-// hook run before each staged removal (throw from it to refuse the removal).
+// The real file store with what a test can add: a pause before each fetch answers, a hook run once
+// the first fetch has answered, and a hook run before each staged removal (throw from it to refuse
+// the removal).
 class ReminderStoreWrapper final : public ForwardingReminderStore
 {
 public:
@@ -17,6 +19,7 @@ public:
     {}
 
     std::chrono::milliseconds fetchDelay{0};
+    std::function<void()> afterFirstFetch;
     std::function<void(int removal)> beforeRemove;
 
     QCoro::Task<QList<StoreReminder>> fetchReminders(ReminderPredicate predicate) override
@@ -36,7 +39,10 @@ private:
     {
         if (self->fetchDelay.count() > 0)
             co_await sleepFor(self->fetchDelay, CancellationToken::none());
-        co_return co_await self->inner().fetchReminders(std::move(predicate));
+        QList<StoreReminder> answer = co_await self->inner().fetchReminders(std::move(predicate));
+        if (const std::function<void()> hook = std::exchange(self->afterFirstFetch, {}))
+            hook();
+        co_return answer;
     }
 
     int m_removals = 0;

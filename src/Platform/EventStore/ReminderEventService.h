@@ -65,6 +65,9 @@ public:
     }
     // Drops whatever is staged and not committed.
     virtual void reset() = 0;
+    // Grows with every change to what the lists hold: a commit begun here, or another program's
+    // edit that a look at the folders finds.
+    virtual quint64 changeCount() = 0;
     virtual StoreReminder makeReminder() const = 0;
     virtual StoreCalendar makeReminderList() = 0;
     // Reads ahead, off the calling thread, what the next operations would read; a store that

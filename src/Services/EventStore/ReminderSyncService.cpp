@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ constexpr qint64 alarmToleranceSeconds = 60;
 constexpr qint64 secondsPerDay = 86'400;
 // How many items ahead a long walk starts loading what it will read of an item.
 constexpr qsizetype loadAhead = 8;
+// How often the sync reads the lists before it writes: a first read followed by a turn of the
+// window, then, should the lists change in that turn, a second read in the same turn as the writes.
+constexpr int readsBeforeWriting = 2;
 
 // The texts and alarms of thousands of sessions and reminders lie scattered over memory: a walk
 // over them starts loading an item's parts some steps before it reaches the item, so that the
@@ -436,16 +440,12 @@ const QStringList &ReminderSyncService::recentlyCompletedSessionIds() const
 QCoro::Task<ReminderSyncService::SyncResult>
 ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunContext context)
 {
-    Run run;
-    run.options = std::move(options);
-    run.context = std::move(context);
-    run.homeClubName = homeClubName(run.options.homeLocation);
     if (!m_store.hasReminderAccess())
         throw ReminderError::noPermission();
-    // A sync waits before it reads anything, so no other operation comes between its reading
-    // and its commit: while a first look at the folder is read off the GUI thread, and for one
-    // turn of the event loop after whatever held it before (the calendar sync). While its commit
-    // writes the files, others see the store as before it and stage their changes after it.
+    // A sync waits before it reads anything: while a first look at the folder is read off the GUI
+    // thread, and for one turn of the event loop after whatever held it before (the calendar
+    // sync). While its commit writes the files, others see the store as before it and stage their
+    // changes after it.
     co_await m_store.readAhead();
     const std::chrono::milliseconds noTime(0);
     const CancellationToken never = CancellationToken::none();
@@ -453,67 +453,84 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
 
     clearUndoLists();
     // A Stop pressed while the sync waited ends it before it changes anything.
-    run.context.cancellation.throwIfCancelled();
+    context.cancellation.throwIfCancelled();
 
-    const QDateTime windowEnd =
-        m_clock.now().addSecs(qint64(run.options.lookAheadDays) * secondsPerDay);
-    // The sessions in the window. What the run needs of them besides their titles is read in this
-    // short walk, where the reads of many sessions overlap, and not one by one between the long
-    // steps of processing.
+    // The window gets a turn between the reading and the writing. Should the lists change in that
+    // turn, the run reads them again and writes in the same turn as it reads.
+    std::unique_ptr<Run> run;
     std::vector<Candidate> relevant;
-    run.entryById.reserve(sessions.size());
-    run.entries.reserve(size_t(sessions.size()));
-    qsizetype idsLength = 0;
-    for (const Session &session : std::as_const(sessions))
-        idsLength += session.id.size();
-    run.sessionIds.reserve(idsLength);
-    for (qsizetype at = 0; at < sessions.size(); ++at) {
-        if (at + loadAhead < sessions.size())
-            startLoading(sessions.at(at + loadAhead).id);
-        run.sessionIds.append(sessions.at(at).id);
-    }
-    qsizetype idStart = 0;
-    for (qsizetype at = 0; at < sessions.size(); ++at) {
-        if (at + loadAhead < sessions.size())
-            startLoading(sessions.at(at + loadAhead).bookingOpensAt);
-        const Session &session = sessions.at(at);
-        const qsizetype index =
-            run.entryOf(QStringView(run.sessionIds).mid(idStart, session.id.size()));
-        idStart += session.id.size();
-        Run::Entry &entry = run.entries[size_t(index)];
-        entry.input = &session;
-        if (countsAsBooked(session))
-            run.bookedSessions.append(session);
-        const QDateTime start = session.startDate();
-        if (start > m_clock.now() && start <= windowEnd &&
-            !run.options.outOfRatingRangeIds.contains(session.id)) {
-            relevant.push_back({.session = &session,
-                                .entry = index,
-                                .club = clubNameForList(run, session),
-                                .opens = session.bookingOpensDate()});
-            entry.relevant = true;
+    for (int attempt = 1;; ++attempt) {
+        run = std::make_unique<Run>();
+        run->options = options;
+        run->context = context;
+        run->homeClubName = homeClubName(run->options.homeLocation);
+        relevant.clear();
+        const QDateTime windowEnd =
+            m_clock.now().addSecs(qint64(options.lookAheadDays) * secondsPerDay);
+        // The sessions in the window. What the run needs of them besides their titles is read in
+        // this short walk, where the reads of many sessions overlap, and not one by one between the
+        // long steps of processing.
+        run->entryById.reserve(sessions.size());
+        run->entries.reserve(size_t(sessions.size()));
+        qsizetype idsLength = 0;
+        for (const Session &session : std::as_const(sessions))
+            idsLength += session.id.size();
+        run->sessionIds.reserve(idsLength);
+        for (qsizetype at = 0; at < sessions.size(); ++at) {
+            if (at + loadAhead < sessions.size())
+                startLoading(sessions.at(at + loadAhead).id);
+            run->sessionIds.append(sessions.at(at).id);
         }
-    }
-    run.bookedSpans.emplace(run.bookedSessions);
+        qsizetype idStart = 0;
+        for (qsizetype at = 0; at < sessions.size(); ++at) {
+            if (at + loadAhead < sessions.size())
+                startLoading(sessions.at(at + loadAhead).bookingOpensAt);
+            const Session &session = sessions.at(at);
+            const qsizetype index =
+                run->entryOf(QStringView(run->sessionIds).mid(idStart, session.id.size()));
+            idStart += session.id.size();
+            Run::Entry &entry = run->entries[size_t(index)];
+            entry.input = &session;
+            if (countsAsBooked(session))
+                run->bookedSessions.append(session);
+            const QDateTime start = session.startDate();
+            if (start > m_clock.now() && start <= windowEnd &&
+                !run->options.outOfRatingRangeIds.contains(session.id)) {
+                relevant.push_back({.session = &session,
+                                    .entry = index,
+                                    .club = clubNameForList(*run, session),
+                                    .opens = session.bookingOpensDate()});
+                entry.relevant = true;
+            }
+        }
+        run->bookedSpans.emplace(run->bookedSessions);
 
-    run.programLists = allPickleballLists();
-    for (const StoreCalendar &list : std::as_const(run.programLists)) {
-        run.listTitles.insert(list.identifier, list.title);
-        const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
-        QList<StoreReminder> existing = co_await m_store.fetchReminders(predicate);
-        run.takeExisting(std::move(existing));
-    }
-    // Likewise whether each reminder rings at its session's due moment.
-    for (size_t at = 0; at < relevant.size(); ++at) {
-        if (at + loadAhead < relevant.size()) {
-            if (const StoreReminder *later =
-                    run.entries[size_t(relevant[at + loadAhead].entry)].existing)
-                startLoading(later->alarms);
+        run->programLists = allPickleballLists();
+        for (const StoreCalendar &list : std::as_const(run->programLists)) {
+            run->listTitles.insert(list.identifier, list.title);
+            const ReminderPredicate predicate = m_store.predicateForReminders(only(list));
+            QList<StoreReminder> existing = co_await m_store.fetchReminders(predicate);
+            run->takeExisting(std::move(existing));
         }
-        Candidate &candidate = relevant[at];
-        const StoreReminder *reminder = run.entries[size_t(candidate.entry)].existing;
-        candidate.alarmAtDue =
-            reminder && candidate.opens && hasAlarmNear(*reminder, run.dueFor(*candidate.opens));
+        // Likewise whether each reminder rings at its session's due moment.
+        for (size_t at = 0; at < relevant.size(); ++at) {
+            if (at + loadAhead < relevant.size()) {
+                if (const StoreReminder *later =
+                        run->entries[size_t(relevant[at + loadAhead].entry)].existing)
+                    startLoading(later->alarms);
+            }
+            Candidate &candidate = relevant[at];
+            const StoreReminder *reminder = run->entries[size_t(candidate.entry)].existing;
+            candidate.alarmAtDue = reminder && candidate.opens &&
+                                   hasAlarmNear(*reminder, run->dueFor(*candidate.opens));
+        }
+        if (attempt == readsBeforeWriting)
+            break;
+        const quint64 readAt = m_store.changeCount();
+        co_await sleepFor(noTime, never);
+        context.cancellation.throwIfCancelled();
+        if (m_store.changeCount() == readAt)
+            break;
     }
 
     try {
@@ -521,32 +538,32 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         // cannot be made leaves nothing behind.
         for (const Candidate &candidate : relevant) {
             const QString &club = candidate.club;
-            if (run.listsByClub.contains(club))
+            if (run->listsByClub.contains(club))
                 continue;
             // A list the run already read is the store's first of that title.
             std::optional<StoreCalendar> list =
-                listTitled(run.programLists, EventKitNaming::title(club));
+                listTitled(run->programLists, EventKitNaming::title(club));
             if (!list)
                 list = co_await getOrCreateList(club);
-            run.listsByClub.insert(club, *list);
-            run.listTitles.insert(list->identifier, list->title);
+            run->listsByClub.insert(club, *list);
+            run->listTitles.insert(list->identifier, list->title);
         }
-        run.takeRemembered(m_titles);
-        run.titles.reserve(relevant.size());
+        run->takeRemembered(m_titles);
+        run->titles.reserve(relevant.size());
         for (const Candidate &candidate : relevant) {
-            const StoreCalendar list = run.listsByClub.value(candidate.club);
-            run.result.currentClub = run.clubOfList(list.title);
-            processSession(run, candidate, list);
+            const StoreCalendar list = run->listsByClub.value(candidate.club);
+            run->result.currentClub = run->clubOfList(list.title);
+            processSession(*run, candidate, list);
         }
-        if (run.options.sweep)
-            sweepStale(run);
-        m_titles = std::move(run.titles);
-        m_titleSessionIds = std::move(run.sessionIds);
+        if (run->options.sweep)
+            sweepStale(*run);
+        m_titles = std::move(run->titles);
+        m_titleSessionIds = std::move(run->sessionIds);
         // The files are written off the GUI thread; the store shows none of them until all are.
-        if (!run.options.dryRun)
+        if (!run->options.dryRun)
             co_await m_store.commitInBackground();
-        run.result.unwritten = run.refused.unwritten;
-        run.result.writeError = run.refused.writeError;
+        run->result.unwritten = run->refused.unwritten;
+        run->result.writeError = run->refused.writeError;
     } catch (...) {
         // Nothing of this run reached the store, so there is nothing for its entry to undo.
         m_store.reset();
@@ -555,7 +572,7 @@ ReminderSyncService::sync(QList<Session> sessions, SyncOptions options, RunConte
         m_titles.clear();
         throw;
     }
-    co_return run.result;
+    co_return run->result;
 }
 
 void ReminderSyncService::clearUndoLists()

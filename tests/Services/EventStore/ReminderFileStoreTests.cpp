@@ -7,6 +7,7 @@
 #include "SessionClassifier/ReminderNotes.h"
 #include "Stores/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ReminderStoreWrapper.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
@@ -17,12 +18,26 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
+
+// The sync's result, or none when it failed: waiting for it alone would never end on an error.
+QCoro::Task<std::optional<ReminderSyncService::SyncResult>>
+syncOrNothing(ReminderSyncService *service, QList<Session> sessions,
+              ReminderSyncService::SyncOptions options)
+{
+    const RunContext context;
+    try {
+        co_return co_await service->sync(sessions, options, context);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
 
 // The reminder sync over the calendar folder, read and changed by todoman as a member would.
 class ReminderFileStore : public ::testing::Test
@@ -184,6 +199,29 @@ TEST_F(ReminderFileStore, ReminderCompletedInTodomanCountsAsCompleted)
 
     todoman({QStringLiteral("done"), QString::number(*id)});
 
+    EXPECT_EQ(QCoro::waitFor(service.completedSessionIds()), QSet<QString>{QStringLiteral("s1")});
+}
+
+// The member ticks the reminder off in todoman while the sync, which has read the lists and means
+// to move the reminder's due time, lets the window have its turn: the sync reads again and writes
+// over nothing the member did.
+TEST_F(ReminderFileStore, AReminderTickedOffBetweenTheSyncsReadAndItsWriteStaysTickedOff)
+{
+    sync({session(QStringLiteral("s1"))});
+    const std::optional<int> id = todomanId(QStringLiteral("Book: "));
+    ASSERT_TRUE(id);
+    ReminderStoreWrapper wrapped{store};
+    ReminderSyncService wrappedService{wrapped, clock};
+    wrapped.afterFirstFetch = [&] {
+        QTimer::singleShot(0, [&] { todoman({QStringLiteral("done"), QString::number(*id)}); });
+    };
+    options.offsetMinutes = 10;
+
+    const std::optional<ReminderSyncService::SyncResult> result =
+        QCoro::waitFor(syncOrNothing(&wrappedService, {session(QStringLiteral("s1"))}, options));
+
+    ASSERT_TRUE(result) << "the sync failed";
+    EXPECT_EQ(result->unwritten, 0);
     EXPECT_EQ(QCoro::waitFor(service.completedSessionIds()), QSet<QString>{QStringLiteral("s1")});
 }
 
