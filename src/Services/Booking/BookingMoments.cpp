@@ -100,6 +100,7 @@ BookingMoments::blockingFor(std::chrono::milliseconds margin) const
 QCoro::Task<> BookingMoments::clear(std::chrono::milliseconds margin)
 {
     const Waiting waiting(*this, margin);
+    const QPointer<BookingMoments> self(this);
     while (const std::optional<std::chrono::milliseconds> wait = blockingFor(margin)) {
         // A release that may end the wait fires the timer at once; otherwise it fires when the
         // last near moment stops counting by itself. A timer, not a wait for the signal itself:
@@ -110,5 +111,8 @@ QCoro::Task<> BookingMoments::clear(std::chrono::milliseconds margin)
         connect(this, &BookingMoments::released, &timer, [&timer] { timer.start(0); });
         timer.start();
         co_await timer;
+        // Moments that went have nothing left to wait for.
+        if (!self)
+            co_return;
     }
 }
